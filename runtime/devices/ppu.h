@@ -1,0 +1,138 @@
+// LCD controller: state record, timing, registers and interrupts, scanline rendering.
+// The record is saved raw inside snapshots, so its layout is fixed byte by byte.
+#pragma once
+#include <cstddef>
+#include "runtime/gb_context.h"
+
+enum {
+    PPU_MAX_WIDTH = 256,
+    PPU_HEIGHT = 144,
+    PPU_MAX_MARGIN = 48,
+};
+
+struct GBPpuSprite { // one entry of the line's sprite list (16 bytes)
+    u8 bytes[16];
+};
+
+struct GBPpu {
+    u8 lcdc;                   // 0x00
+    u8 stat;                   // 0x01
+    u8 scy, scx;               // 0x02
+    u8 ly, lyc;                // 0x04
+    u8 dma;                    // 0x06
+    u8 bgp, obp0, obp1;        // 0x07
+    u8 wy, wx;                 // 0x0A
+    u8 bgpi, obpi;             // 0x0C
+    u8 opri;                   // 0x0E
+    u8 ly_prev;                // 0x0F
+    u32 ly_changed_at;         // 0x10
+    u8 stat_prev;              // 0x14
+    u8 pad15[3];
+    u32 stat_changed_at;       // 0x18
+    u8 latched_lcdc, latched_scy, latched_scx, latched_bgp; // 0x1C
+    u8 latched_obp0, latched_obp1, latched_wy, latched_wx;  // 0x20
+    u8 stat_irq_state;         // 0x24
+    u8 pad25[3];
+    u32 mode;                  // 0x28
+    u32 mode_cycles;           // 0x2C
+    u8 window_line;            // 0x30
+    u8 window_triggered;       // 0x31
+    u8 lcd_first_line;         // 0x32
+    u8 pad33;
+    u32 scanline_draw_cycles;  // 0x34
+    u32 scanline_hblank_cycles; // 0x38
+    u8 scanline_sprite_count;  // 0x3C
+    u8 pad3d[3];
+    i32 render_x;              // 0x40
+    u8 win_rendered_line;      // 0x44
+    u8 line_bg_color[256];     // 0x45
+    u8 line_bg_priority[256];  // 0x145
+    u8 pad245[3];
+    GBPpuSprite scanline_sprite_list[10]; // 0x248
+    i32 scanline_sprite_list_count;       // 0x2E8
+    u8 sprite_list_built;      // 0x2EC
+    u8 pad2ed[3];
+    i32 margin_left;           // 0x2F0
+    i32 margin_right;          // 0x2F4
+    i32 view_width;            // 0x2F8
+    u8 framebuffer[PPU_MAX_WIDTH * PPU_HEIGHT];        // 0x2FC
+    u16 color_framebuffer[PPU_MAX_WIDTH * PPU_HEIGHT]; // 0x92FC
+    u32 rgb_framebuffer[PPU_MAX_WIDTH * PPU_HEIGHT];   // 0x1B2FC
+    u8 bg_palette_ram[64];     // 0x3F2FC
+    u8 obj_palette_ram[64];    // 0x3F33C
+    u8 margin_palette_ram[128]; // 0x3F37C
+    u8 margin_bgp, margin_obp0, margin_obp1; // 0x3F3FC
+    u8 frame_ready;            // 0x3F3FF
+};
+
+// Pieces of the record are u16/u32 at odd-looking offsets; keep the compiler honest.
+static_assert(offsetof(GBPpu, ly_changed_at) == 0x10);
+static_assert(offsetof(GBPpu, stat_changed_at) == 0x18);
+static_assert(offsetof(GBPpu, mode) == 0x28);
+static_assert(offsetof(GBPpu, render_x) == 0x40);
+static_assert(offsetof(GBPpu, line_bg_color) == 0x45);
+static_assert(offsetof(GBPpu, scanline_sprite_list) == 0x248);
+static_assert(offsetof(GBPpu, margin_left) == 0x2F0);
+static_assert(offsetof(GBPpu, framebuffer) == 0x2FC);
+static_assert(offsetof(GBPpu, color_framebuffer) == 0x92FC);
+static_assert(offsetof(GBPpu, rgb_framebuffer) == 0x1B2FC);
+static_assert(offsetof(GBPpu, bg_palette_ram) == 0x3F2FC);
+static_assert(offsetof(GBPpu, frame_ready) == 0x3F3FF);
+static_assert(sizeof(GBPpu) == 259072);
+
+void ppu_init(GBPpu* ppu);
+void ppu_reset(GBPpu* ppu, GBContext* ctx);
+void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles);
+u8 ppu_read_register(GBPpu* ppu, u16 address);
+void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value);
+void ppu_clear_frame_ready(GBPpu* ppu);
+u32* ppu_get_framebuffer(GBPpu* ppu);
+
+// Scanline rendering (drawing the dots of a line, the margins, the window line counter).
+void render_segment(GBPpu* ppu, GBContext* ctx, int target_x);
+void ppu_render_scanline(GBPpu* ppu, GBContext* ctx);
+
+// Optional hook of a custom renderer, called at line 0's OAM scan; null by default.
+extern void (*gb_custom_snapshot)(GBContext* ctx);
+
+// The three ways of drawing: DMG hardware, CGB hardware running a DMG cartridge
+// (compatibility mode: DMG shades shown through CGB palette memory), and native CGB.
+enum { PPU_KIND_DMG = 0, PPU_KIND_COMPAT = 1, PPU_KIND_CGB = 2 };
+static inline int ppu_render_kind(const GBContext* ctx)
+{
+    if (!ctx || ctx->config.model != 1) return PPU_KIND_DMG;
+    if (ctx->config.cgb_compatibility_mode == 0) return PPU_KIND_CGB;
+    return ctx->config.cgb_compatibility_mode == 1 ? PPU_KIND_COMPAT : PPU_KIND_DMG;
+}
+
+// STAT bookkeeping: refresh the mode and coincidence bits; raise the STAT interrupt on a
+// rising edge of the combined interrupt line. `reason` only labels the trace.
+void update_stat(GBPpu* ppu, GBContext* ctx);
+void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason);
+
+// True when the record can be used as it is: the ranges that the drawing code indexes with
+// (mode, line, margins and width, sprite list, drawing position). A snapshot load checks a
+// loaded block with it before accepting the block.
+bool ppu_state_valid(const GBPpu* ppu);
+
+// The four fixed colours of DMG hardware by shade (15-bit, red in bits 0-4).
+extern const u16 dmg_palette_rgb555[4];
+
+// Drawing pieces of a line; columns may be negative (left margin) or beyond 159 (right margin).
+void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);
+void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);
+void blank_margin_span(GBPpu* ppu, int x0, int x1);
+u16 resolve_obj_color(const GBContext* ctx, const u8* obj_palette_ram, int palette, int color, u8 obp);
+// Extended-view margins (0-48 columns each side); clears all three frame buffers.
+void ppu_set_view_margins(GBPpu* ppu, int left, int right);
+
+// Extended-view switches read while drawing the margins: blank both margins, or one of them.
+extern int g_gbws_pillarbox;
+extern int g_gbws_pillarbox_left;
+extern int g_gbws_pillarbox_right;
+
+// Game hooks for the extended view: the once-per-frame update (line 0, margins in use) and the
+// background tile of a column outside 0-159 (negative: blank, positive: tile and attribute
+// given, 0: use the background map).
+void game_extended_view_update(GBContext* ctx);
+int game_extended_view_bg_tile(GBContext* ctx, int column, int line, u8* tile, u8* attribute);

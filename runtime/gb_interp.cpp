@@ -1,0 +1,504 @@
+// The SM83 interpreter: runs code that has no translated routine over the same machine state,
+// through the same bus, operation helpers and tick, and returns at the next control transfer.
+#include "runtime/gb_interp.h"
+
+#include <cstdlib>
+
+#include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
+#include "runtime/gb_trace.h"
+
+u8 (*gbrt_imm_override_hook)(GBContext* ctx, u16 bank, u16 address, u8 value) = nullptr;
+void (*gbrt_interp_opcode_hook)(GBContext* ctx, u16 address, u8 opcode) = nullptr;
+
+u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value)
+{
+    return gbrt_imm_override_hook ? gbrt_imm_override_hook(ctx, bank, address, value) : value;
+}
+
+static inline u8 fetch8(GBContext* ctx)
+{
+    u8 v = gb_read8(ctx, ctx->pc);
+    ctx->pc++;
+    return v;
+}
+
+static inline u16 fetch16(GBContext* ctx)
+{
+    u8 lo = fetch8(ctx);
+    u8 hi = fetch8(ctx);
+    return (u16)(hi << 8 | lo);
+}
+
+u8 read_alu_immediate(GBContext* ctx)
+{
+    u16 opcode_address = (u16)(ctx->pc - 1);
+    u16 bank = opcode_address < 0x4000 ? 0 : ctx->rom_bank;
+    u8 v = fetch8(ctx);
+    return gbrt_imm_override8(ctx, bank, opcode_address, v);
+}
+
+static inline u16 bank_of(const GBContext* ctx, u16 address) { return address < 0x4000 ? 0 : ctx->rom_bank; }
+
+// Register operand by its 3-bit code (B C D E H L - A); code 6, (HL), is handled by the caller.
+static inline u8* reg8(GBContext* ctx, int code)
+{
+    switch (code) {
+    case 0: return &ctx->b;
+    case 1: return &ctx->c;
+    case 2: return &ctx->d;
+    case 3: return &ctx->e;
+    case 4: return &ctx->h;
+    case 5: return &ctx->l;
+    default: return &ctx->a;
+    }
+}
+
+static inline void alu(GBContext* ctx, int op, u8 v)
+{
+    switch (op) {
+    case 0: gb_add8(ctx, v); break;
+    case 1: gb_adc8(ctx, v); break;
+    case 2: gb_sub8(ctx, v); break;
+    case 3: gb_sbc8(ctx, v); break;
+    case 4: gb_and8(ctx, v); break;
+    case 5: gb_xor8(ctx, v); break;
+    case 6: gb_or8(ctx, v); break;
+    default: gb_cp8(ctx, v); break;
+    }
+}
+
+static inline bool condition(const GBContext* ctx, int cc)
+{
+    switch (cc) {
+    case 0: return !ctx->f_z;
+    case 1: return ctx->f_z;
+    case 2: return !ctx->f_c;
+    default: return ctx->f_c;
+    }
+}
+
+static inline void jump_to(GBContext* ctx, u16 target)
+{
+    gbrt_log_trace(ctx, bank_of(ctx, target), target);
+    ctx->pc = target;
+}
+
+static inline u8 rotate_shift(GBContext* ctx, int kind, u8 v)
+{
+    switch (kind) {
+    case 0: return gb_rlc(ctx, v);
+    case 1: return gb_rrc(ctx, v);
+    case 2: return gb_rl(ctx, v);
+    case 3: return gb_rr(ctx, v);
+    case 4: return gb_sla(ctx, v);
+    case 5: return gb_sra(ctx, v);
+    case 6: return gb_swap(ctx, v);
+    default: return gb_srl(ctx, v);
+    }
+}
+
+static inline u8 cb_apply(GBContext* ctx, int op, u8 v)
+{
+    int bit = (op >> 3) & 7;
+    if (op < 0x40)
+        return rotate_shift(ctx, bit, v);
+    if (op < 0x80) {
+        gb_bit(ctx, (u8)bit, v);
+        return v;
+    }
+    if (op < 0xC0)
+        return (u8)(v & ~(1 << bit));
+    return (u8)(v | (1 << bit));
+}
+
+static void execute_cb(GBContext* ctx)
+{
+    int op = fetch8(ctx);
+    int code = op & 7;
+    if (code != 6) {
+        u8* r = reg8(ctx, code);
+        *r = cb_apply(ctx, op, *r);
+        gb_tick(ctx, 8);
+        return;
+    }
+    u16 hl = gb_hl(ctx);
+    if (op >= 0x40 && op < 0x80) {
+        gb_tick(ctx, 12);
+        gb_bit(ctx, (u8)((op >> 3) & 7), gb_read8(ctx, hl));
+        return;
+    }
+    gb_tick(ctx, 12);
+    u8 v = cb_apply(ctx, op, gb_read8(ctx, hl));
+    gb_tick(ctx, 4);
+    gb_write8(ctx, hl, v);
+}
+
+static u16 get_rp(const GBContext* ctx, int code)
+{
+    switch (code) {
+    case 0: return gb_bc(ctx);
+    case 1: return gb_de(ctx);
+    case 2: return gb_hl(ctx);
+    default: return ctx->sp;
+    }
+}
+
+static void set_rp(GBContext* ctx, int code, u16 v)
+{
+    switch (code) {
+    case 0: gb_set_bc(ctx, v); break;
+    case 1: gb_set_de(ctx, v); break;
+    case 2: gb_set_hl(ctx, v); break;
+    default: ctx->sp = v; break;
+    }
+}
+
+static void unused_opcode(GBContext* ctx, u8 op)
+{
+    fprintf(stderr, "[GB] Interpreter (0x%04X): Executed unused opcode 0x%02X\n", (u16)(ctx->pc - 1), op);
+    gb_tick(ctx, 4);
+}
+
+static void halt(GBContext* ctx)
+{
+    bool pending = gb_read8(ctx, 0xFFFF) & gb_read8(ctx, 0xFF0F) & 0x1F;
+    if (!ctx->ime && pending)
+        ctx->halt_bug = 1;
+    else
+        gb_halt(ctx);
+    gb_tick(ctx, 4);
+}
+
+// Executes one instruction whose opcode has been fetched; returns true for a control transfer.
+static bool execute(GBContext* ctx, u8 op)
+{
+    // 0x40-0xBF: LD r,r' and the ALU block.
+    if (op >= 0x40 && op < 0xC0) {
+        if (op == 0x76) {
+            halt(ctx);
+            return true;
+        }
+        int src = op & 7;
+        if (op < 0x80) {
+            int dst = (op >> 3) & 7;
+            if (src == 6) {
+                gb_tick(ctx, 8);
+                *reg8(ctx, dst) = gb_read8(ctx, gb_hl(ctx));
+            } else if (dst == 6) {
+                gb_tick(ctx, 8);
+                gb_write8(ctx, gb_hl(ctx), *reg8(ctx, src));
+            } else {
+                *reg8(ctx, dst) = *reg8(ctx, src);
+                gb_tick(ctx, 4);
+            }
+            return false;
+        }
+        if (src == 6) {
+            gb_tick(ctx, 8);
+            alu(ctx, (op >> 3) & 7, gb_read8(ctx, gb_hl(ctx)));
+        } else {
+            alu(ctx, (op >> 3) & 7, *reg8(ctx, src));
+            gb_tick(ctx, 4);
+        }
+        return false;
+    }
+    switch (op) {
+    case 0x00: gb_tick(ctx, 4); return false;
+    case 0x01: case 0x11: case 0x21: case 0x31:
+        set_rp(ctx, op >> 4, fetch16(ctx));
+        gb_tick(ctx, 12);
+        return false;
+    case 0x02: gb_tick(ctx, 8); gb_write8(ctx, gb_bc(ctx), ctx->a); return false;
+    case 0x12: gb_tick(ctx, 8); gb_write8(ctx, gb_de(ctx), ctx->a); return false;
+    case 0x22: {
+        gb_tick(ctx, 8);
+        u16 hl = gb_hl(ctx);
+        gb_write8(ctx, hl, ctx->a);
+        gb_set_hl(ctx, (u16)(hl + 1));
+        return false;
+    }
+    case 0x32: {
+        gb_tick(ctx, 8);
+        u16 hl = gb_hl(ctx);
+        gb_write8(ctx, hl, ctx->a);
+        gb_set_hl(ctx, (u16)(hl - 1));
+        return false;
+    }
+    case 0x0A: gb_tick(ctx, 8); ctx->a = gb_read8(ctx, gb_bc(ctx)); return false;
+    case 0x1A: gb_tick(ctx, 8); ctx->a = gb_read8(ctx, gb_de(ctx)); return false;
+    case 0x2A: {
+        gb_tick(ctx, 8);
+        u16 hl = gb_hl(ctx);
+        ctx->a = gb_read8(ctx, hl);
+        gb_set_hl(ctx, (u16)(hl + 1));
+        return false;
+    }
+    case 0x3A: {
+        gb_tick(ctx, 8);
+        u16 hl = gb_hl(ctx);
+        ctx->a = gb_read8(ctx, hl);
+        gb_set_hl(ctx, (u16)(hl - 1));
+        return false;
+    }
+    case 0x03: case 0x13: case 0x23: case 0x33:
+        set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) + 1));
+        gb_tick(ctx, 8);
+        return false;
+    case 0x0B: case 0x1B: case 0x2B: case 0x3B:
+        set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) - 1));
+        gb_tick(ctx, 8);
+        return false;
+    case 0x09: case 0x19: case 0x29: case 0x39:
+        gb_add16(ctx, get_rp(ctx, op >> 4));
+        gb_tick(ctx, 8);
+        return false;
+    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C: {
+        u8* r = reg8(ctx, op >> 3);
+        *r = gb_inc8(ctx, *r);
+        gb_tick(ctx, 4);
+        return false;
+    }
+    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D: {
+        u8* r = reg8(ctx, op >> 3);
+        *r = gb_dec8(ctx, *r);
+        gb_tick(ctx, 4);
+        return false;
+    }
+    case 0x34: case 0x35: {
+        u16 hl = gb_hl(ctx);
+        gb_tick(ctx, 8);
+        u8 v = gb_read8(ctx, hl);
+        v = op == 0x34 ? gb_inc8(ctx, v) : gb_dec8(ctx, v);
+        gb_tick(ctx, 4);
+        gb_write8(ctx, hl, v);
+        return false;
+    }
+    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
+        *reg8(ctx, op >> 3) = fetch8(ctx);
+        gb_tick(ctx, 8);
+        return false;
+    case 0x36: {
+        gb_tick(ctx, 12);
+        u8 v = fetch8(ctx);
+        gb_write8(ctx, gb_hl(ctx), v);
+        return false;
+    }
+    case 0x07: gb_rlca(ctx); gb_tick(ctx, 4); return false;
+    case 0x0F: gb_rrca(ctx); gb_tick(ctx, 4); return false;
+    case 0x17: gb_rla(ctx); gb_tick(ctx, 4); return false;
+    case 0x1F: gb_rra(ctx); gb_tick(ctx, 4); return false;
+    case 0x27: gb_daa(ctx); gb_tick(ctx, 4); return false;
+    case 0x2F: ctx->a = (u8)~ctx->a; ctx->f_n = ctx->f_h = 1; gb_tick(ctx, 4); return false;
+    case 0x37: ctx->f_n = ctx->f_h = 0; ctx->f_c = 1; gb_tick(ctx, 4); return false;
+    case 0x3F: ctx->f_n = ctx->f_h = 0; ctx->f_c ^= 1; gb_tick(ctx, 4); return false;
+    case 0x08: gb_write16(ctx, fetch16(ctx), ctx->sp); gb_tick(ctx, 20); return false;
+    case 0x10:
+        gb_stop(ctx);
+        ctx->pc++;
+        gb_tick(ctx, 4);
+        return false;
+    case 0x18: {
+        i8 e = (i8)fetch8(ctx);
+        jump_to(ctx, (u16)(ctx->pc + e));
+        gb_tick(ctx, 12);
+        return true;
+    }
+    case 0x20: case 0x28: case 0x30: case 0x38: {
+        i8 e = (i8)fetch8(ctx);
+        if (!condition(ctx, (op >> 3) & 3)) {
+            gb_tick(ctx, 8);
+            return false;
+        }
+        jump_to(ctx, (u16)(ctx->pc + e));
+        gb_tick(ctx, 12);
+        return true;
+    }
+    case 0xC3: jump_to(ctx, fetch16(ctx)); gb_tick(ctx, 16); return true;
+    case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
+        u16 target = fetch16(ctx);
+        if (!condition(ctx, (op >> 3) & 3)) {
+            gb_tick(ctx, 12);
+            return false;
+        }
+        jump_to(ctx, target);
+        gb_tick(ctx, 16);
+        return true;
+    }
+    case 0xE9: jump_to(ctx, gb_hl(ctx)); gb_tick(ctx, 4); return true;
+    case 0xCD: {
+        u16 target = fetch16(ctx);
+        gb_push16(ctx, ctx->pc);
+        jump_to(ctx, target);
+        gb_tick(ctx, 24);
+        return true;
+    }
+    case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
+        u16 target = fetch16(ctx);
+        if (!condition(ctx, (op >> 3) & 3)) {
+            gb_tick(ctx, 12);
+            return false;
+        }
+        gb_push16(ctx, ctx->pc);
+        jump_to(ctx, target);
+        gb_tick(ctx, 24);
+        return true;
+    }
+    case 0xC9: gb_ret_timed(ctx, 0, false); return true;
+    case 0xD9: gb_ret_timed(ctx, 0, true); return true;
+    case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+        if (!condition(ctx, (op >> 3) & 3)) {
+            gb_tick(ctx, 8);
+            return false;
+        }
+        gb_ret_timed(ctx, 1, false);
+        return true;
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
+        u16 target = (u16)(op & 0x38);
+        gbrt_log_trace(ctx, 0, target);
+        gb_rst(ctx, (u8)target);
+        gb_tick(ctx, 16);
+        return true;
+    }
+    case 0xC1: case 0xD1: case 0xE1:
+        set_rp(ctx, (op >> 4) & 3, gb_pop16(ctx));
+        gb_tick(ctx, 12);
+        return false;
+    case 0xF1: {
+        u16 v = gb_pop16(ctx);
+        ctx->a = (u8)(v >> 8);
+        gb_unpack_flags(ctx, (u8)v);
+        gb_tick(ctx, 12);
+        return false;
+    }
+    case 0xC5: case 0xD5: case 0xE5:
+        gb_push16(ctx, get_rp(ctx, (op >> 4) & 3));
+        gb_tick(ctx, 16);
+        return false;
+    case 0xF5:
+        gb_pack_flags(ctx);
+        gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));
+        gb_tick(ctx, 16);
+        return false;
+    case 0xC6: case 0xCE: case 0xD6: case 0xDE:
+        alu(ctx, (op >> 3) & 7, read_alu_immediate(ctx));
+        gb_tick(ctx, 8);
+        return false;
+    case 0xE6: case 0xEE: case 0xF6: case 0xFE:
+        alu(ctx, (op >> 3) & 7, fetch8(ctx));
+        gb_tick(ctx, 8);
+        return false;
+    case 0xCB: execute_cb(ctx); return false;
+    case 0xE0: {
+        gb_tick(ctx, 12);
+        u8 n = fetch8(ctx);
+        gb_write8(ctx, (u16)(0xFF00 | n), ctx->a);
+        return false;
+    }
+    case 0xF0: {
+        gb_tick(ctx, 12);
+        u8 n = fetch8(ctx);
+        ctx->a = gb_read8(ctx, (u16)(0xFF00 | n));
+        return false;
+    }
+    case 0xE2: gb_tick(ctx, 8); gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a); return false;
+    case 0xF2: gb_tick(ctx, 8); ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c)); return false;
+    case 0xEA: {
+        gb_tick(ctx, 16);
+        u16 addr = fetch16(ctx);
+        gb_write8(ctx, addr, ctx->a);
+        return false;
+    }
+    case 0xFA: {
+        gb_tick(ctx, 16);
+        u16 addr = fetch16(ctx);
+        ctx->a = gb_read8(ctx, addr);
+        return false;
+    }
+    case 0xE8: gb_add_sp(ctx, fetch8(ctx)); gb_tick(ctx, 16); return false;
+    case 0xF8: gb_ld_hl_sp_n(ctx, fetch8(ctx)); gb_tick(ctx, 12); return false;
+    case 0xF9: ctx->sp = gb_hl(ctx); gb_tick(ctx, 8); return false;
+    case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; gb_tick(ctx, 4); return false;
+    case 0xFB: ctx->ime_pending = 2; gb_tick(ctx, 4); return false;
+    default: unused_opcode(ctx, op); return false;
+    }
+}
+
+// Fallback log and entry lines, while the fallback logging switch is on.
+static int s_interp_entry_count = 0;
+static FILE* s_interp_log = nullptr;
+
+static void log_interp_entry(u16 bank, u16 pc)
+{
+    int n = ++s_interp_entry_count;
+    if (n <= 200)
+        fprintf(stderr, "[INTERP] bank:%d addr:0x%04X (entry #%d)\n", bank, pc, n);
+    else if (n == 201)
+        fprintf(stderr, "[INTERP] (further entries suppressed on stderr, see interp_fallbacks.log)\n");
+    if (!s_interp_log) {
+        FILE* f = fopen("interp_fallbacks.log", "w");
+        if (!f)
+            return;
+        fprintf(f, "# Interpreter fallback log\n# bank addr count\n");
+        gbrt_register_interp_log(f);
+    }
+    fprintf(s_interp_log, "%d 0x%04X %d\n", bank, pc, n);
+    if (gbrt_note_interp_log_site(bank, pc))
+        fflush(s_interp_log);
+}
+
+static bool s_interp_log_atexit_registered = false;
+
+void gbrt_register_interp_log(FILE* file)
+{
+    s_interp_log = file;
+    if (!s_interp_log_atexit_registered) {
+        s_interp_log_atexit_registered = true;
+        atexit(gbrt_flush_interp_log);
+    }
+}
+
+void gbrt_flush_interp_log(void)
+{
+    if (s_interp_log)
+        fflush(s_interp_log);
+}
+
+void gb_interpret(GBContext* ctx, u16 pc)
+{
+    ctx->pc = pc;
+    u16 bank = bank_of(ctx, pc);
+    u32 start = ctx->cycles;
+    if (gbrt_interp_fallback_logging == 1)
+        log_interp_entry(bank, pc);
+    gbrt_log_trace(ctx, bank, pc);
+    u64 executed = 0;
+    while (!ctx->stopped) {
+        if (gbrt_instruction_limit && gbrt_instruction_count >= gbrt_instruction_limit) {
+            fprintf(stderr, "[LIMIT] Reached instruction limit %llu\n", (unsigned long long)gbrt_instruction_limit);
+            if (gbrt_instruction_limit_callback)
+                gbrt_instruction_limit_callback();
+            exit(0);
+        }
+        gbrt_instruction_count++;
+        if (gbrt_trace_enabled)
+            fprintf(stderr, "[GB] Interpreter (0x%04X): Regs A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X HL=%04X\n",
+                    ctx->pc, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l, ctx->sp, gb_hl(ctx));
+        u16 op_address = ctx->pc;
+        u8 op;
+        if (ctx->halt_bug) {
+            op = gb_read8(ctx, ctx->pc);
+            ctx->halt_bug = 0;
+        } else {
+            op = fetch8(ctx);
+        }
+        executed++;
+        if (gbrt_interp_opcode_hook)
+            gbrt_interp_opcode_hook(ctx, op_address, op);
+        if (execute(ctx, op))
+            break;
+        if (ctx->single_step)
+            break;
+    }
+    gbrt_note_interpreter_session(ctx, bank, pc, executed, ctx->cycles - start);
+}

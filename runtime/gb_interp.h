@@ -1,0 +1,32 @@
+// SM83 interpreter, fallback statistics and strict mode.
+#pragma once
+#include "runtime/gb_context.h"
+
+void gb_interpret(GBContext* ctx, u16 pc);
+u8 read_alu_immediate(GBContext* ctx);
+u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value);
+void gbrt_note_dispatch_fallback(GBContext* ctx, u16 bank, u16 addr);
+void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instructions, u64 cycles);
+int gbrt_compare_hotspots_desc(const GBInterpHotspot* a, const GBInterpHotspot* b);
+void gbrt_register_interp_log(FILE* file);
+void gbrt_flush_interp_log(void);
+bool gbrt_note_interp_log_site(u16 bank, u16 addr);
+void gbrt_flush_interpreter_summary(void);
+bool gbrt_strict_mode(void);
+// Makes the next strict-mode check read TRAVOK_STRICT_STATIC again.
+void gbrt_reload_strict_mode(void);
+
+// Timing tables shared with the translator.
+extern const u8 OPCODE_CYCLES[256];
+extern const u8 CB_OPCODE_CYCLES[256];
+extern const u8 MEM_TICK_BEFORE[256];
+extern const u8 GB_OP_TIMING[256][2];
+extern const u8 GB_CB_TIMING[256][2];
+
+extern int gbrt_interp_fallback_logging;
+extern GBContext* gbrt_interpreter_summary_ctx;
+extern bool gbrt_interpreter_summary_enabled;
+extern u32 gbrt_interpreter_summary_limit;
+extern u8 (*gbrt_imm_override_hook)(GBContext* ctx, u16 bank, u16 address, u8 value);
+// Optional observer of every opcode the interpreter executes (test tools watch for markers).
+extern void (*gbrt_interp_opcode_hook)(GBContext* ctx, u16 address, u8 opcode);

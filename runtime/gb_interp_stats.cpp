@@ -1,0 +1,188 @@
+// Fallback and interpreter statistics, interpreter hotspots, strict mode and the summary.
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/gb_interp.h"
+
+int gbrt_interp_fallback_logging = 1;
+GBContext* gbrt_interpreter_summary_ctx = nullptr;
+bool gbrt_interpreter_summary_enabled = false;
+u32 gbrt_interpreter_summary_limit = 8;
+
+extern void (*gbrt_instruction_limit_callback)(void);
+
+// Read once: the launcher sets the variable before the program starts, and the check sits on
+// the interpreter's entry path.
+static int s_strict = -1;
+
+void gbrt_reload_strict_mode(void) { s_strict = -1; }
+
+bool gbrt_strict_mode(void)
+{
+    if (s_strict < 0) {
+        const char* s = getenv("TRAVOK_STRICT_STATIC");
+        s_strict = s && *s && strcmp(s, "0") != 0;
+    }
+    return s_strict == 1;
+}
+
+static void print_dispatch_history(const GBContext* ctx)
+{
+    u64 count = ctx->dispatch_count;
+    u64 shown = count < 16 ? count : 16;
+    for (u64 i = count - shown; i < count; i++) {
+        const GBDispatchTraceEntry* e = &ctx->dispatch_history[i % GB_DISPATCH_HISTORY];
+        fprintf(stderr, "[DISPATCH] cycle=%u %03X:%04X sp=%04X bios=%u dma=%u\n", e->cycles, e->bank, e->pc, e->sp,
+                e->boot_rom_mapped, e->dma_active);
+    }
+}
+
+void gbrt_note_dispatch_fallback(GBContext* ctx, u16 bank, u16 addr)
+{
+    u8 b = (u8)bank;
+    if (ctx->frame_fallbacks == 0) {
+        ctx->frame_first_fallback_bank = b;
+        ctx->frame_first_fallback_addr = addr;
+    }
+    ctx->fallback_seen = 1;
+    ctx->last_fallback_bank = b;
+    ctx->last_fallback_addr = addr;
+    ctx->frame_last_fallback_bank = b;
+    ctx->frame_last_fallback_addr = addr;
+    ctx->frame_fallbacks++;
+    ctx->total_fallbacks++;
+    if (gbrt_strict_mode()) {
+        print_dispatch_history(ctx);
+        fprintf(stderr, "[STATIC] dispatch fallback at %03X:%04X\n", bank, addr);
+        exit(1);
+    }
+}
+
+int gbrt_compare_hotspots_desc(const GBInterpHotspot* a, const GBInterpHotspot* b)
+{
+    if (a->used != b->used)
+        return a->used ? -1 : 1;
+    if (a->cycles != b->cycles)
+        return a->cycles > b->cycles ? -1 : 1;
+    if (a->entries != b->entries)
+        return a->entries > b->entries ? -1 : 1;
+    if (a->instructions != b->instructions)
+        return a->instructions > b->instructions ? -1 : 1;
+    if (a->bank != b->bank)
+        return a->bank < b->bank ? -1 : 1;
+    if (a->addr != b->addr)
+        return a->addr < b->addr ? -1 : 1;
+    return 0;
+}
+
+// The table is kept sorted, so when all 16 records are in use the one that sorts last is the
+// final one.
+static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
+{
+    GBInterpHotspot* table = ctx->hotspots;
+    GBInterpHotspot* h = nullptr;
+    for (int i = 0; i < GB_HOTSPOTS; i++) {
+        if (!table[i].used) {
+            h = &table[i];
+            break;
+        }
+        if (table[i].bank == bank && table[i].addr == addr)
+            return &table[i];
+    }
+    if (!h)
+        h = &table[GB_HOTSPOTS - 1];
+    memset(h, 0, sizeof *h);
+    h->used = 1;
+    h->bank = bank;
+    h->addr = addr;
+    return h;
+}
+
+// The records stay sorted between sessions and a session changes one record, so moving that
+// record to its place gives the same order as sorting the whole table again.
+static void reposition_hotspot(GBInterpHotspot* table, GBInterpHotspot* changed)
+{
+    int i = (int)(changed - table);
+    GBInterpHotspot key = *changed;
+    while (i > 0 && gbrt_compare_hotspots_desc(&table[i - 1], &key) > 0) {
+        table[i] = table[i - 1];
+        i--;
+    }
+    while (i < GB_HOTSPOTS - 1 && gbrt_compare_hotspots_desc(&key, &table[i + 1]) > 0) {
+        table[i] = table[i + 1];
+        i++;
+    }
+    table[i] = key;
+}
+
+void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instructions, u64 cycles)
+{
+    ctx->interp_entries++;
+    ctx->interp_instructions += instructions;
+    ctx->frame_interp_instructions += instructions;
+    ctx->interp_cycles += cycles;
+    ctx->frame_interp_cycles += cycles;
+    GBInterpHotspot* h = find_hotspot(ctx, (u8)bank, addr);
+    h->entries++;
+    h->instructions += instructions;
+    h->cycles += cycles;
+    h->last_frame = ctx->frame_count + 1;
+    reposition_hotspot(ctx->hotspots, h);
+    if (gbrt_strict_mode()) {
+        fprintf(stderr, "[STATIC] interpreter entered at %03X:%04X (%u instructions)\n", bank, addr,
+                (unsigned)instructions);
+        exit(1);
+    }
+}
+
+enum { INTERP_SITE_SLOTS = 8192 };
+static u32 gbrt_interp_sites[INTERP_SITE_SLOTS];
+
+bool gbrt_note_interp_log_site(u16 bank, u16 addr)
+{
+    u32 key = ((u32)bank << 16 | addr) + 0x80000000u;
+    for (u32 i = 0; i < INTERP_SITE_SLOTS; i++) {
+        u32* slot = &gbrt_interp_sites[(addr * 6577u + i) % INTERP_SITE_SLOTS];
+        if (*slot == key)
+            return false;
+        if (*slot == 0) {
+            *slot = key;
+            return true;
+        }
+    }
+    return false;
+}
+
+void gbrt_flush_interpreter_summary(void)
+{
+    GBContext* ctx = gbrt_interpreter_summary_ctx;
+    if (!ctx || !gbrt_interpreter_summary_enabled)
+        return;
+    if (ctx->total_fallbacks || ctx->interp_entries || ctx->coverage_gap_seen) {
+        fprintf(stderr,
+                "[INTERP] Summary: fallbacks=%llu interpreter_entries=%llu interpreter_instructions=%llu "
+                "interpreter_cycles=%llu\n",
+                (unsigned long long)ctx->total_fallbacks, (unsigned long long)ctx->interp_entries,
+                (unsigned long long)ctx->interp_instructions, (unsigned long long)ctx->interp_cycles);
+        unsigned printed = 0;
+        for (int i = 0; i < GB_HOTSPOTS && printed < gbrt_interpreter_summary_limit; i++) {
+            const GBInterpHotspot* h = &ctx->hotspots[i];
+            if (!h->used || !h->entries)
+                continue;
+            printed++;
+            fprintf(stderr,
+                    "[INTERP] Hotspot #%u %03X:%04X entries=%llu instructions=%llu cycles=%llu last_frame=%llu\n",
+                    printed, h->bank, h->addr, (unsigned long long)h->entries, (unsigned long long)h->instructions,
+                    (unsigned long long)h->cycles, (unsigned long long)h->last_frame);
+        }
+        if (ctx->coverage_gap_seen)
+            fprintf(stderr, "[INTERP] Coverage gap: opcode=%02X at %03X:%04X\n", ctx->coverage_gap_opcode,
+                    ctx->coverage_gap_bank, ctx->coverage_gap_addr);
+    } else {
+        fprintf(stderr, "[INTERP] No interpreter fallback recorded.\n");
+    }
+    gbrt_interpreter_summary_ctx = nullptr;
+    gbrt_interpreter_summary_enabled = false;
+    if (gbrt_instruction_limit_callback == gbrt_flush_interpreter_summary)
+        gbrt_instruction_limit_callback = nullptr;
+}

@@ -1,0 +1,195 @@
+// The run loop (slices of emulated time) and the dispatcher that hands each PC to a
+// translated routine or, failing that, to the interpreter.
+#include "runtime/gb_run.h"
+
+#include <cstdlib>
+
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_bus.h"
+#include "runtime/gb_interp.h"
+#include "runtime/gb_timing.h"
+#include "runtime/gb_trace.h"
+
+void (*g_gbrt_dispatch)(GBContext* ctx, u16 pc) = nullptr;
+
+static inline bool irq_pending(const GBContext* ctx) { return ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F; }
+
+static bool lcd_on(const GBContext* ctx) { return ctx->ppu && (ctx->ppu->lcdc & 0x80); }
+
+static void run_loop_catch_up(GBContext* ctx)
+{
+    if (ctx->cycles != ctx->last_sync_cycles)
+        gb_sync(ctx);
+}
+
+u32 gb_run_cycles(GBContext* ctx, u32 budget)
+{
+    u32 start = ctx->cycles;
+    u32 saved_budget = ctx->run_budget, saved_start = ctx->run_budget_start;
+    bool set_budget = budget != 0 && budget != 0xFFFFFFFFu;
+    if (set_budget) {
+        ctx->run_budget = budget;
+        ctx->run_budget_start = start;
+    }
+    bool vblank_taken = false;
+    for (;;) {
+        u32 ran = ctx->cycles - start;
+        if (budget && ran >= budget)
+            break;
+        gb_handle_interrupts(ctx);
+        if (ctx->frame_done) {
+            if (!vblank_taken && !(ctx->io[IO_IF] & 1))
+                vblank_taken = true;
+            if (vblank_taken && ctx->ime)
+                break;
+        }
+        ran = ctx->cycles - start;
+        if (ran > GB_FRAME_CYCLES && (ctx->frame_done || !lcd_on(ctx) || ran > 140000))
+            break;
+        if (ctx->halted && irq_pending(ctx))
+            ctx->halted = 0;
+        ctx->stopped = 0;
+        bool wait = false;
+        if (ctx->stop_mode_active) {
+            if (gb_stop_should_resume(ctx))
+                ctx->stop_mode_active = 0;
+            else
+                wait = true;
+        }
+        if (wait || ctx->halted)
+            gb_tick(ctx, 4);
+        else
+            gb_step(ctx);
+        run_loop_catch_up(ctx);
+    }
+    if (set_budget) {
+        ctx->run_budget = saved_budget;
+        ctx->run_budget_start = saved_start;
+    }
+    return ctx->cycles - start;
+}
+
+u32 gb_step(GBContext* ctx)
+{
+    if (gbrt_instruction_limit && ++gbrt_instruction_count >= gbrt_instruction_limit) {
+        printf("Instruction limit reached (%llu)\n", (unsigned long long)gbrt_instruction_limit);
+        fflush(stdout);
+        if (gbrt_instruction_limit_callback)
+            gbrt_instruction_limit_callback();
+        exit(0);
+    }
+    if (ctx->halt_bug) {
+        gb_interpret(ctx, ctx->pc);
+        return 0;
+    }
+    u32 before = ctx->cycles;
+    gbrt_dispatch(ctx, ctx->pc);
+    return ctx->cycles - before;
+}
+
+u32 gb_debug_step(GBContext* ctx, int mode)
+{
+    u32 before = ctx->cycles;
+    ctx->stopped = 0;
+    ctx->step_took_interrupt = 0;
+    gb_handle_interrupts(ctx);
+    if (ctx->stopped) {
+        ctx->step_took_interrupt = 1;
+        return ctx->cycles - before;
+    }
+    if (ctx->halted && irq_pending(ctx))
+        ctx->halted = 0;
+    if (ctx->stop_mode_active) {
+        if (gb_stop_should_resume(ctx)) {
+            ctx->stop_mode_active = 0;
+        } else {
+            gb_tick(ctx, 4);
+            return ctx->cycles - before;
+        }
+    }
+    if (ctx->halted) {
+        gb_tick(ctx, 4);
+        return ctx->cycles - before;
+    }
+    u8 old_single = ctx->single_step;
+    ctx->single_step = 1;
+    ctx->fallback_seen = 0;
+    if (mode == 1 || ctx->halt_bug)
+        gb_interpret(ctx, ctx->pc);
+    else
+        gbrt_dispatch(ctx, ctx->pc);
+    ctx->single_step = old_single;
+    return ctx->cycles - before;
+}
+
+void gbrt_dispatch(GBContext* ctx, u16 pc)
+{
+    if (ctx->boot_rom_mapped && gb_boot_dispatch(ctx, pc))
+        return;
+    if (g_gbrt_dispatch)
+        g_gbrt_dispatch(ctx, pc);
+    else
+        gb_dispatch(ctx, pc);
+}
+
+// The ten bytes of the game's OAM-DMA routine in HRAM; only these bytes have a translation.
+static const u8 OAM_DMA_ROUTINE[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
+
+static bool hram_routine_matches(GBContext* ctx, u16 pc)
+{
+    switch (pc) {
+    case 0xFFA0: case 0xFFA2: case 0xFFA4: case 0xFFA6: case 0xFFA7: case 0xFFA9: break;
+    default: return false;
+    }
+    for (int i = 0; i < 10; i++)
+        if (gb_read8(ctx, (u16)(0xFFA0 + i)) != OAM_DMA_ROUTINE[i])
+            return false;
+    return true;
+}
+
+static void dispatch_limit_check(void)
+{
+    if (gbrt_instruction_limit && gbrt_instruction_count >= gbrt_instruction_limit) {
+        fprintf(stderr, "[LIMIT] Reached instruction limit %llu\n", (unsigned long long)gbrt_instruction_limit);
+        exit(0);
+    }
+    gbrt_instruction_count++;
+}
+
+void gb_dispatch(GBContext* ctx, u16 pc)
+{
+    ctx->pc = pc;
+    while (!ctx->stopped && !ctx->halted) {
+        pc = ctx->pc;
+        u16 bank = pc < 0x4000 ? 0 : ctx->rom_bank;
+        u8 bank8 = (u8)bank;
+        if (game_dispatch_override(ctx, pc)) {
+            if (ctx->single_step || ctx->stopped)
+                return;
+            continue;
+        }
+        dispatch_limit_check();
+        gbrt_log_trace(ctx, bank8, pc);
+        if (gbrt_trace_enabled)
+            fprintf(stderr, "[TRACE] Dispatch 0x%04X (Bank %d)\n", pc, bank8);
+        if (pc < 0x8000) {
+            gb_page_dispatch[pc >> 8](ctx, pc, bank8);
+            if (ctx->single_step)
+                return;
+            continue;
+        }
+        if (pc >= 0xFFA0 && pc <= 0xFFA9 && hram_routine_matches(ctx, pc)) {
+            TAMBRO_dispatch_ff(ctx, pc, 0);
+        } else if (pc >= 0xFF00 && (pc < 0xFF80 || pc == 0xFFFF)) {
+            TAMBRO_dispatch_ff(ctx, pc, bank8);
+            if (ctx->single_step)
+                return;
+            continue;
+        } else {
+            gbrt_note_dispatch_fallback(ctx, bank8, pc);
+            gb_interpret(ctx, pc);
+        }
+        if (ctx->single_step || ctx->stopped)
+            return;
+    }
+}

@@ -1,0 +1,19 @@
+// Run loop and dispatcher.
+#pragma once
+#include "runtime/gb_context.h"
+
+u32 gb_run_cycles(GBContext* ctx, u32 budget);
+u32 gb_step(GBContext* ctx);
+u32 gb_debug_step(GBContext* ctx, int mode);
+void gbrt_dispatch(GBContext* ctx, u16 pc);
+void gb_dispatch(GBContext* ctx, u16 pc);
+
+// The game program's hook in front of the page tables; nonzero when it ran the code itself.
+int game_dispatch_override(GBContext* ctx, u16 pc);
+// Optional replacement dispatcher, null in the game program.
+extern void (*g_gbrt_dispatch)(GBContext* ctx, u16 pc);
+
+// One generated dispatch switch per 256-byte page of 0x0000-0x7FFF, and one for HRAM.
+typedef void (*GBPageDispatch)(GBContext* ctx, u16 address, u16 bank);
+extern const GBPageDispatch gb_page_dispatch[128];
+void TAMBRO_dispatch_ff(GBContext* ctx, u16 address, u16 bank);

@@ -1,0 +1,273 @@
+// Cycle timing: the tick that advances every clocked part of the machine, interrupt service,
+// timed returns, HALT, STOP and the CGB speed switch, serial completion and frame start.
+#include "runtime/gb_timing.h"
+
+#include <cstdlib>
+
+#include "runtime/devices/audio.h"
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_bus.h"
+#include "runtime/gb_dma.h"
+#include "runtime/gb_ops.h"
+#include "runtime/gb_trace.h"
+
+u64 gbrt_instruction_limit = 0;
+u64 gbrt_instruction_count = 0;
+void (*gbrt_instruction_limit_callback)(void) = nullptr;
+bool gbrt_trace_enabled = false;
+
+static u32 s_last_tick_trace = 0;
+
+static const u16 TIMER_PERIODS[4] = {1024, 16, 64, 256};
+
+void gb_add_cycles(GBContext* ctx, u32 n)
+{
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
+        ctx->stopped = 1;
+    if (ctx->lcd_off) {
+        ctx->frame_lcd_off_cycles += n;
+        ctx->total_lcd_off_cycles += n;
+    }
+}
+
+void gb_rtc_tick_second(GBContext* ctx)
+{
+    GBRtc* r = &ctx->rtc;
+    if (++r->s < 60)
+        return;
+    r->s = 0;
+    if (++r->m < 60)
+        return;
+    r->m = 0;
+    if (++r->h < 24)
+        return;
+    r->h = 0;
+    unsigned days = (unsigned)(r->dh & 1) << 8 | r->dl;
+    if (days == 511) {
+        r->dl = 0;
+        r->dh = (u8)((r->dh & 0x7E) | 0x80);
+    } else {
+        days++;
+        r->dl = (u8)days;
+        r->dh = (u8)((r->dh & 0xFE) | (days >> 8));
+    }
+}
+
+static void serial_step(GBContext* ctx, u32 n)
+{
+    GBSerialTransfer* s = &ctx->serial_transfer;
+    if (s->cycles_remaining > n) {
+        s->cycles_remaining -= n;
+        return;
+    }
+    s->cycles_remaining = 0;
+    if (ctx->callbacks.serial_byte_out) {
+        ctx->callbacks.serial_byte_out(ctx, ctx->io[IO_SB]);
+        if (s->deferred)
+            return;
+    }
+    gb_serial_complete_transfer(ctx, 0xFF);
+}
+
+// TIMA counts the falling edges of the selected divider bit that lie within the tick.
+static void timer_step(GBContext* ctx, u16 old_div, u32 n)
+{
+    u32 period = TIMER_PERIODS[ctx->io[IO_TAC] & 3];
+    u32 first = period - (old_div & (period - 1));
+    for (u32 edge = first; edge <= n; edge += period) {
+        if (ctx->io[IO_TIMA] == 0xFF) {
+            ctx->io[IO_TIMA] = 0;
+            ctx->tima_reload_pending = 4;
+        } else {
+            ctx->io[IO_TIMA]++;
+        }
+    }
+}
+
+static void instruction_limit_tick(void)
+{
+    if (++gbrt_instruction_count >= gbrt_instruction_limit) {
+        printf("Instruction limit reached (%llu)\n", (unsigned long long)gbrt_instruction_limit);
+        fflush(stdout);
+        if (gbrt_instruction_limit_callback)
+            gbrt_instruction_limit_callback();
+        exit(0);
+    }
+}
+
+static void tick_diagnostics(GBContext* ctx, bool boundary)
+{
+    if (boundary && gbrt_instruction_limit)
+        instruction_limit_tick();
+    if (gbrt_trace_enabled && ctx->cycles - s_last_tick_trace >= 10000) {
+        s_last_tick_trace = ctx->cycles;
+        fprintf(stderr, "[TICK] Cycles: %u, PC: 0x%04X, IME: %d, IF: 0x%02X, IE: 0x%02X\n", ctx->cycles, ctx->pc,
+                ctx->ime, ctx->io[IO_IF], ctx->io[GB_IE_INDEX]);
+    }
+}
+
+static void rtc_catch_up(GBContext* ctx)
+{
+    while (ctx->rtc.last_time >= (u64)GB_CPU_HZ) {
+        ctx->rtc.last_time -= GB_CPU_HZ;
+        gb_rtc_tick_second(ctx);
+    }
+}
+
+static void timer_reload(GBContext* ctx, u32 n)
+{
+    if (n < ctx->tima_reload_pending) {
+        ctx->tima_reload_pending = (u8)(ctx->tima_reload_pending - n);
+    } else {
+        ctx->tima_reload_pending = 0;
+        ctx->io[IO_TIMA] = ctx->io[IO_TMA];
+        ctx->io[IO_IF] |= 0x04;
+    }
+}
+
+static inline bool enabled_irq_with_ime(const GBContext* ctx)
+{
+    return ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F);
+}
+
+// Runs once per instruction: the common path is a handful of tests that fail.
+void gb_tick_internal(GBContext* ctx, u32 n, bool boundary)
+{
+    if (__builtin_expect(gbrt_instruction_limit != 0 || gbrt_trace_enabled, 0))
+        tick_diagnostics(ctx, boundary);
+    u32 r = ctx->cgb_double_speed ? n >> 1 : n;
+    gb_add_cycles(ctx, r);
+    if (ctx->rtc.active == 1) {
+        ctx->rtc.last_time += r;
+        if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
+            rtc_catch_up(ctx);
+    }
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
+    if (__builtin_expect(ctx->serial_transfer.active, 0) && !ctx->serial_transfer.deferred)
+        serial_step(ctx, n);
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + n);
+    ctx->div_counter = new_div;
+    ctx->io[IO_DIV] = (u8)(new_div >> 8);
+    // The frame sequencer only acts on multiples of 0x2000 of the divider; skip the call when
+    // the tick crossed none.
+    if ((u16)(old_div ^ new_div) >= 0x2000 && ctx->apu)
+        gb_audio_div_tick(ctx->apu, old_div, new_div, ctx->cgb_double_speed != 0);
+    if ((ctx->io[IO_TAC] & 4) && n)
+        timer_step(ctx, old_div, n);
+    if (__builtin_expect(ctx->tima_reload_pending, 0))
+        timer_reload(ctx, n);
+    bool irq = enabled_irq_with_ime(ctx);
+    if (__builtin_expect((r && (ctx->cycles & 0xFF) < r) || irq, 0)) {
+        gb_sync(ctx);
+        if (ctx->frame_done || enabled_irq_with_ime(ctx))
+            ctx->stopped = 1;
+    }
+    if (ctx->apu)
+        gb_audio_step(ctx, r);
+    if (boundary && __builtin_expect(ctx->ime_pending, 0) && --ctx->ime_pending == 0)
+        ctx->ime = 1;
+}
+
+static const char* const IRQ_NAMES[5] = {"VBLANK", "STAT", "TIMER", "SERIAL", "JOYPAD"};
+
+void gb_handle_interrupts(GBContext* ctx)
+{
+    u8 pending = ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F;
+    if (!ctx->ime || !pending)
+        return;
+    ctx->ime = 0;
+    ctx->halted = 0;
+    ctx->stop_mode_active = 0;
+    int bit = __builtin_ctz(pending);
+    u16 vector = (u16)(0x40 + bit * 8);
+    u8 if_before = ctx->io[IO_IF];
+    gbrt_log_interrupt_service(ctx, IRQ_NAMES[bit], vector, if_before, ctx->io[GB_IE_INDEX], (u8)(1 << bit), ctx->pc,
+                               ctx->sp);
+    ctx->io[IO_IF] = (u8)(if_before & ~(1 << bit));
+    gb_tick(ctx, 8);
+    gb_push16(ctx, ctx->pc);
+    gb_tick(ctx, 8);
+    ctx->pc = vector;
+    gb_tick(ctx, 4);
+    ctx->stopped = 1;
+}
+
+void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)
+{
+    gb_tick_internal(ctx, 4 + 4u * extra_mcycles, false);
+    u8 lo = gb_read8(ctx, ctx->sp);
+    ctx->sp++;
+    gb_tick_internal(ctx, 4, false);
+    u8 hi = gb_read8(ctx, ctx->sp);
+    ctx->sp++;
+    ctx->pc = (u16)(hi << 8 | lo);
+    if (reti) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+    gb_tick(ctx, 8);
+}
+
+void gb_halt(GBContext* ctx) { ctx->halted = 1; }
+
+void gb_stop(GBContext* ctx)
+{
+    if (!ctx)
+        return;
+    if (gb_cgb_mode(ctx) && (ctx->io[IO_KEY1] & 1)) {
+        ctx->io[IO_KEY1] &= (u8)~1;
+        ctx->cgb_double_speed ^= 1;
+    } else {
+        ctx->stop_mode_active = 1;
+    }
+    ctx->stopped = 1;
+}
+
+bool gb_stop_should_resume(GBContext* ctx)
+{
+    if (!ctx || !ctx->stop_mode_active)
+        return false;
+    if (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)
+        return true;
+    return (gb_read8(ctx, 0xFF00) & 0x0F) != 0x0F;
+}
+
+void gb_serial_complete_transfer(GBContext* ctx, u8 received)
+{
+    if (!ctx)
+        return;
+    ctx->io[IO_SB] = received;
+    ctx->io[IO_SC] &= 0x7F;
+    ctx->io[IO_IF] |= 0x08;
+    GBSerialTransfer* s = &ctx->serial_transfer;
+    s->active = s->deferred = s->slave_armed = 0;
+    s->cycles_remaining = 0;
+}
+
+bool gb_serial_take_slave_byte(GBContext* ctx, u8* out)
+{
+    if (!ctx || !ctx->serial_transfer.slave_armed)
+        return false;
+    if (out)
+        *out = ctx->serial_transfer.slave_outgoing;
+    return true;
+}
+
+void gb_reset_frame(GBContext* ctx)
+{
+    if (ctx->frame_done || ctx->frame_cycles)
+        ctx->frame_count++;
+    ctx->frame_done = 0;
+    ctx->frame_cycles = 0;
+    ctx->frame_fallbacks = 0;
+    ctx->frame_first_fallback_bank = ctx->frame_last_fallback_bank = 0;
+    ctx->frame_first_fallback_addr = ctx->frame_last_fallback_addr = 0;
+    ctx->frame_lcd_off_cycles = ctx->frame_lcd_transitions = ctx->frame_lcd_spans = 0;
+    ctx->frame_interp_instructions = ctx->frame_interp_cycles = 0;
+    if (ctx->ppu)
+        ppu_clear_frame_ready(ctx->ppu);
+}

@@ -1,0 +1,22 @@
+// Cycle timing, timers, the clock chip, interrupts, HALT and STOP.
+#pragma once
+#include "runtime/gb_context.h"
+
+void gb_tick_internal(GBContext* ctx, u32 cycles, bool boundary);
+static inline void gb_tick(GBContext* ctx, u32 cycles) { gb_tick_internal(ctx, cycles, true); }
+void gb_add_cycles(GBContext* ctx, u32 cycles);
+void gb_handle_interrupts(GBContext* ctx);
+void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti);
+void gb_halt(GBContext* ctx);
+void gb_stop(GBContext* ctx);
+bool gb_stop_should_resume(GBContext* ctx);
+void gb_serial_complete_transfer(GBContext* ctx, u8 received);
+bool gb_serial_take_slave_byte(GBContext* ctx, u8* out);
+void gb_reset_frame(GBContext* ctx);
+void gb_rtc_tick_second(GBContext* ctx);
+
+// Process-wide run controls shared by the tick, the dispatcher and the interpreter.
+extern u64 gbrt_instruction_limit;
+extern u64 gbrt_instruction_count;
+extern void (*gbrt_instruction_limit_callback)(void);
+extern bool gbrt_trace_enabled;

@@ -1,0 +1,273 @@
+// The memory bus: bank controllers, blocked areas and the side effects of register writes.
+#include <gtest/gtest.h>
+
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
+#include "tests/runtime/machine_fixture.h"
+
+namespace {
+
+struct Machine {
+    GBContext* ctx;
+    explicit Machine(const TestCart& cart) : ctx(make_machine(cart)) {}
+    ~Machine() { gb_context_destroy(ctx); }
+    u8 rd(u16 a) { return gb_read8(ctx, a); }
+    void wr(u16 a, u8 v) { gb_write8(ctx, a, v); }
+};
+
+TestCart cart(u8 type, u8 ram_code = 0, u32 banks = 128)
+{
+    TestCart c;
+    c.type = type;
+    c.ram_code = ram_code;
+    c.banks = banks;
+    return c;
+}
+
+TEST(BankControllers, Mbc1RomBankingAndModes)
+{
+    Machine m(cart(0x03, 0x03));
+    m.wr(0x2000, 0x00);
+    EXPECT_EQ(m.rd(0x4000), 0x01) << "bank 0 maps as 1";
+    m.wr(0x2000, 0x20);
+    EXPECT_EQ(m.rd(0x4000), 0x01) << "only five bits reach the low register";
+    m.wr(0x4000, 0x01);
+    EXPECT_EQ(m.ctx->rom_bank, 0x21);
+    EXPECT_EQ(m.rd(0x4000), 0x21);
+    m.wr(0x0000, 0x0A);
+    m.wr(0x6000, 0x01); // mode 1: upper bits move to the low area and the RAM bank
+    EXPECT_EQ(m.rd(0x0000), 0x20) << "bank 0x20 shows at 0x0000";
+    EXPECT_EQ(m.ctx->ram_bank, 1);
+    m.wr(0x4000, 0x02);
+    EXPECT_EQ(m.ctx->ram_bank, 2);
+    EXPECT_EQ(m.ctx->rom_bank, 0x21) << "a mode-1 write leaves the bank at 0x4000";
+    m.wr(0x6000, 0x00);
+    EXPECT_EQ(m.ctx->ram_bank, 0);
+    EXPECT_EQ(m.ctx->rom_bank, 0x41);
+    EXPECT_EQ(m.rd(0x0000), 0x00);
+}
+
+TEST(BankControllers, Mbc1RamEnableAndBanks)
+{
+    Machine m(cart(0x03, 0x03));
+    m.wr(0xA000, 0x55);
+    EXPECT_EQ(m.rd(0xA000), 0xFF) << "disabled RAM reads 0xFF and swallows writes";
+    EXPECT_EQ(m.ctx->eram_dirty, 0);
+    m.wr(0x0000, 0x1A); // low nibble 0xA enables
+    m.wr(0xA000, 0x55);
+    EXPECT_EQ(m.rd(0xA000), 0x55);
+    EXPECT_EQ(m.ctx->eram_dirty, 1);
+    m.wr(0x0000, 0x00);
+    EXPECT_EQ(m.rd(0xA000), 0xFF);
+}
+
+TEST(BankControllers, Mbc2NibbleRamRepeats)
+{
+    Machine m(cart(0x06, 0x00, 16));
+    EXPECT_EQ(m.ctx->eram_size, 512u);
+    m.wr(0x0000, 0x0A);
+    m.wr(0xA000, 0xAB);
+    EXPECT_EQ(m.rd(0xA200), 0xFB);
+    m.wr(0x0100, 0x05); // address bit 8 set: ROM bank
+    EXPECT_EQ(m.ctx->rom_bank, 5);
+    m.wr(0x0100, 0x00);
+    EXPECT_EQ(m.ctx->rom_bank, 1);
+}
+
+TEST(BankControllers, Mbc3ClockLatchAndHalt)
+{
+    Machine m(cart(0x10, 0x03));
+    m.wr(0x0000, 0x0A);
+    m.ctx->rtc.s = 12;
+    m.wr(0x4000, 0x08);
+    EXPECT_EQ(m.rd(0xA000), 0) << "reads show the latched copy";
+    m.wr(0x6000, 0x01);
+    EXPECT_EQ(m.rd(0xA000), 0) << "a 1 without the preceding 0 does not latch";
+    m.wr(0x6000, 0x00);
+    m.wr(0x6000, 0x01);
+    EXPECT_EQ(m.rd(0xA000), 12);
+    m.wr(0x4000, 0x0C);
+    m.wr(0xA000, 0x40);
+    EXPECT_EQ(m.ctx->rtc.active, 0) << "the halt bit stops the clock";
+    m.wr(0x4000, 0x0B);
+    m.wr(0xA000, 0x33);
+    EXPECT_EQ(m.ctx->rtc.dl, 0x33);
+    m.wr(0x4000, 0x08);
+    m.wr(0xA000, 75);
+    EXPECT_EQ(m.ctx->rtc.s, 15) << "seconds are stored modulo 60";
+    m.wr(0x4000, 0x02);
+    EXPECT_EQ(m.ctx->rtc_mode, 0);
+    EXPECT_EQ(m.ctx->ram_bank, 2);
+    m.wr(0x2000, 0x00);
+    EXPECT_EQ(m.ctx->rom_bank, 1) << "MBC3 maps bank 0 to 1";
+}
+
+TEST(BankControllers, Mbc5NineBitBankAndBankZero)
+{
+    Machine m(cart(0x1B, 0x03, 512));
+    m.wr(0x2000, 0x00);
+    EXPECT_EQ(m.rd(0x4000), 0x00) << "MBC5 accepts bank 0";
+    m.wr(0x2000, 0x34);
+    m.wr(0x3000, 0x01);
+    EXPECT_EQ(m.ctx->rom_bank, 0x134);
+    EXPECT_EQ(m.rd(0x4001), (u8)(0x134 + 1));
+    m.wr(0x4000, 0x13);
+    EXPECT_EQ(m.ctx->ram_bank, 0x03);
+}
+
+TEST(BankControllers, BankBeyondImageReadsOpenBus)
+{
+    Machine m(cart(0x19, 0x00, 4));
+    m.wr(0x2000, 0x09);
+    EXPECT_EQ(m.rd(0x4000), 0xFF) << "no wrapping to the image size";
+}
+
+TEST(BankControllers, UnknownTypeGetsSimpleBankRegister)
+{
+    Machine m(cart(0x20, 0x02, 16));
+    m.wr(0x2000, 0x03);
+    EXPECT_EQ(m.ctx->rom_bank, 3);
+    m.wr(0x0000, 0x0A);
+    EXPECT_EQ(m.ctx->ram_enabled, 0);
+    EXPECT_EQ(m.rd(0xA000), 0xFF);
+}
+
+TEST(Bus, OamDmaLocksAllButHighMemory)
+{
+    Machine m(cart(0x00));
+    m.wr(0xC000, 0x11);
+    m.wr(0xFF80, 0x22);
+    m.wr(0xFF46, 0xC1);
+    EXPECT_EQ(m.rd(0xC000), 0x11) << "the start delay does not lock";
+    gb_tick(m.ctx, 8);
+    EXPECT_EQ(m.ctx->dma.active, 1);
+    EXPECT_EQ(m.rd(0xC000), 0xFF);
+    m.wr(0xC000, 0x33);
+    EXPECT_EQ(m.rd(0xFF80), 0x22);
+    m.wr(0xFFFF, 0x1F);
+    EXPECT_EQ(m.rd(0xFFFF), 0x1F);
+    gb_tick(m.ctx, 640);
+    EXPECT_EQ(m.ctx->dma.active, 0);
+    EXPECT_EQ(m.rd(0xC000), 0x11) << "the write during the lock was lost";
+}
+
+TEST(Bus, LcdModeBlocksVramAndOam)
+{
+    Machine m(cart(0x00));
+    m.ctx->io[IO_STAT] = (m.ctx->io[IO_STAT] & ~3) | 3;
+    m.ctx->ppu->lcdc &= 0x7F; // keep the catch-up from changing the mode
+    m.ctx->ppu->stat = m.ctx->io[IO_STAT];
+    m.wr(0x8000, 0x12);
+    EXPECT_EQ(m.rd(0x8000), 0xFF);
+    m.ctx->io[IO_STAT] = (m.ctx->io[IO_STAT] & ~3) | 2;
+    EXPECT_EQ(m.rd(0x8000), 0x00) << "mode 2 leaves VRAM open; the mode-3 write was lost";
+    EXPECT_EQ(m.rd(0xFE00), 0xFF) << "mode 2 blocks OAM";
+}
+
+TEST(Bus, CgbRegistersReadBack)
+{
+    TestCart c = cart(0x19, 0x00, 8);
+    c.cgb = true;
+    Machine m(c);
+    m.wr(0xFF70, 0x00);
+    EXPECT_EQ(m.rd(0xFF70), 0xF9);
+    EXPECT_EQ(m.ctx->wram_bank, 1);
+    m.wr(0xFF70, 0x03);
+    m.wr(0xD000, 0x77);
+    EXPECT_EQ(m.ctx->wram[0x3000], 0x77);
+    m.wr(0xFF4F, 0x01);
+    EXPECT_EQ(m.rd(0xFF4F), 0xFF);
+    m.wr(0x8000, 0x44);
+    EXPECT_EQ(m.ctx->vram[0x2000], 0x44);
+    EXPECT_EQ(m.rd(0xFF4D), 0x7E);
+    m.wr(0xFF4D, 0x01);
+    EXPECT_EQ(m.rd(0xFF4D), 0x7F);
+    EXPECT_EQ(m.rd(0xFF56), 0x3E);
+}
+
+TEST(Bus, DmgHidesCgbRegisters)
+{
+    Machine m(cart(0x00));
+    for (u16 a : {0xFF4D, 0xFF4F, 0xFF51, 0xFF55, 0xFF56, 0xFF68, 0xFF70, 0xFF76})
+        EXPECT_EQ(m.rd(a), 0xFF) << std::hex << a;
+    m.wr(0xFF70, 0x03);
+    EXPECT_EQ(m.ctx->wram_bank, 1);
+}
+
+TEST(Bus, SerialControlReadBackAndFastClock)
+{
+    Machine dmg(cart(0x00));
+    dmg.wr(0xFF02, 0x83);
+    EXPECT_EQ(dmg.rd(0xFF02), 0xFF) << "bit 1 reads set on non-CGB hardware";
+    EXPECT_EQ(dmg.ctx->serial_transfer.fast_clock, 0);
+    EXPECT_EQ(dmg.ctx->serial_transfer.cycles_remaining, 4096u);
+    TestCart c = cart(0x00);
+    c.cgb = true;
+    Machine cgb(c);
+    cgb.wr(0xFF02, 0x83);
+    EXPECT_EQ(cgb.ctx->serial_transfer.fast_clock, 1);
+    EXPECT_EQ(cgb.ctx->serial_transfer.cycles_remaining, 128u);
+    cgb.wr(0xFF02, 0x80);
+    EXPECT_EQ(cgb.ctx->serial_transfer.active, 0);
+    EXPECT_EQ(cgb.ctx->serial_transfer.slave_armed, 1) << "external clock offers the byte to a peer";
+}
+
+TEST(Bus, DivWriteCanClockTheTimer)
+{
+    Machine m(cart(0x00));
+    m.wr(0xFF07, 0x05);
+    m.ctx->div_counter = 0x0008;
+    m.wr(0xFF05, 0x10);
+    m.wr(0xFF04, 0x00);
+    EXPECT_EQ(m.rd(0xFF05), 0x11);
+    EXPECT_EQ(m.ctx->div_counter, 0);
+    m.ctx->div_counter = 0x0008;
+    m.wr(0xFF05, 0xFF);
+    m.wr(0xFF06, 0x42);
+    m.wr(0xFF0F, 0x00);
+    m.wr(0xFF04, 0x00);
+    EXPECT_EQ(m.rd(0xFF05), 0x42) << "overflow on this path reloads at once";
+    EXPECT_EQ(m.rd(0xFF0F) & 0x04, 0x04);
+}
+
+TEST(Bus, BootRomUnmapIsOneWay)
+{
+    Machine m(cart(0x00));
+    std::vector<u8> boot(256, 0xEE);
+    ASSERT_TRUE(gb_context_load_boot_rom(m.ctx, boot.data(), boot.size()));
+    gb_context_reset(m.ctx, false);
+    EXPECT_EQ(m.rd(0x0000), 0xEE);
+    EXPECT_EQ(m.rd(0x0100), 0x00) << "0x0100-0x01FF always reads the cartridge";
+    m.wr(0xFF50, 0x02);
+    EXPECT_EQ(m.rd(0x0000), 0xEE);
+    m.wr(0xFF50, 0x01);
+    EXPECT_EQ(m.rd(0x0000), 0x00);
+}
+
+TEST(Bus, EchoAndUnusableAreas)
+{
+    Machine m(cart(0x00));
+    m.wr(0xE123, 0x5A);
+    EXPECT_EQ(m.rd(0xC123), 0x5A);
+    EXPECT_EQ(m.rd(0xE123), 0x5A);
+    m.wr(0xFEA0, 0x12);
+    EXPECT_EQ(m.rd(0xFEA0), 0xFF);
+}
+
+TEST(Bus, JoypadCombinesSelectedGroups)
+{
+    Machine m(cart(0x00));
+    u8 pads[2] = {0xFE, 0xFD}; // right held, B held
+    m.ctx->joypad = pads;
+    m.wr(0xFF00, 0x20); // directions selected
+    EXPECT_EQ(m.rd(0xFF00), 0xEE);
+    m.wr(0xFF00, 0x10); // buttons selected
+    EXPECT_EQ(m.rd(0xFF00), 0xDD);
+    m.wr(0xFF00, 0x00);
+    EXPECT_EQ(m.rd(0xFF00), 0xCC);
+    m.wr(0xFF00, 0x30);
+    EXPECT_EQ(m.rd(0xFF00), 0xFF);
+}
+
+} // namespace

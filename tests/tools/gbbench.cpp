@@ -1,0 +1,80 @@
+// gbbench: runs frames headless as fast as possible, LCD controller and sound unit included,
+// and prints the speed. It measures; it never judges.
+//   gbbench [--model dmg|cgb] [--frames N] [--mode interp|translated] ROM
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_interp.h"
+#include "runtime/gb_run.h"
+#include "runtime/gb_timing.h"
+#include "tests/support/rom_run.h"
+
+static int usage()
+{
+    fprintf(stderr, "usage: gbbench [--model dmg|cgb] [--frames N] [--mode interp|translated] ROM\n");
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    int model = -1, frames = 3600;
+    const char* rom = nullptr;
+    bool translated = false;
+    for (int i = 1; i < argc; i++) {
+        bool more = i + 1 < argc;
+        if (!strcmp(argv[i], "--model") && more) {
+            const char* m = argv[++i];
+            if (!strcmp(m, "dmg")) model = 0;
+            else if (!strcmp(m, "cgb")) model = 1;
+            else return usage();
+        } else if (!strcmp(argv[i], "--frames") && more) {
+            frames = atoi(argv[++i]);
+            if (frames <= 0)
+                return usage();
+        } else if (!strcmp(argv[i], "--mode") && more) {
+            const char* m = argv[++i];
+            if (!strcmp(m, "interp")) translated = false;
+            else if (!strcmp(m, "translated")) translated = true;
+            else return usage();
+        } else if (argv[i][0] == '-' || rom) {
+            return usage();
+        } else {
+            rom = argv[i];
+        }
+    }
+    if (!rom)
+        return usage();
+    if (translated) {
+        fprintf(stderr, "gbbench: this build has no translated routines for '%s'\n", rom);
+        return 2;
+    }
+    std::string image;
+    if (!tambro_read_file(rom, &image) || image.size() < 0x150) {
+        fprintf(stderr, "gbbench: cannot read ROM '%s'\n", rom);
+        return 2;
+    }
+    // Zero frames: only set the machine up; the timed loop below runs the frames.
+    TambroRomRun run;
+    if (!tambro_run_rom_image(image, model, 0, &run))
+        return 2;
+    GBContext* ctx = run.ctx;
+    gbrt_interp_fallback_logging = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; i++) {
+        gb_reset_frame(ctx);
+        ctx->stopped = 0;
+        for (int slice = 0; slice < 4; slice++) {
+            gb_run_cycles(ctx, 0xFFFFFFFFu);
+            if (ctx->frame_done || !(ctx->ppu && (ctx->ppu->lcdc & 0x80)))
+                break;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("frames=%d seconds=%.3f fps=%.1f\n", frames, seconds, frames / seconds);
+    tambro_rom_run_free(&run);
+    return 0;
+}
