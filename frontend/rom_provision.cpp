@@ -1,6 +1,7 @@
 #include "frontend/rom_provision.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
