@@ -1,0 +1,474 @@
+// LCD controller: the line state machine, LY/LYC and STAT with its interrupt line, the VBlank
+// interrupt, LCD on/off, the register file and the CGB palette memories.
+//
+// The controller has no clock of its own: ppu_tick is handed the cycles that passed since the
+// previous catch-up and runs the mode steps that completed in them. Drawing of the visible
+// dots happens in bulk at those catch-ups (ppu_render.cpp).
+#include "runtime/devices/ppu.h"
+
+#include <cstring>
+
+#include "runtime/devices/dmg_palettes.h"
+#include "runtime/devices/sgb.h"
+#include "runtime/gb_dma.h"
+#include "runtime/gb_trace.h"
+
+void (*gb_custom_snapshot)(GBContext* ctx) = nullptr;
+
+namespace {
+
+enum : u32 {
+    OAM_SCAN_CYCLES = 80,
+    OAM_SCAN_FIRST_LINE_CYCLES = 78,
+    DRAW_CYCLES = 172,
+    HBLANK_CYCLES = 204,
+    HBLANK_FIRST_LINE_CGB = 196,
+    HBLANK_FIRST_LINE_DMG = 197,
+    LINE_CYCLES = 456,
+    // A write lands this many cycles after the dot it affects first (the pixel pipeline's lag).
+    DRAW_LAG = 12,
+};
+
+enum : u8 {
+    LCDC_ON = 0x80,
+    LCDC_OBJ_TALL = 0x04,
+    IF_VBLANK = 0x01,
+    IF_STAT = 0x02,
+};
+
+// floor(c * 255 / 31) for a 5-bit channel, as a multiply and shift so the frame conversion
+// vectorises; the static_assert below proves it for all 32 values.
+constexpr u32 expand5(u32 c) { return (c * 2106u) >> 8; }
+constexpr bool expand5_exact()
+{
+    for (u32 c = 0; c < 32; ++c)
+        if (expand5(c) != c * 255u / 31u) return false;
+    return true;
+}
+static_assert(expand5_exact());
+
+bool cgb_hardware(const GBContext* ctx) { return ctx && ctx->config.model == 1; }
+
+void sync_io(GBPpu* ppu, GBContext* ctx)
+{
+    if (!ctx || !ctx->io) return;
+    u8* io = ctx->io;
+    io[IO_LCDC] = ppu->lcdc;
+    io[IO_STAT] = ppu->stat;
+    io[IO_SCY] = ppu->scy;
+    io[IO_SCX] = ppu->scx;
+    io[IO_LY] = ppu->ly;
+    io[IO_LYC] = ppu->lyc;
+    io[IO_DMA] = ppu->dma;
+    io[IO_BGP] = ppu->bgp;
+    io[IO_OBP0] = ppu->obp0;
+    io[IO_OBP1] = ppu->obp1;
+    io[IO_WY] = ppu->wy;
+    io[IO_WX] = ppu->wx;
+    io[IO_BCPS] = ppu->bgpi | 0x40;
+    io[IO_OCPS] = ppu->obpi | 0x40;
+    io[IO_OPRI] = ppu->opri | 0xFE;
+}
+
+// LY moves on by one; the old value stays readable for a few cycles through the bus.
+void advance_line(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->ly_prev = ppu->ly;
+    ppu->ly_changed_at = ctx->cycles - ppu->mode_cycles;
+    ppu->ly = (u8)(ppu->ly + 1);
+}
+
+void convert_to_rgb(GBPpu* ppu)
+{
+    const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
+    const u16* src = ppu->color_framebuffer;
+    u32* dst = ppu->rgb_framebuffer;
+    for (u32 i = 0; i < count; ++i) {
+        const u32 c = src[i];
+        dst[i] = 0xFF000000u | (expand5(c & 31) << 16) | (expand5((c >> 5) & 31) << 8) | expand5((c >> 10) & 31);
+    }
+}
+
+void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
+{
+    const int height = (ppu->lcdc & LCDC_OBJ_TALL) ? 16 : 8;
+    int count = 0;
+    if (ctx->oam) {
+        for (int i = 0; i < 40 && count < 10; ++i) {
+            const int top = (ctx->oam[i * 4] - 16) & 0xFF;
+            if (top <= ppu->ly && ppu->ly < top + height) ++count;
+        }
+    }
+    ppu->scanline_sprite_count = (u8)count;
+    ppu->scanline_draw_cycles = DRAW_CYCLES + (ppu->latched_scx & 7) + 6 * (u32)count;
+    const int hblank = 376 - (int)ppu->scanline_draw_cycles;
+    ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
+}
+
+void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->latched_scy = ppu->scy;
+    ppu->latched_scx = ppu->scx;
+    if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
+    count_line_sprites(ppu, ctx);
+    ppu->mode = 3;
+    ppu->render_x = 0;
+    ppu->win_rendered_line = 0;
+    ppu->sprite_list_built = 0;
+    ppu->latched_lcdc = ppu->lcdc;
+    ppu->latched_bgp = ppu->bgp;
+    ppu->latched_obp0 = ppu->obp0;
+    ppu->latched_obp1 = ppu->obp1;
+    ppu->latched_wy = ppu->wy;
+    ppu->latched_wx = ppu->wx;
+    update_stat(ppu, ctx);
+    check_stat_interrupt(ppu, ctx, "oam->draw");
+}
+
+void end_drawing(GBPpu* ppu, GBContext* ctx)
+{
+    ppu_render_scanline(ppu, ctx);
+    ppu->mode = 0;
+    update_stat(ppu, ctx);
+    check_stat_interrupt(ppu, ctx, "draw->hblank");
+    gbrt_hdma_hblank(ctx);
+}
+
+void enter_vblank(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->mode = 1;
+    if (!ppu->frame_ready) {
+        gb_sgb_apply_to_frame(ctx);
+        convert_to_rgb(ppu);
+        ppu->frame_ready = 1;
+        ctx->frame_done = 1;
+    }
+    ctx->io[IO_IF] |= IF_VBLANK;
+}
+
+void end_hblank(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->lcd_first_line = 0;
+    advance_line(ppu, ctx);
+    if (ppu->ly < PPU_HEIGHT)
+        ppu->mode = 2;
+    else
+        enter_vblank(ppu, ctx);
+    update_stat(ppu, ctx);
+    check_stat_interrupt(ppu, ctx, "hblank->next");
+}
+
+void end_vblank_line(GBPpu* ppu, GBContext* ctx)
+{
+    advance_line(ppu, ctx);
+    if (ppu->ly >= 154) {
+        ppu->ly = 0;
+        ppu->window_line = 0;
+        ppu->window_triggered = 0;
+        ppu->mode = 2;
+    }
+    update_stat(ppu, ctx);
+    check_stat_interrupt(ppu, ctx, "vblank->next");
+}
+
+void lcd_switch_off(GBPpu* ppu, GBContext* ctx, u8 old_lcdc)
+{
+    ppu->ly = 0;
+    ppu->frame_ready = 0;
+    ppu->mode = 0;
+    ppu->mode_cycles = 0;
+    ppu->window_line = 0;
+    ppu->window_triggered = 0;
+    ppu->lcd_first_line = 0;
+    update_stat(ppu, ctx);
+    gbrt_note_lcd_transition(ctx, false, old_lcdc, ppu->lcdc, ppu->ly, (u8)ppu->mode);
+}
+
+void lcd_switch_on(GBPpu* ppu, GBContext* ctx, u8 old_lcdc)
+{
+    ppu->ly = 0;
+    ppu->window_line = 0;
+    ppu->window_triggered = 0;
+    ppu->lcd_first_line = 1;
+    ppu->mode = 2;
+    ppu->mode_cycles = 0;
+    ppu->frame_ready = 0;
+    update_stat(ppu, ctx);
+    gbrt_note_lcd_transition(ctx, true, old_lcdc, ppu->lcdc, ppu->ly, (u8)ppu->mode);
+}
+
+u8* palette_memory(GBPpu* ppu, u16 address)
+{
+    return address <= 0xFF69 ? ppu->bg_palette_ram : ppu->obj_palette_ram;
+}
+
+u8* palette_index(GBPpu* ppu, u16 address)
+{
+    return address <= 0xFF69 ? &ppu->bgpi : &ppu->obpi;
+}
+
+void write_palette_data(GBPpu* ppu, u16 address, u8 value)
+{
+    u8* index = palette_index(ppu, address);
+    if (ppu->mode != 3) palette_memory(ppu, address)[*index & 0x3F] = value;
+    if (*index & 0x80) *index = (u8)(((*index + 1) & 0x3F) | 0x80);
+}
+
+void fill_u16(u16* dst, u16 value, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) dst[i] = value;
+}
+
+void fill_u32(u32* dst, u32 value, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) dst[i] = value;
+}
+
+} // namespace
+
+void update_stat(GBPpu* ppu, GBContext* ctx)
+{
+    const u8 old = ppu->stat;
+    u8 stat = (u8)((old & 0xF8) | (ppu->mode & 3));
+    if (ppu->ly == ppu->lyc) stat |= 0x04;
+    if (stat != old) {
+        ppu->stat_prev = old;
+        ppu->stat_changed_at = ctx->cycles - ppu->mode_cycles;
+        ppu->stat = stat;
+    }
+    ctx->io[IO_STAT] = ppu->stat;
+    ctx->io[IO_LY] = ppu->ly;
+}
+
+void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
+{
+    static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
+    u8 conditions = kModeCondition[ppu->mode & 3];
+    if (ppu->stat & 0x04) conditions |= 0x8;
+    const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
+    const u8 active = conditions & enables;
+    const u8 line = active ? 1 : 0;
+    if (ctx->ppu_trace_file)
+        gbrt_log_stat_irq_check(ctx, reason, ppu->ly, (u8)ppu->mode, ppu->stat, conditions, enables, active,
+                                ppu->stat_irq_state, line);
+    if (line && !ppu->stat_irq_state) {
+        const u8 before = ctx->io[IO_IF];
+        ctx->io[IO_IF] = (u8)(before | IF_STAT);
+        if (ctx->ppu_trace_file)
+            gbrt_log_stat_irq_request(ctx, reason, ppu->ly, (u8)ppu->mode, ppu->stat, active, before,
+                                      ctx->io[IO_IF]);
+    }
+    ppu->stat_irq_state = line;
+}
+
+void ppu_init(GBPpu* ppu)
+{
+    if (!ppu) return;
+    memset(ppu, 0, sizeof(*ppu));
+    ppu->view_width = 160;
+    ppu_reset(ppu, nullptr);
+}
+
+void ppu_reset(GBPpu* ppu, GBContext* ctx)
+{
+    if (!ppu) return;
+    const int kind = ppu_render_kind(ctx);
+    const bool boot_rom = ctx && ctx->boot_rom_mapped;
+    const u8 lcdc = boot_rom ? 0x00 : 0x91;
+    const u8 stat = boot_rom ? 0x00 : 0x81;
+    const u8 ly = boot_rom ? 0 : 145;
+
+    ppu->lcdc = lcdc;
+    ppu->stat = stat;
+    ppu->scy = ppu->scx = 0;
+    ppu->ly = ly;
+    ppu->lyc = 0;
+    ppu->dma = cgb_hardware(ctx) ? 0x00 : 0xFF;
+    ppu->bgp = 0xFC;
+    ppu->obp0 = ppu->obp1 = 0xFF;
+    ppu->wy = ppu->wx = 0;
+    ppu->bgpi = ppu->obpi = 0xC0;
+    ppu->opri = kind == PPU_KIND_CGB ? 0 : 1;
+    ppu->ly_prev = ly;
+    ppu->stat_prev = stat;
+    ppu->ly_changed_at = 0;
+    ppu->stat_changed_at = 0;
+    ppu->latched_lcdc = lcdc;
+    ppu->latched_scy = ppu->latched_scx = 0;
+    ppu->latched_bgp = 0xFC;
+    ppu->latched_obp0 = ppu->latched_obp1 = 0xFF;
+    ppu->latched_wy = ppu->latched_wx = 0;
+    ppu->stat_irq_state = 0;
+    ppu->mode = boot_rom ? 0 : 1;
+    ppu->mode_cycles = boot_rom ? 0 : 4;
+    ppu->window_line = 0;
+    ppu->window_triggered = 0;
+    ppu->lcd_first_line = 0;
+    ppu->frame_ready = 0;
+
+    const size_t pixels = (size_t)PPU_MAX_WIDTH * PPU_HEIGHT;
+    memset(ppu->framebuffer, 0, sizeof(ppu->framebuffer));
+    fill_u16(ppu->color_framebuffer, kind == PPU_KIND_CGB ? 0x7FFF : 0x67DC, pixels);
+    fill_u32(ppu->rgb_framebuffer, kind == PPU_KIND_CGB ? 0xFFFFFFFFu : 0xFFE0F8D0u, pixels);
+
+    if (kind == PPU_KIND_CGB) {
+        memset(ppu->bg_palette_ram, 0xFF, sizeof(ppu->bg_palette_ram));
+        memset(ppu->obj_palette_ram, 0xFF, sizeof(ppu->obj_palette_ram));
+        for (int i = 1; i < 64; i += 2) { // 0x7FFF little-endian: white
+            ppu->bg_palette_ram[i] = 0x7F;
+            ppu->obj_palette_ram[i] = 0x7F;
+        }
+    } else if (kind == PPU_KIND_COMPAT) {
+        ppu_load_compatibility_palettes(ppu, ctx);
+    } else {
+        memset(ppu->bg_palette_ram, 0, sizeof(ppu->bg_palette_ram));
+        memset(ppu->obj_palette_ram, 0, sizeof(ppu->obj_palette_ram));
+    }
+    sync_io(ppu, ctx);
+}
+
+void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
+{
+    if (!(ppu->lcdc & LCDC_ON)) return;
+    ppu->mode_cycles += cycles;
+    // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
+    // switched the LCD off.
+    while (ppu->lcdc & LCDC_ON) {
+        switch (ppu->mode) {
+        case 2: {
+            const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
+            if (ppu->mode_cycles < length) return;
+            ppu->mode_cycles -= length;
+            end_oam_scan(ppu, ctx);
+            break;
+        }
+        case 3: {
+            const u32 due = ppu->mode_cycles < DRAW_CYCLES ? ppu->mode_cycles : DRAW_CYCLES;
+            const int target = (int)due - (int)DRAW_LAG;
+            if (target > ppu->render_x) render_segment(ppu, ctx, target);
+            if (ppu->mode_cycles < DRAW_CYCLES) return;
+            ppu->mode_cycles -= DRAW_CYCLES;
+            end_drawing(ppu, ctx);
+            break;
+        }
+        case 0: {
+            u32 length = HBLANK_CYCLES;
+            if (ppu->lcd_first_line) length = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
+            if (ppu->mode_cycles < length) return;
+            ppu->mode_cycles -= length;
+            end_hblank(ppu, ctx);
+            break;
+        }
+        case 1:
+            if (ppu->mode_cycles < LINE_CYCLES) return;
+            ppu->mode_cycles -= LINE_CYCLES;
+            end_vblank_line(ppu, ctx);
+            break;
+        default: // only a damaged record gets here; leave it untouched
+            return;
+        }
+    }
+}
+
+u8 ppu_read_register(GBPpu* ppu, u16 address)
+{
+    switch (address) {
+    case 0xFF40: return ppu->lcdc;
+    case 0xFF41: return ppu->stat | 0x80;
+    case 0xFF42: return ppu->scy;
+    case 0xFF43: return ppu->scx;
+    case 0xFF44: return ppu->ly;
+    case 0xFF45: return ppu->lyc;
+    case 0xFF46: return ppu->dma;
+    case 0xFF47: return ppu->bgp;
+    case 0xFF48: return ppu->obp0;
+    case 0xFF49: return ppu->obp1;
+    case 0xFF4A: return ppu->wy;
+    case 0xFF4B: return ppu->wx;
+    case 0xFF68: return ppu->bgpi | 0x40;
+    case 0xFF6A: return ppu->obpi | 0x40;
+    case 0xFF69:
+    case 0xFF6B:
+        if (ppu->mode == 3) return 0xFF;
+        return palette_memory(ppu, address)[*palette_index(ppu, address) & 0x3F];
+    default: return 0xFF;
+    }
+}
+
+void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value)
+{
+    const u8 before = ppu_read_register(ppu, address);
+    switch (address) {
+    case 0xFF40: {
+        const u8 old = ppu->lcdc;
+        ppu->lcdc = value;
+        if ((old ^ value) & LCDC_ON) {
+            if (value & LCDC_ON)
+                lcd_switch_on(ppu, ctx, old);
+            else
+                lcd_switch_off(ppu, ctx, old);
+        }
+        break;
+    }
+    case 0xFF41:
+        ppu->stat = (u8)((value & 0x78) | (ppu->stat & 0x07));
+        if (ppu->lcdc & LCDC_ON) {
+            update_stat(ppu, ctx);
+            check_stat_interrupt(ppu, ctx, "stat-write");
+        }
+        break;
+    case 0xFF42: ppu->scy = value; break;
+    case 0xFF43: ppu->scx = value; break;
+    case 0xFF45:
+        ppu->lyc = value;
+        if (ppu->lcdc & LCDC_ON) {
+            update_stat(ppu, ctx);
+            check_stat_interrupt(ppu, ctx, "lyc-write");
+        }
+        break;
+    case 0xFF46: ppu->dma = value; break;
+    case 0xFF47: ppu->bgp = value; break;
+    case 0xFF48: ppu->obp0 = value; break;
+    case 0xFF49: ppu->obp1 = value; break;
+    case 0xFF4A: ppu->wy = value; break;
+    case 0xFF4B: ppu->wx = value; break;
+    case 0xFF68: ppu->bgpi = value & 0xBF; break;
+    case 0xFF6A: ppu->obpi = value & 0xBF; break;
+    case 0xFF69:
+    case 0xFF6B: write_palette_data(ppu, address, value); break;
+    default: break; // 0xFF44 and everything else: read-only or not ours
+    }
+
+    u8* io = ctx->io;
+    if (address >= 0xFF40 && address <= 0xFF4B)
+        io[address - 0xFF00] = ppu_read_register(ppu, address);
+    else if (address == 0xFF68 || address == 0xFF69)
+        io[IO_BCPS] = ppu->bgpi | 0x40;
+    else if (address == 0xFF6A || address == 0xFF6B)
+        io[IO_OCPS] = ppu->obpi | 0x40;
+    if (ctx->ppu_trace_file)
+        gbrt_log_ppu_register_write(ctx, address, before, ppu_read_register(ppu, address), ppu->ly, (u8)ppu->mode);
+}
+
+void ppu_clear_frame_ready(GBPpu* ppu)
+{
+    if (ppu) ppu->frame_ready = 0;
+}
+
+u32* ppu_get_framebuffer(GBPpu* ppu)
+{
+    return ppu ? ppu->rgb_framebuffer : nullptr;
+}
+
+bool ppu_state_valid(const GBPpu* ppu)
+{
+    if (!ppu) return false;
+    if (ppu->mode > 3 || ppu->ly > 153) return false;
+    if (ppu->margin_left < 0 || ppu->margin_left > PPU_MAX_MARGIN) return false;
+    if (ppu->margin_right < 0 || ppu->margin_right > PPU_MAX_MARGIN) return false;
+    if (ppu->view_width != 160 + ppu->margin_left + ppu->margin_right) return false;
+    if (ppu->scanline_sprite_list_count < 0 || ppu->scanline_sprite_list_count > 10) return false;
+    if (ppu->scanline_sprite_count > 10) return false;
+    if (ppu->render_x < 0 || ppu->render_x > 160) return false;
+    return true;
+}

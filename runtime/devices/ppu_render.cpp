@@ -1,0 +1,506 @@
+// LCD controller drawing: background, window and sprites of the current line into the shade,
+// 15-bit colour and line buffers, in DMG, compatibility and native CGB form, plus the
+// extended-view margins left and right of the 160-column screen.
+//
+// Lines are drawn in segments: whenever the controller is caught up during the drawing period
+// the dots that are due are drawn, so a register write in mid-line only changes the dots after
+// it. Within a segment the work is done a tile row at a time.
+#include <array>
+#include <cstring>
+
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_bus.h"
+#include "runtime/gb_trace.h"
+
+const u16 dmg_palette_rgb555[4] = {0x67DC, 0x32EE, 0x2A66, 0x0841};
+
+int g_gbws_pillarbox = 0;
+int g_gbws_pillarbox_left = 0;
+int g_gbws_pillarbox_right = 0;
+
+// The game program supplies these hooks; test programs without game code get these answers
+// (no per-frame work, every margin column from the background map).
+__attribute__((weak)) void game_extended_view_update(GBContext*) {}
+__attribute__((weak)) int game_extended_view_bg_tile(GBContext*, int, int, u8*, u8*) { return 0; }
+
+namespace {
+
+enum : u8 {
+    LCDC_BG_ON = 0x01, // on native CGB: background/window master priority instead
+    LCDC_OBJ_ON = 0x02,
+    LCDC_OBJ_TALL = 0x04,
+    LCDC_BG_MAP = 0x08,
+    LCDC_TILE_DATA = 0x10,
+    LCDC_WIN_ON = 0x20,
+    LCDC_WIN_MAP = 0x40,
+    LCDC_ON = 0x80,
+};
+
+enum : u8 {
+    ATTR_PALETTE = 0x07,
+    ATTR_BANK = 0x08,
+    ATTR_DMG_PALETTE = 0x10,
+    ATTR_XFLIP = 0x20,
+    ATTR_YFLIP = 0x40,
+    ATTR_PRIORITY = 0x80,
+};
+
+const u16 BLANK_COLOR = 0x67DC; // what an unlit or blanked DMG-style background shows
+
+// VRAM reads as 0xFF when the context has none.
+constexpr std::array<u8, GB_VRAM_SIZE> make_absent_vram()
+{
+    std::array<u8, GB_VRAM_SIZE> a{};
+    for (auto& b : a) b = 0xFF;
+    return a;
+}
+constexpr std::array<u8, GB_VRAM_SIZE> kAbsentVram = make_absent_vram();
+
+const u8* vram_of(const GBContext* ctx) { return ctx->vram ? ctx->vram : kAbsentVram.data(); }
+
+u16 palette_word(const u8* ram, int palette, int entry)
+{
+    const u8* p = ram + palette * 8 + entry * 2;
+    return (u16)(p[0] | (p[1] << 8));
+}
+
+constexpr std::array<u8, 256> make_bit_reverse()
+{
+    std::array<u8, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) r |= 0x80 >> b;
+        t[i] = (u8)r;
+    }
+    return t;
+}
+constexpr std::array<u8, 256> kBitReverse = make_bit_reverse();
+
+// The line can be drawn only while the record's geometry is sound (a damaged snapshot could
+// otherwise send the line pointers outside the buffers).
+bool line_drawable(const GBPpu* ppu)
+{
+    return ppu->ly < PPU_HEIGHT && ppu->margin_left >= 0 && ppu->margin_left <= PPU_MAX_MARGIN &&
+           ppu->margin_right >= 0 && ppu->margin_right <= PPU_MAX_MARGIN &&
+           ppu->view_width == 160 + ppu->margin_left + ppu->margin_right;
+}
+
+// Output pointers of the current line, indexed by screen column (negative in the left margin).
+struct LineOut {
+    u8* shade;
+    u16* color;
+    u8* bg_color;
+    u8* bg_priority;
+};
+
+LineOut line_out(GBPpu* ppu)
+{
+    const int base = ppu->ly * ppu->view_width + ppu->margin_left;
+    return {ppu->framebuffer + base, ppu->color_framebuffer + base, ppu->line_bg_color + ppu->margin_left,
+            ppu->line_bg_priority + ppu->margin_left};
+}
+
+// How colour numbers of background tiles become shades and colours for one run of columns.
+struct BgPalette {
+    int kind;
+    u8 shade[4];      // DMG and compatibility mode: colour number -> shade
+    u16 color[4];     // DMG and compatibility mode: colour number -> colour
+    const u8* cgb_ram; // native CGB: palette memory (attribute bits 0-2 pick the palette)
+};
+
+BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
+{
+    BgPalette p{};
+    p.kind = kind;
+    p.cgb_ram = palette_ram;
+    for (int c = 0; c < 4; ++c) {
+        const u8 shade = (bgp >> (2 * c)) & 3;
+        p.shade[c] = shade;
+        p.color[c] = kind == PPU_KIND_DMG ? dmg_palette_rgb555[shade] : palette_word(palette_ram, 0, shade);
+    }
+    return p;
+}
+
+void fill_blank(const LineOut& out, int x0, int x1, u16 color)
+{
+    for (int x = x0; x < x1; ++x) {
+        out.shade[x] = 0;
+        out.color[x] = color;
+        out.bg_color[x] = 0;
+        out.bg_priority[x] = 0;
+    }
+}
+
+// The two bytes of one tile row, already mirrored under X flip so bit 7 is the leftmost dot.
+struct TileRow {
+    u8 lo, hi, attr;
+};
+
+TileRow fetch_tile_row(const u8* vram, u8 lcdc, u8 tile, u8 attr, int fine_y)
+{
+    if (attr & ATTR_YFLIP) fine_y = 7 - fine_y;
+    int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
+    offset += fine_y * 2 + ((attr & ATTR_BANK) ? 0x2000 : 0);
+    TileRow row{vram[offset], vram[offset + 1], attr};
+    if (attr & ATTR_XFLIP) {
+        row.lo = kBitReverse[row.lo];
+        row.hi = kBitReverse[row.hi];
+    }
+    return row;
+}
+
+// Draws dots [x, x + count) of one tile row starting at the row's dot `fine_x`.
+void put_tile_dots(const LineOut& out, const BgPalette& pal, const TileRow& row, int x, int fine_x, int count)
+{
+    u8 shades[4];
+    u16 colors[4];
+    if (pal.kind == PPU_KIND_CGB) {
+        const int palette = row.attr & ATTR_PALETTE;
+        for (int c = 0; c < 4; ++c) {
+            shades[c] = (u8)c;
+            colors[c] = palette_word(pal.cgb_ram, palette, c);
+        }
+    } else {
+        memcpy(shades, pal.shade, sizeof(shades));
+        memcpy(colors, pal.color, sizeof(colors));
+    }
+    const u8 priority = row.attr >> 7;
+    for (int i = 0; i < count; ++i) {
+        const int bit = 7 - (fine_x + i);
+        const int c = ((row.lo >> bit) & 1) | (((row.hi >> bit) & 1) << 1);
+        out.shade[x + i] = shades[c];
+        out.color[x + i] = colors[c];
+        out.bg_color[x + i] = (u8)c;
+        out.bg_priority[x + i] = priority;
+    }
+}
+
+// Draws columns [x0, x1) from a tile map: column x0 shows map dot `px` (advancing and wrapping
+// at 256), the map row is dot `py`.
+void draw_map_run(const LineOut& out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
+                  int x0, int x1, int px, int py)
+{
+    const int row_base = map_offset + ((py >> 3) & 31) * 32;
+    const int fine_y = py & 7;
+    int x = x0;
+    while (x < x1) {
+        const int fine_x = px & 7;
+        int count = 8 - fine_x;
+        if (count > x1 - x) count = x1 - x;
+        const int cell = row_base + ((px >> 3) & 31);
+        const u8 tile = vram[cell];
+        const u8 attr = native ? vram[0x2000 + cell] : 0;
+        put_tile_dots(out, pal, fetch_tile_row(vram, lcdc, tile, attr, fine_y), x, fine_x, count);
+        x += count;
+        px = (px + count) & 255;
+    }
+}
+
+// A margin column: the game may supply the tile (or blank the column) before the map is used.
+void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, int x)
+{
+    const u8* vram = vram_of(ctx);
+    const int native = pal.kind == PPU_KIND_CGB;
+    const int px = (ppu->scx + x) & 255;
+    const int py = (ppu->scy + ppu->ly) & 255;
+    u8 tile = 0, attr = 0;
+    const int answer = game_extended_view_bg_tile(ctx, x, ppu->ly, &tile, &attr);
+    if (answer < 0) {
+        fill_blank(out, x, x + 1, 0x0000);
+        return;
+    }
+    if (answer == 0) {
+        const int map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
+        const int cell = map + ((py >> 3) & 31) * 32 + ((px >> 3) & 31);
+        tile = vram[cell];
+        attr = native ? vram[0x2000 + cell] : 0;
+    } else if (!native) {
+        attr = 0;
+    }
+    put_tile_dots(out, pal, fetch_tile_row(vram, ppu->lcdc, tile, attr, py & 7), x, px & 7, 1);
+}
+
+// Little-endian fields of a sprite list entry.
+struct SpriteEntry {
+    int oam_index;
+    int left;
+    u8 x_byte, attr, palette, behind, lo, hi;
+};
+
+void put_i32(u8* p, i32 v)
+{
+    const u32 u = (u32)v;
+    p[0] = (u8)u;
+    p[1] = (u8)(u >> 8);
+    p[2] = (u8)(u >> 16);
+    p[3] = (u8)(u >> 24);
+}
+
+i32 get_i32(const u8* p) { return (i32)((u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24)); }
+
+void store_sprite(GBPpuSprite* s, const SpriteEntry& e)
+{
+    memset(s->bytes, 0, sizeof(s->bytes));
+    put_i32(s->bytes, e.oam_index);
+    put_i32(s->bytes + 4, e.left);
+    s->bytes[8] = e.x_byte;
+    s->bytes[9] = e.attr;
+    s->bytes[10] = e.palette;
+    s->bytes[11] = e.behind;
+    s->bytes[12] = e.lo;
+    s->bytes[13] = e.hi;
+}
+
+SpriteEntry load_sprite(const GBPpuSprite* s)
+{
+    return {get_i32(s->bytes), get_i32(s->bytes + 4), s->bytes[8],  s->bytes[9],
+            s->bytes[10],      s->bytes[11],          s->bytes[12], s->bytes[13]};
+}
+
+void build_sprite_list(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->sprite_list_built = 1;
+    ppu->scanline_sprite_list_count = 0;
+    const u8* oam = ctx->oam;
+    if (!oam) return;
+    const int kind = ppu_render_kind(ctx);
+    const u8* vram = vram_of(ctx);
+    const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
+    const int ly = ppu->ly;
+    int count = 0;
+    for (int i = 0; i < 40 && count < 10; ++i) {
+        const u8* o = oam + i * 4;
+        const int y = (int)o[0] - 16;
+        if (ly < y || ly >= y + height) continue;
+        const u8 attr = o[3];
+        u8 tile = o[2];
+        if (height == 16) tile &= 0xFE;
+        int row = ly - y;
+        if (attr & ATTR_YFLIP) row = height - 1 - row;
+        const int bank = (kind == PPU_KIND_CGB && (attr & ATTR_BANK)) ? 0x2000 : 0;
+        const int offset = bank + tile * 16 + row * 2;
+        SpriteEntry e{};
+        e.oam_index = i;
+        e.left = g_gbws_oam_sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)o[1] - 8;
+        e.x_byte = o[1];
+        e.attr = attr;
+        e.palette = kind == PPU_KIND_CGB ? (attr & ATTR_PALETTE) : ((attr & ATTR_DMG_PALETTE) ? 1 : 0);
+        e.behind = (attr & ATTR_PRIORITY) ? 1 : 0;
+        e.lo = vram[offset];
+        e.hi = vram[offset + 1];
+        store_sprite(&ppu->scanline_sprite_list[count++], e);
+    }
+    // DMG priority: smaller X first, OAM order among equal X (stable insertion sort by X byte).
+    if (kind != PPU_KIND_CGB || ppu->opri) {
+        for (int i = 1; i < count; ++i) {
+            const GBPpuSprite moving = ppu->scanline_sprite_list[i];
+            int j = i - 1;
+            while (j >= 0 && ppu->scanline_sprite_list[j].bytes[8] > moving.bytes[8]) {
+                ppu->scanline_sprite_list[j + 1] = ppu->scanline_sprite_list[j];
+                --j;
+            }
+            ppu->scanline_sprite_list[j + 1] = moving;
+        }
+    }
+    ppu->scanline_sprite_list_count = count;
+}
+
+} // namespace
+
+u16 resolve_obj_color(const GBContext* ctx, const u8* obj_palette_ram, int palette, int color, u8 obp)
+{
+    const int kind = ppu_render_kind(ctx);
+    if (kind == PPU_KIND_CGB) return palette_word(obj_palette_ram, palette & 7, color & 3);
+    const int shade = (obp >> (2 * (color & 3))) & 3;
+    if (kind == PPU_KIND_COMPAT) return palette_word(obj_palette_ram, palette & 7, shade);
+    return dmg_palette_rgb555[shade];
+}
+
+void blank_margin_span(GBPpu* ppu, int x0, int x1)
+{
+    if (!line_drawable(ppu)) return;
+    if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
+    if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
+    fill_blank(line_out(ppu), x0, x1, 0x0000);
+}
+
+void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
+{
+    if (!line_drawable(ppu)) return;
+    if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
+    if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
+    if (x0 >= x1) return;
+
+    const int kind = ppu_render_kind(ctx);
+    const int native = kind == PPU_KIND_CGB;
+    const u8 lcdc = ppu->lcdc;
+    const LineOut out = line_out(ppu);
+
+    bool window = (lcdc & LCDC_WIN_ON) && ppu->wx < 167 && ((lcdc & LCDC_BG_ON) || native);
+    if (window && !ppu->window_triggered && ppu->wy == ppu->ly) ppu->window_triggered = 1;
+    window = window && ppu->window_triggered;
+
+    if (!(lcdc & LCDC_ON)) {
+        fill_blank(out, x0, x1, BLANK_COLOR);
+        return;
+    }
+    const bool bg_blank = !(lcdc & LCDC_BG_ON) && !native;
+
+    // Margins: per column, through the game's tile hook and the palettes taken at line 0.
+    const BgPalette margin_pal = make_bg_palette(kind, ppu->margin_bgp, ppu->margin_palette_ram);
+    for (int x = x0; x < x1 && x < 0; ++x) {
+        if (bg_blank)
+            fill_blank(out, x, x + 1, BLANK_COLOR);
+        else
+            draw_margin_bg_column(ppu, ctx, out, margin_pal, x);
+    }
+    for (int x = x0 > 160 ? x0 : 160; x < x1; ++x) {
+        if (bg_blank)
+            fill_blank(out, x, x + 1, BLANK_COLOR);
+        else
+            draw_margin_bg_column(ppu, ctx, out, margin_pal, x);
+    }
+
+    // The screen itself: background up to the window's left edge, window from there on.
+    const int s0 = x0 < 0 ? 0 : x0;
+    const int s1 = x1 > 160 ? 160 : x1;
+    if (s0 >= s1) return;
+    int win_start = window ? ppu->wx - 7 : 160;
+    if (win_start < s0) win_start = s0;
+    if (win_start > s1) win_start = s1;
+
+    const BgPalette pal = make_bg_palette(kind, ppu->bgp, ppu->bg_palette_ram);
+    const u8* vram = vram_of(ctx);
+    if (s0 < win_start) {
+        if (bg_blank) {
+            fill_blank(out, s0, win_start, BLANK_COLOR);
+        } else {
+            const int map = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
+            draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, (ppu->scx + s0) & 255,
+                         (ppu->scy + ppu->ly) & 255);
+        }
+    }
+    if (win_start < s1) {
+        ppu->win_rendered_line = 1;
+        const int map = (lcdc & LCDC_WIN_MAP) ? 0x1C00 : 0x1800;
+        draw_map_run(out, pal, vram, lcdc, native, map, win_start, s1, win_start - ppu->wx + 7, ppu->window_line);
+    }
+}
+
+void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
+{
+    if (!line_drawable(ppu)) return;
+    const bool margins = g_gbws_oam_sidecar != 0;
+    const int lo_limit = margins ? -ppu->margin_left : 0;
+    const int hi_limit = margins ? 160 + ppu->margin_right : 160;
+    if (x0 < lo_limit) x0 = lo_limit;
+    if (x1 > hi_limit) x1 = hi_limit;
+    if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON)) return;
+
+    const int kind = ppu_render_kind(ctx);
+    const int native = kind == PPU_KIND_CGB;
+    const bool master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
+    const LineOut out = line_out(ppu);
+    // Each column is decided by the first sprite (in list order) with an opaque dot there.
+    u8 taken[PPU_MAX_WIDTH];
+    memset(taken + ppu->margin_left + x0, 0, (size_t)(x1 - x0));
+    u8* claimed = taken + ppu->margin_left;
+
+    int count = ppu->scanline_sprite_list_count;
+    if (count > 10) count = 10;
+    for (int i = 0; i < count; ++i) {
+        const SpriteEntry e = load_sprite(&ppu->scanline_sprite_list[i]);
+        const i64 left = e.left;
+        const int from = (int)(left > x0 ? left : x0);
+        const int to = (int)(left + 8 < x1 ? left + 8 : x1);
+        const u8 lo = (e.attr & ATTR_XFLIP) ? kBitReverse[e.lo] : e.lo;
+        const u8 hi = (e.attr & ATTR_XFLIP) ? kBitReverse[e.hi] : e.hi;
+        for (int x = from; x < to; ++x) {
+            if (claimed[x]) continue;
+            const int bit = 7 - (x - (int)left);
+            const int c = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
+            if (c == 0) continue;
+            claimed[x] = 1;
+            const bool bg_opaque = out.bg_color[x] != 0;
+            const bool bg_wins = native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
+                                        : bg_opaque && e.behind;
+            if (bg_wins) continue;
+            const bool in_margin = x < 0 || x >= 160;
+            const u8 obp = e.palette == 1 ? (in_margin ? ppu->margin_obp1 : ppu->obp1)
+                                          : (in_margin ? ppu->margin_obp0 : ppu->obp0);
+            const u8* obj_ram = in_margin ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram;
+            out.shade[x] = native ? (u8)c : (u8)((obp >> (2 * c)) & 3);
+            out.color[x] = resolve_obj_color(ctx, obj_ram, e.palette, c, obp);
+        }
+    }
+}
+
+void render_segment(GBPpu* ppu, GBContext* ctx, int target_x)
+{
+    const int end = target_x < 160 ? target_x : 160;
+    const int start = ppu->render_x;
+    if (end <= start) return;
+    if (!ppu->sprite_list_built) build_sprite_list(ppu, ctx);
+    render_bg_segment(ppu, ctx, start, end);
+    render_sprites_segment(ppu, ctx, start, end);
+    ppu->render_x = end;
+}
+
+static void draw_margins(GBPpu* ppu, GBContext* ctx)
+{
+    if (ppu->ly == 0) {
+        game_extended_view_update(ctx);
+        memcpy(ppu->margin_palette_ram, ppu->bg_palette_ram, 64);
+        memcpy(ppu->margin_palette_ram + 64, ppu->obj_palette_ram, 64);
+        ppu->margin_bgp = ppu->bgp;
+        ppu->margin_obp0 = ppu->obp0;
+        ppu->margin_obp1 = ppu->obp1;
+    }
+    const int left = ppu->margin_left, right = ppu->margin_right;
+    const bool window_covers = (ppu->lcdc & LCDC_WIN_ON) && ppu->wx <= 7 && ppu->wy <= ppu->ly;
+    if ((ppu->lcdc & LCDC_ON) && !window_covers && !g_gbws_pillarbox) {
+        if (g_gbws_pillarbox_left) {
+            blank_margin_span(ppu, -left, 0);
+        } else {
+            render_bg_segment(ppu, ctx, -left, 0);
+            render_sprites_segment(ppu, ctx, -left, 0);
+        }
+        if (g_gbws_pillarbox_right) {
+            blank_margin_span(ppu, 160, 160 + right);
+        } else {
+            render_bg_segment(ppu, ctx, 160, 160 + right);
+            render_sprites_segment(ppu, ctx, 160, 160 + right);
+        }
+    } else {
+        blank_margin_span(ppu, -left, 0);
+        blank_margin_span(ppu, 160, 160 + right);
+    }
+}
+
+void ppu_render_scanline(GBPpu* ppu, GBContext* ctx)
+{
+    if (ppu->render_x < 160) render_segment(ppu, ctx, 160);
+    if (ppu->margin_left || ppu->margin_right) draw_margins(ppu, ctx);
+    if (ctx->ppu_trace_file) {
+        if (ppu->ly == 0) gbrt_log_oam_snapshot(ctx, "scanline-0");
+        gbrt_log_ppu_scanline(ctx, ppu->ly, (u8)ppu->mode, ppu->lcdc, ppu->stat, ppu->scx, ppu->scy, ppu->wx,
+                              ppu->wy, ppu->bgp, ppu->obp0, ppu->obp1, ppu->window_line, ppu->window_triggered);
+    }
+    if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
+}
+
+void ppu_set_view_margins(GBPpu* ppu, int left, int right)
+{
+    if (!ppu) return;
+    if (left < 0) left = 0;
+    if (left > PPU_MAX_MARGIN) left = PPU_MAX_MARGIN;
+    if (right < 0) right = 0;
+    if (right > PPU_MAX_MARGIN) right = PPU_MAX_MARGIN;
+    ppu->margin_left = left;
+    ppu->margin_right = right;
+    ppu->view_width = 160 + left + right;
+    memset(ppu->framebuffer, 0, sizeof(ppu->framebuffer));
+    memset(ppu->color_framebuffer, 0, sizeof(ppu->color_framebuffer));
+    for (u32& p : ppu->rgb_framebuffer) p = 0xFF000000u;
+}
