@@ -1,0 +1,760 @@
+// Sound unit: two square channels (the first with frequency sweep), a wave channel and a
+// noise channel, mixed to 44100 stereo sample pairs per emulated second.
+//
+// gb_audio_step runs once per emulated instruction, so its common path only counts the
+// cycles (pending_cycles) and returns; the channel timers run in one batch when a sample
+// falls due or before anything reads or changes the channels. Timers advance by whole
+// periods, so a batch gives exactly what running them call by call would give.
+#include "runtime/devices/audio.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/devices/psg_shadow.h"
+
+const u8 DUTY_CYCLES[4][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 1, 1},
+    {0, 1, 1, 1, 1, 1, 1, 0},
+};
+const u8 NOISE_DIVISORS[8] = {8, 16, 32, 48, 64, 80, 96, 112};
+
+enum {
+    POWER = 0x80,
+    SQUARE_LENGTH = 64,
+    WAVE_LENGTH = 256,
+    NOISE_STEP_CAP_7BIT = 127,
+    NOISE_STEP_CAP_15BIT = 32767,
+};
+static const u64 FNV_BASIS = 0x14650fb0739d0383ull;
+static const u64 FNV_PRIME = 0x100000001b3ull;
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+GBAudio* gb_audio_create(void)
+{
+    GBAudio* apu = (GBAudio*)calloc(1, sizeof(GBAudio));
+    if (apu)
+        apu->const95 = 95;
+    return apu;
+}
+
+void gb_audio_destroy(GBAudio* apu)
+{
+    audio_debug_capture_reset();
+    free(apu);
+}
+
+void gb_audio_reset(GBAudio* apu)
+{
+    if (!apu)
+        return;
+    audio_debug_capture_reset();
+    memset(apu, 0, sizeof *apu);
+    apu->frame_step = 7;
+    apu->const95 = 95;
+    apu->sample_acc = 0;
+    psg_shadow_reset();
+    apu->nr10 = 0x80;
+    apu->nr11 = 0xBF;
+    apu->nr12 = 0xF3;
+    apu->nr13 = 0x00;
+    apu->nr14 = 0xBF;
+    apu->nr21 = 0x3F;
+    apu->nr22 = 0x00;
+    apu->nr23 = 0x00;
+    apu->nr24 = 0xBF;
+    apu->nr30 = 0x7F;
+    apu->nr31 = 0xFF;
+    apu->nr32 = 0x9F;
+    apu->nr33 = 0x00;
+    apu->nr34 = 0xBF;
+    apu->nr41 = 0xFF;
+    apu->nr42 = 0x00;
+    apu->nr43 = 0x00;
+    apu->nr44 = 0xBF;
+    apu->nr50 = 0x77;
+    apu->nr51 = 0xF3;
+    apu->nr52 = 0xF1;
+    audio_debug_dump_state(nullptr, apu, "reset");
+}
+
+// ---------------------------------------------------------------------------------------
+// Channel timers
+
+static u32 frequency(u8 low, u8 high) { return ((u32)(high & 7) << 8) | low; }
+
+static void square_advance(u32* timer, i32* duty_pos, u32 period, u32 cycles)
+{
+    u64 t = (u64)*timer + cycles;
+    if (t >= period) {
+        const u64 steps = t / period;
+        t -= steps * period;
+        *duty_pos = (i32)(((u32)*duty_pos + (u32)(steps & 7)) & 7);
+    }
+    *timer = (u32)t;
+}
+
+static void wave_advance(GBAudio* a, u32 cycles)
+{
+    const u32 period = (2048 - frequency(a->nr33, a->nr34)) * 2;
+    u64 t = (u64)a->ch3_timer + cycles;
+    if (t >= period) {
+        const u64 steps = t / period;
+        t -= steps * period;
+        a->ch3_position = (i32)(((u32)a->ch3_position + (u32)(steps & 31)) & 31);
+    }
+    a->ch3_timer = (u32)t;
+}
+
+static void noise_advance(GBAudio* a, u32 cycles)
+{
+    u32 period = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4);
+    if (period < 8)
+        period = 8;
+    const u64 t = (u64)a->ch4_timer + cycles;
+    if (t < period) {
+        a->ch4_timer = (u32)t;
+        return;
+    }
+    u64 steps = t / period;
+    a->ch4_timer = (u32)(t - steps * period);
+    const bool short_mode = (a->nr43 & 0x08) != 0;
+    const u64 cap = short_mode ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
+    if (steps > cap)
+        steps = cap;
+    u32 lfsr = a->ch4_lfsr;
+    for (u64 i = 0; i < steps; i++) {
+        const u32 x = (lfsr ^ (lfsr >> 1)) & 1;
+        lfsr = (lfsr >> 1) | (x << 14);
+        if (short_mode)
+            lfsr = (lfsr & ~0x40u) | (x << 6);
+    }
+    a->ch4_lfsr = (u16)lfsr;
+}
+
+// Runs the enabled channels' timers for one call's worth of cycles.
+static void advance_channels(GBAudio* a, u32 cycles)
+{
+    if (a->ch1_enabled)
+        square_advance(&a->ch1_timer, &a->ch1_duty_pos, (2048 - frequency(a->nr13, a->nr14)) * 4,
+                       cycles);
+    if (a->ch2_enabled)
+        square_advance(&a->ch2_timer, &a->ch2_duty_pos, (2048 - frequency(a->nr23, a->nr24)) * 4,
+                       cycles);
+    if (a->ch3_enabled)
+        wave_advance(a, cycles);
+    if (a->ch4_enabled)
+        noise_advance(a, cycles);
+}
+
+// Runs the counted cycles through the channel timers. The step's common path guarantees
+// that they never complete a sample period, so no sample falls due here.
+static void sync_channels(GBAudio* a)
+{
+    const u32 pending = a->pending_cycles;
+    if (pending == 0)
+        return;
+    a->pending_cycles = 0;
+    advance_channels(a, pending);
+    a->cycles += pending;
+    a->sample_acc += pending << 16;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mix
+
+static u8 square_high(u8 nrx1, i32 duty_pos) { return DUTY_CYCLES[nrx1 >> 6][duty_pos & 7]; }
+
+static u8 wave_sample(const GBAudio* a)
+{
+    const u32 pos = (u32)a->ch3_position & 31;
+    const u8 byte = a->wave[pos >> 1];
+    const u8 sample = (pos & 1) ? (byte & 0x0F) : (byte >> 4);
+    switch ((a->nr32 >> 5) & 3) {
+    case 0: return 0;
+    case 1: return sample;
+    case 2: return sample >> 1;
+    default: return sample >> 2;
+    }
+}
+
+void gb_audio_channel_outputs(const GBAudio* a, u8 out[4])
+{
+    out[0] = (a->ch1_enabled && a->nr12 >= 0x10 && square_high(a->nr11, a->ch1_duty_pos))
+                 ? (u8)a->ch1_volume
+                 : 0;
+    out[1] = (a->ch2_enabled && a->nr22 >= 0x10 && square_high(a->nr21, a->ch2_duty_pos))
+                 ? (u8)a->ch2_volume
+                 : 0;
+    out[2] = (a->ch3_enabled && (a->nr30 & 0x80)) ? wave_sample(a) : 0;
+    out[3] = (a->ch4_enabled && a->nr42 >= 0x10 && !(a->ch4_lfsr & 1)) ? (u8)a->ch4_volume : 0;
+}
+
+// DC blocker with a pole of 255/256; the division rounds down (towards minus infinity).
+static i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
+{
+    const i64 out = (i64)in - *prev_in + (((i64)*prev_out * 32640) >> 15);
+    *prev_in = in;
+    *prev_out = (i32)out;
+    if (out < -32768)
+        return -32768;
+    if (out > 32767)
+        return 32767;
+    return (i16)out;
+}
+
+static void produce_sample(GBContext* ctx, GBAudio* a)
+{
+    u8 ch[4];
+    gb_audio_channel_outputs(a, ch);
+    const u8 routing = a->nr51;
+    i32 sum_left = 0, sum_right = 0;
+    for (int i = 0; i < 4; i++) {
+        if (routing & (0x10 << i))
+            sum_left += ch[i];
+        if (routing & (0x01 << i))
+            sum_right += ch[i];
+    }
+    const int left_volume = (a->nr50 >> 4) & 7;
+    const int right_volume = a->nr50 & 7;
+    const i16 left = dc_block(sum_left * (left_volume + 1) * 64, &a->dc_in_left, &a->dc_out_left);
+    const i16 right =
+        dc_block(sum_right * (right_volume + 1) * 64, &a->dc_in_right, &a->dc_out_right);
+
+    i16 out_left = left, out_right = right;
+    if (psg_shadow_enabled()) {
+        PsgShadowInput in;
+        for (int i = 0; i < 4; i++) {
+            in.channel[i] = (float)ch[i];
+            in.route[i * 2] = (routing >> (4 + i)) & 1;
+            in.route[i * 2 + 1] = (routing >> i) & 1;
+        }
+        in.left_volume = left_volume;
+        in.right_volume = right_volume;
+        psg_shadow_process(&in, left, right, &out_left, &out_right);
+    }
+    a->last_left = out_left;
+    a->last_right = out_right;
+    audio_stats_add_generated(1);
+    if (g_audio_debug_active)
+        audio_debug_on_sample(ctx, a, out_left, out_right, ch);
+    gb_audio_callback(ctx, out_left, out_right);
+}
+
+void gb_audio_step(GBContext* ctx, u32 cycles)
+{
+    GBAudio* a = ctx->apu;
+    if (!a || !(a->nr52 & POWER))
+        return;
+    const u64 pending = (u64)a->pending_cycles + cycles;
+    if (a->sample_acc + (pending << 16) < GB_AUDIO_SAMPLE_STEP) {
+        a->pending_cycles = (u32)pending;
+        return;
+    }
+    // A sample falls due in this call: the earlier calls' cycles first, then this call's,
+    // then every sample that the accumulator now holds.
+    sync_channels(a);
+    advance_channels(a, cycles);
+    a->cycles += cycles;
+    u64 acc = a->sample_acc + ((u64)cycles << 16);
+    while (acc >= GB_AUDIO_SAMPLE_STEP) {
+        acc -= GB_AUDIO_SAMPLE_STEP;
+        produce_sample(ctx, a);
+    }
+    a->sample_acc = (u32)acc;
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame sequencer
+
+static void clock_length(i32* length, u8 length_enable, u8* enabled)
+{
+    if (length_enable && *length > 0 && --*length == 0)
+        *enabled = 0;
+}
+
+static u32 sweep_next(const GBAudio* a)
+{
+    const u32 shadow = a->sweep_shadow;
+    const u32 delta = shadow >> (a->nr10 & 7);
+    return (a->nr10 & 0x08) ? (u16)(shadow - delta) : (u16)(shadow + delta);
+}
+
+static void clock_sweep(GBAudio* a)
+{
+    if (!a->sweep_enabled || !a->ch1_enabled)
+        return;
+    if (--a->sweep_countdown > 0)
+        return;
+    const u32 period = (a->nr10 >> 4) & 7;
+    a->sweep_countdown = period ? (i32)period : 8;
+    if (period == 0 || (a->nr10 & 7) == 0)
+        return;
+    const u32 next = sweep_next(a);
+    if (next > 0x7FF) {
+        a->ch1_enabled = 0;
+        return;
+    }
+    a->sweep_shadow = (u16)next;
+    a->nr13 = (u8)(next & 0xFF);
+    a->nr14 = (u8)((a->nr14 & ~7u) | (next >> 8));
+    if (sweep_next(a) >= 0x800)
+        a->ch1_enabled = 0;
+}
+
+static void clock_envelope(u8 nrx2, i32* volume, i32* countdown)
+{
+    if (*countdown > 0)
+        --*countdown;
+    if (*countdown != 0)
+        return;
+    const i32 period = nrx2 & 7;
+    if (period == 0) {
+        *countdown = 8;
+        return;
+    }
+    *countdown = period;
+    if (nrx2 & 0x08) {
+        if (*volume < 15)
+            ++*volume;
+    } else if (*volume > 0) {
+        --*volume;
+    }
+}
+
+static void frame_sequencer_step(GBAudio* a)
+{
+    const u32 previous = a->frame_step;
+    a->frame_step = (previous + 1) & 7;
+    if (previous & 1) {
+        clock_length(&a->ch1_length, a->ch1_length_enable, &a->ch1_enabled);
+        clock_length(&a->ch2_length, a->ch2_length_enable, &a->ch2_enabled);
+        clock_length(&a->ch3_length, a->ch3_length_enable, &a->ch3_enabled);
+        clock_length(&a->ch4_length, a->ch4_length_enable, &a->ch4_enabled);
+    }
+    if (a->frame_step == 2 || a->frame_step == 6)
+        clock_sweep(a);
+    if (a->frame_step == 7) {
+        if (a->ch1_enabled)
+            clock_envelope(a->nr12, &a->ch1_volume, &a->ch1_envelope);
+        if (a->ch2_enabled)
+            clock_envelope(a->nr22, &a->ch2_volume, &a->ch2_envelope);
+        if (a->ch4_enabled)
+            clock_envelope(a->nr42, &a->ch4_volume, &a->ch4_envelope);
+    }
+}
+
+void gb_audio_div_tick(GBAudio* a, u16 old_div, u16 new_div, bool double_speed)
+{
+    // The watched bit falls at every multiple of 0x2000 (0x4000 in double speed) that the
+    // counter passes walking forward from the old value to the new one.
+    const u32 shift = double_speed ? 14 : 13;
+    const u32 delta = (u16)(new_div - old_div);
+    const u32 edges = ((old_div & ((1u << shift) - 1)) + delta) >> shift;
+    if (edges == 0 || !a || !(a->nr52 & POWER))
+        return;
+    sync_channels(a);
+    for (u32 i = 0; i < edges; i++)
+        frame_sequencer_step(a);
+}
+
+void gb_audio_div_reset(GBAudio* a, u16 old_div, bool double_speed)
+{
+    // The write clears the counter: when the watched bit was set, that is a falling edge.
+    const u32 bit = double_speed ? 0x2000 : 0x1000;
+    if (!a || !(a->nr52 & POWER) || !(old_div & bit))
+        return;
+    sync_channels(a);
+    frame_sequencer_step(a);
+}
+
+// ---------------------------------------------------------------------------------------
+// Registers
+
+static const char* const REGISTER_NAMES[0x17] = {
+    "NR10", "NR11", "NR12", "NR13", "NR14", "WAVE", "NR21", "NR22", "NR23", "NR24", "NR30", "NR31",
+    "NR32", "NR33", "NR34", "WAVE", "NR41", "NR42", "NR43", "NR44", "NR50", "NR51", "NR52",
+};
+
+static const char* register_name(u16 address)
+{
+    if (address >= 0xFF10 && address <= 0xFF26)
+        return REGISTER_NAMES[address - 0xFF10];
+    if (address >= 0xFF30)
+        return "WAVE";
+    return "UNUSED";
+}
+
+u8 gb_audio_read(GBContext* ctx, u16 address)
+{
+    GBAudio* a = ctx ? ctx->apu : nullptr;
+    if (!a)
+        return 0xFF;
+    if (address >= 0xFF30 && address <= 0xFF3F) {
+        if (a->ch3_enabled) {
+            sync_channels(a);
+            return a->wave[((u32)a->ch3_position & 31) >> 1];
+        }
+        return a->wave[address - 0xFF30];
+    }
+    switch (address) {
+    case 0xFF10: return a->nr10 | 0x80;
+    case 0xFF11: return a->nr11 | 0x3F;
+    case 0xFF12: return a->nr12;
+    case 0xFF14: return a->nr14 | 0xBF;
+    case 0xFF16: return a->nr21 | 0x3F;
+    case 0xFF17: return a->nr22;
+    case 0xFF19: return a->nr24 | 0xBF;
+    case 0xFF1A: return a->nr30 | 0x7F;
+    case 0xFF1C: return a->nr32 | 0x9F;
+    case 0xFF1E: return a->nr34 | 0xBF;
+    case 0xFF21: return a->nr42;
+    case 0xFF22: return a->nr43;
+    case 0xFF23: return a->nr44 | 0xBF;
+    case 0xFF24: return a->nr50;
+    case 0xFF25: return a->nr51;
+    case 0xFF26:
+        return (u8)((a->nr52 & 0x80) | 0x70 | (a->ch1_enabled ? 1 : 0) | (a->ch2_enabled ? 2 : 0) |
+                    (a->ch3_enabled ? 4 : 0) | (a->ch4_enabled ? 8 : 0));
+    default: return 0xFF;
+    }
+}
+
+static void power_off(GBAudio* a)
+{
+    // Everything from NR10 up to NR51 (wave memory included) clears; the DC blocker's
+    // history survives.
+    memset(a, 0, offsetof(GBAudio, nr52));
+    a->pending_cycles = 0;
+    a->frame_step = 7;
+    a->cycles = 0;
+    a->sample_acc = 0;
+    a->last_left = 0;
+    a->last_right = 0;
+}
+
+static void power_on(GBAudio* a)
+{
+    a->pending_cycles = 0;
+    a->frame_step = 7;
+    a->cycles = 0;
+    a->sample_acc = 0;
+    a->last_left = 0;
+    a->last_right = 0;
+}
+
+static void write_nr52(GBContext* ctx, GBAudio* a, u8 value)
+{
+    const bool was_on = (a->nr52 & POWER) != 0;
+    if (value & POWER) {
+        a->nr52 = (u8)(POWER | (a->nr52 & 0x0F));
+        if (!was_on) {
+            power_on(a);
+            audio_debug_dump_state(ctx, a, "nr52-power-on");
+        }
+        return;
+    }
+    power_off(a);
+    a->nr52 = (u8)(a->nr52 & 0x0F);
+    audio_debug_dump_state(ctx, a, "nr52-power-off");
+}
+
+static void trigger_envelope(u8 nrx2, u8* enabled, i32* length, i32* volume, i32* countdown)
+{
+    *enabled = nrx2 >= 8;
+    if (*length == 0)
+        *length = SQUARE_LENGTH;
+    *volume = nrx2 >> 4;
+    *countdown = (nrx2 & 7) ? (nrx2 & 7) : 8;
+}
+
+static void trigger_ch1(GBAudio* a)
+{
+    trigger_envelope(a->nr12, &a->ch1_enabled, &a->ch1_length, &a->ch1_volume, &a->ch1_envelope);
+    a->ch1_timer = 0;
+    a->ch1_duty_pos = 0;
+    a->sweep_shadow = (u16)frequency(a->nr13, a->nr14);
+    const u32 period = (a->nr10 >> 4) & 7;
+    a->sweep_countdown = period ? (i32)period : 8;
+    a->sweep_enabled = period != 0 || (a->nr10 & 7) != 0;
+    if ((a->nr10 & 7) != 0 && sweep_next(a) >= 0x800)
+        a->ch1_enabled = 0;
+}
+
+static void trigger_ch2(GBAudio* a)
+{
+    trigger_envelope(a->nr22, &a->ch2_enabled, &a->ch2_length, &a->ch2_volume, &a->ch2_envelope);
+    a->ch2_timer = 0;
+    a->ch2_duty_pos = 0;
+}
+
+static void trigger_ch3(GBAudio* a)
+{
+    a->ch3_enabled = (a->nr30 & 0x80) ? 1 : 0;
+    if (a->ch3_length == 0)
+        a->ch3_length = WAVE_LENGTH;
+    a->ch3_position = 0;
+    a->ch3_timer = 0;
+}
+
+static void trigger_ch4(GBAudio* a)
+{
+    trigger_envelope(a->nr42, &a->ch4_enabled, &a->ch4_length, &a->ch4_volume, &a->ch4_envelope);
+    a->ch4_timer = 0;
+    a->ch4_lfsr = 0x7FFF;
+}
+
+// NRx4: length enable from bit 6, bit 7 triggers.
+static bool write_control(u8* reg, u8* length_enable, u8 value)
+{
+    *reg = value;
+    *length_enable = (value >> 6) & 1;
+    return (value & 0x80) != 0;
+}
+
+void gb_audio_write(GBContext* ctx, u16 address, u8 value)
+{
+    GBAudio* a = ctx ? ctx->apu : nullptr;
+    if (!a)
+        return;
+    if (audio_debug_trace_enabled())
+        audio_debug_trace_log("[WRITE] cyc=%u addr=%04X %s <= %02X", ctx->cycles, address,
+                              register_name(address), value);
+    sync_channels(a);
+    if (address >= 0xFF30 && address <= 0xFF3F) {
+        if (!a->ch3_enabled)
+            a->wave[address - 0xFF30] = value;
+        return;
+    }
+    if (address == 0xFF26) {
+        write_nr52(ctx, a, value);
+        return;
+    }
+    if (!(a->nr52 & POWER))
+        return;
+    switch (address) {
+    case 0xFF10: a->nr10 = value; break;
+    case 0xFF11:
+        a->nr11 = value;
+        a->ch1_length = SQUARE_LENGTH - (value & 0x3F);
+        break;
+    case 0xFF12:
+        a->nr12 = value;
+        if (value <= 7)
+            a->ch1_enabled = 0;
+        break;
+    case 0xFF13: a->nr13 = value; break;
+    case 0xFF14:
+        if (write_control(&a->nr14, &a->ch1_length_enable, value)) {
+            trigger_ch1(a);
+            audio_debug_dump_state(ctx, a, "trigger-ch1");
+        }
+        break;
+    case 0xFF16:
+        a->nr21 = value;
+        a->ch2_length = SQUARE_LENGTH - (value & 0x3F);
+        break;
+    case 0xFF17:
+        a->nr22 = value;
+        if (value <= 7)
+            a->ch2_enabled = 0;
+        break;
+    case 0xFF18: a->nr23 = value; break;
+    case 0xFF19:
+        if (write_control(&a->nr24, &a->ch2_length_enable, value)) {
+            trigger_ch2(a);
+            audio_debug_dump_state(ctx, a, "trigger-ch2");
+        }
+        break;
+    case 0xFF1A:
+        a->nr30 = value;
+        if (!(value & 0x80))
+            a->ch3_enabled = 0;
+        break;
+    case 0xFF1B:
+        a->nr31 = value;
+        a->ch3_length = WAVE_LENGTH - value;
+        break;
+    case 0xFF1C: a->nr32 = value; break;
+    case 0xFF1D: a->nr33 = value; break;
+    case 0xFF1E:
+        if (write_control(&a->nr34, &a->ch3_length_enable, value)) {
+            trigger_ch3(a);
+            audio_debug_dump_state(ctx, a, "trigger-ch3");
+        }
+        break;
+    case 0xFF20:
+        a->nr41 = value;
+        a->ch4_length = SQUARE_LENGTH - (value & 0x3F);
+        break;
+    case 0xFF21:
+        a->nr42 = value;
+        if (value <= 7)
+            a->ch4_enabled = 0;
+        break;
+    case 0xFF22: a->nr43 = value; break;
+    case 0xFF23:
+        if (write_control(&a->nr44, &a->ch4_length_enable, value)) {
+            trigger_ch4(a);
+            audio_debug_dump_state(ctx, a, "trigger-ch4");
+        }
+        break;
+    case 0xFF24: a->nr50 = value; break;
+    case 0xFF25: a->nr51 = value; break;
+    default: break; // 0xFF15, 0xFF1F, 0xFF27-0xFF2F: nothing behind them
+    }
+}
+
+// PCM12 / PCM34: the channels' current outputs, whatever the mix makes of them.
+u8 gb_audio_read_pcm12(GBAudio* a)
+{
+    if (!a)
+        return 0xFF;
+    sync_channels(a);
+    const bool powered = (a->nr52 & POWER) != 0;
+    const u8 ch1 = (powered && a->ch1_enabled && square_high(a->nr11, a->ch1_duty_pos))
+                       ? (u8)(a->ch1_volume & 0x0F)
+                       : 0;
+    const u8 ch2 = (powered && a->ch2_enabled && square_high(a->nr21, a->ch2_duty_pos))
+                       ? (u8)(a->ch2_volume & 0x0F)
+                       : 0;
+    return (u8)(ch1 | (ch2 << 4));
+}
+
+u8 gb_audio_read_pcm34(GBAudio* a)
+{
+    if (!a)
+        return 0xFF;
+    sync_channels(a);
+    const bool powered = (a->nr52 & POWER) != 0;
+    const u8 ch3 = (powered && a->ch3_enabled) ? wave_sample(a) : 0;
+    const u8 ch4 =
+        (powered && a->ch4_enabled && !(a->ch4_lfsr & 1)) ? (u8)(a->ch4_volume & 0x0F) : 0;
+    return (u8)(ch3 | (ch4 << 4));
+}
+
+// ---------------------------------------------------------------------------------------
+// State blocks
+
+u32 gb_audio_state_size(void) { return GB_AUDIO_STATE_SIZE; }
+
+bool gb_audio_save_state(const GBAudio* apu, void* dst, u32 size)
+{
+    if (!apu || !dst || size != GB_AUDIO_STATE_SIZE)
+        return false;
+    GBAudio copy = *apu;
+    sync_channels(&copy);
+    memcpy(dst, &copy, sizeof copy);
+    return true;
+}
+
+static bool in_range(i64 value, i64 low, i64 high) { return value >= low && value <= high; }
+
+// Positions, counters and volumes within their tables; the batch counter empty.
+static bool state_in_range(const GBAudio* s)
+{
+    return in_range(s->ch1_duty_pos, 0, 7) && in_range(s->ch2_duty_pos, 0, 7) &&
+           in_range(s->ch3_position, 0, 31) && in_range(s->frame_step, 0, 7) &&
+           in_range(s->ch1_volume, 0, 15) && in_range(s->ch2_volume, 0, 15) &&
+           in_range(s->ch4_volume, 0, 15) && in_range(s->ch1_length, 0, SQUARE_LENGTH) &&
+           in_range(s->ch2_length, 0, SQUARE_LENGTH) && in_range(s->ch3_length, 0, WAVE_LENGTH) &&
+           in_range(s->ch4_length, 0, SQUARE_LENGTH) && in_range(s->ch1_envelope, 0, 8) &&
+           in_range(s->ch2_envelope, 0, 8) && in_range(s->ch4_envelope, 0, 8) &&
+           in_range(s->sweep_countdown, 0, 8) && s->sweep_shadow <= 0x7FF &&
+           s->ch4_lfsr <= 0x7FFF && s->sample_acc < GB_AUDIO_SAMPLE_STEP &&
+           s->pending_cycles == 0;
+}
+
+bool gb_audio_load_state(GBAudio* apu, const void* src, u32 size)
+{
+    if (!apu || !src || size != GB_AUDIO_STATE_SIZE)
+        return false;
+    GBAudio loaded;
+    memcpy(&loaded, src, sizeof loaded);
+    if (!state_in_range(&loaded))
+        return false;
+    *apu = loaded;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Co-simulation
+
+static u64 fnv(u64 hash, u64 value, int bytes)
+{
+    for (int i = 0; i < bytes; i++) {
+        hash ^= (value >> (8 * i)) & 0xFF;
+        hash *= FNV_PRIME;
+    }
+    return hash;
+}
+
+u64 gb_audio_cosim_hash(const GBAudio* apu)
+{
+    if (!apu)
+        return FNV_BASIS;
+    GBAudio s = *apu;
+    sync_channels(&s);
+    u64 h = FNV_BASIS;
+    const u8 ch1_regs[5] = {s.nr10, s.nr11, s.nr12, s.nr13, s.nr14};
+    for (u8 r : ch1_regs)
+        h = fnv(h, r, 1);
+    h = fnv(h, s.unused06, 2);
+    h = fnv(h, (u32)s.ch1_length, 4);
+    h = fnv(h, s.ch1_length_enable, 1);
+    h = fnv(h, (u32)s.ch1_volume, 4);
+    h = fnv(h, (u32)s.ch1_envelope, 4);
+    h = fnv(h, s.ch1_enabled, 1);
+    h = fnv(h, (u32)s.sweep_countdown, 4);
+    h = fnv(h, s.sweep_shadow, 2);
+    h = fnv(h, s.sweep_enabled, 1);
+    h = fnv(h, s.ch1_timer, 4);
+    h = fnv(h, (u32)s.ch1_duty_pos, 4);
+    const u8 ch2_regs[4] = {s.nr21, s.nr22, s.nr23, s.nr24};
+    for (u8 r : ch2_regs)
+        h = fnv(h, r, 1);
+    h = fnv(h, s.unused30, 2);
+    h = fnv(h, (u32)s.ch2_length, 4);
+    h = fnv(h, s.ch2_length_enable, 1);
+    h = fnv(h, (u32)s.ch2_volume, 4);
+    h = fnv(h, (u32)s.ch2_envelope, 4);
+    h = fnv(h, s.ch2_enabled, 1);
+    h = fnv(h, s.ch2_timer, 4);
+    h = fnv(h, (u32)s.ch2_duty_pos, 4);
+    const u8 ch3_regs[5] = {s.nr30, s.nr31, s.nr32, s.nr33, s.nr34};
+    for (u8 r : ch3_regs)
+        h = fnv(h, r, 1);
+    for (u8 w : s.wave)
+        h = fnv(h, w, 1);
+    h = fnv(h, s.unused66, 2);
+    h = fnv(h, (u32)s.ch3_length, 4);
+    h = fnv(h, s.ch3_length_enable, 1);
+    h = fnv(h, s.ch3_enabled, 1);
+    h = fnv(h, (u32)s.ch3_position, 4);
+    h = fnv(h, s.ch3_timer, 4);
+    const u8 ch4_regs[4] = {s.nr41, s.nr42, s.nr43, s.nr44};
+    for (u8 r : ch4_regs)
+        h = fnv(h, r, 1);
+    h = fnv(h, (u32)s.ch4_length, 4);
+    h = fnv(h, s.ch4_length_enable, 1);
+    h = fnv(h, (u32)s.ch4_volume, 4);
+    h = fnv(h, (u32)s.ch4_envelope, 4);
+    h = fnv(h, s.ch4_lfsr, 2);
+    h = fnv(h, s.ch4_enabled, 1);
+    h = fnv(h, s.ch4_timer, 4);
+    h = fnv(h, s.nr50, 1);
+    h = fnv(h, s.nr51, 1);
+    h = fnv(h, s.nr52, 1);
+    h = fnv(h, s.pending_cycles, 4);
+    h = fnv(h, s.frame_step, 4);
+    return h;
+}
+
+void gb_audio_cosim_inject(GBAudio* apu)
+{
+    if (apu)
+        apu->ch4_lfsr ^= 1;
+}
