@@ -1,10 +1,10 @@
 // Sound unit: two square channels (the first with frequency sweep), a wave channel and a
 // noise channel, mixed to 44100 stereo sample pairs per emulated second.
 //
-// gb_audio_step runs once per emulated instruction, so its common path only counts the
-// cycles (pending_cycles) and returns; the channel timers run in one batch when a sample
-// falls due or before anything reads or changes the channels. Timers advance by whole
-// periods, so a batch gives exactly what running them call by call would give.
+// gb_audio_step runs once per emulated instruction, so its common path (in the header) only
+// counts the cycles (pending_cycles); the channel timers run in one batch when a sample falls
+// due or before anything reads or changes the channels. Timers advance by whole periods, so a
+// batch gives exactly what running them call by call would give.
 #include "runtime/devices/audio.h"
 
 #include <cstdlib>
@@ -181,7 +181,7 @@ static u8 wave_sample(const GBAudio* a)
     }
 }
 
-void gb_audio_channel_outputs(const GBAudio* a, u8 out[4])
+static inline void channel_outputs(const GBAudio* a, u8 out[4])
 {
     out[0] = (a->ch1_enabled && a->nr12 >= 0x10 && square_high(a->nr11, a->ch1_duty_pos))
                  ? (u8)a->ch1_volume
@@ -192,6 +192,8 @@ void gb_audio_channel_outputs(const GBAudio* a, u8 out[4])
     out[2] = (a->ch3_enabled && (a->nr30 & 0x80)) ? wave_sample(a) : 0;
     out[3] = (a->ch4_enabled && a->nr42 >= 0x10 && !(a->ch4_lfsr & 1)) ? (u8)a->ch4_volume : 0;
 }
+
+void gb_audio_channel_outputs(const GBAudio* apu, u8 out[4]) { channel_outputs(apu, out); }
 
 // DC blocker with a pole of 255/256; the division rounds down (towards minus infinity).
 static i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
@@ -209,7 +211,7 @@ static i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
 static void produce_sample(GBContext* ctx, GBAudio* a)
 {
     u8 ch[4];
-    gb_audio_channel_outputs(a, ch);
+    channel_outputs(a, ch);
     const u8 routing = a->nr51;
     i32 sum_left = 0, sum_right = 0;
     for (int i = 0; i < 4; i++) {
@@ -244,18 +246,9 @@ static void produce_sample(GBContext* ctx, GBAudio* a)
     gb_audio_callback(ctx, out_left, out_right);
 }
 
-void gb_audio_step(GBContext* ctx, u32 cycles)
+void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
 {
-    GBAudio* a = ctx->apu;
-    if (!a || !(a->nr52 & POWER))
-        return;
-    const u64 pending = (u64)a->pending_cycles + cycles;
-    if (a->sample_acc + (pending << 16) < GB_AUDIO_SAMPLE_STEP) {
-        a->pending_cycles = (u32)pending;
-        return;
-    }
-    // A sample falls due in this call: the earlier calls' cycles first, then this call's,
-    // then every sample that the accumulator now holds.
+    // The earlier calls' cycles first, then this call's, then every pair the accumulator holds.
     sync_channels(a);
     advance_channels(a, cycles);
     a->cycles += cycles;

@@ -125,7 +125,23 @@ u8 gb_audio_read_pcm34(GBAudio* apu);
 
 // Clocking: cycles at 4194304 Hz (already halved in double speed), and the divider's
 // 16-bit counter before and after a tick (the frame sequencer runs on its falling edges).
-void gb_audio_step(GBContext* ctx, u32 cycles);
+//
+// gb_audio_step runs once per emulated instruction. Its common path only counts the cycles;
+// when a sample pair falls due in this call, gb_audio_step_due runs the channels over the
+// counted cycles and this call's, and produces the pairs.
+void gb_audio_step_due(GBContext* ctx, GBAudio* apu, u32 cycles);
+inline void gb_audio_step(GBContext* ctx, u32 cycles)
+{
+    GBAudio* a = ctx->apu;
+    if (!a || !(a->nr52 & 0x80))
+        return;
+    const u64 pending = (u64)a->pending_cycles + cycles;
+    if (a->sample_acc + (pending << 16) < GB_AUDIO_SAMPLE_STEP) {
+        a->pending_cycles = (u32)pending;
+        return;
+    }
+    gb_audio_step_due(ctx, a, cycles);
+}
 void gb_audio_div_tick(GBAudio* apu, u16 old_div, u16 new_div, bool double_speed);
 void gb_audio_div_reset(GBAudio* apu, u16 old_div, bool double_speed);
 

@@ -51,9 +51,19 @@ static void add(std::atomic<u32>& window, std::atomic<u64>& total, u32 n)
     total.fetch_add(n, std::memory_order_relaxed);
 }
 
-void audio_stats_add_generated(u32 n) { add(g_audio_stats.generated, g_audio_stats.total_generated, n); }
-void audio_stats_add_queued(u32 n) { add(g_audio_stats.queued, g_audio_stats.total_queued, n); }
-void audio_stats_add_dropped(u32 n) { add(g_audio_stats.dropped, g_audio_stats.total_dropped, n); }
+// For the counters that only the machine thread writes: no locked read-modify-write needed.
+static void add_single_writer(std::atomic<u32>& window, std::atomic<u64>& total, u32 n)
+{
+    if (!stats_enabled())
+        return;
+    const auto r = std::memory_order_relaxed;
+    window.store(window.load(r) + n, r);
+    total.store(total.load(r) + n, r);
+}
+
+void audio_stats_add_generated(u32 n) { add_single_writer(g_audio_stats.generated, g_audio_stats.total_generated, n); }
+void audio_stats_add_queued(u32 n) { add_single_writer(g_audio_stats.queued, g_audio_stats.total_queued, n); }
+void audio_stats_add_dropped(u32 n) { add_single_writer(g_audio_stats.dropped, g_audio_stats.total_dropped, n); }
 void audio_stats_add_underrun(void) { add(g_audio_stats.underruns, g_audio_stats.total_underruns, 1); }
 
 void audio_stats_update_buffer(u32 fill, u32 capacity, u32 device_rate)

@@ -45,7 +45,8 @@ void audio_stats_print(void);
 // Two-line overlay text; a process-wide buffer valid until the next call.
 const char* audio_stats_get_summary(void);
 
-// Counters; each counts only while the statistics are enabled.
+// Counters; each counts only while the statistics are enabled. The first three belong to the
+// machine thread (they are written without a locked add); underruns may come from any thread.
 void audio_stats_add_generated(u32 n); // sound unit, per sample pair
 void audio_stats_add_queued(u32 n);    // host, per pair put into its ring
 void audio_stats_add_dropped(u32 n);   // host, per pair refused by a full ring
