@@ -729,6 +729,41 @@ TEST_F(AudioStateTest, SavedBlockHoldsTheStepsNotYetRun)
     EXPECT_EQ(saved.pending_cycles, 0u);
 }
 
+TEST_F(AudioStateTest, CountedCyclesRunBeforeAnyChangeToTheChannels)
+{
+    // Channel 2 with a duty step every 16 cycles and a length of 1; 40 cycles are counted
+    // but not yet run when each change below happens.
+    struct Row {
+        const char* change;
+        std::function<void(AudioUnitFixture&)> act;
+        i32 duty_pos;
+        u32 timer;
+    };
+    const Row table[] = {
+        // 40 cycles at 16 per step, then 40 at 32 per step.
+        {"frequency write", [](AudioUnitFixture& f) { f.w(0xFF18, 0xF8); }, 3, 16},
+        // The length clock stops the channel: only the 40 cycles before it count.
+        {"frame-sequencer step", [](AudioUnitFixture& f) { f.sequence(1); }, 2, 8},
+        {"DIV write", [](AudioUnitFixture& f) { gb_audio_div_reset(f.apu(), 0x1000, false); }, 2, 8},
+    };
+    for (const Row& row : table) {
+        gb_audio_reset(apu());
+        w(0xFF16, 0x3F);
+        w(0xFF17, 0xF0);
+        w(0xFF18, 0xFC);
+        w(0xFF19, 0xC7);
+        run(40, 4);
+        row.act(*this);
+        run(40, 4);
+        u8 block[192];
+        ASSERT_TRUE(gb_audio_save_state(apu(), block, sizeof block));
+        GBAudio saved;
+        memcpy(&saved, block, sizeof saved);
+        EXPECT_EQ(saved.ch2_duty_pos, row.duty_pos) << row.change;
+        EXPECT_EQ(saved.ch2_timer, row.timer) << row.change;
+    }
+}
+
 TEST_F(AudioStateTest, WrongSizesAndMissingPointersAreRefused)
 {
     u8 block[256] = {};
