@@ -152,4 +152,36 @@ std::string rom_name(const testing::TestParamInfo<SoundRom>& info)
 
 INSTANTIATE_TEST_SUITE_P(Blargg, SoundRomTest, testing::ValuesIn(ROMS), rom_name);
 
+// The whole machine: the tick steps the sound unit once per instruction and the pairs reach
+// the host's callback at 44100 per emulated second.
+u64 s_pairs = 0;
+void count_pair(GBContext*, i16, i16) { s_pairs++; }
+
+TEST(SoundUnitInMachine, PairsReachTheHostAt44100PerSecond)
+{
+    const std::string path = tambro_testrom_dir() + "/blargg/cpu_instrs/cpu_instrs.gb";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "test ROM not found: " << path;
+    std::string image;
+    ASSERT_TRUE(tambro_read_file(path.c_str(), &image));
+    TambroRomRun run;
+    ASSERT_TRUE(tambro_run_rom_image(image, 1, 0, &run));
+    GBContext* ctx = run.ctx;
+    ASSERT_NE(ctx->apu, nullptr);
+    ctx->callbacks.audio_sample = count_pair;
+    s_pairs = 0;
+    const u32 start = ctx->cycles;
+    const int saved_logging = gbrt_interp_fallback_logging;
+    gbrt_interp_fallback_logging = 0;
+    for (int frame = 0; frame < 120; frame++)
+        run_frame(ctx);
+    gbrt_interp_fallback_logging = saved_logging;
+    const u64 cycles = ctx->cycles - start;
+    const u64 expected = cycles * 44100 / 4194304;
+    EXPECT_GE(cycles, 120u * 70224u);
+    EXPECT_GE(s_pairs + 1, expected) << cycles << " cycles";
+    EXPECT_LE(s_pairs, expected + 1) << cycles << " cycles";
+    tambro_rom_run_free(&run);
+}
+
 } // namespace
