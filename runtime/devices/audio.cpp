@@ -2,11 +2,12 @@
 // noise channel, mixed to 44100 stereo sample pairs per emulated second.
 //
 // gb_audio_step runs once per emulated instruction, so its common path (in the header) only
-// counts the cycles (pending_cycles); the channel timers run in one batch when a sample falls
-// due or before anything reads or changes the channels. Timers advance by whole periods, so a
-// batch gives exactly what running them call by call would give.
+// counts the cycles down (step_budget); the channel timers run in one batch when a sample
+// falls due or before anything reads or changes the channels. Timers advance by whole
+// periods, so a batch gives exactly what running them call by call would give.
 #include "runtime/devices/audio.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,17 @@ enum {
 };
 static const u64 FNV_BASIS = 0x14650fb0739d0383ull;
 static const u64 FNV_PRIME = 0x100000001b3ull;
+
+static bool powered(const GBAudio* a) { return (a->nr52 & POWER) != 0; }
+
+// Whole cycles until the accumulator reaches the next sample pair (at least 1).
+static u32 cycles_to_sample(u32 acc) { return (GB_AUDIO_SAMPLE_STEP - acc + 0xFFFF) >> 16; }
+
+// The step budget for the current accumulator, with nothing counted yet.
+static void reset_budget(GBAudio* a)
+{
+    a->step_budget = powered(a) ? cycles_to_sample(a->sample_acc) : UINT32_MAX;
+}
 
 // ---------------------------------------------------------------------------------------
 // Lifecycle
@@ -78,6 +90,7 @@ void gb_audio_reset(GBAudio* apu)
     apu->nr50 = 0x77;
     apu->nr51 = 0xF3;
     apu->nr52 = 0xF1;
+    reset_budget(apu);
     audio_debug_dump_state(nullptr, apu, "reset");
 }
 
@@ -151,16 +164,25 @@ static void advance_channels(GBAudio* a, u32 cycles)
 }
 
 // Runs the counted cycles through the channel timers. The step's common path guarantees
-// that they never complete a sample period, so no sample falls due here.
+// that they never complete a sample period, so no sample falls due here. A live record's
+// budget is never 0 while powered; 0 (a record as saved) or a budget above the whole period
+// means nothing has been counted.
 static void sync_channels(GBAudio* a)
 {
-    const u32 pending = a->pending_cycles;
-    if (pending == 0)
+    if (!powered(a))
         return;
-    a->pending_cycles = 0;
-    advance_channels(a, pending);
-    a->cycles += pending;
-    a->sample_acc += pending << 16;
+    const u32 whole = cycles_to_sample(a->sample_acc);
+    if (a->step_budget == 0 || a->step_budget > whole) {
+        reset_budget(a);
+        return;
+    }
+    const u32 counted = whole - a->step_budget;
+    if (counted == 0)
+        return;
+    advance_channels(a, counted);
+    a->cycles += counted;
+    a->sample_acc += counted << 16;
+    reset_budget(a);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -248,6 +270,10 @@ static void produce_sample(GBContext* ctx, GBAudio* a)
 
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
 {
+    if (!powered(a)) {
+        a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
+        return;
+    }
     // The earlier calls' cycles first, then this call's, then every pair the accumulator holds.
     sync_channels(a);
     advance_channels(a, cycles);
@@ -258,6 +284,7 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         produce_sample(ctx, a);
     }
     a->sample_acc = (u32)acc;
+    reset_budget(a);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -421,7 +448,6 @@ static void power_off(GBAudio* a)
     // Everything from NR10 up to NR51 (wave memory included) clears; the DC blocker's
     // history survives.
     memset(a, 0, offsetof(GBAudio, nr52));
-    a->pending_cycles = 0;
     a->frame_step = 7;
     a->cycles = 0;
     a->sample_acc = 0;
@@ -431,7 +457,6 @@ static void power_off(GBAudio* a)
 
 static void power_on(GBAudio* a)
 {
-    a->pending_cycles = 0;
     a->frame_step = 7;
     a->cycles = 0;
     a->sample_acc = 0;
@@ -446,12 +471,14 @@ static void write_nr52(GBContext* ctx, GBAudio* a, u8 value)
         a->nr52 = (u8)(POWER | (a->nr52 & 0x0F));
         if (!was_on) {
             power_on(a);
+            reset_budget(a);
             audio_debug_dump_state(ctx, a, "nr52-power-on");
         }
         return;
     }
     power_off(a);
     a->nr52 = (u8)(a->nr52 & 0x0F);
+    reset_budget(a);
     audio_debug_dump_state(ctx, a, "nr52-power-off");
 }
 
@@ -640,13 +667,14 @@ bool gb_audio_save_state(const GBAudio* apu, void* dst, u32 size)
         return false;
     GBAudio copy = *apu;
     sync_channels(&copy);
+    copy.step_budget = 0; // rebuilt from the accumulator when the block is loaded
     memcpy(dst, &copy, sizeof copy);
     return true;
 }
 
 static bool in_range(i64 value, i64 low, i64 high) { return value >= low && value <= high; }
 
-// Positions, counters and volumes within their tables; the batch counter empty.
+// Positions, counters and volumes within their tables; the field at 0x98 zero as saved.
 static bool state_in_range(const GBAudio* s)
 {
     return in_range(s->ch1_duty_pos, 0, 7) && in_range(s->ch2_duty_pos, 0, 7) &&
@@ -658,7 +686,7 @@ static bool state_in_range(const GBAudio* s)
            in_range(s->ch2_envelope, 0, 8) && in_range(s->ch4_envelope, 0, 8) &&
            in_range(s->sweep_countdown, 0, 8) && s->sweep_shadow <= 0x7FF &&
            s->ch4_lfsr <= 0x7FFF && s->sample_acc < GB_AUDIO_SAMPLE_STEP &&
-           s->pending_cycles == 0;
+           s->step_budget == 0;
 }
 
 bool gb_audio_load_state(GBAudio* apu, const void* src, u32 size)
@@ -670,6 +698,7 @@ bool gb_audio_load_state(GBAudio* apu, const void* src, u32 size)
     if (!state_in_range(&loaded))
         return false;
     *apu = loaded;
+    reset_budget(apu);
     return true;
 }
 
@@ -691,6 +720,7 @@ u64 gb_audio_cosim_hash(const GBAudio* apu)
         return FNV_BASIS;
     GBAudio s = *apu;
     sync_channels(&s);
+    s.step_budget = 0; // as saved
     u64 h = FNV_BASIS;
     const u8 ch1_regs[5] = {s.nr10, s.nr11, s.nr12, s.nr13, s.nr14};
     for (u8 r : ch1_regs)
@@ -741,7 +771,7 @@ u64 gb_audio_cosim_hash(const GBAudio* apu)
     h = fnv(h, s.nr50, 1);
     h = fnv(h, s.nr51, 1);
     h = fnv(h, s.nr52, 1);
-    h = fnv(h, s.pending_cycles, 4);
+    h = fnv(h, s.step_budget, 4);
     h = fnv(h, s.frame_step, 4);
     return h;
 }

@@ -66,10 +66,11 @@ struct GBAudio {
     // Control.
     u8 nr50, nr51, nr52;             // 0x94: NR52 bit 7 is power, low bits as last stored
     u8 pad97;
-    // Cycles stepped but not yet run through the channel timers (the per-instruction step
-    // only counts them; they are run in one batch when a sample falls due or before anything
-    // looks at or changes the channels). Always 0 in a saved or hashed record.
-    u32 pending_cycles;              // 0x98
+    // Cycles the per-instruction step may still count before the next sample falls due
+    // (while powered off: the largest value). The cycles counted so far are not yet run
+    // through the channel timers; they run in one batch when a sample falls due or before
+    // anything looks at or changes the channels. Always 0 in a saved or hashed record.
+    u32 step_budget;                 // 0x98
     u32 frame_step;                  // 0x9C: frame-sequencer step 0-7
     u32 cycles;                      // 0xA0: cycles run since power-on
     u32 const95;                     // 0xA4: 95, read by nothing
@@ -97,7 +98,7 @@ static_assert(offsetof(GBAudio, nr41) == 0x78);
 static_assert(offsetof(GBAudio, ch4_lfsr) == 0x8C);
 static_assert(offsetof(GBAudio, ch4_timer) == 0x90);
 static_assert(offsetof(GBAudio, nr50) == 0x94);
-static_assert(offsetof(GBAudio, pending_cycles) == 0x98);
+static_assert(offsetof(GBAudio, step_budget) == 0x98);
 static_assert(offsetof(GBAudio, frame_step) == 0x9C);
 static_assert(offsetof(GBAudio, sample_acc) == 0xA8);
 static_assert(offsetof(GBAudio, dc_in_left) == 0xAC);
@@ -126,18 +127,18 @@ u8 gb_audio_read_pcm34(GBAudio* apu);
 // Clocking: cycles at 4194304 Hz (already halved in double speed), and the divider's
 // 16-bit counter before and after a tick (the frame sequencer runs on its falling edges).
 //
-// gb_audio_step runs once per emulated instruction. Its common path only counts the cycles;
-// when a sample pair falls due in this call, gb_audio_step_due runs the channels over the
-// counted cycles and this call's, and produces the pairs.
+// gb_audio_step runs once per emulated instruction. Its common path only counts the cycles
+// down; when a sample pair falls due in this call (or the unit is powered off),
+// gb_audio_step_due runs the channels over the counted cycles and this call's, and produces
+// the pairs.
 void gb_audio_step_due(GBContext* ctx, GBAudio* apu, u32 cycles);
 inline void gb_audio_step(GBContext* ctx, u32 cycles)
 {
     GBAudio* a = ctx->apu;
-    if (!a || !(a->nr52 & 0x80))
+    if (!a)
         return;
-    const u64 pending = (u64)a->pending_cycles + cycles;
-    if (a->sample_acc + (pending << 16) < GB_AUDIO_SAMPLE_STEP) {
-        a->pending_cycles = (u32)pending;
+    if (cycles < a->step_budget) {
+        a->step_budget -= cycles;
         return;
     }
     gb_audio_step_due(ctx, a, cycles);

@@ -726,7 +726,7 @@ TEST_F(AudioStateTest, SavedBlockHoldsTheStepsNotYetRun)
     EXPECT_EQ(saved.ch2_timer, 8u);
     EXPECT_EQ(saved.cycles, 40u);
     EXPECT_EQ(saved.sample_acc, 40u << 16);
-    EXPECT_EQ(saved.pending_cycles, 0u);
+    EXPECT_EQ(saved.step_budget, 0u);
 }
 
 TEST_F(AudioStateTest, CountedCyclesRunBeforeAnyChangeToTheChannels)
@@ -802,7 +802,7 @@ TEST_F(AudioStateTest, OutOfRangeBlocksAreRefusedAndChangeNothing)
         {"sweep frequency 0x800", [](GBAudio& s) { s.sweep_shadow = 0x800; }},
         {"noise register 0x8000", [](GBAudio& s) { s.ch4_lfsr = 0x8000; }},
         {"sample accumulator", [](GBAudio& s) { s.sample_acc = GB_AUDIO_SAMPLE_STEP; }},
-        {"unused 0x98", [](GBAudio& s) { s.pending_cycles = 1; }},
+        {"field 0x98", [](GBAudio& s) { s.step_budget = 1; }},
     };
     busy_state();
     u8 good[192];
