@@ -78,15 +78,24 @@ void advance_line(GBPpu* ppu, GBContext* ctx)
     ppu->ly = (u8)(ppu->ly + 1);
 }
 
+// Every 15-bit colour as an opaque ARGB word: one lookup per pixel (a frame uses few colours,
+// so the lines it touches stay in cache).
+struct ArgbTable {
+    u32 argb[32768];
+    ArgbTable()
+    {
+        for (u32 c = 0; c < 32768; ++c)
+            argb[c] = 0xFF000000u | (expand5(c & 31) << 16) | (expand5((c >> 5) & 31) << 8) | expand5((c >> 10) & 31);
+    }
+};
+
 void convert_to_rgb(GBPpu* ppu)
 {
+    static const ArgbTable table;
     const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
     const u16* src = ppu->color_framebuffer;
     u32* dst = ppu->rgb_framebuffer;
-    for (u32 i = 0; i < count; ++i) {
-        const u32 c = src[i];
-        dst[i] = 0xFF000000u | (expand5(c & 31) << 16) | (expand5((c >> 5) & 31) << 8) | expand5((c >> 10) & 31);
-    }
+    for (u32 i = 0; i < count; ++i) dst[i] = table.argb[src[i] & 0x7FFF];
 }
 
 void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
@@ -123,6 +132,13 @@ void end_oam_scan(GBPpu* ppu, GBContext* ctx)
     ppu->latched_wx = ppu->wx;
     update_stat(ppu, ctx);
     check_stat_interrupt(ppu, ctx, "oam->draw");
+}
+
+// The first dot not yet due in the drawing period (the pixel pipeline lags 12 cycles).
+int due_dot(const GBPpu* ppu)
+{
+    const u32 due = ppu->mode_cycles < DRAW_CYCLES ? ppu->mode_cycles : DRAW_CYCLES;
+    return (int)due - (int)DRAW_LAG;
 }
 
 void end_drawing(GBPpu* ppu, GBContext* ctx)
@@ -331,6 +347,12 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
 {
     if (!(ppu->lcdc & LCDC_ON)) return;
     ppu->mode_cycles += cycles;
+    // Most catch-ups complete nothing: the shortest length each mode can have, and in the
+    // drawing period either the sprite list is taken or no dot is due yet.
+    static const u32 kShortest[4] = {HBLANK_FIRST_LINE_CGB, LINE_CYCLES, OAM_SCAN_FIRST_LINE_CYCLES, DRAW_CYCLES};
+    if (ppu->mode <= 3 && ppu->mode_cycles < kShortest[ppu->mode] &&
+        (ppu->mode != 3 || ppu->sprite_list_built || ppu->mode_cycles <= DRAW_LAG))
+        return;
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
@@ -342,15 +364,17 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
             end_oam_scan(ppu, ctx);
             break;
         }
-        case 3: {
-            const u32 due = ppu->mode_cycles < DRAW_CYCLES ? ppu->mode_cycles : DRAW_CYCLES;
-            const int target = (int)due - (int)DRAW_LAG;
-            if (target > ppu->render_x) render_segment(ppu, ctx, target);
-            if (ppu->mode_cycles < DRAW_CYCLES) return;
+        case 3:
+            if (ppu->mode_cycles < DRAW_CYCLES) {
+                // Nothing that the dots show can change before the next LCD write (which
+                // draws them first) or the end of the period, except OAM under DMA: the
+                // sprite list is taken now, at the first due dot, as if they were drawn.
+                if (!ppu->sprite_list_built && due_dot(ppu) > ppu->render_x) ppu_build_sprite_list(ppu, ctx);
+                return;
+            }
             ppu->mode_cycles -= DRAW_CYCLES;
             end_drawing(ppu, ctx);
             break;
-        }
         case 0: {
             u32 length = HBLANK_CYCLES;
             if (ppu->lcd_first_line) length = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
@@ -395,8 +419,17 @@ u8 ppu_read_register(GBPpu* ppu, u16 address)
     }
 }
 
+void ppu_draw_due_dots(GBPpu* ppu, GBContext* ctx)
+{
+    if (!ppu || ppu->mode != 3 || !(ppu->lcdc & LCDC_ON)) return;
+    const int target = due_dot(ppu);
+    if (target > ppu->render_x) render_segment(ppu, ctx, target);
+}
+
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value)
 {
+    // The dots before the write keep the old value.
+    ppu_draw_due_dots(ppu, ctx);
     const u8 before = ppu_read_register(ppu, address);
     switch (address) {
     case 0xFF40: {

@@ -91,6 +91,13 @@ u32* ppu_get_framebuffer(GBPpu* ppu);
 // Scanline rendering (drawing the dots of a line, the margins, the window line counter).
 void render_segment(GBPpu* ppu, GBContext* ctx, int target_x);
 void ppu_render_scanline(GBPpu* ppu, GBContext* ctx);
+// The line's sprites, taken from OAM once per line (at its first due dot).
+void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx);
+// Draws the dots of the drawing period that are due by now. Catch-ups during the drawing
+// period only freeze the sprite list; the dots themselves are drawn when the period ends or
+// just before something changes what they show: every LCD register write does this itself,
+// and a direct VRAM change in mid-line (general-purpose HDMA) must call it first.
+void ppu_draw_due_dots(GBPpu* ppu, GBContext* ctx);
 
 // Optional hook of a custom renderer, called at line 0's OAM scan; null by default.
 extern void (*gb_custom_snapshot)(GBContext* ctx);

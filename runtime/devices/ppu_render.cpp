@@ -6,6 +6,7 @@
 // the dots that are due are drawn, so a register write in mid-line only changes the dots after
 // it. Within a segment the work is done a tile row at a time.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
@@ -76,6 +77,14 @@ constexpr std::array<u8, 256> make_bit_reverse()
     return t;
 }
 constexpr std::array<u8, 256> kBitReverse = make_bit_reverse();
+constexpr std::array<u8, 256> make_identity()
+{
+    std::array<u8, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = (u8)i;
+    return t;
+}
+// [0]: as stored, [1]: mirrored (X flip).
+constexpr std::array<u8, 256> kMirror[2] = {make_identity(), kBitReverse};
 
 // The line can be drawn only while the record's geometry is sound (a damaged snapshot could
 // otherwise send the line pointers outside the buffers).
@@ -101,19 +110,25 @@ LineOut line_out(GBPpu* ppu)
             ppu->line_bg_priority + ppu->margin_left};
 }
 
-// How colour numbers of background tiles become shades and colours for one run of columns.
+// How colour numbers of background tiles become shades and colours for one run of columns:
+// entry [palette * 4 + colour number]; outside native CGB mode only palette 0 is used.
 struct BgPalette {
-    int kind;
-    u8 shade[4];      // DMG and compatibility mode: colour number -> shade
-    u16 color[4];     // DMG and compatibility mode: colour number -> colour
-    const u8* cgb_ram; // native CGB: palette memory (attribute bits 0-2 pick the palette)
+    int native;
+    u8 shade[32];
+    u16 color[32];
 };
 
 BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
 {
-    BgPalette p{};
-    p.kind = kind;
-    p.cgb_ram = palette_ram;
+    BgPalette p;
+    p.native = kind == PPU_KIND_CGB;
+    if (p.native) {
+        for (int i = 0; i < 32; ++i) {
+            p.shade[i] = (u8)(i & 3);
+            p.color[i] = palette_word(palette_ram, i >> 2, i & 3);
+        }
+        return p;
+    }
     for (int c = 0; c < 4; ++c) {
         const u8 shade = (bgp >> (2 * c)) & 3;
         p.shade[c] = shade;
@@ -137,48 +152,71 @@ struct TileRow {
     u8 lo, hi, attr;
 };
 
+// Attributes vary from tile to tile, so the flips and the bank are applied without branches.
 TileRow fetch_tile_row(const u8* vram, u8 lcdc, u8 tile, u8 attr, int fine_y)
 {
-    if (attr & ATTR_YFLIP) fine_y = 7 - fine_y;
+    fine_y ^= (attr & ATTR_YFLIP) ? 7 : 0;
     int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
-    offset += fine_y * 2 + ((attr & ATTR_BANK) ? 0x2000 : 0);
-    TileRow row{vram[offset], vram[offset + 1], attr};
-    if (attr & ATTR_XFLIP) {
-        row.lo = kBitReverse[row.lo];
-        row.hi = kBitReverse[row.hi];
-    }
-    return row;
+    offset += fine_y * 2 + ((attr & ATTR_BANK) << 10);
+    const u8* mirror = kMirror[(attr >> 5) & 1].data();
+    return TileRow{mirror[vram[offset]], mirror[vram[offset + 1]], attr};
 }
 
-// Draws dots [x, x + count) of one tile row starting at the row's dot `fine_x`.
-void put_tile_dots(const LineOut& out, const BgPalette& pal, const TileRow& row, int x, int fine_x, int count)
+// Byte i of kSpread[b] is bit 7 - i of b: the eight dots of a tile row, leftmost first.
+constexpr std::array<u64, 256> make_spread()
 {
-    u8 shades[4];
-    u16 colors[4];
-    if (pal.kind == PPU_KIND_CGB) {
-        const int palette = row.attr & ATTR_PALETTE;
-        for (int c = 0; c < 4; ++c) {
-            shades[c] = (u8)c;
-            colors[c] = palette_word(pal.cgb_ram, palette, c);
-        }
-    } else {
-        memcpy(shades, pal.shade, sizeof(shades));
-        memcpy(colors, pal.color, sizeof(colors));
-    }
+    std::array<u64, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[b] |= 1ull << (8 * i);
+    return t;
+}
+constexpr std::array<u64, 256> kSpread = make_spread();
+static_assert(std::endian::native == std::endian::little, "kSpread is read byte by byte");
+
+// Draws dots [x, x + count) of one tile row starting at the row's dot `fine_x`. `out` is a
+// copy so its pointers stay in registers across the byte stores.
+void put_tile_dots(LineOut out, const BgPalette& pal, const TileRow& row, int x, int fine_x, int count)
+{
+    const u64 numbers = (kSpread[row.lo] | (kSpread[row.hi] << 1)) >> (8 * fine_x);
+    const int base = pal.native ? (row.attr & ATTR_PALETTE) * 4 : 0;
+    const u8* shades = pal.shade + base;
+    const u16* colors = pal.color + base;
     const u8 priority = row.attr >> 7;
+    u8* shade = out.shade + x;
+    u16* color = out.color + x;
+    u8* bg_color = out.bg_color + x;
+    u8* bg_priority = out.bg_priority + x;
+    if (count == 8) { // a whole tile: gathered in registers, stored eight dots at a time
+        u64 shade8 = 0, color_lo = 0, color_hi = 0;
+        for (int i = 0; i < 8; ++i) {
+            const u8 n = (u8)(numbers >> (8 * i));
+            shade8 |= (u64)shades[n] << (8 * i);
+            if (i < 4)
+                color_lo |= (u64)colors[n] << (16 * i);
+            else
+                color_hi |= (u64)colors[n] << (16 * (i - 4));
+        }
+        const u64 priority8 = priority * 0x0101010101010101ull;
+        memcpy(shade, &shade8, 8);
+        memcpy(color, &color_lo, 8);
+        memcpy(color + 4, &color_hi, 8);
+        memcpy(bg_color, &numbers, 8);
+        memcpy(bg_priority, &priority8, 8);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
-        const int bit = 7 - (fine_x + i);
-        const int c = ((row.lo >> bit) & 1) | (((row.hi >> bit) & 1) << 1);
-        out.shade[x + i] = shades[c];
-        out.color[x + i] = colors[c];
-        out.bg_color[x + i] = (u8)c;
-        out.bg_priority[x + i] = priority;
+        const u8 n = (u8)(numbers >> (8 * i));
+        shade[i] = shades[n];
+        color[i] = colors[n];
+        bg_color[i] = n;
+        bg_priority[i] = priority;
     }
 }
 
 // Draws columns [x0, x1) from a tile map: column x0 shows map dot `px` (advancing and wrapping
 // at 256), the map row is dot `py`.
-void draw_map_run(const LineOut& out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
+void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
                   int x0, int x1, int px, int py)
 {
     const int row_base = map_offset + ((py >> 3) & 31) * 32;
@@ -198,10 +236,15 @@ void draw_map_run(const LineOut& out, const BgPalette& pal, const u8* vram, u8 l
 }
 
 // A margin column: the game may supply the tile (or blank the column) before the map is used.
-void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, int x)
+void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, bool bg_blank,
+                           int x)
 {
+    if (bg_blank) {
+        fill_blank(out, x, x + 1, BLANK_COLOR);
+        return;
+    }
     const u8* vram = vram_of(ctx);
-    const int native = pal.kind == PPU_KIND_CGB;
+    const int native = pal.native;
     const int px = (ppu->scx + x) & 255;
     const int py = (ppu->scy + ppu->ly) & 255;
     u8 tile = 0, attr = 0;
@@ -258,7 +301,9 @@ SpriteEntry load_sprite(const GBPpuSprite* s)
             s->bytes[10],      s->bytes[11],          s->bytes[12], s->bytes[13]};
 }
 
-void build_sprite_list(GBPpu* ppu, GBContext* ctx)
+} // namespace
+
+void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
 {
     ppu->sprite_list_built = 1;
     ppu->scanline_sprite_list_count = 0;
@@ -306,8 +351,6 @@ void build_sprite_list(GBPpu* ppu, GBContext* ctx)
     ppu->scanline_sprite_list_count = count;
 }
 
-} // namespace
-
 u16 resolve_obj_color(const GBContext* ctx, const u8* obj_palette_ram, int palette, int color, u8 obp)
 {
     const int kind = ppu_render_kind(ctx);
@@ -348,18 +391,12 @@ void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
     const bool bg_blank = !(lcdc & LCDC_BG_ON) && !native;
 
     // Margins: per column, through the game's tile hook and the palettes taken at line 0.
-    const BgPalette margin_pal = make_bg_palette(kind, ppu->margin_bgp, ppu->margin_palette_ram);
-    for (int x = x0; x < x1 && x < 0; ++x) {
-        if (bg_blank)
-            fill_blank(out, x, x + 1, BLANK_COLOR);
-        else
-            draw_margin_bg_column(ppu, ctx, out, margin_pal, x);
-    }
-    for (int x = x0 > 160 ? x0 : 160; x < x1; ++x) {
-        if (bg_blank)
-            fill_blank(out, x, x + 1, BLANK_COLOR);
-        else
-            draw_margin_bg_column(ppu, ctx, out, margin_pal, x);
+    if (x0 < 0 || x1 > 160) {
+        const BgPalette margin_pal = make_bg_palette(kind, ppu->margin_bgp, ppu->margin_palette_ram);
+        const int left_end = x1 < 0 ? x1 : 0;
+        const int right_start = x0 > 160 ? x0 : 160;
+        for (int x = x0; x < left_end; ++x) draw_margin_bg_column(ppu, ctx, out, margin_pal, bg_blank, x);
+        for (int x = right_start; x < x1; ++x) draw_margin_bg_column(ppu, ctx, out, margin_pal, bg_blank, x);
     }
 
     // The screen itself: background up to the window's left edge, window from there on.
@@ -441,7 +478,7 @@ void render_segment(GBPpu* ppu, GBContext* ctx, int target_x)
     const int end = target_x < 160 ? target_x : 160;
     const int start = ppu->render_x;
     if (end <= start) return;
-    if (!ppu->sprite_list_built) build_sprite_list(ppu, ctx);
+    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     render_bg_segment(ppu, ctx, start, end);
     render_sprites_segment(ppu, ctx, start, end);
     ppu->render_x = end;
