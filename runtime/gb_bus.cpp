@@ -486,6 +486,10 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         return;
     case 0x55:
         gb_sync(ctx);
+        // A general-purpose copy writes VRAM at once: the dots already due on this line must be
+        // drawn from the old contents first.
+        if (ctx->ppu)
+            ppu_draw_due_dots(ctx->ppu, ctx);
         gb_hdma_start(ctx, value);
         return;
     case 0x56:

@@ -37,6 +37,33 @@ static bool has_battery(u8 type)
 
 static bool has_clock(u8 type) { return type == 0x0F || type == 0x10; }
 
+static bool known_controller(u8 type)
+{
+    switch (type) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x05: case 0x06: case 0x08: case 0x09:
+    case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13:
+    case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0xFC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One line for each header field the machine cannot honour; the cartridge still loads.
+static void report_header_problems(const u8* rom, size_t size)
+{
+    if (size < 0x150) {
+        fprintf(stderr, "[GBRT] ROM image is only %zu bytes: no complete cartridge header\n", size);
+        return;
+    }
+    if (size % 0x4000 != 0)
+        fprintf(stderr, "[GBRT] ROM image size %zu is not a whole number of 16 KiB banks\n", size);
+    if (!known_controller(rom[0x147]))
+        fprintf(stderr, "[GBRT] Unknown cartridge type 0x%02X: only the plain bank register is emulated\n", rom[0x147]);
+    if (rom[0x149] > 0x05)
+        fprintf(stderr, "[GBRT] Unknown RAM size code 0x%02X: the cartridge runs without RAM\n", rom[0x149]);
+}
+
 static u8 cart_type(const GBContext* ctx) { return ctx->rom[0x147]; }
 
 void gb_context_get_rom_title(const GBContext* ctx, char* out)
@@ -322,6 +349,7 @@ bool gb_context_load_rom(GBContext* ctx, const u8* data, size_t size)
         memcpy(copy, data, size);
     ctx->rom = copy;
     ctx->rom_size = size;
+    report_header_problems(copy, size);
     gb_sha256(copy, size, ctx->rom_sha256);
     gb_rewind_clear(ctx);
     choose_hardware(ctx, gb_sgb_cart_supports(copy, size));

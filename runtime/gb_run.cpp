@@ -26,11 +26,11 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget)
 {
     u32 start = ctx->cycles;
     u32 saved_budget = ctx->run_budget, saved_start = ctx->run_budget_start;
-    bool set_budget = budget != 0 && budget != 0xFFFFFFFFu;
-    if (set_budget) {
-        ctx->run_budget = budget;
-        ctx->run_budget_start = start;
-    }
+    // An open-ended slice still has to come back to this loop after a frame's worth of cycles:
+    // with the LCD off and no interrupt, nothing else would make a routine return.
+    bool open_ended = budget == 0 || budget == 0xFFFFFFFFu;
+    ctx->run_budget = open_ended ? GB_FRAME_CYCLES + 1 : budget;
+    ctx->run_budget_start = start;
     bool vblank_taken = false;
     for (;;) {
         u32 ran = ctx->cycles - start;
@@ -62,10 +62,8 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget)
             gb_step(ctx);
         run_loop_catch_up(ctx);
     }
-    if (set_budget) {
-        ctx->run_budget = saved_budget;
-        ctx->run_budget_start = saved_start;
-    }
+    ctx->run_budget = saved_budget;
+    ctx->run_budget_start = saved_start;
     return ctx->cycles - start;
 }
 

@@ -1,0 +1,222 @@
+// The tick: double speed, the timer, the clock chip, serial completion, interrupt service,
+// timed returns, STOP and the frame start.
+#include <gtest/gtest.h>
+
+#include "runtime/gb_bus.h"
+#include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
+#include "tests/runtime/machine_fixture.h"
+
+namespace {
+
+struct Machine {
+    GBContext* ctx;
+    explicit Machine(bool cgb = false)
+    {
+        TestCart cart;
+        cart.cgb = cgb;
+        ctx = make_machine(cart);
+    }
+    ~Machine() { gb_context_destroy(ctx); }
+};
+
+TEST(Tick, DoubleSpeedHalvesRealTimeCounters)
+{
+    Machine m(true);
+    m.ctx->cgb_double_speed = 1;
+    u32 cycles = m.ctx->cycles;
+    u64 clock = m.ctx->rtc.last_time;
+    u16 div = m.ctx->div_counter;
+    gb_tick(m.ctx, 4);
+    EXPECT_EQ(m.ctx->cycles - cycles, 2u);
+    EXPECT_EQ(m.ctx->rtc.last_time - clock, 2u);
+    EXPECT_EQ((u16)(m.ctx->div_counter - div), 4);
+}
+
+TEST(Tick, TimerCountsEveryEdgeAndReloadsInTheSameTick)
+{
+    Machine m;
+    m.ctx->div_counter = 0;
+    m.ctx->io[IO_TAC] = 0x05;
+    m.ctx->io[IO_TIMA] = 0xFF;
+    m.ctx->io[IO_TMA] = 0x80;
+    m.ctx->io[IO_IF] = 0;
+    gb_tick(m.ctx, 32);
+    // Overflow at the first edge (reload pending 4), then the second edge increments the zero,
+    // and the reload at the end of the tick wins.
+    EXPECT_EQ(m.ctx->io[IO_TIMA], 0x80);
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x04, 0x04);
+    EXPECT_EQ(m.ctx->tima_reload_pending, 0);
+}
+
+TEST(Tick, TimerReloadDelay)
+{
+    Machine m;
+    m.ctx->div_counter = 15;
+    m.ctx->io[IO_TAC] = 0x05;
+    m.ctx->io[IO_TIMA] = 0xFF;
+    m.ctx->io[IO_TMA] = 0x33;
+    m.ctx->io[IO_IF] = 0;
+    gb_tick(m.ctx, 1); // the overflow's own tick already counts toward the 4-cycle delay
+    EXPECT_EQ(m.ctx->io[IO_TIMA], 0x00);
+    EXPECT_EQ(m.ctx->tima_reload_pending, 3);
+    gb_tick(m.ctx, 2);
+    EXPECT_EQ(m.ctx->io[IO_TIMA], 0x00);
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x04, 0);
+    gb_tick(m.ctx, 1);
+    EXPECT_EQ(m.ctx->io[IO_TIMA], 0x33);
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x04, 0x04);
+}
+
+TEST(Tick, ClockRollsOverDay511)
+{
+    Machine m;
+    GBRtc* r = &m.ctx->rtc;
+    r->dl = 0xFF;
+    r->dh = 0x01;
+    r->h = 23;
+    r->m = 59;
+    r->s = 59;
+    r->last_time = GB_CPU_HZ - 4;
+    gb_tick(m.ctx, 4);
+    EXPECT_EQ(r->s, 0);
+    EXPECT_EQ(r->m, 0);
+    EXPECT_EQ(r->h, 0);
+    EXPECT_EQ(r->dl, 0);
+    EXPECT_EQ(r->dh, 0x80);
+    EXPECT_EQ(r->latched_s, 0) << "latched registers do not move";
+    r->active = 0;
+    r->last_time = GB_CPU_HZ - 4;
+    gb_tick(m.ctx, 400);
+    EXPECT_EQ(r->s, 0) << "a halted clock stands still";
+}
+
+u8 g_parked_byte = 0;
+void park_serial(GBContext* ctx, u8 byte)
+{
+    g_parked_byte = byte;
+    ctx->serial_transfer.deferred = 1;
+}
+
+TEST(Tick, SerialCompletesWithOpenBusOrWaitsForThePeer)
+{
+    Machine m;
+    m.ctx->io[IO_IF] = 0;
+    gb_write8(m.ctx, 0xFF01, 0x5A);
+    gb_write8(m.ctx, 0xFF02, 0x81);
+    gb_tick(m.ctx, 4092);
+    EXPECT_EQ(m.ctx->serial_transfer.active, 1);
+    gb_tick(m.ctx, 4);
+    EXPECT_EQ(m.ctx->io[IO_SB], 0xFF);
+    EXPECT_EQ(m.ctx->io[IO_SC] & 0x80, 0);
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x08, 0x08);
+
+    GBPlatformCallbacks cb = {};
+    cb.serial_byte_out = park_serial;
+    gb_set_platform_callbacks(m.ctx, &cb);
+    m.ctx->io[IO_IF] = 0;
+    gb_write8(m.ctx, 0xFF01, 0x77);
+    gb_write8(m.ctx, 0xFF02, 0x81);
+    gb_tick(m.ctx, 8192);
+    EXPECT_EQ(g_parked_byte, 0x77);
+    EXPECT_EQ(m.ctx->io[IO_SB], 0x77) << "a parked transfer keeps the sent byte";
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x08, 0);
+    gb_serial_complete_transfer(m.ctx, 0x42);
+    EXPECT_EQ(m.ctx->io[IO_SB], 0x42);
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x08, 0x08);
+    EXPECT_EQ(m.ctx->serial_transfer.active, 0);
+}
+
+TEST(Interrupts, ServiceTakesHighestPriorityIn20Cycles)
+{
+    Machine m;
+    m.ctx->ime = 1;
+    m.ctx->io[GB_IE_INDEX] = 0x05;
+    m.ctx->io[IO_IF] = 0x05;
+    m.ctx->pc = 0x1234;
+    m.ctx->sp = 0xC100;
+    m.ctx->halted = 1;
+    u32 before = m.ctx->cycles;
+    gb_handle_interrupts(m.ctx);
+    EXPECT_EQ(m.ctx->cycles - before, 20u);
+    EXPECT_EQ(m.ctx->pc, 0x0040);
+    EXPECT_EQ(m.ctx->io[IO_IF] & 0x1F, 0x04);
+    EXPECT_EQ(m.ctx->ime, 0);
+    EXPECT_EQ(m.ctx->halted, 0);
+    EXPECT_EQ(m.ctx->stopped, 1);
+    EXPECT_EQ(gb_read16(m.ctx, 0xC0FE), 0x1234);
+
+    m.ctx->stopped = 0;
+    m.ctx->ime = 0;
+    gb_handle_interrupts(m.ctx);
+    EXPECT_EQ(m.ctx->pc, 0x0040) << "nothing happens with IME off";
+}
+
+TEST(Interrupts, RetiEnablesAtOnceAndReturnsAreTimed)
+{
+    Machine m;
+    m.ctx->sp = 0xC100;
+    gb_push16(m.ctx, 0x4321);
+    u32 before = m.ctx->cycles;
+    gb_ret_timed(m.ctx, 0, true);
+    EXPECT_EQ(m.ctx->cycles - before, 16u);
+    EXPECT_EQ(m.ctx->pc, 0x4321);
+    EXPECT_EQ(m.ctx->ime, 1);
+    EXPECT_EQ(m.ctx->ime_pending, 0);
+    gb_push16(m.ctx, 0x1111);
+    before = m.ctx->cycles;
+    gb_ret_timed(m.ctx, 1, false);
+    EXPECT_EQ(m.ctx->cycles - before, 20u);
+}
+
+TEST(Interrupts, EiTakesEffectAfterTheNextInstruction)
+{
+    Machine m;
+    m.ctx->ime_pending = 2;
+    gb_tick(m.ctx, 4); // the EI itself
+    EXPECT_EQ(m.ctx->ime, 0);
+    gb_tick_internal(m.ctx, 4, false); // part of an instruction: no count
+    EXPECT_EQ(m.ctx->ime, 0);
+    gb_tick(m.ctx, 4);
+    EXPECT_EQ(m.ctx->ime, 1);
+}
+
+TEST(Stop, SpeedSwitchOnCgbStopModeOnDmg)
+{
+    Machine cgb(true);
+    gb_write8(cgb.ctx, 0xFF4D, 0x01);
+    gb_stop(cgb.ctx);
+    EXPECT_EQ(cgb.ctx->cgb_double_speed, 1);
+    EXPECT_EQ(cgb.ctx->stop_mode_active, 0);
+    EXPECT_EQ(cgb.ctx->stopped, 1);
+    EXPECT_EQ(gb_read8(cgb.ctx, 0xFF4D), 0xFE);
+
+    Machine dmg;
+    u8 pads[2] = {0xFF, 0xFF};
+    dmg.ctx->joypad = pads;
+    dmg.ctx->io[GB_IE_INDEX] = 0;
+    gb_stop(dmg.ctx);
+    EXPECT_EQ(dmg.ctx->stop_mode_active, 1);
+    gb_write8(dmg.ctx, 0xFF00, 0x10);
+    EXPECT_FALSE(gb_stop_should_resume(dmg.ctx));
+    pads[1] = 0xF7; // start pressed
+    EXPECT_TRUE(gb_stop_should_resume(dmg.ctx));
+}
+
+TEST(Frame, ResetFrameCountsOnlyFramesThatRan)
+{
+    Machine m;
+    m.ctx->frame_cycles = 0;
+    m.ctx->frame_done = 0;
+    u64 count = m.ctx->frame_count;
+    gb_reset_frame(m.ctx);
+    EXPECT_EQ(m.ctx->frame_count, count);
+    gb_tick(m.ctx, 4);
+    m.ctx->frame_fallbacks = 3;
+    gb_reset_frame(m.ctx);
+    EXPECT_EQ(m.ctx->frame_count, count + 1);
+    EXPECT_EQ(m.ctx->frame_cycles, 0u);
+    EXPECT_EQ(m.ctx->frame_fallbacks, 0u);
+}
+
+} // namespace
