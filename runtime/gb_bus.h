@@ -3,6 +3,10 @@
 #pragma once
 #include "runtime/gb_context.h"
 
+// Optional hooks, null by default.
+extern void (*gb_custom_read_tap)(GBContext* ctx, u16 address);
+extern u8 (*gb_custom_read_override)(GBContext* ctx, u16 address, u8 value);
+
 u8 gb_read8(GBContext* ctx, u16 address);
 void gb_write8(GBContext* ctx, u16 address, u8 value);
 u16 gb_read16(GBContext* ctx, u16 address);
@@ -10,9 +14,6 @@ void gb_write16(GBContext* ctx, u16 address, u16 value);
 // Catches the LCD controller and the external serial countdown up to the cycle counter.
 void gb_sync(GBContext* ctx);
 
-// Optional hooks, null by default.
-extern void (*gb_custom_read_tap)(GBContext* ctx, u16 address);
-extern u8 (*gb_custom_read_override)(GBContext* ctx, u16 address, u8 value);
 
 // Extended-view taps (the host's extended-view layer provides them when it is linked).
 extern int g_gbws_active;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/gb_ops.h"
+#include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 #include "runtime/gb_trace.h"
 
@@ -15,6 +16,9 @@ u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value)
 {
     return gbrt_imm_override_hook ? gbrt_imm_override_hook(ctx, bank, address, value) : value;
 }
+
+// Every charge of the interpreter is an instruction-boundary tick.
+static inline void charge(GBContext* ctx, u32 cycles) { gb_tick_fast(ctx, cycles, true); }
 
 static inline u8 fetch8(GBContext* ctx)
 {
@@ -119,18 +123,18 @@ static void execute_cb(GBContext* ctx)
     if (code != 6) {
         u8* r = reg8(ctx, code);
         *r = cb_apply(ctx, op, *r);
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return;
     }
     u16 hl = gb_hl(ctx);
     if (op >= 0x40 && op < 0x80) {
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         gb_bit(ctx, (u8)((op >> 3) & 7), gb_read8(ctx, hl));
         return;
     }
-    gb_tick(ctx, 12);
+    charge(ctx, 12);
     u8 v = cb_apply(ctx, op, gb_read8(ctx, hl));
-    gb_tick(ctx, 4);
+    charge(ctx, 4);
     gb_write8(ctx, hl, v);
 }
 
@@ -157,7 +161,7 @@ static void set_rp(GBContext* ctx, int code, u16 v)
 static void unused_opcode(GBContext* ctx, u8 op)
 {
     fprintf(stderr, "[GB] Interpreter (0x%04X): Executed unused opcode 0x%02X\n", (u16)(ctx->pc - 1), op);
-    gb_tick(ctx, 4);
+    charge(ctx, 4);
 }
 
 static void halt(GBContext* ctx)
@@ -167,7 +171,7 @@ static void halt(GBContext* ctx)
         ctx->halt_bug = 1;
     else
         gb_halt(ctx);
-    gb_tick(ctx, 4);
+    charge(ctx, 4);
 }
 
 // Executes one instruction whose opcode has been fetched; returns true for a control transfer.
@@ -183,59 +187,59 @@ static bool execute(GBContext* ctx, u8 op)
         if (op < 0x80) {
             int dst = (op >> 3) & 7;
             if (src == 6) {
-                gb_tick(ctx, 8);
+                charge(ctx, 8);
                 *reg8(ctx, dst) = gb_read8(ctx, gb_hl(ctx));
             } else if (dst == 6) {
-                gb_tick(ctx, 8);
+                charge(ctx, 8);
                 gb_write8(ctx, gb_hl(ctx), *reg8(ctx, src));
             } else {
                 *reg8(ctx, dst) = *reg8(ctx, src);
-                gb_tick(ctx, 4);
+                charge(ctx, 4);
             }
             return false;
         }
         if (src == 6) {
-            gb_tick(ctx, 8);
+            charge(ctx, 8);
             alu(ctx, (op >> 3) & 7, gb_read8(ctx, gb_hl(ctx)));
         } else {
             alu(ctx, (op >> 3) & 7, *reg8(ctx, src));
-            gb_tick(ctx, 4);
+            charge(ctx, 4);
         }
         return false;
     }
     switch (op) {
-    case 0x00: gb_tick(ctx, 4); return false;
+    case 0x00: charge(ctx, 4); return false;
     case 0x01: case 0x11: case 0x21: case 0x31:
         set_rp(ctx, op >> 4, fetch16(ctx));
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         return false;
-    case 0x02: gb_tick(ctx, 8); gb_write8(ctx, gb_bc(ctx), ctx->a); return false;
-    case 0x12: gb_tick(ctx, 8); gb_write8(ctx, gb_de(ctx), ctx->a); return false;
+    case 0x02: charge(ctx, 8); gb_write8(ctx, gb_bc(ctx), ctx->a); return false;
+    case 0x12: charge(ctx, 8); gb_write8(ctx, gb_de(ctx), ctx->a); return false;
     case 0x22: {
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         u16 hl = gb_hl(ctx);
         gb_write8(ctx, hl, ctx->a);
         gb_set_hl(ctx, (u16)(hl + 1));
         return false;
     }
     case 0x32: {
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         u16 hl = gb_hl(ctx);
         gb_write8(ctx, hl, ctx->a);
         gb_set_hl(ctx, (u16)(hl - 1));
         return false;
     }
-    case 0x0A: gb_tick(ctx, 8); ctx->a = gb_read8(ctx, gb_bc(ctx)); return false;
-    case 0x1A: gb_tick(ctx, 8); ctx->a = gb_read8(ctx, gb_de(ctx)); return false;
+    case 0x0A: charge(ctx, 8); ctx->a = gb_read8(ctx, gb_bc(ctx)); return false;
+    case 0x1A: charge(ctx, 8); ctx->a = gb_read8(ctx, gb_de(ctx)); return false;
     case 0x2A: {
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         u16 hl = gb_hl(ctx);
         ctx->a = gb_read8(ctx, hl);
         gb_set_hl(ctx, (u16)(hl + 1));
         return false;
     }
     case 0x3A: {
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         u16 hl = gb_hl(ctx);
         ctx->a = gb_read8(ctx, hl);
         gb_set_hl(ctx, (u16)(hl - 1));
@@ -243,112 +247,112 @@ static bool execute(GBContext* ctx, u8 op)
     }
     case 0x03: case 0x13: case 0x23: case 0x33:
         set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) + 1));
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return false;
     case 0x0B: case 0x1B: case 0x2B: case 0x3B:
         set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) - 1));
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return false;
     case 0x09: case 0x19: case 0x29: case 0x39:
         gb_add16(ctx, get_rp(ctx, op >> 4));
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return false;
     case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C: {
         u8* r = reg8(ctx, op >> 3);
         *r = gb_inc8(ctx, *r);
-        gb_tick(ctx, 4);
+        charge(ctx, 4);
         return false;
     }
     case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D: {
         u8* r = reg8(ctx, op >> 3);
         *r = gb_dec8(ctx, *r);
-        gb_tick(ctx, 4);
+        charge(ctx, 4);
         return false;
     }
     case 0x34: case 0x35: {
         u16 hl = gb_hl(ctx);
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         u8 v = gb_read8(ctx, hl);
         v = op == 0x34 ? gb_inc8(ctx, v) : gb_dec8(ctx, v);
-        gb_tick(ctx, 4);
+        charge(ctx, 4);
         gb_write8(ctx, hl, v);
         return false;
     }
     case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
         *reg8(ctx, op >> 3) = fetch8(ctx);
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return false;
     case 0x36: {
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         u8 v = fetch8(ctx);
         gb_write8(ctx, gb_hl(ctx), v);
         return false;
     }
-    case 0x07: gb_rlca(ctx); gb_tick(ctx, 4); return false;
-    case 0x0F: gb_rrca(ctx); gb_tick(ctx, 4); return false;
-    case 0x17: gb_rla(ctx); gb_tick(ctx, 4); return false;
-    case 0x1F: gb_rra(ctx); gb_tick(ctx, 4); return false;
-    case 0x27: gb_daa(ctx); gb_tick(ctx, 4); return false;
-    case 0x2F: ctx->a = (u8)~ctx->a; ctx->f_n = ctx->f_h = 1; gb_tick(ctx, 4); return false;
-    case 0x37: ctx->f_n = ctx->f_h = 0; ctx->f_c = 1; gb_tick(ctx, 4); return false;
-    case 0x3F: ctx->f_n = ctx->f_h = 0; ctx->f_c ^= 1; gb_tick(ctx, 4); return false;
-    case 0x08: gb_write16(ctx, fetch16(ctx), ctx->sp); gb_tick(ctx, 20); return false;
+    case 0x07: gb_rlca(ctx); charge(ctx, 4); return false;
+    case 0x0F: gb_rrca(ctx); charge(ctx, 4); return false;
+    case 0x17: gb_rla(ctx); charge(ctx, 4); return false;
+    case 0x1F: gb_rra(ctx); charge(ctx, 4); return false;
+    case 0x27: gb_daa(ctx); charge(ctx, 4); return false;
+    case 0x2F: ctx->a = (u8)~ctx->a; ctx->f_n = ctx->f_h = 1; charge(ctx, 4); return false;
+    case 0x37: ctx->f_n = ctx->f_h = 0; ctx->f_c = 1; charge(ctx, 4); return false;
+    case 0x3F: ctx->f_n = ctx->f_h = 0; ctx->f_c ^= 1; charge(ctx, 4); return false;
+    case 0x08: gb_write16(ctx, fetch16(ctx), ctx->sp); charge(ctx, 20); return false;
     case 0x10:
         gb_stop(ctx);
         ctx->pc++;
-        gb_tick(ctx, 4);
+        charge(ctx, 4);
         return false;
     case 0x18: {
         i8 e = (i8)fetch8(ctx);
         jump_to(ctx, (u16)(ctx->pc + e));
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         return true;
     }
     case 0x20: case 0x28: case 0x30: case 0x38: {
         i8 e = (i8)fetch8(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
-            gb_tick(ctx, 8);
+            charge(ctx, 8);
             return false;
         }
         jump_to(ctx, (u16)(ctx->pc + e));
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         return true;
     }
-    case 0xC3: jump_to(ctx, fetch16(ctx)); gb_tick(ctx, 16); return true;
+    case 0xC3: jump_to(ctx, fetch16(ctx)); charge(ctx, 16); return true;
     case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
-            gb_tick(ctx, 12);
+            charge(ctx, 12);
             return false;
         }
         jump_to(ctx, target);
-        gb_tick(ctx, 16);
+        charge(ctx, 16);
         return true;
     }
-    case 0xE9: jump_to(ctx, gb_hl(ctx)); gb_tick(ctx, 4); return true;
+    case 0xE9: jump_to(ctx, gb_hl(ctx)); charge(ctx, 4); return true;
     case 0xCD: {
         u16 target = fetch16(ctx);
         gb_push16(ctx, ctx->pc);
         jump_to(ctx, target);
-        gb_tick(ctx, 24);
+        charge(ctx, 24);
         return true;
     }
     case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
-            gb_tick(ctx, 12);
+            charge(ctx, 12);
             return false;
         }
         gb_push16(ctx, ctx->pc);
         jump_to(ctx, target);
-        gb_tick(ctx, 24);
+        charge(ctx, 24);
         return true;
     }
     case 0xC9: gb_ret_timed(ctx, 0, false); return true;
     case 0xD9: gb_ret_timed(ctx, 0, true); return true;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         if (!condition(ctx, (op >> 3) & 3)) {
-            gb_tick(ctx, 8);
+            charge(ctx, 8);
             return false;
         }
         gb_ret_timed(ctx, 1, false);
@@ -357,69 +361,69 @@ static bool execute(GBContext* ctx, u8 op)
         u16 target = (u16)(op & 0x38);
         gbrt_log_trace(ctx, 0, target);
         gb_rst(ctx, (u8)target);
-        gb_tick(ctx, 16);
+        charge(ctx, 16);
         return true;
     }
     case 0xC1: case 0xD1: case 0xE1:
         set_rp(ctx, (op >> 4) & 3, gb_pop16(ctx));
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         return false;
     case 0xF1: {
         u16 v = gb_pop16(ctx);
         ctx->a = (u8)(v >> 8);
         gb_unpack_flags(ctx, (u8)v);
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         return false;
     }
     case 0xC5: case 0xD5: case 0xE5:
         gb_push16(ctx, get_rp(ctx, (op >> 4) & 3));
-        gb_tick(ctx, 16);
+        charge(ctx, 16);
         return false;
     case 0xF5:
         gb_pack_flags(ctx);
         gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));
-        gb_tick(ctx, 16);
+        charge(ctx, 16);
         return false;
     case 0xC6: case 0xCE: case 0xD6: case 0xDE:
         alu(ctx, (op >> 3) & 7, read_alu_immediate(ctx));
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return false;
     case 0xE6: case 0xEE: case 0xF6: case 0xFE:
         alu(ctx, (op >> 3) & 7, fetch8(ctx));
-        gb_tick(ctx, 8);
+        charge(ctx, 8);
         return false;
     case 0xCB: execute_cb(ctx); return false;
     case 0xE0: {
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         u8 n = fetch8(ctx);
         gb_write8(ctx, (u16)(0xFF00 | n), ctx->a);
         return false;
     }
     case 0xF0: {
-        gb_tick(ctx, 12);
+        charge(ctx, 12);
         u8 n = fetch8(ctx);
         ctx->a = gb_read8(ctx, (u16)(0xFF00 | n));
         return false;
     }
-    case 0xE2: gb_tick(ctx, 8); gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a); return false;
-    case 0xF2: gb_tick(ctx, 8); ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c)); return false;
+    case 0xE2: charge(ctx, 8); gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a); return false;
+    case 0xF2: charge(ctx, 8); ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c)); return false;
     case 0xEA: {
-        gb_tick(ctx, 16);
+        charge(ctx, 16);
         u16 addr = fetch16(ctx);
         gb_write8(ctx, addr, ctx->a);
         return false;
     }
     case 0xFA: {
-        gb_tick(ctx, 16);
+        charge(ctx, 16);
         u16 addr = fetch16(ctx);
         ctx->a = gb_read8(ctx, addr);
         return false;
     }
-    case 0xE8: gb_add_sp(ctx, fetch8(ctx)); gb_tick(ctx, 16); return false;
-    case 0xF8: gb_ld_hl_sp_n(ctx, fetch8(ctx)); gb_tick(ctx, 12); return false;
-    case 0xF9: ctx->sp = gb_hl(ctx); gb_tick(ctx, 8); return false;
-    case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; gb_tick(ctx, 4); return false;
-    case 0xFB: ctx->ime_pending = 2; gb_tick(ctx, 4); return false;
+    case 0xE8: gb_add_sp(ctx, fetch8(ctx)); charge(ctx, 16); return false;
+    case 0xF8: gb_ld_hl_sp_n(ctx, fetch8(ctx)); charge(ctx, 12); return false;
+    case 0xF9: ctx->sp = gb_hl(ctx); charge(ctx, 8); return false;
+    case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; charge(ctx, 4); return false;
+    case 0xFB: ctx->ime_pending = 2; charge(ctx, 4); return false;
     default: unused_opcode(ctx, op); return false;
     }
 }

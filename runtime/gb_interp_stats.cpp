@@ -76,22 +76,16 @@ int gbrt_compare_hotspots_desc(const GBInterpHotspot* a, const GBInterpHotspot* 
 }
 
 // The table is kept sorted, so when all 16 records are in use the one that sorts last is the
-// final one.
+// final one. Used records come first, so the scan stops at the first unused one.
 static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 {
     GBInterpHotspot* table = ctx->hotspots;
-    GBInterpHotspot* h = nullptr;
-    for (int i = 0; i < GB_HOTSPOTS; i++) {
-        if (!table[i].used) {
-            h = &table[i];
-            break;
-        }
-        if (table[i].bank == bank && table[i].addr == addr)
+    int i = 0;
+    for (; i < GB_HOTSPOTS && table[i].used; i++)
+        if (table[i].addr == addr && table[i].bank == bank)
             return &table[i];
-    }
-    if (!h)
-        h = &table[GB_HOTSPOTS - 1];
-    memset(h, 0, sizeof *h);
+    GBInterpHotspot* h = i < GB_HOTSPOTS ? &table[i] : &table[GB_HOTSPOTS - 1];
+    *h = GBInterpHotspot{};
     h->used = 1;
     h->bank = bank;
     h->addr = addr;

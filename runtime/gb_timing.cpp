@@ -1,6 +1,7 @@
 // Cycle timing: the tick that advances every clocked part of the machine, interrupt service,
 // timed returns, HALT, STOP and the CGB speed switch, serial completion and frame start.
 #include "runtime/gb_timing.h"
+#include "runtime/gb_tick_inline.h"
 
 #include <cstdlib>
 
@@ -20,17 +21,6 @@ static u32 s_last_tick_trace = 0;
 
 static const u16 TIMER_PERIODS[4] = {1024, 16, 64, 256};
 
-void gb_add_cycles(GBContext* ctx, u32 n)
-{
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
-    if (ctx->lcd_off) {
-        ctx->frame_lcd_off_cycles += n;
-        ctx->total_lcd_off_cycles += n;
-    }
-}
 
 void gb_rtc_tick_second(GBContext* ctx)
 {
@@ -55,7 +45,7 @@ void gb_rtc_tick_second(GBContext* ctx)
     }
 }
 
-static void serial_step(GBContext* ctx, u32 n)
+void gb_serial_step(GBContext* ctx, u32 n)
 {
     GBSerialTransfer* s = &ctx->serial_transfer;
     if (s->cycles_remaining > n) {
@@ -72,7 +62,7 @@ static void serial_step(GBContext* ctx, u32 n)
 }
 
 // TIMA counts the falling edges of the selected divider bit that lie within the tick.
-static void timer_step(GBContext* ctx, u16 old_div, u32 n)
+void gb_timer_step(GBContext* ctx, u16 old_div, u32 n)
 {
     u32 period = TIMER_PERIODS[ctx->io[IO_TAC] & 3];
     u32 first = period - (old_div & (period - 1));
@@ -97,7 +87,7 @@ static void instruction_limit_tick(void)
     }
 }
 
-static void tick_diagnostics(GBContext* ctx, bool boundary)
+void gb_tick_diagnostics(GBContext* ctx, bool boundary)
 {
     if (boundary && gbrt_instruction_limit)
         instruction_limit_tick();
@@ -108,7 +98,7 @@ static void tick_diagnostics(GBContext* ctx, bool boundary)
     }
 }
 
-static void rtc_catch_up(GBContext* ctx)
+void gb_rtc_catch_up(GBContext* ctx)
 {
     while (ctx->rtc.last_time >= (u64)GB_CPU_HZ) {
         ctx->rtc.last_time -= GB_CPU_HZ;
@@ -116,7 +106,7 @@ static void rtc_catch_up(GBContext* ctx)
     }
 }
 
-static void timer_reload(GBContext* ctx, u32 n)
+void gb_timer_reload_step(GBContext* ctx, u32 n)
 {
     if (n < ctx->tima_reload_pending) {
         ctx->tima_reload_pending = (u8)(ctx->tima_reload_pending - n);
@@ -127,50 +117,14 @@ static void timer_reload(GBContext* ctx, u32 n)
     }
 }
 
-static inline bool enabled_irq_with_ime(const GBContext* ctx)
+void gb_tick_catch_up(GBContext* ctx)
 {
-    return ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F);
+    gb_sync(ctx);
+    if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)))
+        ctx->stopped = 1;
 }
 
-// Runs once per instruction: the common path is a handful of tests that fail.
-void gb_tick_internal(GBContext* ctx, u32 n, bool boundary)
-{
-    if (__builtin_expect(gbrt_instruction_limit != 0 || gbrt_trace_enabled, 0))
-        tick_diagnostics(ctx, boundary);
-    u32 r = ctx->cgb_double_speed ? n >> 1 : n;
-    gb_add_cycles(ctx, r);
-    if (ctx->rtc.active == 1) {
-        ctx->rtc.last_time += r;
-        if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
-            rtc_catch_up(ctx);
-    }
-    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
-        gb_oam_dma_step(ctx, n);
-    if (__builtin_expect(ctx->serial_transfer.active, 0) && !ctx->serial_transfer.deferred)
-        serial_step(ctx, n);
-    u16 old_div = ctx->div_counter;
-    u16 new_div = (u16)(old_div + n);
-    ctx->div_counter = new_div;
-    ctx->io[IO_DIV] = (u8)(new_div >> 8);
-    // The frame sequencer only acts on multiples of 0x2000 of the divider; skip the call when
-    // the tick crossed none.
-    if ((u16)(old_div ^ new_div) >= 0x2000 && ctx->apu)
-        gb_audio_div_tick(ctx->apu, old_div, new_div, ctx->cgb_double_speed != 0);
-    if ((ctx->io[IO_TAC] & 4) && n)
-        timer_step(ctx, old_div, n);
-    if (__builtin_expect(ctx->tima_reload_pending, 0))
-        timer_reload(ctx, n);
-    bool irq = enabled_irq_with_ime(ctx);
-    if (__builtin_expect((r && (ctx->cycles & 0xFF) < r) || irq, 0)) {
-        gb_sync(ctx);
-        if (ctx->frame_done || enabled_irq_with_ime(ctx))
-            ctx->stopped = 1;
-    }
-    if (ctx->apu)
-        gb_audio_step(ctx, r);
-    if (boundary && __builtin_expect(ctx->ime_pending, 0) && --ctx->ime_pending == 0)
-        ctx->ime = 1;
-}
+void gb_tick_internal(GBContext* ctx, u32 n, bool boundary) { gb_tick_fast(ctx, n, boundary); }
 
 static const char* const IRQ_NAMES[5] = {"VBLANK", "STAT", "TIMER", "SERIAL", "JOYPAD"};
 

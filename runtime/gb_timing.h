@@ -4,7 +4,6 @@
 
 void gb_tick_internal(GBContext* ctx, u32 cycles, bool boundary);
 static inline void gb_tick(GBContext* ctx, u32 cycles) { gb_tick_internal(ctx, cycles, true); }
-void gb_add_cycles(GBContext* ctx, u32 cycles);
 void gb_handle_interrupts(GBContext* ctx);
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti);
 void gb_halt(GBContext* ctx);

@@ -1,0 +1,69 @@
+// The tick's body, inline for the interpreter's and the translated code's hot paths. It runs
+// once per instruction, so the common path is a handful of tests that fail; everything rare is
+// out of line.
+#pragma once
+#include "runtime/devices/audio.h"
+#include "runtime/gb_context.h"
+#include "runtime/gb_dma.h"
+#include "runtime/gb_timing.h"
+
+void gb_tick_diagnostics(GBContext* ctx, bool boundary);
+void gb_rtc_catch_up(GBContext* ctx);
+void gb_serial_step(GBContext* ctx, u32 n);
+void gb_timer_step(GBContext* ctx, u16 old_div, u32 n);
+void gb_timer_reload_step(GBContext* ctx, u32 n);
+// LCD catch-up, then the return request when the frame is complete or an interrupt is due.
+void gb_tick_catch_up(GBContext* ctx);
+
+inline void gb_add_cycles(GBContext* ctx, u32 n)
+{
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
+        ctx->stopped = 1;
+    if (__builtin_expect(ctx->lcd_off, 0)) {
+        ctx->frame_lcd_off_cycles += n;
+        ctx->total_lcd_off_cycles += n;
+    }
+}
+
+static inline bool gb_irq_due_with_ime(const GBContext* ctx)
+{
+    return ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F);
+}
+
+static inline __attribute__((always_inline)) void gb_tick_fast(GBContext* ctx, u32 n, bool boundary)
+{
+    if (__builtin_expect(gbrt_instruction_limit != 0 || gbrt_trace_enabled, 0))
+        gb_tick_diagnostics(ctx, boundary);
+    u32 r = __builtin_expect(ctx->cgb_double_speed, 0) ? n >> 1 : n;
+    gb_add_cycles(ctx, r);
+    if (ctx->rtc.active == 1) {
+        ctx->rtc.last_time += r;
+        if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
+            gb_rtc_catch_up(ctx);
+    }
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
+    if (__builtin_expect(ctx->serial_transfer.active, 0) && !ctx->serial_transfer.deferred)
+        gb_serial_step(ctx, n);
+    u8* io = ctx->io;
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + n);
+    ctx->div_counter = new_div;
+    io[IO_DIV] = (u8)(new_div >> 8);
+    // The frame sequencer only acts on multiples of 0x2000 of the divider; skip the call when
+    // the tick crossed none.
+    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
+        gb_audio_div_tick(ctx->apu, old_div, new_div, ctx->cgb_double_speed != 0);
+    if ((io[IO_TAC] & 4) && n)
+        gb_timer_step(ctx, old_div, n);
+    if (__builtin_expect(ctx->tima_reload_pending, 0))
+        gb_timer_reload_step(ctx, n);
+    if (__builtin_expect((r && (ctx->cycles & 0xFF) < r) || gb_irq_due_with_ime(ctx), 0))
+        gb_tick_catch_up(ctx);
+    if (ctx->apu)
+        gb_audio_step(ctx, r);
+    if (boundary && __builtin_expect(ctx->ime_pending, 0) && --ctx->ime_pending == 0)
+        ctx->ime = 1;
+}
