@@ -391,3 +391,12 @@ bool gb_context_load_boot_rom(GBContext* ctx, const u8* data, size_t size)
     ctx->boot_rom_mapped = 0;
     return true;
 }
+
+void gbrt_exit_saving(GBContext* ctx, int status)
+{
+    if (ctx && ctx->eram && ctx->eram_size && ctx->callbacks.save_battery_ram)
+        gb_context_save_ram(ctx);
+    fflush(stdout);
+    fflush(stderr);
+    exit(status);
+}

@@ -247,6 +247,9 @@ void gb_context_get_save_id(const GBContext* ctx, char out[64]);
 void gb_context_get_rom_title(const GBContext* ctx, char* out);
 bool gb_save_id_differs_from_legacy_title(const GBContext* ctx, const char* name);
 i64 gbrt_wall_clock_now(void);
+// Ends the process with the given status after saving battery RAM (when the context has some
+// and a save callback), so that no early exit loses the player's save.
+[[noreturn]] void gbrt_exit_saving(GBContext* ctx, int status);
 void gb_rtc_advance_seconds(GBContext* ctx, u64 seconds);
 // The clock record of the battery save (40 bytes, magic "CTRG").
 enum { GB_RTC_RECORD_SIZE = 40 };

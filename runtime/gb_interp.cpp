@@ -482,7 +482,7 @@ void gb_interpret(GBContext* ctx, u16 pc)
             fprintf(stderr, "[LIMIT] Reached instruction limit %llu\n", (unsigned long long)gbrt_instruction_limit);
             if (gbrt_instruction_limit_callback)
                 gbrt_instruction_limit_callback();
-            exit(0);
+            gbrt_exit_saving(ctx, 0);
         }
         gbrt_instruction_count++;
         if (gbrt_trace_enabled)

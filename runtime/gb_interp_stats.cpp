@@ -54,7 +54,7 @@ void gbrt_note_dispatch_fallback(GBContext* ctx, u16 bank, u16 addr)
     if (gbrt_strict_mode()) {
         print_dispatch_history(ctx);
         fprintf(stderr, "[STATIC] dispatch fallback at %03X:%04X\n", bank, addr);
-        exit(1);
+        gbrt_exit_saving(ctx, 1);
     }
 }
 
@@ -122,11 +122,9 @@ void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instr
     h->cycles += cycles;
     h->last_frame = ctx->frame_count + 1;
     reposition_hotspot(ctx->hotspots, h);
-    if (gbrt_strict_mode()) {
-        fprintf(stderr, "[STATIC] interpreter entered at %03X:%04X (%u instructions)\n", bank, addr,
-                (unsigned)instructions);
-        exit(1);
-    }
+    // Strict mode ends the program at a dispatcher fallback, before its session starts. The
+    // other sessions (the instruction after a HALT whose fetch repeats a byte, a mapped boot ROM,
+    // the test modes' interpreter side) are part of the design and are not fatal.
 }
 
 enum { INTERP_SITE_SLOTS = 8192 };

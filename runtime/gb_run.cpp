@@ -74,7 +74,7 @@ u32 gb_step(GBContext* ctx)
         fflush(stdout);
         if (gbrt_instruction_limit_callback)
             gbrt_instruction_limit_callback();
-        exit(0);
+        gbrt_exit_saving(ctx, 0);
     }
     if (ctx->halt_bug) {
         gb_interpret(ctx, ctx->pc);
@@ -145,11 +145,11 @@ static bool hram_routine_matches(GBContext* ctx, u16 pc)
     return true;
 }
 
-static void dispatch_limit_check(void)
+static void dispatch_limit_check(GBContext* ctx)
 {
     if (gbrt_instruction_limit && gbrt_instruction_count >= gbrt_instruction_limit) {
         fprintf(stderr, "[LIMIT] Reached instruction limit %llu\n", (unsigned long long)gbrt_instruction_limit);
-        exit(0);
+        gbrt_exit_saving(ctx, 0);
     }
     gbrt_instruction_count++;
 }
@@ -166,7 +166,7 @@ void gb_dispatch(GBContext* ctx, u16 pc)
                 return;
             continue;
         }
-        dispatch_limit_check();
+        dispatch_limit_check(ctx);
         gbrt_log_trace(ctx, bank8, pc);
         if (gbrt_trace_enabled)
             fprintf(stderr, "[TRACE] Dispatch 0x%04X (Bank %d)\n", pc, bank8);

@@ -76,21 +76,21 @@ void gb_timer_step(GBContext* ctx, u16 old_div, u32 n)
     }
 }
 
-static void instruction_limit_tick(void)
+static void instruction_limit_tick(GBContext* ctx)
 {
     if (++gbrt_instruction_count >= gbrt_instruction_limit) {
         printf("Instruction limit reached (%llu)\n", (unsigned long long)gbrt_instruction_limit);
         fflush(stdout);
         if (gbrt_instruction_limit_callback)
             gbrt_instruction_limit_callback();
-        exit(0);
+        gbrt_exit_saving(ctx, 0);
     }
 }
 
 void gb_tick_diagnostics(GBContext* ctx, bool boundary)
 {
     if (boundary && gbrt_instruction_limit)
-        instruction_limit_tick();
+        instruction_limit_tick(ctx);
     if (gbrt_trace_enabled && ctx->cycles - s_last_tick_trace >= 10000) {
         s_last_tick_trace = ctx->cycles;
         fprintf(stderr, "[TICK] Cycles: %u, PC: 0x%04X, IME: %d, IF: 0x%02X, IE: 0x%02X\n", ctx->cycles, ctx->pc,

@@ -172,13 +172,17 @@ TEST_F(Interp, StrictModeReportsHistoryAndExits)
                 "\\[STATIC\\] dispatch fallback at 001:4567\n");
     EXPECT_EXIT(fallback_under_strict(), ::testing::ExitedWithCode(1), "001:4036 .*001:4045 sp");
 
-    auto session_under_strict = [this]() {
-        setenv("TRAVOK_STRICT_STATIC", "yes", 1);
-        gbrt_reload_strict_mode();
-        session(0xC000, {0x00, 0x18, 0xFE});
-    };
-    EXPECT_EXIT(session_under_strict(), ::testing::ExitedWithCode(1),
-                "\\[STATIC\\] interpreter entered at 001:C000 \\(2 instructions\\)");
+    // The instruction after a HALT whose fetch repeats a byte runs in the interpreter by design:
+    // strict mode lets it run.
+    setenv("TRAVOK_STRICT_STATIC", "1", 1);
+    gbrt_reload_strict_mode();
+    ctx->ime = 0;
+    ctx->io[GB_IE_INDEX] = 0x04;
+    ctx->io[IO_IF] = 0x04;
+    session(0xC000, {0x76, 0x00, 0x18, 0xFE});
+    EXPECT_EQ(gb_step(ctx), 0u);
+    EXPECT_EQ(ctx->halt_bug, 0);
+    EXPECT_EQ(ctx->total_fallbacks, 0u);
 
     for (const char* off : {"0", ""}) {
         setenv("TRAVOK_STRICT_STATIC", off, 1);
@@ -188,6 +192,37 @@ TEST_F(Interp, StrictModeReportsHistoryAndExits)
     }
     unsetenv("TRAVOK_STRICT_STATIC");
     gbrt_reload_strict_mode();
+}
+
+bool save_to_stderr(GBContext*, const char*, const void*, u64)
+{
+    fprintf(stderr, "battery-saved\n");
+    return true;
+}
+
+TEST(StrictMode, FatalFallbackSavesBatteryRamFirst)
+{
+    TestCart cart;
+    cart.type = 0x03;
+    cart.ram_code = 0x02;
+    GBContext* ctx = make_machine(cart);
+    GBPlatformCallbacks cb = {};
+    cb.save_battery_ram = save_to_stderr;
+    gb_set_platform_callbacks(ctx, &cb);
+    auto run = [ctx]() {
+        setenv("TRAVOK_STRICT_STATIC", "1", 1);
+        gbrt_reload_strict_mode();
+        gbrt_note_dispatch_fallback(ctx, 1, 0x4000);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "dispatch fallback at 001:4000\nbattery-saved");
+    auto limit = [ctx]() {
+        gbrt_instruction_count = 0;
+        gbrt_instruction_limit = 1;
+        gb_tick(ctx, 4);
+    };
+    EXPECT_EXIT(limit(), ::testing::ExitedWithCode(0), "battery-saved");
+    ctx->callbacks.save_battery_ram = nullptr;
+    gb_context_destroy(ctx);
 }
 
 TEST_F(Interp, FallbackLogWritesHeaderOnceAndCapsStderr)
