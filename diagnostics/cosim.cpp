@@ -28,6 +28,8 @@ struct GBCosimCheckpoint {
 
 // The last checkpoints of the latest run, kept for the program's life.
 GBCosimCheckpoint ring[WINDOW];
+// Lock steps of the latest run.
+u64 s_steps = 0;
 
 struct CosimRun {
     GBContext* a;
@@ -63,6 +65,7 @@ bool run_to_checkpoint(CosimRun* run)
             apply_script(run);
         gb_run_guard_step(&run->guard, a, (int)run->options.backend_a);
         gb_run_guard_step(&run->guard, b, (int)run->options.backend_b);
+        s_steps++;
         if (a->frame_done && b->frame_done) {
             gb_reset_frame(a);
             gb_reset_frame(b);
@@ -169,8 +172,8 @@ bool checkpoint(CosimRun* run)
     if (run->options.inject_target != GB_COSIM_INJECT_NONE && run->index == run->options.inject_checkpoint)
         inject(run);
     GBCosimHashes ha, hb;
-    u64 hash_a = gb_cosim_state_hash(a, &ha);
-    u64 hash_b = gb_cosim_state_hash(b, &hb);
+    u64 hash_b = 0;
+    u64 hash_a = gb_cosim_state_hash_pair(a, b, &ha, &hb, &hash_b);
     run->target += run->stride;
     GBCosimCheckpoint& c = ring[run->slot];
     c.index = run->index;
@@ -212,6 +215,8 @@ void gb_cosim_default_options(GBCosimOptions* options)
     options->stride = DEFAULT_STRIDE;
 }
 
+u64 gb_cosim_last_run_steps(void) { return s_steps; }
+
 bool gb_run_cosim(GBContext* a, GBContext* b, const GBCosimOptions* options, GBCosimResult* result)
 {
     CosimRun state = {};
@@ -233,6 +238,7 @@ bool gb_run_cosim(GBContext* a, GBContext* b, const GBCosimOptions* options, GBC
         return false;
     }
     gb_run_guard_begin(&run->guard, a, b);
+    s_steps = 0;
     memset(run->joypad_a, 0xFF, 2);
     memset(run->joypad_b, 0xFF, 2);
     run->scripted = run->options.input_script && *run->options.input_script;

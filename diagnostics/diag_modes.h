@@ -80,6 +80,8 @@ void gb_cosim_default_options(GBCosimOptions* options);
 bool gb_run_differential(GBContext* a, GBContext* b, const GBDiffOptions* options, GBDiffResult* result);
 // Two contexts in lock step, compared by state hashes every stride cycles.
 bool gb_run_cosim(GBContext* a, GBContext* b, const GBCosimOptions* options, GBCosimResult* result);
+// Lock steps (one step of each machine) taken by the latest co-simulation run.
+u64 gb_cosim_last_run_steps(void);
 // A has its boot ROM mapped (reset without skipping the boot), B is in the post-boot state;
 // a cycle limit of 0 means 50000000.
 bool gb_run_boot_gate(GBContext* a, GBContext* b, u64 cycle_limit, GBCosimResult* result);

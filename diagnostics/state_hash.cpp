@@ -2,6 +2,8 @@
 // does not depend on the record layout or its padding.
 #include "diagnostics/state_hash.h"
 
+#include <cstring>
+
 #include "runtime/devices/audio.h"
 #include "runtime/devices/ppu.h"
 
@@ -159,29 +161,120 @@ u64 gb_cosim_fnv_bytes(u64 h, const void* data, size_t size)
     return h;
 }
 
-u64 gb_cosim_state_hash(const GBContext* ctx, GBCosimHashes* hashes)
+namespace {
+
+// Two FNV-1a chains fed side by side: each byte waits for the multiply of the byte before it,
+// so one chain leaves the multiplier idle most of the time and two chains cost about as
+// much as one.
+void fnv_two(u64* hx, const u8* x, size_t nx, u64* hy, const u8* y, size_t ny)
 {
-    GBCosimHashes s;
-    s.h[0] = hash_cpu(ctx);
-    s.h[1] = hash_timer(ctx);
-    s.h[2] = hash_dma(ctx);
-    s.h[3] = hash_serial(ctx);
-    s.h[4] = hash_mbc(ctx);
-    s.h[5] = hash_ppu(ctx);
-    s.h[6] = ctx->apu ? gb_audio_cosim_hash(ctx->apu) : GB_COSIM_FNV_SEED;
-    s.h[7] = hash_block(ctx->wram, GB_WRAM_SIZE);
-    s.h[8] = hash_block(ctx->vram, GB_VRAM_SIZE);
-    s.h[9] = hash_block(ctx->oam, GB_OAM_SIZE);
-    s.h[10] = hash_block(ctx->hram, GB_HRAM_SIZE);
-    s.h[11] = hash_block(ctx->io, GB_IO_SIZE);
-    s.h[12] = hash_block(ctx->eram, ctx->eram_size);
-    s.h[13] = hash_clock(ctx);
+    u64 a = *hx, b = *hy;
+    size_t both = nx < ny ? nx : ny;
+    for (size_t i = 0; i < both; i++) {
+        a = (a ^ x[i]) * GB_COSIM_FNV_PRIME;
+        b = (b ^ y[i]) * GB_COSIM_FNV_PRIME;
+    }
+    *hx = nx > both ? gb_cosim_fnv_bytes(a, x + both, nx - both) : a;
+    *hy = ny > both ? gb_cosim_fnv_bytes(b, y + both, ny - both) : b;
+}
+
+// A memory block as hashed: absent or empty blocks count as nothing to feed.
+struct Block {
+    const u8* p;
+    size_t n;
+};
+
+Block block_of(const u8* p, u64 size) { return p && size ? Block{p, (size_t)size} : Block{nullptr, 0}; }
+
+// The work RAM, video RAM and cartridge RAM sub-hashes: work RAM in one chain, video RAM and
+// then cartridge RAM in the other.
+void hash_large_blocks(const GBContext* ctx, GBCosimHashes* s)
+{
+    Block w = block_of(ctx->wram, GB_WRAM_SIZE);
+    Block v = block_of(ctx->vram, GB_VRAM_SIZE);
+    Block e = block_of(ctx->eram, ctx->eram_size);
+    u64 hw = GB_COSIM_FNV_SEED, hv = GB_COSIM_FNV_SEED, he = GB_COSIM_FNV_SEED;
+    size_t split = w.n < v.n ? w.n : v.n;
+    fnv_two(&hw, w.p, split, &hv, v.p, v.n);
+    fnv_two(&hw, w.p ? w.p + split : nullptr, w.n - split, &he, e.p, e.n);
+    s->h[7] = hw;
+    s->h[8] = hv;
+    s->h[12] = he;
+}
+
+void hash_small_parts(const GBContext* ctx, GBCosimHashes* s)
+{
+    s->h[0] = hash_cpu(ctx);
+    s->h[1] = hash_timer(ctx);
+    s->h[2] = hash_dma(ctx);
+    s->h[3] = hash_serial(ctx);
+    s->h[4] = hash_mbc(ctx);
+    s->h[5] = hash_ppu(ctx);
+    s->h[6] = ctx->apu ? gb_audio_cosim_hash(ctx->apu) : GB_COSIM_FNV_SEED;
+    s->h[9] = hash_block(ctx->oam, GB_OAM_SIZE);
+    s->h[10] = hash_block(ctx->hram, GB_HRAM_SIZE);
+    s->h[11] = hash_block(ctx->io, GB_IO_SIZE);
+    s->h[13] = hash_clock(ctx);
+}
+
+u64 fold(const GBCosimHashes& s)
+{
     Fnv total;
     for (u64 v : s.h)
         total.u64le(v);
+    return total.h;
+}
+
+bool same_block(const u8* x, const u8* y, u64 size)
+{
+    if (!x || !y || size == 0)
+        return (!x || size == 0) && (!y || size == 0);
+    return memcmp(x, y, (size_t)size) == 0;
+}
+
+} // namespace
+
+u64 gb_cosim_state_hash(const GBContext* ctx, GBCosimHashes* hashes)
+{
+    GBCosimHashes s;
+    hash_small_parts(ctx, &s);
+    hash_large_blocks(ctx, &s);
     if (hashes)
         *hashes = s;
-    return total.h;
+    return fold(s);
+}
+
+u64 gb_cosim_state_hash_pair(const GBContext* a, const GBContext* b, GBCosimHashes* ha, GBCosimHashes* hb,
+                             u64* total_b)
+{
+    GBCosimHashes sa, sb;
+    hash_small_parts(a, &sa);
+    hash_large_blocks(a, &sa);
+    hash_small_parts(b, &sb);
+    // A block of B that holds the same bytes as A's has A's sub-hash; only blocks that differ
+    // are fed again.
+    const struct {
+        int index;
+        const u8* x;
+        const u8* y;
+        u64 nx, ny;
+    } blocks[] = {
+        {7, a->wram, b->wram, GB_WRAM_SIZE, GB_WRAM_SIZE},
+        {8, a->vram, b->vram, GB_VRAM_SIZE, GB_VRAM_SIZE},
+        {12, a->eram, b->eram, a->eram_size, b->eram_size},
+    };
+    for (const auto& blk : blocks) {
+        if (blk.nx == blk.ny && same_block(blk.x, blk.y, blk.nx))
+            sb.h[blk.index] = sa.h[blk.index];
+        else
+            sb.h[blk.index] = hash_block(blk.y, blk.ny);
+    }
+    if (ha)
+        *ha = sa;
+    if (hb)
+        *hb = sb;
+    *total_b = fold(sb);
+    return fold(sa);
 }
 
 u64 gb_cosim_subhash_by_index(const GBCosimHashes* hashes, int index)

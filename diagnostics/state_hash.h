@@ -20,6 +20,10 @@ u64 gb_cosim_fnv_bytes(u64 h, const void* data, size_t size);
 
 // Total hash of the context; fills the sub-hashes when hashes is not null. Reads only.
 u64 gb_cosim_state_hash(const GBContext* ctx, GBCosimHashes* hashes);
+// Both machines' totals and sub-hashes at once, equal to a call for each; returns A's total
+// and stores B's in total_b. Faster when the machines agree, as they do until a split.
+u64 gb_cosim_state_hash_pair(const GBContext* a, const GBContext* b, GBCosimHashes* ha, GBCosimHashes* hb,
+                             u64* total_b);
 // The sub-hash of an index; 0 for an index above 13.
 u64 gb_cosim_subhash_by_index(const GBCosimHashes* hashes, int index);
 // The area name of an index; "?" for an index outside 0-13.

@@ -11,19 +11,6 @@
 #include "runtime/gb_interp.h"
 #include "tests/diagnostics/diag_fixture.h"
 
-namespace {
-
-GBContext* s_counted = nullptr;
-unsigned long long s_instructions = 0;
-
-void count_opcode(GBContext* ctx, u16, u8)
-{
-    if (ctx == s_counted)
-        s_instructions++;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     unsigned long long frames = 600;
@@ -73,17 +60,15 @@ int main(int argc, char** argv)
     options.backend_b = strcmp(pair, "aa") == 0 ? GB_BACKEND_TRANSLATED : GB_BACKEND_INTERPRETER;
     options.stride = stride;
     options.frames = frames;
-    s_counted = a;
-    gbrt_interp_opcode_hook = count_opcode;
     GBCosimResult result;
     auto start = std::chrono::steady_clock::now();
     bool ok = gb_run_cosim(a, b, &options, &result);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    gbrt_interp_opcode_hook = nullptr;
+    unsigned long long steps = gb_cosim_last_run_steps();
     printf("pair=%s stride=%u frames=%llu checkpoints=%llu steps=%llu seconds=%.3f steps_per_second=%.0f "
            "matched=%d\n",
-           pair, stride, (unsigned long long)result.frames, (unsigned long long)result.checkpoints, s_instructions,
-           seconds, seconds > 0 ? s_instructions / seconds : 0.0, ok ? 1 : 0);
+           pair, stride, (unsigned long long)result.frames, (unsigned long long)result.checkpoints, steps,
+           seconds, seconds > 0 ? steps / seconds : 0.0, ok ? 1 : 0);
     gb_context_destroy(a);
     gb_context_destroy(b);
     return 0;

@@ -36,7 +36,8 @@ std::vector<u8> diag_code_rom(const std::vector<u8>& code)
     memcpy(&rom[0x100], entry, sizeof entry);
     memcpy(&rom[0x134], "DIAGTEST", 8);
     rom[0x143] = 0xC0;
-    memcpy(&rom[0x150], code.data(), code.size());
+    if (!code.empty())
+        memcpy(&rom[0x150], code.data(), code.size());
     return rom;
 }
 

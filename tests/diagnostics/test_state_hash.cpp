@@ -180,6 +180,36 @@ TEST_F(StateHash, TotalFoldsTheSubHashesAndReadsOnly)
     EXPECT_EQ(gb_cosim_state_hash(ctx, nullptr), total);
 }
 
+TEST_F(StateHash, PairEqualsTwoSingleHashes)
+{
+    const struct {
+        const char* what;
+        void (*change)(GBContext* b);
+    } cases[] = {
+        {"equal machines", [](GBContext*) {}},
+        {"work RAM", [](GBContext* b) { b->wram[0x7000] ^= 1; }},
+        {"video RAM", [](GBContext* b) { b->vram[5] ^= 1; }},
+        {"cartridge RAM", [](GBContext* b) { b->eram[0] ^= 1; }},
+        {"no cartridge RAM", [](GBContext* b) { b->eram_size = 0; }},
+        {"registers", [](GBContext* b) { b->a ^= 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GBContext* b = diag_machine(rom_with_ram());
+        u64 eram_size = b->eram_size;
+        c.change(b);
+        GBCosimHashes ha, hb, sa, sb;
+        u64 total_b = 0;
+        u64 total_a = gb_cosim_state_hash_pair(ctx, b, &ha, &hb, &total_b);
+        EXPECT_EQ(total_a, gb_cosim_state_hash(ctx, &sa));
+        EXPECT_EQ(total_b, gb_cosim_state_hash(b, &sb));
+        EXPECT_EQ(memcmp(&ha, &sa, sizeof ha), 0);
+        EXPECT_EQ(memcmp(&hb, &sb, sizeof hb), 0);
+        b->eram_size = eram_size;
+        gb_context_destroy(b);
+    }
+}
+
 TEST(StateHashNames, IndexTable)
 {
     const char* names[] = {"cpu", "timer", "dma", "serial", "mbc", "ppu", "apu",
