@@ -18,11 +18,31 @@ u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value)
 }
 
 // Every charge of the interpreter is an instruction-boundary tick.
-static inline void charge(GBContext* ctx, u32 cycles) { gb_tick_fast(ctx, cycles, true); }
+static inline __attribute__((always_inline)) void charge(GBContext* ctx, u32 cycles) { gb_tick_fast(ctx, cycles, true); }
+
+// Instruction bytes come from ROM or work RAM almost always; read those without the bus call
+// when no hook, lock or overlay is in force (the bus would give the same byte).
+static inline u8 read_code(GBContext* ctx, u16 address)
+{
+    if (__builtin_expect(!(ctx->dma.active | ctx->boot_rom_mapped | ctx->mbc_mode) && !gb_custom_read_tap &&
+                             !gb_custom_read_override, 1)) {
+        if (address < 0x4000) {
+            if (address < ctx->rom_size)
+                return ctx->rom[address];
+        } else if (address < 0x8000) {
+            u64 off = (u64)ctx->rom_bank * 0x4000 + (address - 0x4000);
+            if (off < ctx->rom_size)
+                return ctx->rom[off];
+        } else if (address >= 0xC000 && address < 0xD000) {
+            return ctx->wram[address - 0xC000];
+        }
+    }
+    return gb_read8(ctx, address);
+}
 
 static inline u8 fetch8(GBContext* ctx)
 {
-    u8 v = gb_read8(ctx, ctx->pc);
+    u8 v = read_code(ctx, ctx->pc);
     ctx->pc++;
     return v;
 }
