@@ -66,6 +66,8 @@ struct GBInterpHotspot {
     u64 last_frame;
 };
 
+static_assert(sizeof(GBInterpHotspot) == 40 && offsetof(GBInterpHotspot, addr) == 2);
+
 struct GBOamDma {
     u8 active;
     u8 pending;

@@ -77,18 +77,28 @@ int gbrt_compare_hotspots_desc(const GBInterpHotspot* a, const GBInterpHotspot* 
 
 // The table is kept sorted, so when all 16 records are in use the one that sorts last is the
 // final one. Used records come first, so the scan stops at the first unused one.
+// The first four bytes of a record (used, bank, address) identify a used site.
+static inline u32 site_key(const GBInterpHotspot* h)
+{
+    u32 key;
+    memcpy(&key, h, sizeof key);
+    return key;
+}
+
 static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 {
     GBInterpHotspot* table = ctx->hotspots;
+    GBInterpHotspot probe = {};
+    probe.used = 1;
+    probe.bank = bank;
+    probe.addr = addr;
+    u32 want = site_key(&probe);
     int i = 0;
     for (; i < GB_HOTSPOTS && table[i].used; i++)
-        if (table[i].addr == addr && table[i].bank == bank)
+        if (site_key(&table[i]) == want)
             return &table[i];
     GBInterpHotspot* h = i < GB_HOTSPOTS ? &table[i] : &table[GB_HOTSPOTS - 1];
-    *h = GBInterpHotspot{};
-    h->used = 1;
-    h->bank = bank;
-    h->addr = addr;
+    *h = probe;
     return h;
 }
 
@@ -97,6 +107,10 @@ static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 static void reposition_hotspot(GBInterpHotspot* table, GBInterpHotspot* changed)
 {
     int i = (int)(changed - table);
+    bool before_ok = i == 0 || gbrt_compare_hotspots_desc(&table[i - 1], changed) <= 0;
+    bool after_ok = i == GB_HOTSPOTS - 1 || gbrt_compare_hotspots_desc(changed, &table[i + 1]) <= 0;
+    if (before_ok && after_ok)
+        return;
     GBInterpHotspot key = *changed;
     while (i > 0 && gbrt_compare_hotspots_desc(&table[i - 1], &key) > 0) {
         table[i] = table[i - 1];
