@@ -46,7 +46,9 @@ void gb_run_guard_end(GBRunGuard* guard)
 
 u32 gb_run_guard_step(GBRunGuard* guard, GBContext* ctx, int backend)
 {
-    if (backend != 1 || !guard->strict)
+    // The HALT-bug step and boot-ROM code run in the interpreter on either side by design.
+    bool interpreted = backend == 1 || ctx->halt_bug || ctx->boot_rom_mapped;
+    if (!interpreted || !guard->strict)
         return gb_debug_step(ctx, backend);
     // Strict mode makes every interpreter session fatal; the interpreter side of a test run
     // is the reference and must run, so the rule is lifted for this one step only.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "diagnostics/diag_modes.h"
+#include "diagnostics/run_guard.h"
 #include "diagnostics/state_hash.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_interp.h"
@@ -360,6 +361,23 @@ TEST_F(Cosim, InterpreterSideRunsUnderStrictMode)
     run(true);
     EXPECT_STREQ(getenv("TRAVOK_STRICT_STATIC"), "1");
     EXPECT_TRUE(gbrt_strict_mode());
+    unsetenv("TRAVOK_STRICT_STATIC");
+    gbrt_reload_strict_mode();
+}
+
+TEST_F(Cosim, HaltBugStepOfTheTranslatedSideRunsUnderStrictMode)
+{
+    setenv("TRAVOK_STRICT_STATIC", "1", 1);
+    gbrt_reload_strict_mode();
+    a->pc = 0x0150; // LD HL,C000h
+    a->halt_bug = 1;
+    GBRunGuard guard;
+    gb_run_guard_begin(&guard, a, b);
+    gb_run_guard_step(&guard, a, GB_BACKEND_TRANSLATED);
+    gb_run_guard_end(&guard);
+    EXPECT_EQ(a->halt_bug, 0);
+    EXPECT_EQ(a->pc, 0x0152);
+    EXPECT_EQ(a->l, 0x21) << "the opcode byte was read again as the operand";
     unsetenv("TRAVOK_STRICT_STATIC");
     gbrt_reload_strict_mode();
 }
