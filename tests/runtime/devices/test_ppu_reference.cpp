@@ -1,0 +1,532 @@
+// LCD controller drawing against a plain column-by-column reference drawing: random VRAM, OAM,
+// palettes and registers, lines drawn in random segments with register and VRAM changes between
+// them, margins and the extended-view sprite positions; every byte of the record must match.
+// Also the OAM line search, the per-line sprite count and the frame conversion to ARGB against
+// their one-line definitions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "test_ppu_fixture.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The reference drawing: one column at a time, straight from the rules.
+
+const u16 kDmgColors[4] = {0x67DC, 0x32EE, 0x2A66, 0x0841};
+
+struct Ref {
+    GBPpu* p;
+    GBContext* ctx;
+
+    int kind() const { return ppu_render_kind(ctx); }
+    bool native() const { return kind() == PPU_KIND_CGB; }
+    u8 vram(int bank, int offset) const { return ctx->vram ? ctx->vram[bank * 0x2000 + offset] : 0xFF; }
+    static u16 word(const u8* ram, int palette, int entry)
+    {
+        return (u16)(ram[palette * 8 + entry * 2] | (ram[palette * 8 + entry * 2 + 1] << 8));
+    }
+    bool drawable() const
+    {
+        return p->ly < 144 && p->margin_left >= 0 && p->margin_left <= 48 && p->margin_right >= 0 &&
+               p->margin_right <= 48 && p->view_width == 160 + p->margin_left + p->margin_right;
+    }
+    int at(int x) const { return p->ly * p->view_width + p->margin_left + x; }
+    void put(int x, u8 shade, u16 color, u8 number, u8 priority)
+    {
+        p->framebuffer[at(x)] = shade;
+        p->color_framebuffer[at(x)] = color;
+        p->line_bg_color[p->margin_left + x] = number;
+        p->line_bg_priority[p->margin_left + x] = priority;
+    }
+
+    void build_sprite_list()
+    {
+        p->sprite_list_built = 1;
+        p->scanline_sprite_list_count = 0;
+        if (!ctx->oam) return;
+        const int height = (p->latched_lcdc & 0x04) ? 16 : 8;
+        int count = 0;
+        for (int i = 0; i < 40 && count < 10; ++i) {
+            const u8* o = ctx->oam + i * 4;
+            const int y = o[0] - 16;
+            if (!(y <= p->ly && p->ly < y + height)) continue;
+            u8 tile = o[2];
+            if (height == 16) tile &= 0xFE;
+            int row = p->ly - y;
+            if (o[3] & 0x40) row = height - 1 - row;
+            const int bank = native() && (o[3] & 0x08) ? 1 : 0;
+            const i32 left = g_gbws_oam_sidecar ? (i16)g_gbws_oam_x16[i] - 8 : o[1] - 8;
+            u8* e = p->scanline_sprite_list[count++].bytes;
+            memset(e, 0, 16);
+            for (int b = 0; b < 4; ++b) {
+                e[b] = (u8)((u32)i >> (8 * b));
+                e[4 + b] = (u8)((u32)left >> (8 * b));
+            }
+            e[8] = o[1];
+            e[9] = o[3];
+            e[10] = native() ? (o[3] & 7) : ((o[3] >> 4) & 1);
+            e[11] = o[3] >> 7;
+            e[12] = vram(bank, tile * 16 + row * 2);
+            e[13] = vram(bank, tile * 16 + row * 2 + 1);
+        }
+        if (!native() || p->opri) {
+            for (int i = 1; i < count; ++i)
+                for (int j = i; j > 0 && p->scanline_sprite_list[j - 1].bytes[8] > p->scanline_sprite_list[j].bytes[8];
+                     --j)
+                    std::swap(p->scanline_sprite_list[j - 1], p->scanline_sprite_list[j]);
+        }
+        p->scanline_sprite_list_count = count;
+    }
+
+    // Colour number of dot (fx, fy) of a tile, with the attribute's bank and flips.
+    int tile_dot(u8 tile, u8 attr, int fx, int fy) const
+    {
+        if (attr & 0x40) fy = 7 - fy;
+        const int base = (p->lcdc & 0x10) ? tile * 16 : 0x1000 + (i8)tile * 16;
+        const int bank = (attr & 0x08) ? 1 : 0;
+        const u8 lo = vram(bank, base + fy * 2), hi = vram(bank, base + fy * 2 + 1);
+        const int b = (attr & 0x20) ? fx : 7 - fx;
+        return ((lo >> b) & 1) | (((hi >> b) & 1) << 1);
+    }
+
+    void bg_segment(int x0, int x1)
+    {
+        if (!drawable()) return;
+        x0 = std::max(x0, -p->margin_left);
+        x1 = std::min(x1, 160 + p->margin_right);
+        if (x0 >= x1) return;
+        bool window = (p->lcdc & 0x20) && p->wx < 167 && ((p->lcdc & 0x01) || native());
+        if (window && !p->window_triggered && p->wy == p->ly) p->window_triggered = 1;
+        window = window && p->window_triggered;
+        for (int x = x0; x < x1; ++x) {
+            if (!(p->lcdc & 0x80)) {
+                put(x, 0, 0x67DC, 0, 0);
+                continue;
+            }
+            const bool margin = x < 0 || x >= 160;
+            const u8 bgp = margin ? p->margin_bgp : p->bgp;
+            const u8* ram = margin ? p->margin_palette_ram : p->bg_palette_ram;
+            int map, col, fx, row, fy;
+            u8 tile, attr = 0;
+            if (window && !margin && x >= p->wx - 7) {
+                p->win_rendered_line = 1;
+                const int px = x - p->wx + 7;
+                map = (p->lcdc & 0x40) ? 0x1C00 : 0x1800;
+                col = px / 8, fx = px % 8, row = p->window_line / 8, fy = p->window_line % 8;
+                tile = vram(0, map + row * 32 + col);
+                if (native()) attr = vram(1, map + row * 32 + col);
+            } else {
+                if (!(p->lcdc & 0x01) && !native()) {
+                    put(x, 0, 0x67DC, 0, 0);
+                    continue;
+                }
+                map = (p->lcdc & 0x08) ? 0x1C00 : 0x1800;
+                const int px = (p->scx + x) & 255, py = (p->scy + p->ly) & 255;
+                col = px / 8, fx = px % 8, row = py / 8, fy = py % 8;
+                tile = vram(0, map + row * 32 + col);
+                if (native()) attr = vram(1, map + row * 32 + col);
+            }
+            const int n = tile_dot(tile, attr, fx, fy);
+            u8 shade;
+            u16 color;
+            if (native()) {
+                shade = (u8)n;
+                color = word(ram, attr & 7, n);
+            } else {
+                shade = (bgp >> (2 * n)) & 3;
+                color = kind() == PPU_KIND_DMG ? kDmgColors[shade] : word(ram, 0, shade);
+            }
+            put(x, shade, color, (u8)n, attr >> 7);
+        }
+    }
+
+    void sprites_segment(int x0, int x1)
+    {
+        if (!drawable()) return;
+        x0 = std::max(x0, g_gbws_oam_sidecar ? -p->margin_left : 0);
+        x1 = std::min(x1, g_gbws_oam_sidecar ? 160 + p->margin_right : 160);
+        if (x0 >= x1 || !(p->lcdc & 0x02)) return;
+        const int count = std::min(p->scanline_sprite_list_count, 10);
+        for (int x = x0; x < x1; ++x) {
+            for (int i = 0; i < count; ++i) {
+                const u8* e = p->scanline_sprite_list[i].bytes;
+                const i64 left = (i32)((u32)e[4] | ((u32)e[5] << 8) | ((u32)e[6] << 16) | ((u32)e[7] << 24));
+                if (x < left || x > left + 7) continue;
+                const int b = (e[9] & 0x20) ? (int)(x - left) : 7 - (int)(x - left);
+                const int c = ((e[12] >> b) & 1) | (((e[13] >> b) & 1) << 1);
+                if (c == 0) continue;
+                const int column = p->margin_left + x;
+                const bool bg = p->line_bg_color[column] != 0;
+                const bool bg_wins = native() ? bg && (p->latched_lcdc & 1) && (p->line_bg_priority[column] || e[11])
+                                              : bg && e[11];
+                if (!bg_wins) {
+                    const bool margin = x < 0 || x >= 160;
+                    const u8 obp = e[10] == 1 ? (margin ? p->margin_obp1 : p->obp1) : (margin ? p->margin_obp0 : p->obp0);
+                    const u8* ram = margin ? p->margin_palette_ram + 64 : p->obj_palette_ram;
+                    const int shade = (obp >> (2 * c)) & 3;
+                    p->framebuffer[at(x)] = native() ? (u8)c : (u8)shade;
+                    p->color_framebuffer[at(x)] = native()                     ? word(ram, e[10] & 7, c)
+                                                  : kind() == PPU_KIND_COMPAT ? word(ram, e[10] & 7, shade)
+                                                                               : kDmgColors[shade];
+                }
+                break;
+            }
+        }
+    }
+
+    void segment(int target)
+    {
+        const int end = std::min(target, 160);
+        if (end <= p->render_x) return;
+        if (!p->sprite_list_built) build_sprite_list();
+        bg_segment(p->render_x, end);
+        sprites_segment(p->render_x, end);
+        p->render_x = end;
+    }
+
+    void blank(int x0, int x1)
+    {
+        if (!drawable()) return;
+        for (int x = std::max(x0, -p->margin_left); x < std::min(x1, 160 + p->margin_right); ++x) put(x, 0, 0, 0, 0);
+    }
+
+    void scanline()
+    {
+        if (p->render_x < 160) segment(160);
+        if (p->margin_left || p->margin_right) {
+            if (p->ly == 0) {
+                memcpy(p->margin_palette_ram, p->bg_palette_ram, 64);
+                memcpy(p->margin_palette_ram + 64, p->obj_palette_ram, 64);
+                p->margin_bgp = p->bgp;
+                p->margin_obp0 = p->obp0;
+                p->margin_obp1 = p->obp1;
+            }
+            const bool covered = (p->lcdc & 0x20) && p->wx <= 7 && p->wy <= p->ly;
+            if ((p->lcdc & 0x80) && !covered && !g_gbws_pillarbox) {
+                if (g_gbws_pillarbox_left) {
+                    blank(-p->margin_left, 0);
+                } else {
+                    bg_segment(-p->margin_left, 0);
+                    sprites_segment(-p->margin_left, 0);
+                }
+                if (g_gbws_pillarbox_right) {
+                    blank(160, 160 + p->margin_right);
+                } else {
+                    bg_segment(160, 160 + p->margin_right);
+                    sprites_segment(160, 160 + p->margin_right);
+                }
+            } else {
+                blank(-p->margin_left, 0);
+                blank(160, 160 + p->margin_right);
+            }
+        }
+        if (p->win_rendered_line) p->window_line = (u8)(p->window_line + 1);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Random scenes
+
+struct Scene {
+    std::mt19937 rng;
+    explicit Scene(u32 seed) : rng(seed) {}
+    int below(int n) { return (int)(rng() % (u32)n); }
+    bool chance(int percent) { return below(100) < percent; }
+    u8 byte() { return (u8)rng(); }
+};
+
+// Extended-view switches are process-wide: every test leaves them off.
+struct ExtendedViewOff {
+    ~ExtendedViewOff()
+    {
+        g_gbws_oam_sidecar = 0;
+        g_gbws_pillarbox = g_gbws_pillarbox_left = g_gbws_pillarbox_right = 0;
+    }
+};
+
+void randomize_memory(Scene& s, GBContext* ctx, GBPpu* p)
+{
+    for (u32 i = 0; i < GB_VRAM_SIZE; ++i) ctx->vram[i] = s.byte();
+    // Some blank and some solid tile rows, as real tile sets have.
+    for (int t = 0; t < 768; t += 1 + s.below(6)) {
+        const u8 fill = s.chance(50) ? 0x00 : 0xFF;
+        memset(ctx->vram + (t % 384) * 16 + (t >= 384 ? 0x2000 : 0), fill, 16);
+    }
+    for (u32 i = 0; i < GB_OAM_SIZE; ++i) ctx->oam[i] = s.byte();
+    for (int i = 0; i < 64; ++i) {
+        p->bg_palette_ram[i] = s.byte();
+        p->obj_palette_ram[i] = s.byte();
+        p->margin_palette_ram[i] = s.byte();
+        p->margin_palette_ram[64 + i] = s.byte();
+    }
+    for (int i = 0; i < 40; ++i) g_gbws_oam_x16[i] = (u16)(s.below(300) - 70);
+}
+
+// Registers for one line; OAM entries are moved near the line so that sprites take part.
+void randomize_line(Scene& s, GBContext* ctx, GBPpu* p, int ly)
+{
+    p->ly = (u8)ly;
+    p->lcdc = s.byte();
+    if (s.chance(92)) p->lcdc |= 0x80;
+    p->latched_lcdc = s.chance(80) ? p->lcdc : s.byte();
+    p->scx = s.byte();
+    p->scy = s.byte();
+    p->wx = s.chance(20) ? s.byte() : (u8)s.below(175);
+    p->wy = s.chance(50) ? (u8)ly : s.byte();
+    p->bgp = s.byte();
+    p->obp0 = s.byte();
+    p->obp1 = s.byte();
+    p->margin_bgp = s.byte();
+    p->margin_obp0 = s.byte();
+    p->margin_obp1 = s.byte();
+    p->opri = s.chance(50) ? 0 : 1;
+    p->window_line = s.byte();
+    p->window_triggered = s.chance(50);
+    p->win_rendered_line = 0;
+    p->render_x = 0;
+    p->sprite_list_built = 0;
+    p->scanline_sprite_list_count = 0;
+    p->mode = 3;
+    for (int i = 0; i < 40; ++i) {
+        u8* o = ctx->oam + i * 4;
+        if (s.chance(60)) o[0] = (u8)(ly + 16 - s.below(16) + (s.chance(10) ? s.below(5) : 0));
+        if (s.chance(50)) o[1] = (u8)s.below(176);
+    }
+    g_gbws_oam_sidecar = s.chance(20);
+    g_gbws_pillarbox = s.chance(10);
+    g_gbws_pillarbox_left = s.chance(20);
+    g_gbws_pillarbox_right = s.chance(20);
+}
+
+// A register, palette byte or VRAM byte changed between two segments of a line.
+void change_between_segments(Scene& s, GBContext* ctx, GBPpu* real, GBPpu* ref)
+{
+    const int what = s.below(12);
+    const u8 v = s.byte();
+    auto both = [&](auto field) {
+        real->*field = v;
+        ref->*field = v;
+    };
+    switch (what) {
+    case 0: both(&GBPpu::scx); break;
+    case 1: both(&GBPpu::scy); break;
+    case 2: both(&GBPpu::wx); break;
+    case 3: both(&GBPpu::wy); break;
+    case 4: both(&GBPpu::bgp); break;
+    case 5: both(&GBPpu::obp0); break;
+    case 6: both(&GBPpu::obp1); break;
+    case 7: both(&GBPpu::lcdc); break;
+    case 8: {
+        const int i = s.below(64);
+        real->bg_palette_ram[i] = ref->bg_palette_ram[i] = v;
+        break;
+    }
+    case 9: {
+        const int i = s.below(64);
+        real->obj_palette_ram[i] = ref->obj_palette_ram[i] = v;
+        break;
+    }
+    default: ctx->vram[s.below(GB_VRAM_SIZE)] = v; break;
+    }
+}
+
+// First differing byte of two records, named by the field it falls in.
+std::string first_difference(const GBPpu* a, const GBPpu* b)
+{
+    const u8* x = reinterpret_cast<const u8*>(a);
+    const u8* y = reinterpret_cast<const u8*>(b);
+    for (size_t i = 0; i < sizeof(GBPpu); ++i) {
+        if (x[i] == y[i]) continue;
+        struct Field {
+            size_t offset;
+            const char* name;
+        };
+        static const Field fields[] = {
+            {offsetof(GBPpu, framebuffer), "framebuffer"},
+            {offsetof(GBPpu, color_framebuffer), "color_framebuffer"},
+            {offsetof(GBPpu, rgb_framebuffer), "rgb_framebuffer"},
+            {offsetof(GBPpu, bg_palette_ram), "palette memory and beyond"},
+        };
+        std::string name = "registers, line buffers or sprite list";
+        size_t base = 0;
+        for (const Field& f : fields)
+            if (i >= f.offset) name = f.name, base = f.offset;
+        return name + " +" + std::to_string(i - base) + ": " + std::to_string(x[i]) + " vs " + std::to_string(y[i]);
+    }
+    return "";
+}
+
+struct KindCase {
+    const char* name;
+    int kind;
+};
+
+class ReferenceDrawing : public ::testing::TestWithParam<KindCase> {};
+
+// Whole lines in random segments (a register, palette or VRAM byte changing between them),
+// then the end of the line with its margins.
+TEST_P(ReferenceDrawing, LinesInSegmentsMatchColumnByColumnDrawing)
+{
+    ExtendedViewOff off;
+    PpuMachine m(GetParam().kind);
+    auto ref_record = std::make_unique<GBPpu>();
+    Ref ref{ref_record.get(), m.ctx};
+    Scene s(1234u + (u32)GetParam().kind);
+    for (int scene = 0; scene < 40; ++scene) {
+        const int left = s.chance(50) ? 0 : s.below(49), right = s.chance(50) ? 0 : s.below(49);
+        ppu_set_view_margins(m.ppu, left, right);
+        randomize_memory(s, m.ctx, m.ppu);
+        for (int line = 0; line < 60; ++line) {
+            const int ly = s.chance(10) ? 0 : s.below(144);
+            randomize_line(s, m.ctx, m.ppu, ly);
+            memcpy(ref.p, m.ppu, sizeof(GBPpu));
+            int x = 0;
+            while (x < 160 && s.chance(70)) {
+                x += 1 + s.below(s.chance(50) ? 12 : 60);
+                render_segment(m.ppu, m.ctx, x);
+                ref.segment(x);
+                change_between_segments(s, m.ctx, m.ppu, ref.p);
+            }
+            ppu_render_scanline(m.ppu, m.ctx);
+            ref.scanline();
+            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
+                << "scene " << scene << " line " << line << " (LY " << ly << ", margins " << left << "/" << right
+                << "): " << first_difference(m.ppu, ref.p);
+        }
+    }
+}
+
+// The drawing pieces called on their own, over ranges that mix margin and screen columns.
+TEST_P(ReferenceDrawing, PiecesOverAnyColumnRange)
+{
+    ExtendedViewOff off;
+    PpuMachine m(GetParam().kind);
+    auto ref_record = std::make_unique<GBPpu>();
+    Ref ref{ref_record.get(), m.ctx};
+    Scene s(99u + (u32)GetParam().kind);
+    for (int scene = 0; scene < 20; ++scene) {
+        ppu_set_view_margins(m.ppu, s.below(49), s.below(49));
+        randomize_memory(s, m.ctx, m.ppu);
+        for (int line = 0; line < 50; ++line) {
+            randomize_line(s, m.ctx, m.ppu, s.below(144));
+            ppu_build_sprite_list(m.ppu, m.ctx);
+            memcpy(ref.p, m.ppu, sizeof(GBPpu));
+            for (int piece = 0; piece < 4; ++piece) {
+                const int x0 = s.below(280) - 60, x1 = x0 + s.below(120);
+                if (s.chance(50)) {
+                    render_bg_segment(m.ppu, m.ctx, x0, x1);
+                    ref.bg_segment(x0, x1);
+                } else {
+                    render_sprites_segment(m.ppu, m.ctx, x0, x1);
+                    ref.sprites_segment(x0, x1);
+                }
+            }
+            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
+                << "scene " << scene << " line " << line << ": " << first_difference(m.ppu, ref.p);
+        }
+    }
+}
+
+// The line's sprite list, for every line number a record can hold and both sprite heights.
+TEST_P(ReferenceDrawing, SpriteListForEveryLineNumber)
+{
+    ExtendedViewOff off;
+    PpuMachine m(GetParam().kind);
+    auto ref_record = std::make_unique<GBPpu>();
+    Ref ref{ref_record.get(), m.ctx};
+    Scene s(7u + (u32)GetParam().kind);
+    randomize_memory(s, m.ctx, m.ppu);
+    for (int ly = 0; ly < 256; ++ly) {
+        for (int round = 0; round < 4; ++round) {
+            for (u32 i = 0; i < GB_OAM_SIZE; i += 4) m.ctx->oam[i] = (u8)(ly + 16 - s.below(40));
+            m.ppu->ly = (u8)ly;
+            m.ppu->latched_lcdc = (round & 1) ? 0x04 : 0x00;
+            m.ppu->opri = (u8)(round >> 1);
+            memcpy(ref.p, m.ppu, sizeof(GBPpu));
+            ppu_build_sprite_list(m.ppu, m.ctx);
+            ref.build_sprite_list();
+            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0) << "LY " << ly << " round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReferenceDrawing,
+                         ::testing::Values(KindCase{"dmg", KIND_DMG}, KindCase{"compat", KIND_COMPAT},
+                                           KindCase{"cgb", KIND_CGB}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// OAM line search and the per-line sprite count
+
+// The drawing period's length counts the sprites whose top row (OAM Y - 16, taken modulo 256)
+// is at most LY with LY inside their height: sprites cut by the top edge do not count.
+TEST(SpriteCount, DrawingLengthCountsTheLineSprites)
+{
+    PpuMachine m(KIND_CGB);
+    Scene s(11);
+    for (int ly = 0; ly < 256; ++ly) {
+        for (int tall = 0; tall < 2; ++tall) {
+            for (u32 i = 0; i < GB_OAM_SIZE; i += 4) m.ctx->oam[i] = (u8)(ly + 16 - s.below(40) + 8);
+            m.ppu->lcdc = (u8)(0x80 | (tall ? 0x04 : 0x00));
+            m.ppu->ly = (u8)ly;
+            m.ppu->mode = 2;
+            m.ppu->mode_cycles = 0;
+            m.ppu->lcd_first_line = 0;
+            m.ppu->scx = (u8)s.below(8);
+            ppu_tick(m.ppu, m.ctx, 80);
+            ASSERT_EQ(m.ppu->mode, 3u);
+            const int height = tall ? 16 : 8;
+            int count = 0;
+            for (int i = 0; i < 40 && count < 10; ++i) {
+                const int top = (m.ctx->oam[i * 4] - 16) & 0xFF;
+                if (top <= ly && ly < top + height) ++count;
+            }
+            ASSERT_EQ(m.ppu->scanline_sprite_count, count) << "LY " << ly << " height " << height;
+            ASSERT_EQ(m.ppu->scanline_draw_cycles, 172u + (m.ppu->scx & 7) + 6u * (u32)count);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame conversion
+
+// Every pixel of the view, whatever its width, becomes 0xFF, then each 5-bit channel c as
+// floor(c x 255 / 31); bit 15 of a colour is ignored and nothing beyond the view is written.
+TEST(FrameConversion, EveryPixelOfEveryViewWidth)
+{
+    PpuMachine m(KIND_CGB);
+    Scene s(3);
+    for (int width : {160, 161, 163, 167, 208, 256}) {
+        const int left = (width - 160) / 2;
+        ppu_set_view_margins(m.ppu, left, width - 160 - left);
+        ASSERT_EQ(m.ppu->view_width, width);
+        const int pixels = width * PPU_HEIGHT;
+        for (int i = 0; i < PPU_MAX_WIDTH * PPU_HEIGHT; ++i) {
+            m.ppu->color_framebuffer[i] = i < 65536 ? (u16)i : (u16)s.rng();
+            m.ppu->rgb_framebuffer[i] = 0x12345678u;
+        }
+        // End of line 143's HBlank: VBlank begins and the frame is converted.
+        m.ppu->lcdc = 0x80;
+        m.ppu->ly = 143;
+        m.ppu->mode = 0;
+        m.ppu->mode_cycles = 0;
+        m.ppu->lcd_first_line = 0;
+        m.ppu->frame_ready = 0;
+        ppu_tick(m.ppu, m.ctx, 204);
+        ASSERT_EQ(m.ppu->mode, 1u);
+        ASSERT_EQ(m.ppu->frame_ready, 1);
+        for (int i = 0; i < PPU_MAX_WIDTH * PPU_HEIGHT; ++i) {
+            const u16 c = m.ppu->color_framebuffer[i];
+            const u32 expected = i >= pixels ? 0x12345678u
+                                             : 0xFF000000u | ((c & 31) * 255 / 31) << 16 |
+                                                   (((c >> 5) & 31) * 255 / 31) << 8 | ((c >> 10) & 31) * 255 / 31;
+            ASSERT_EQ(m.ppu->rgb_framebuffer[i], expected) << "width " << width << " pixel " << i;
+        }
+    }
+}
+
+} // namespace
