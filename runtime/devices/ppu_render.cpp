@@ -8,6 +8,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
@@ -118,15 +121,23 @@ struct BgPalette {
     u16 color[32];
 };
 
+// Native CGB mode: the shade of a colour number is the number itself, in every palette.
+constexpr std::array<u8, 32> make_native_shades()
+{
+    std::array<u8, 32> t{};
+    for (int i = 0; i < 32; ++i) t[i] = (u8)(i & 3);
+    return t;
+}
+constexpr std::array<u8, 32> kNativeShades = make_native_shades();
+
 BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
 {
     BgPalette p;
     p.native = kind == PPU_KIND_CGB;
     if (p.native) {
-        for (int i = 0; i < 32; ++i) {
-            p.shade[i] = (u8)(i & 3);
-            p.color[i] = palette_word(palette_ram, i >> 2, i & 3);
-        }
+        // Palette memory holds the 32 colours as little-endian words in entry order.
+        memcpy(p.color, palette_ram, sizeof(p.color));
+        memcpy(p.shade, kNativeShades.data(), sizeof(p.shade));
         return p;
     }
     for (int c = 0; c < 4; ++c) {
@@ -214,6 +225,105 @@ void put_tile_dots(LineOut out, const BgPalette& pal, const TileRow& row, int x,
     }
 }
 
+#if defined(__SSE2__)
+// Four palette entries spread over the eight lanes of a tile row, arranged for a two-level
+// select by the row's two bit planes: plane 1 ? (plane 0 ? e3 : e2) : (plane 0 ? e1 : e0).
+struct LaneSelect {
+    __m128i e0, e0_e1, e2, e2_e3; // e0, e0 ^ e1, e2, e2 ^ e3
+};
+
+// `entries` points at four consecutive 16-bit entries.
+LaneSelect make_lane_select(const u16* entries)
+{
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries));
+    const __m128i e0 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0x00), _mm_shufflelo_epi16(four, 0x00));
+    const __m128i e1 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0x55), _mm_shufflelo_epi16(four, 0x55));
+    const __m128i e2 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0xAA), _mm_shufflelo_epi16(four, 0xAA));
+    const __m128i e3 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0xFF), _mm_shufflelo_epi16(four, 0xFF));
+    return {e0, _mm_xor_si128(e0, e1), e2, _mm_xor_si128(e2, e3)};
+}
+
+inline __m128i lane_select(const LaneSelect& s, __m128i plane0, __m128i plane1)
+{
+    const __m128i low = _mm_xor_si128(s.e0, _mm_and_si128(plane0, s.e0_e1));
+    const __m128i high = _mm_xor_si128(s.e2, _mm_and_si128(plane0, s.e2_e3));
+    return _mm_xor_si128(low, _mm_and_si128(plane1, _mm_xor_si128(low, high)));
+}
+
+// Each byte of a tile row's bit plane as eight 16-bit lane masks, leftmost dot in lane 0:
+// [0] as stored, [1] mirrored (X flip).
+struct LaneMasks {
+    alignas(16) u16 lanes[2][256][8];
+};
+constexpr LaneMasks make_lane_masks()
+{
+    LaneMasks m{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i) {
+            m.lanes[0][b][i] = (b & (0x80 >> i)) ? 0xFFFF : 0;
+            m.lanes[1][b][i] = (b & (0x01 << i)) ? 0xFFFF : 0;
+        }
+    return m;
+}
+constexpr LaneMasks kLaneMasks = make_lane_masks();
+
+// Draws whole tiles from column x to x_end (a multiple of eight dots further) out of one map
+// row, starting at its tile column `column`. Native CGB mode reads each tile's attributes;
+// otherwise every tile uses palette 0, bank 0, no flips and no priority.
+template <bool kNative>
+void put_whole_tiles(const LineOut& out, const BgPalette& pal, const u8* vram, u8 lcdc, int map_row, int column,
+                     int x, int x_end, int fine_y)
+{
+    // LCDC bit 4 clear: tile numbers are signed around 0x9000, which is (tile ^ 0x80) x 16
+    // above 0x8800.
+    const u8* tile_data = vram + ((lcdc & LCDC_TILE_DATA) ? 0 : 0x800);
+    const unsigned tile_xor = (lcdc & LCDC_TILE_DATA) ? 0 : 0x80;
+    const u8* map = vram + map_row;
+    const unsigned row_offset[2] = {(unsigned)fine_y * 2, (7u - (unsigned)fine_y) * 2}; // by Y flip
+    LaneSelect colors = make_lane_select(pal.color);
+    unsigned colors_palette = 0;
+    u16 shade_number[4];
+    for (int n = 0; n < 4; ++n) shade_number[n] = (u16)(pal.shade[n] | (n << 8));
+    const LaneSelect shades = make_lane_select(shade_number);
+    for (; x < x_end; x += 8, column = (column + 1) & 31) {
+        const unsigned tile = map[column];
+        const u8* row;
+        const u16(*masks)[8] = kLaneMasks.lanes[0];
+        if (kNative) {
+            const unsigned attr = map[0x2000 + column];
+            row = tile_data + ((tile ^ tile_xor) << 4) + ((attr & ATTR_BANK) << 10) + row_offset[(attr >> 6) & 1];
+            masks = kLaneMasks.lanes[(attr >> 5) & 1];
+            const unsigned palette = attr & ATTR_PALETTE;
+            if (palette != colors_palette) {
+                colors = make_lane_select(pal.color + palette * 4);
+                colors_palette = palette;
+            }
+            const u64 priority8 = (u64)(attr >> 7) * 0x0101010101010101ull;
+            memcpy(out.bg_priority + x, &priority8, 8);
+        } else {
+            row = tile_data + ((tile ^ tile_xor) << 4) + row_offset[0];
+            memset(out.bg_priority + x, 0, 8);
+        }
+        const __m128i plane0 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[0]]));
+        const __m128i plane1 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[1]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.color + x), lane_select(colors, plane0, plane1));
+        if (kNative) { // the shade is the colour number
+            const __m128i numbers = _mm_or_si128(_mm_and_si128(plane0, _mm_set1_epi16(1)),
+                                                 _mm_and_si128(plane1, _mm_set1_epi16(2)));
+            const __m128i bytes = _mm_packus_epi16(numbers, numbers);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), bytes);
+        } else {
+            const __m128i sn = lane_select(shades, plane0, plane1);
+            const __m128i bytes =
+                _mm_packus_epi16(_mm_and_si128(sn, _mm_set1_epi16(0xFF)), _mm_srli_epi16(sn, 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), _mm_srli_si128(bytes, 8));
+        }
+    }
+}
+#endif
+
 // Draws columns [x0, x1) from a tile map: column x0 shows map dot `px` (advancing and wrapping
 // at 256), the map row is dot `py`.
 void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
@@ -222,6 +332,28 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
     const int row_base = map_offset + ((py >> 3) & 31) * 32;
     const int fine_y = py & 7;
     int x = x0;
+#if defined(__SSE2__)
+    // A leading part of a tile first, then whole tiles eight lanes at a time.
+    if ((px & 7) && x < x1) {
+        const int fine_x = px & 7;
+        int count = 8 - fine_x;
+        if (count > x1 - x) count = x1 - x;
+        const int cell = row_base + ((px >> 3) & 31);
+        const u8 attr = native ? vram[0x2000 + cell] : 0;
+        put_tile_dots(out, pal, fetch_tile_row(vram, lcdc, vram[cell], attr, fine_y), x, fine_x, count);
+        x += count;
+        px = (px + count) & 255;
+    }
+    const int whole = (x1 - x) & ~7;
+    if (whole > 0) {
+        if (native)
+            put_whole_tiles<true>(out, pal, vram, lcdc, row_base, px >> 3, x, x + whole, fine_y);
+        else
+            put_whole_tiles<false>(out, pal, vram, lcdc, row_base, px >> 3, x, x + whole, fine_y);
+        x += whole;
+        px = (px + whole) & 255;
+    }
+#endif
     while (x < x1) {
         const int fine_x = px & 7;
         int count = 8 - fine_x;
