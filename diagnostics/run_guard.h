@@ -10,8 +10,6 @@ struct GBRunGuard {
     u64 instruction_count;
     u64 instruction_limit;
     int interp_logging;
-    bool strict;
-    char* strict_value; // the strict-mode variable as it was, to be set back after each step
     GBContext* contexts[2];
     u8* joypads[2];
 };
