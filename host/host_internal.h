@@ -1,0 +1,33 @@
+// Functions the host's files call on each other. Presentation and the menus fill the seams at
+// the end; their first versions are the plain ones of present_basic.cpp and menu_none.cpp.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include "runtime/gb_context.h"
+
+// Event pump (events.cpp).
+bool handle_runtime_event(const SDL_Event* event, GBContext* ctx);
+void update_runtime_action_state(GBContext* ctx);
+void apply_post_load_host_state(GBContext* ctx);
+void set_app_suspended(bool suspended);
+// The speed in percent the machine runs at now (max speed, fast-forward, the set speed).
+int effective_speed_percent(void);
+
+// Start-up (platform_init.cpp).
+void apply_window_scale_preset(void);
+
+// Presentation (present_basic.cpp until the full presentation replaces it).
+bool host_present_init(void);     // GL objects: texture, shader, vertex buffer
+void host_present_shutdown(void); // deletes them (and the border textures)
+void recreate_streaming_texture(void);
+void update_game_viewport(void);
+int border_content_width(void);
+bool border_visible(void);           // a custom or Super Game Boy border is shown
+void apply_border_change(void);
+void host_present_apply_shader(void); // make g_shader_active the active shader
+void sgb_border_cache_load(void);     // the cached Super Game Boy border of the game, if any
+
+// Menus (menu_none.cpp until the settings menu replaces it).
+void host_menu_init(void);
+void host_menu_process_event(const SDL_Event* event);
+void host_menu_shutdown(void);

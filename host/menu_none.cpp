@@ -1,0 +1,6 @@
+// No settings menu yet: the seams the host calls stay empty until the menus are built.
+#include "host/host_internal.h"
+
+void host_menu_init(void) {}
+void host_menu_process_event(const SDL_Event*) {}
+void host_menu_shutdown(void) {}
