@@ -6,6 +6,7 @@
 // dots happens in bulk at those catch-ups (ppu_render.cpp).
 #include "runtime/devices/ppu.h"
 
+#include <bit>
 #include <cstring>
 
 #include "runtime/devices/dmg_palettes.h"
@@ -103,10 +104,11 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
     const int height = (ppu->lcdc & LCDC_OBJ_TALL) ? 16 : 8;
     int count = 0;
     if (ctx->oam) {
-        for (int i = 0; i < 40 && count < 10; ++i) {
-            const int top = (ctx->oam[i * 4] - 16) & 0xFF;
-            if (top <= ppu->ly && ppu->ly < top + height) ++count;
-        }
+        // Entries with top <= LY < top + height, top = (OAM Y - 16) mod 256: in terms of
+        // d = (LY + 16 - OAM Y) mod 256 that is d < height and d <= LY.
+        const int limit = height < ppu->ly + 1 ? height : ppu->ly + 1;
+        count = std::popcount(ppu_oam_line_mask(ctx->oam, ppu->ly, limit));
+        if (count > 10) count = 10;
     }
     ppu->scanline_sprite_count = (u8)count;
     ppu->scanline_draw_cycles = DRAW_CYCLES + (ppu->latched_scx & 7) + 6 * (u32)count;

@@ -93,6 +93,10 @@ void render_segment(GBPpu* ppu, GBContext* ctx, int target_x);
 void ppu_render_scanline(GBPpu* ppu, GBContext* ctx);
 // The line's sprites, taken from OAM once per line (at its first due dot).
 void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx);
+// The OAM entries whose Y byte y gives (ly + 16 - y) mod 256 < limit, as bit i for entry i
+// (limit 1-256). With limit = sprite height this is every entry whose rows cover line ly
+// (for ly < 240); the line's sprites are the first ten of them.
+u64 ppu_oam_line_mask(const u8* oam, int ly, int limit);
 // Draws the dots of the drawing period that are due by now. Catch-ups during the drawing
 // period only freeze the sprite list; the dots themselves are drawn when the period ends or
 // just before something changes what they show: every LCD register write does this itself,

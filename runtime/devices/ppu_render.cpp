@@ -435,6 +435,37 @@ SpriteEntry load_sprite(const GBPpuSprite* s)
 
 } // namespace
 
+u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
+{
+#if defined(__SSE2__)
+    // The 40 Y bytes gathered into 16-byte rows (every fourth OAM byte), then compared at once.
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    __m128i y4[10];
+    for (int k = 0; k < 10; ++k)
+        y4[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + 16 * k)), low_byte);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ys[3] = {
+        _mm_packus_epi16(_mm_packs_epi32(y4[0], y4[1]), _mm_packs_epi32(y4[2], y4[3])),
+        _mm_packus_epi16(_mm_packs_epi32(y4[4], y4[5]), _mm_packs_epi32(y4[6], y4[7])),
+        _mm_packus_epi16(_mm_packs_epi32(y4[8], y4[9]), zero),
+    };
+    const __m128i base = _mm_set1_epi8((char)(ly + 16));
+    const __m128i last = _mm_set1_epi8((char)(limit - 1));
+    u64 mask = 0;
+    for (int g = 0; g < 3; ++g) {
+        const __m128i d = _mm_sub_epi8(base, ys[g]);
+        const __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(d, last), zero); // d <= limit - 1
+        mask |= (u64)(u32)_mm_movemask_epi8(hit) << (16 * g);
+    }
+    return mask & ((1ull << 40) - 1);
+#else
+    u64 mask = 0;
+    for (int i = 0; i < 40; ++i)
+        if ((u8)(ly + 16 - oam[i * 4]) < limit) mask |= 1ull << i;
+    return mask;
+#endif
+}
+
 void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
 {
     ppu->sprite_list_built = 1;
@@ -445,11 +476,22 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
     const u8* vram = vram_of(ctx);
     const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
     const int ly = ppu->ly;
+    // Entries with y <= LY < y + height, y = OAM Y - 16 (the mask's wrap around 256 only
+    // matters for lines no screen has).
+    u64 hits = 0;
+    if (ly < 240) {
+        hits = ppu_oam_line_mask(oam, ly, height);
+    } else {
+        for (int i = 0; i < 40; ++i) {
+            const int y = (int)oam[i * 4] - 16;
+            if (y <= ly && ly < y + height) hits |= 1ull << i;
+        }
+    }
     int count = 0;
-    for (int i = 0; i < 40 && count < 10; ++i) {
+    for (; hits && count < 10; hits &= hits - 1) {
+        const int i = std::countr_zero(hits);
         const u8* o = oam + i * 4;
         const int y = (int)o[0] - 16;
-        if (ly < y || ly >= y + height) continue;
         const u8 attr = o[3];
         u8 tile = o[2];
         if (height == 16) tile &= 0xFE;
