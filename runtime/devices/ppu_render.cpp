@@ -625,24 +625,39 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         const i64 left = e.left;
         const int from = (int)(left > x0 ? left : x0);
         const int to = (int)(left + 8 < x1 ? left + 8 : x1);
+        if (from >= to) continue;
         const u8 lo = (e.attr & ATTR_XFLIP) ? kBitReverse[e.lo] : e.lo;
         const u8 hi = (e.attr & ATTR_XFLIP) ? kBitReverse[e.hi] : e.hi;
-        for (int x = from; x < to; ++x) {
+        // Only the opaque dots of the range matter: bit j for column from + j.
+        unsigned opaque = ((unsigned)kBitReverse[lo | hi] >> (from - left)) & ((1u << (to - from)) - 1);
+        // Shades and colours of colour numbers 1-3, on the screen [0] and in the margins [1],
+        // worked out at the first dot drawn there.
+        u8 shades[2][4];
+        u16 colors[2][4];
+        bool have[2] = {false, false};
+        for (; opaque; opaque &= opaque - 1) {
+            const int x = from + std::countr_zero(opaque);
             if (claimed[x]) continue;
-            const int bit = 7 - (x - (int)left);
-            const int c = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
-            if (c == 0) continue;
             claimed[x] = 1;
             const bool bg_opaque = out.bg_color[x] != 0;
             const bool bg_wins = native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
                                         : bg_opaque && e.behind;
             if (bg_wins) continue;
-            const bool in_margin = x < 0 || x >= 160;
-            const u8 obp = e.palette == 1 ? (in_margin ? ppu->margin_obp1 : ppu->obp1)
-                                          : (in_margin ? ppu->margin_obp0 : ppu->obp0);
-            const u8* obj_ram = in_margin ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram;
-            out.shade[x] = native ? (u8)c : (u8)((obp >> (2 * c)) & 3);
-            out.color[x] = resolve_obj_color(ctx, obj_ram, e.palette, c, obp);
+            const int bit = 7 - (x - (int)left);
+            const int c = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
+            const int area = (x < 0 || x >= 160) ? 1 : 0;
+            if (!have[area]) {
+                have[area] = true;
+                const u8 obp = e.palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1)
+                                              : (area ? ppu->margin_obp0 : ppu->obp0);
+                const u8* obj_ram = area ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram;
+                for (int n = 1; n < 4; ++n) {
+                    shades[area][n] = native ? (u8)n : (u8)((obp >> (2 * n)) & 3);
+                    colors[area][n] = resolve_obj_color(ctx, obj_ram, e.palette, n, obp);
+                }
+            }
+            out.shade[x] = shades[area][c];
+            out.color[x] = colors[area][c];
         }
     }
 }
