@@ -8,6 +8,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/devices/dmg_palettes.h"
 #include "runtime/devices/sgb.h"
@@ -37,8 +40,9 @@ enum : u8 {
     IF_STAT = 0x02,
 };
 
-// floor(c * 255 / 31) for a 5-bit channel, as a multiply and shift so the frame conversion
-// vectorises; the static_assert below proves it for all 32 values.
+// floor(c * 255 / 31) for a 5-bit channel, as a multiply and shift (whose product fits 16 bits,
+// so the frame conversion works in 16-bit lanes); the static_assert below proves it for all
+// 32 values.
 constexpr u32 expand5(u32 c) { return (c * 2106u) >> 8; }
 constexpr bool expand5_exact()
 {
@@ -79,24 +83,37 @@ void advance_line(GBPpu* ppu, GBContext* ctx)
     ppu->ly = (u8)(ppu->ly + 1);
 }
 
-// Every 15-bit colour as an opaque ARGB word: one lookup per pixel (a frame uses few colours,
-// so the lines it touches stay in cache).
-struct ArgbTable {
-    u32 argb[32768];
-    ArgbTable()
-    {
-        for (u32 c = 0; c < 32768; ++c)
-            argb[c] = 0xFF000000u | (expand5(c & 31) << 16) | (expand5((c >> 5) & 31) << 8) | expand5((c >> 10) & 31);
-    }
-};
+// One 15-bit colour as an opaque ARGB word (bit 15 ignored).
+u32 argb_of(u16 c)
+{
+    return 0xFF000000u | (expand5(c & 31) << 16) | (expand5((c >> 5) & 31) << 8) | expand5((c >> 10) & 31);
+}
 
 void convert_to_rgb(GBPpu* ppu)
 {
-    static const ArgbTable table;
     const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
     const u16* src = ppu->color_framebuffer;
     u32* dst = ppu->rgb_framebuffer;
-    for (u32 i = 0; i < count; ++i) dst[i] = table.argb[src[i] & 0x7FFF];
+    u32 i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time in 16-bit lanes: every product c x 2106 of a 5-bit channel fits
+    // in 16 bits, so expand5 is a 16-bit multiply and shift.
+    const __m128i channel = _mm_set1_epi16(31);
+    const __m128i factor = _mm_set1_epi16(2106);
+    const __m128i high_byte = _mm_set1_epi16((short)0xFF00);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(c, channel), factor), 8);
+        const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(c, 5), channel), factor),
+                                        high_byte); // already in the green byte
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(c, 10), channel), factor), 8);
+        const __m128i alpha_red = _mm_or_si128(r, high_byte);
+        const __m128i green_blue = _mm_or_si128(g, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(green_blue, alpha_red));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(green_blue, alpha_red));
+    }
+#endif
+    for (; i < count; ++i) dst[i] = argb_of(src[i]);
 }
 
 void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
