@@ -362,16 +362,11 @@ void ppu_reset(GBPpu* ppu, GBContext* ctx)
     sync_io(ppu, ctx);
 }
 
-void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
+namespace {
+
+// Runs the mode steps that are complete by now (at least one catch-up's worth is due).
+__attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
 {
-    if (!(ppu->lcdc & LCDC_ON)) return;
-    ppu->mode_cycles += cycles;
-    // Most catch-ups complete nothing: the shortest length each mode can have, and in the
-    // drawing period either the sprite list is taken or no dot is due yet.
-    static const u32 kShortest[4] = {HBLANK_FIRST_LINE_CGB, LINE_CYCLES, OAM_SCAN_FIRST_LINE_CYCLES, DRAW_CYCLES};
-    if (ppu->mode <= 3 && ppu->mode_cycles < kShortest[ppu->mode] &&
-        (ppu->mode != 3 || ppu->sprite_list_built || ppu->mode_cycles <= DRAW_LAG))
-        return;
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
@@ -411,6 +406,27 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
             return;
         }
     }
+}
+
+} // namespace
+
+void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
+{
+    if (!(ppu->lcdc & LCDC_ON)) return;
+    const u32 elapsed = ppu->mode_cycles + cycles;
+    ppu->mode_cycles = elapsed;
+    // Most catch-ups complete nothing: below the shortest length each mode can have, and in
+    // the drawing period before its first due dot (or once the sprite list is taken), there
+    // is nothing to do. [mode][sprite list taken]
+    static const u32 kQuiet[4][2] = {
+        {HBLANK_FIRST_LINE_CGB, HBLANK_FIRST_LINE_CGB},
+        {LINE_CYCLES, LINE_CYCLES},
+        {OAM_SCAN_FIRST_LINE_CYCLES, OAM_SCAN_FIRST_LINE_CYCLES},
+        {DRAW_LAG + 1, DRAW_CYCLES},
+    };
+    const u32 mode = ppu->mode;
+    if (mode <= 3 && elapsed < kQuiet[mode][ppu->sprite_list_built != 0]) return;
+    run_due_steps(ppu, ctx);
 }
 
 u8 ppu_read_register(GBPpu* ppu, u16 address)
