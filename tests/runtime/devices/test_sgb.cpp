@@ -215,6 +215,16 @@ TEST(SgbMultiplayer, FourPlayersCountDownAndOnePlayerPassesTheJoypadThrough)
     g_joypad_dpad = 0xFF;
 }
 
+TEST(SgbReception, OtherCommandsAreCountedAndIgnored)
+{
+    SgbMachine m;
+    m.send({header(0x00, 1), 0xFF, 0x7F, 0xFF, 0x7F}); // a colour-data command this unit lacks
+    EXPECT_EQ(m.sgb->commands_executed, 1u);
+    EXPECT_EQ(m.sgb->last_command, 0x00);
+    EXPECT_FALSE(m.sgb->palettes_active);
+    EXPECT_EQ(m.sgb->palettes[0][1], 0);
+}
+
 TEST(SgbMask, MaskEnStoresTheLowTwoBits)
 {
     SgbMachine m;
@@ -444,6 +454,23 @@ TEST(SgbLifecycle, CartridgeHeaderFlag)
     EXPECT_TRUE(gb_sgb_cart_supports(rom.data(), 327));
     EXPECT_FALSE(gb_sgb_cart_supports(rom.data(), 326));
     EXPECT_FALSE(gb_sgb_cart_supports(nullptr, 0x150));
+}
+
+TEST(SgbLifecycle, LoadingASuperGameBoyCartridgeOnDmgHardwareSwitchesTheUnitOn)
+{
+    GBConfig config = {};
+    config.serial_enabled = 1;
+    GBContext* ctx = gb_context_create(&config);
+    std::vector<u8> rom(0x8000, 0);
+    rom[0x146] = 0x03;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gb_context_load_rom(ctx, rom.data(), rom.size()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ctx->sgb->enabled);
+    rom[0x146] = 0x00;
+    ASSERT_TRUE(gb_context_load_rom(ctx, rom.data(), rom.size()));
+    EXPECT_FALSE(ctx->sgb->enabled);
+    gb_context_destroy(ctx);
 }
 
 TEST(SgbLifecycle, ResetKeepsSwitchesAndClearsTheRest)
