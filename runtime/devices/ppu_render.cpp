@@ -613,10 +613,10 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
     const int native = kind == PPU_KIND_CGB;
     const bool master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
     const LineOut out = line_out(ppu);
-    // Each column is decided by the first sprite (in list order) with an opaque dot there.
-    u8 taken[PPU_MAX_WIDTH];
-    memset(taken + ppu->margin_left + x0, 0, (size_t)(x1 - x0));
-    u8* claimed = taken + ppu->margin_left;
+    // Each column is decided by the first sprite (in list order) with an opaque dot there:
+    // bit x + 48 of `claimed` is set once one has; a byte array, so that the bits of any eight
+    // columns are one 16-bit load.
+    u8 claimed[(PPU_MAX_MARGIN + 160 + PPU_MAX_MARGIN) / 8 + 2] = {};
 
     int count = ppu->scanline_sprite_list_count;
     if (count > 10) count = 10;
@@ -628,24 +628,32 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         if (from >= to) continue;
         const u8 lo = (e.attr & ATTR_XFLIP) ? kBitReverse[e.lo] : e.lo;
         const u8 hi = (e.attr & ATTR_XFLIP) ? kBitReverse[e.hi] : e.hi;
-        // Only the opaque dots of the range matter: bit j for column from + j.
-        unsigned opaque = ((unsigned)kBitReverse[lo | hi] >> (from - left)) & ((1u << (to - from)) - 1);
+        // Opaque dots of the range (bit j for column from + j); those no earlier sprite took
+        // are this sprite's to draw or to lose against the background.
+        const int first = from - (int)left;
+        const unsigned opaque = ((unsigned)kBitReverse[lo | hi] >> first) & ((1u << (to - from)) - 1);
+        if (!opaque) continue;
+        const int bit = from + PPU_MAX_MARGIN;
+        u16 taken;
+        memcpy(&taken, claimed + (bit >> 3), 2);
+        const unsigned fresh = opaque & ~((unsigned)taken >> (bit & 7));
+        taken = (u16)(taken | (opaque << (bit & 7)));
+        memcpy(claimed + (bit >> 3), &taken, 2);
         // Shades and colours of colour numbers 1-3, on the screen [0] and in the margins [1],
         // worked out at the first dot drawn there.
         u8 shades[2][4];
         u16 colors[2][4];
         bool have[2] = {false, false};
-        for (; opaque; opaque &= opaque - 1) {
-            const int x = from + std::countr_zero(opaque);
-            if (claimed[x]) continue;
-            claimed[x] = 1;
+        for (unsigned todo = fresh; todo; todo &= todo - 1) {
+            const int j = std::countr_zero(todo);
+            const int x = from + j;
             const bool bg_opaque = out.bg_color[x] != 0;
             const bool bg_wins = native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
                                         : bg_opaque && e.behind;
             if (bg_wins) continue;
-            const int bit = 7 - (x - (int)left);
-            const int c = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
-            const int area = (x < 0 || x >= 160) ? 1 : 0;
+            const int b = 7 - first - j;
+            const int c = ((lo >> b) & 1) | (((hi >> b) & 1) << 1);
+            const int area = (unsigned)x >= 160 ? 1 : 0;
             if (!have[area]) {
                 have[area] = true;
                 const u8 obp = e.palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1)
