@@ -277,6 +277,11 @@ void update_stat(GBPpu* ppu, GBContext* ctx)
 
 void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
 {
+    // No source enabled and nothing to trace: the line is low and nothing is requested.
+    if (!(ppu->stat & 0x78) && !ctx->ppu_trace_file) {
+        ppu->stat_irq_state = 0;
+        return;
+    }
     static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
     u8 conditions = kModeCondition[ppu->mode & 3];
     if (ppu->stat & 0x04) conditions |= 0x8;
