@@ -267,6 +267,24 @@ constexpr LaneMasks make_lane_masks()
 }
 constexpr LaneMasks kLaneMasks = make_lane_masks();
 
+// What a native CGB tile attribute byte asks of a whole tile row, worked out once for all 256.
+struct AttrPlan {
+    u64 priority8; // the priority bit in each of eight bytes
+    u32 bank;      // offset of the tile data bank
+    u32 row_flip;  // XOR turning row offset fine_y x 2 into the Y-flipped one
+    u32 palette;
+    u32 mirrored;  // X flip: index into kLaneMasks
+};
+constexpr std::array<AttrPlan, 256> make_attr_plans()
+{
+    std::array<AttrPlan, 256> t{};
+    for (u32 a = 0; a < 256; ++a)
+        t[a] = AttrPlan{(a >> 7) * 0x0101010101010101ull, (a & ATTR_BANK) << 10, (a & ATTR_YFLIP) ? 14u : 0u,
+                        a & ATTR_PALETTE, (a >> 5) & 1};
+    return t;
+}
+constexpr std::array<AttrPlan, 256> kAttrPlans = make_attr_plans();
+
 // Draws whole tiles from column x to x_end (a multiple of eight dots further) out of one map
 // row, starting at its tile column `column`. Native CGB mode reads each tile's attributes;
 // otherwise every tile uses palette 0, bank 0, no flips and no priority.
@@ -279,47 +297,51 @@ void put_whole_tiles(const LineOut& out, const BgPalette& pal, const u8* vram, u
     const u8* tile_data = vram + ((lcdc & LCDC_TILE_DATA) ? 0 : 0x800);
     const unsigned tile_xor = (lcdc & LCDC_TILE_DATA) ? 0 : 0x80;
     const u8* map = vram + map_row;
-    const unsigned row_offset[2] = {(unsigned)fine_y * 2, (7u - (unsigned)fine_y) * 2}; // by Y flip
+    const unsigned row_offset = (unsigned)fine_y * 2; // (7 - fine_y) x 2 is row_offset ^ 14
     LaneSelect colors = make_lane_select(pal.color);
     unsigned colors_palette = 0;
     u16 shade_number[4];
     for (int n = 0; n < 4; ++n) shade_number[n] = (u16)(pal.shade[n] | (n << 8));
     const LaneSelect shades = make_lane_select(shade_number);
-    for (; x < x_end; x += 8, column = (column + 1) & 31) {
-        const unsigned tile = map[column];
-        const u8* row;
-        const u16(*masks)[8] = kLaneMasks.lanes[0];
-        if (kNative) {
-            const unsigned attr = map[0x2000 + column];
-            row = tile_data + ((tile ^ tile_xor) << 4) + ((attr & ATTR_BANK) << 10) + row_offset[(attr >> 6) & 1];
-            masks = kLaneMasks.lanes[(attr >> 5) & 1];
-            const unsigned palette = attr & ATTR_PALETTE;
-            if (palette != colors_palette) {
-                colors = make_lane_select(pal.color + palette * 4);
-                colors_palette = palette;
+    // Along the map row to its end, then on from its start.
+    while (x < x_end) {
+        const int span_end = x_end - x > (32 - column) * 8 ? x + (32 - column) * 8 : x_end;
+        const u8* cell = map + column;
+        for (; x < span_end; x += 8, ++cell) {
+            const unsigned tile = cell[0];
+            const u8* row;
+            const u16(*masks)[8] = kLaneMasks.lanes[0];
+            if (kNative) {
+                const AttrPlan& plan = kAttrPlans[cell[0x2000]];
+                row = tile_data + ((tile ^ tile_xor) << 4) + plan.bank + (row_offset ^ plan.row_flip);
+                masks = kLaneMasks.lanes[plan.mirrored];
+                if (plan.palette != colors_palette) {
+                    colors = make_lane_select(pal.color + plan.palette * 4);
+                    colors_palette = plan.palette;
+                }
+                memcpy(out.bg_priority + x, &plan.priority8, 8);
+            } else {
+                row = tile_data + ((tile ^ tile_xor) << 4) + row_offset;
+                memset(out.bg_priority + x, 0, 8);
             }
-            const u64 priority8 = (u64)(attr >> 7) * 0x0101010101010101ull;
-            memcpy(out.bg_priority + x, &priority8, 8);
-        } else {
-            row = tile_data + ((tile ^ tile_xor) << 4) + row_offset[0];
-            memset(out.bg_priority + x, 0, 8);
+            const __m128i plane0 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[0]]));
+            const __m128i plane1 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[1]]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.color + x), lane_select(colors, plane0, plane1));
+            if (kNative) { // the shade is the colour number
+                const __m128i numbers = _mm_or_si128(_mm_and_si128(plane0, _mm_set1_epi16(1)),
+                                                     _mm_and_si128(plane1, _mm_set1_epi16(2)));
+                const __m128i bytes = _mm_packus_epi16(numbers, numbers);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), bytes);
+            } else {
+                const __m128i sn = lane_select(shades, plane0, plane1);
+                const __m128i bytes =
+                    _mm_packus_epi16(_mm_and_si128(sn, _mm_set1_epi16(0xFF)), _mm_srli_epi16(sn, 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), _mm_srli_si128(bytes, 8));
+            }
         }
-        const __m128i plane0 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[0]]));
-        const __m128i plane1 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[1]]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.color + x), lane_select(colors, plane0, plane1));
-        if (kNative) { // the shade is the colour number
-            const __m128i numbers = _mm_or_si128(_mm_and_si128(plane0, _mm_set1_epi16(1)),
-                                                 _mm_and_si128(plane1, _mm_set1_epi16(2)));
-            const __m128i bytes = _mm_packus_epi16(numbers, numbers);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), bytes);
-        } else {
-            const __m128i sn = lane_select(shades, plane0, plane1);
-            const __m128i bytes =
-                _mm_packus_epi16(_mm_and_si128(sn, _mm_set1_epi16(0xFF)), _mm_srli_epi16(sn, 8));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), _mm_srli_si128(bytes, 8));
-        }
+        column = 0;
     }
 }
 #endif
