@@ -40,9 +40,8 @@ enum : u8 {
     IF_STAT = 0x02,
 };
 
-// floor(c * 255 / 31) for a 5-bit channel, as a multiply and shift (whose product fits 16 bits,
-// so the frame conversion works in 16-bit lanes); the static_assert below proves it for all
-// 32 values.
+// floor(c * 255 / 31) for a 5-bit channel, as a multiply and shift (which the frame conversion
+// also does in 16-bit lanes); the static_assert below proves it for all 32 values.
 constexpr u32 expand5(u32 c) { return (c * 2106u) >> 8; }
 constexpr bool expand5_exact()
 {
@@ -96,19 +95,21 @@ void convert_to_rgb(GBPpu* ppu)
     u32* dst = ppu->rgb_framebuffer;
     u32 i = 0;
 #if defined(__SSE2__)
-    // Eight pixels at a time in 16-bit lanes: every product c x 2106 of a 5-bit channel fits
-    // in 16 bits, so expand5 is a 16-bit multiply and shift.
-    const __m128i channel = _mm_set1_epi16(31);
-    const __m128i factor = _mm_set1_epi16(2106);
-    const __m128i high_byte = _mm_set1_epi16((short)0xFF00);
+    // Eight pixels at a time in 16-bit lanes: with a channel c placed at bit 4 (green: bit 5),
+    // the high half of its product with 2106 x 16 (green: 2106 x 8) is c x 2106 / 256, which
+    // is expand5(c).
+    const __m128i channel = _mm_set1_epi16(0x1F0);
+    const __m128i green = _mm_set1_epi16(0x3E0);
+    const __m128i factor = _mm_set1_epi16((short)(2106 * 16));
+    const __m128i green_factor = _mm_set1_epi16(2106 * 8);
+    const __m128i alpha = _mm_set1_epi16((short)0xFF00);
     for (; i + 8 <= count; i += 8) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(c, channel), factor), 8);
-        const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(c, 5), channel), factor),
-                                        high_byte); // already in the green byte
-        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(c, 10), channel), factor), 8);
-        const __m128i alpha_red = _mm_or_si128(r, high_byte);
-        const __m128i green_blue = _mm_or_si128(g, b);
+        const __m128i r = _mm_mulhi_epu16(_mm_and_si128(_mm_slli_epi16(c, 4), channel), factor);
+        const __m128i g = _mm_mulhi_epu16(_mm_and_si128(c, green), green_factor);
+        const __m128i b = _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi16(c, 6), channel), factor);
+        const __m128i alpha_red = _mm_or_si128(r, alpha);
+        const __m128i green_blue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(green_blue, alpha_red));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(green_blue, alpha_red));
     }
