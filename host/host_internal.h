@@ -15,6 +15,8 @@ int effective_speed_percent(void);
 
 // Start-up (platform_init.cpp).
 void apply_window_scale_preset(void);
+// Fills the border list from the first "borders" folder (working, state, asset folder) with PNGs.
+void host_find_borders(void);
 
 // Presentation (present_basic.cpp until the full presentation replaces it).
 bool host_present_init(void);     // GL objects: texture, shader, vertex buffer

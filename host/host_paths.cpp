@@ -61,7 +61,7 @@ static void program_folder(char* out, size_t size)
 }
 
 // An executable inside NAME.app/Contents/MacOS keeps its saves beside the bundle.
-static std::string bundle_aware_state_folder(const char* program)
+std::string host_bundle_state_folder(const char* program)
 {
     std::vector<std::string> parts;
     std::string part;
@@ -115,7 +115,7 @@ static void ensure_resolved(void)
         }
     }
     if (program[0])
-        dir_with_sep(bundle_aware_state_folder(program).c_str(), s_state_dir);
+        dir_with_sep(host_bundle_state_folder(program).c_str(), s_state_dir);
 }
 
 const char* gb_host_state_dir(void)

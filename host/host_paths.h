@@ -2,6 +2,7 @@
 // once per process, and the key-binding file "keybinds.ini".
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Each folder is empty or ends in "/".
 const char* gb_host_state_dir(void);
@@ -13,6 +14,9 @@ char* gb_host_asset_path(const char* name, char* buffer, size_t size);
 // Forgets the resolved folders so that the next call resolves them again (tests change the
 // environment between cases).
 void gb_host_paths_forget(void);
+// The state folder for a program folder: the program folder itself, or, for an executable
+// inside NAME.app/Contents/MacOS, the folder that holds the bundle.
+std::string host_bundle_state_folder(const char* program_folder);
 // The folder part of a path up to and including its last "/" (empty when there is none).
 void host_folder_part(const char* path, char* out, size_t size);
 

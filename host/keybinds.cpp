@@ -144,20 +144,18 @@ int keybinds_init(const char* path)
     for (int i = 0; i < 9; i++)
         s_binds[i] = s_buttons[i].default_scancode;
     s_ini_path[0] = 0;
+    std::string file;
     if (path) {
         char folder[1024];
         host_folder_part(path, folder, sizeof folder);
-        const char* name = folder[0] ? folder : "";
-        if (strlen(name) + strlen("keybinds.ini") > 511)
-            return -1;
-        snprintf(s_ini_path, sizeof s_ini_path, "%skeybinds.ini", name);
+        file = std::string(folder) + "keybinds.ini";
     } else {
         char full[1200];
-        gb_host_state_path("keybinds.ini", full, sizeof full);
-        if (strlen(full) > 511)
-            return -1;
-        snprintf(s_ini_path, sizeof s_ini_path, "%s", full);
+        file = gb_host_state_path("keybinds.ini", full, sizeof full);
     }
+    if (file.size() > sizeof s_ini_path - 1)
+        return -1;
+    memcpy(s_ini_path, file.c_str(), file.size() + 1);
     FILE* probe = fopen(s_ini_path, "r");
     if (probe) {
         fclose(probe);

@@ -88,7 +88,7 @@ static bool is_png_name(const std::string& name)
 
 // The first of the working folder's, the state folder's and the asset folder's "borders"
 // folders that holds PNG files provides the border list.
-static void find_borders(void)
+void host_find_borders(void)
 {
     g_border_files.clear();
     g_border_dir.clear();
@@ -221,7 +221,7 @@ bool gb_platform_init(int scale)
             gl_text(GL_RENDERER), gl_text(GL_VERSION), gl_text(GL_SHADING_LANGUAGE_VERSION), compiler ? "yes" : "NO");
     SDL_GL_SetSwapInterval(0);
 
-    find_borders();
+    host_find_borders();
     apply_border_change();
     host_menu_init();
     host_present_init();

@@ -1,0 +1,47 @@
+// Helpers of the host tests: temporary folders, files, child processes and small synthetic
+// cartridges.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A new empty folder under the system's temporary folder, removed by the destructor.
+struct TempDir {
+    std::string path;
+    explicit TempDir(const char* tag);
+    ~TempDir();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+bool file_exists(const std::string& path);
+std::string read_file(const std::string& path);
+bool write_file(const std::string& path, const std::string& data);
+
+struct ProcessResult {
+    int status = -1;       // exit status, or 128 + signal
+    bool timed_out = false;
+    std::string out, err;
+};
+
+// Runs a program with the given environment changes ("NAME=value" sets, "NAME" alone unsets)
+// in the given folder; standard output and error are collected. Killed after the timeout.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& cwd, int timeout_seconds);
+// Starts a program in the background with output to files; returns its process id.
+int start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
+                  const std::string& out_file, const std::string& err_file);
+// Waits for the process up to the timeout; -1 when it is still running (then killed).
+int wait_process(int pid, int timeout_seconds);
+// The full path of a program found on PATH, or empty.
+std::string find_on_path(const char* name);
+
+// A 32 KiB cartridge (MBC1 with battery-backed RAM) whose code starts at 0x150; `handlers`
+// gives code at fixed addresses (interrupt vectors).
+struct RomPiece {
+    uint16_t address;
+    std::vector<uint8_t> bytes;
+};
+std::string build_test_rom(const std::vector<uint8_t>& code, const std::vector<RomPiece>& pieces = {});
+
+// The public test ROMs' folder.
+std::string testrom_dir();
