@@ -159,6 +159,31 @@ TEST_F(Files, SlotSaveAndLoadRoundTrip)
     EXPECT_FALSE(gb_platform_save_state_path(nullptr, "x"));
 }
 
+// The battery auto-save fires 301 frames after the first write not yet on disk, also while
+// the game keeps writing every frame.
+TEST_F(Files, BatteryAutoSaveWhileTheGameKeepsWriting)
+{
+    GBContext* ctx = make_context();
+    gb_context_set_save_id(ctx, "TAMBRO");
+    const GBPlatformCallbacks cb = callbacks();
+    gb_set_platform_callbacks(ctx, &cb);
+    g_registered_ctx = ctx;
+    static u32 frame[256 * 144];
+    int saved_at = 0;
+    testing::internal::CaptureStdout();
+    for (int call = 1; call <= 400 && !saved_at; call++) {
+        ctx->eram[0] = (u8)call;
+        ctx->eram_dirty = 1;
+        gb_platform_render_frame(frame);
+        if (file_exists(path("TAMBRO.sav")))
+            saved_at = call;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(saved_at, 302) << "the 301st call after the one that noticed the first write";
+    EXPECT_EQ((u8)read_file(path("TAMBRO.sav"))[0], 302 & 0xFF);
+    g_registered_ctx = nullptr;
+}
+
 // Automation.
 
 class Automation : public HostTest {};
@@ -206,8 +231,11 @@ TEST_F(Automation, InputTokens)
     }
     // At most 100 entries.
     std::string many;
-    for (int i = 0; i < 120; i++)
-        many += "F" + std::to_string(i) + ":A:1,";
+    for (int i = 0; i < 120; i++) {
+        many += 'F';
+        many += std::to_string(i);
+        many += ":A:1,";
+    }
     testing::internal::CaptureStdout();
     gb_platform_set_input_script(many.c_str());
     testing::internal::GetCapturedStdout();
