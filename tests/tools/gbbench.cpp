@@ -12,6 +12,11 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
 #include "tests/support/rom_run.h"
+#ifdef GBBENCH_TRANSLATED
+// Built with the translation of the benchmark image: translated mode runs it, interp mode
+// sends every address to the interpreter.
+#include "game/support/game_hooks.h"
+#endif
 
 static int usage()
 {
@@ -48,10 +53,15 @@ int main(int argc, char** argv)
     }
     if (!rom)
         return usage();
+#ifdef GBBENCH_TRANSLATED
+    if (!translated)
+        g_gbrt_dispatch = tambro_interp_only_dispatch;
+#else
     if (translated) {
         fprintf(stderr, "gbbench: this build has no translated routines for '%s'\n", rom);
         return 2;
     }
+#endif
     std::string image;
     if (!tambro_read_file(rom, &image) || image.size() < 0x150) {
         fprintf(stderr, "gbbench: cannot read ROM '%s'\n", rom);

@@ -1,0 +1,421 @@
+// Emits the translated form of each instruction. Every instruction stores the next pc, charges
+// its cycles and performs its operation, in the order its kind demands:
+//   register and stack operations: operation, pc store, cycles;
+//   memory accesses: pc store, cycles, access;
+//   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
+//   then pc at the next instruction;
+//   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
+//   cycles, write;
+// and then makes the stop test. The kind and the cycle amounts are read from the tables that
+// the interpreter's timing follows.
+#include "game/translator/codegen.h"
+
+#include <cstdio>
+
+#include "game/translator/layout.h"
+#include "game/translator/sm83_table.h"
+#include "runtime/gb_interp.h"
+
+namespace {
+
+const char* const REG[8] = {"ctx->b", "ctx->c", "ctx->d", "ctx->e", "ctx->h", "ctx->l", nullptr, "ctx->a"};
+const char* const ALU_FN[8] = {"gb_add8", "gb_adc8", "gb_sub8", "gb_sbc8", "gb_and8", "gb_xor8", "gb_or8", "gb_cp8"};
+const char* const ROT_FN[8] = {"gb_rlc", "gb_rrc", "gb_rl", "gb_rr", "gb_sla", "gb_sra", "gb_swap", "gb_srl"};
+const char* const COND[4] = {"!ctx->f_z", "ctx->f_z", "!ctx->f_c", "ctx->f_c"};
+const char* const PAIR_GET[4] = {"gb_bc(ctx)", "gb_de(ctx)", "gb_hl(ctx)", "ctx->sp"};
+
+std::string h2(unsigned v)
+{
+    char b[8];
+    snprintf(b, sizeof b, "0x%02X", v & 0xFF);
+    return b;
+}
+
+std::string h4(unsigned v)
+{
+    char b[8];
+    snprintf(b, sizeof b, "0x%04X", v & 0xFFFF);
+    return b;
+}
+
+std::string set_pair(int p, const std::string& v)
+{
+    static const char* const setters[3] = {"gb_set_bc", "gb_set_de", "gb_set_hl"};
+    if (p == 3)
+        return "ctx->sp = " + v + ";";
+    return std::string(setters[p]) + "(ctx, " + v + ");";
+}
+
+std::string label(u16 addr) { return "L_" + hex4(addr); }
+
+struct Gen {
+    const Program& prog;
+    const Body& body;
+    int body_index;
+    std::string out;
+
+    void line(const std::string& s)
+    {
+        out += "    " + s + "\n";
+        // A memory write, EI, DI or STOP (the speed switch) may change what the tick's common
+        // path relies on.
+        if (s.find("gb_write") != std::string::npos || s.find("gb_push16") != std::string::npos ||
+            s.find("ctx->ime_pending = ") != std::string::npos || s.find("gb_stop(") != std::string::npos)
+            out += "    common = gbt_common(ctx);\n";
+    }
+    void pc(unsigned a) { line("ctx->pc = " + h4(a) + ";"); }
+    void tick(unsigned n) { line("gbt_tick(ctx, " + std::to_string(n) + ", common);"); }
+    void stop_test() { line("GBT_STOP_TEST();"); }
+
+    // The body whose instruction starts at `target` as this body sees the address space.
+    int body_at(u16 target) const
+    {
+        u16 bank = target < 0x4000 ? 0 : body.bank;
+        int i = layout_find_instr(prog, bank, target);
+        return i < 0 ? -1 : prog.instrs[i].body;
+    }
+    bool own(u16 target) const { return body_at(target) == body_index; }
+
+    // After a transfer has set pc and charged its cycles: stay in the body or leave it.
+    void continue_at(u16 target)
+    {
+        if (own(target)) {
+            stop_test();
+            line("goto " + label(target) + ";");
+        } else {
+            line("return;");
+        }
+    }
+};
+
+// The operation of a register-only, stack or memory instruction, without timing; `a` is the
+// instruction's own address (for the report of an undefined opcode).
+std::string operation(u8 op, u8 b1, u16 w)
+{
+    int r = op & 7, d = (op >> 3) & 7, p = (op >> 4) & 3;
+    if (op >= 0x40 && op < 0x80) {
+        if (r == 6)
+            return std::string(REG[d]) + " = gb_read8(ctx, gb_hl(ctx));";
+        if (d == 6)
+            return "gb_write8(ctx, gb_hl(ctx), " + std::string(REG[r]) + ");";
+        return std::string(REG[d]) + " = " + REG[r] + ";";
+    }
+    if (op >= 0x80 && op < 0xC0) {
+        std::string v = r == 6 ? "gb_read8(ctx, gb_hl(ctx))" : REG[r];
+        return std::string(ALU_FN[d]) + "(ctx, " + v + ");";
+    }
+    switch (op) {
+    case 0x00: return "";
+    case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, h4(w));
+    case 0x02: return "gb_write8(ctx, gb_bc(ctx), ctx->a);";
+    case 0x12: return "gb_write8(ctx, gb_de(ctx), ctx->a);";
+    case 0x0A: return "ctx->a = gb_read8(ctx, gb_bc(ctx));";
+    case 0x1A: return "ctx->a = gb_read8(ctx, gb_de(ctx));";
+    case 0x03: case 0x13: case 0x23: case 0x33: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " + 1)");
+    case 0x0B: case 0x1B: case 0x2B: case 0x3B: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " - 1)");
+    case 0x09: case 0x19: case 0x29: case 0x39: return std::string("gb_add16(ctx, ") + PAIR_GET[p] + ");";
+    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C:
+        return std::string(REG[d]) + " = gb_inc8(ctx, " + REG[d] + ");";
+    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D:
+        return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
+    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
+        return std::string(REG[d]) + " = " + h2(b1) + ";";
+    case 0x36: return "gb_write8(ctx, gb_hl(ctx), " + h2(b1) + ");";
+    case 0x07: return "gb_rlca(ctx);";
+    case 0x0F: return "gb_rrca(ctx);";
+    case 0x17: return "gb_rla(ctx);";
+    case 0x1F: return "gb_rra(ctx);";
+    case 0x27: return "gb_daa(ctx);";
+    case 0x2F: return "ctx->a = (u8)~ctx->a; ctx->f_n = 1; ctx->f_h = 1;";
+    case 0x37: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c = 1;";
+    case 0x3F: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c ^= 1;";
+    case 0x08: return "gb_write16(ctx, " + h4(w) + ", ctx->sp);";
+    case 0xC1: case 0xD1: case 0xE1: return set_pair(p, "gb_pop16(ctx)");
+    case 0xF1: return "{ u16 v = gb_pop16(ctx); ctx->a = (u8)(v >> 8); gb_unpack_flags(ctx, (u8)v); }";
+    case 0xC5: case 0xD5: case 0xE5: return std::string("gb_push16(ctx, ") + PAIR_GET[p] + ");";
+    case 0xF5: return "gb_pack_flags(ctx); gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
+    case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
+        return std::string(ALU_FN[d]) + "(ctx, " + h2(b1) + ");";
+    case 0xE0: return "gb_write8(ctx, " + h4(0xFF00 | b1) + ", ctx->a);";
+    case 0xF0: return "ctx->a = gb_read8(ctx, " + h4(0xFF00 | b1) + ");";
+    case 0xE2: return "gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a);";
+    case 0xF2: return "ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c));";
+    case 0xEA: return "gb_write8(ctx, " + h4(w) + ", ctx->a);";
+    case 0xFA: return "ctx->a = gb_read8(ctx, " + h4(w) + ");";
+    case 0xE8: return "gb_add_sp(ctx, " + h2(b1) + ");";
+    case 0xF8: return "gb_ld_hl_sp_n(ctx, " + h2(b1) + ");";
+    case 0xF9: return "ctx->sp = gb_hl(ctx);";
+    default: return "";
+    }
+}
+
+// The value an 0xCB operation gives for `v` (a C++ expression), or the BIT test.
+std::string cb_value(u8 cb, const std::string& v)
+{
+    int k = (cb >> 3) & 7;
+    if (cb < 0x40)
+        return std::string(ROT_FN[k]) + "(ctx, " + v + ")";
+    if (cb < 0xC0 && cb >= 0x80)
+        return "(u8)(" + v + " & " + h2((u8) ~(1 << k)) + ")";
+    return "(u8)(" + v + " | " + h2((u8)(1 << k)) + ")";
+}
+
+void indent_into(Gen* g, const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        size_t e = text.find('\n', i);
+        g->out += "    " + text.substr(i, e - i + 1);
+        i = e + 1;
+    }
+}
+
+void emit_cb(Gen* g, const Instr& in, u16 next)
+{
+    u8 cb = in.bytes[1];
+    int r = cb & 7, k = (cb >> 3) & 7;
+    unsigned n = CB_OPCODE_CYCLES[cb];
+    unsigned kind = GB_CB_TIMING[cb][0], trailing = GB_CB_TIMING[cb][1];
+    bool is_bit = cb >= 0x40 && cb < 0x80;
+    if (r != 6) {
+        std::string reg = REG[r];
+        if (is_bit)
+            g->line("gb_bit(ctx, " + std::to_string(k) + ", " + reg + ");");
+        else
+            g->line(reg + " = " + cb_value(cb, reg) + ";");
+        g->pc(next);
+        g->tick(n);
+    } else if (kind == 3) {
+        g->pc(next);
+        g->line("{");
+        g->line("    u16 hl = gb_hl(ctx);");
+        g->line("    gbt_tick(ctx, " + std::to_string(n - trailing) + ", common);");
+        g->line("    u8 v = " + cb_value(cb, "gb_read8(ctx, hl)") + ";");
+        g->line("    gbt_tick(ctx, " + std::to_string(trailing) + ", common);");
+        g->line("    gb_write8(ctx, hl, v);");
+        g->line("}");
+    } else {
+        g->pc(next);
+        g->tick(n);
+        g->line("gb_bit(ctx, " + std::to_string(k) + ", gb_read8(ctx, gb_hl(ctx)));");
+    }
+    g->stop_test();
+}
+
+// Conditional and unconditional JP / JR: taken cycles are the not-taken ones plus 4.
+void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
+{
+    u8 op = in.bytes[0];
+    unsigned not_taken = OPCODE_CYCLES[op];
+    bool conditional = cc >= 0;
+    unsigned taken = conditional ? not_taken + 4 : not_taken;
+    if (!conditional) {
+        g->pc(target);
+        g->tick(taken);
+        g->continue_at(target);
+        return;
+    }
+    g->line(std::string("if (") + COND[cc] + ") {");
+    Gen inner{g->prog, g->body, g->body_index, ""};
+    inner.pc(target);
+    inner.tick(taken);
+    inner.continue_at(target);
+    indent_into(g, inner.out);
+    g->line("}");
+    g->pc(next);
+    g->tick(not_taken);
+    g->stop_test();
+}
+
+// Returns true when the instruction can run on into the next address.
+bool emit_instruction(Gen* g, const Instr& in)
+{
+    u8 op = in.bytes[0];
+    u8 b1 = in.len > 1 ? in.bytes[1] : 0;
+    u16 w = in.len > 2 ? (u16)(in.bytes[1] | in.bytes[2] << 8) : 0;
+    u16 next = (u16)(in.addr + in.len);
+    if (op == 0xCB) {
+        emit_cb(g, in, next);
+        return true;
+    }
+    if (sm83_undefined(op)) {
+        g->line("gbt_unused_opcode(ctx, " + h4(in.addr) + ", " + h2(op) + ");");
+        g->pc(next);
+        g->tick(OPCODE_CYCLES[op]);
+        g->stop_test();
+        return true;
+    }
+    switch (op) {
+    case 0x18: emit_jump(g, in, next, (u16)(next + (int8_t)b1), -1); return false;
+    case 0x20: case 0x28: case 0x30: case 0x38: emit_jump(g, in, next, (u16)(next + (int8_t)b1), (op >> 3) & 3); return true;
+    case 0xC3: emit_jump(g, in, next, w, -1); return false;
+    case 0xC2: case 0xCA: case 0xD2: case 0xDA: emit_jump(g, in, next, w, (op >> 3) & 3); return true;
+    case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
+        // A call always goes back to the dispatcher, also into its own body.
+        bool conditional = op != 0xCD;
+        Gen call{g->prog, g->body, g->body_index, ""};
+        call.line("gb_push16(ctx, " + h4(next) + ");");
+        call.pc(w);
+        call.tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
+        call.line("return;");
+        if (!conditional) {
+            g->out += call.out;
+            return false;
+        }
+        g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
+        indent_into(g, call.out);
+        g->line("}");
+        g->pc(next);
+        g->tick(OPCODE_CYCLES[op]);
+        g->stop_test();
+        return true;
+    }
+    case 0xC9: g->line("gb_ret_timed(ctx, 0, false);"); g->line("return;"); return false;
+    case 0xD9: g->line("gb_ret_timed(ctx, 0, true);"); g->line("return;"); return false;
+    case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+        g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
+        g->line("    gb_ret_timed(ctx, 1, false);");
+        g->line("    return;");
+        g->line("}");
+        g->pc(next);
+        g->tick(OPCODE_CYCLES[op]);
+        g->stop_test();
+        return true;
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
+        u16 vector = op & 0x38;
+        g->line("gb_push16(ctx, " + h4(next) + ");");
+        g->pc(vector);
+        g->tick(OPCODE_CYCLES[op]);
+        int target = layout_find_instr(g->prog, 0, vector);
+        if (target >= 0 && g->prog.instrs[target].body == g->body_index) {
+            g->stop_test();
+            g->line("goto " + label(vector) + ";");
+        } else if (target >= 0) {
+            // The restart vector's routine is entered directly.
+            g->stop_test();
+            g->line("return " + g->prog.bodies[g->prog.instrs[target].body].name + "(ctx);");
+        } else {
+            g->line("return;");
+        }
+        return false;
+    }
+    case 0xE9:
+        g->line("gbrt_jump_hl(ctx);");
+        g->tick(OPCODE_CYCLES[op]);
+        g->line("return;");
+        return false;
+    case 0x76:
+        // With IME off and an enabled interrupt already pending the CPU does not halt, and the
+        // next instruction's fetch repeats (it runs in the interpreter).
+        g->pc(next);
+        g->line("{");
+        g->line("    u8 ie = gb_read8(ctx, 0xFFFF);");
+        g->line("    u8 iflags = gb_read8(ctx, 0xFF0F);");
+        g->line("    if (!ctx->ime && (ie & iflags & 0x1F))");
+        g->line("        ctx->halt_bug = 1;");
+        g->line("    else");
+        g->line("        gb_halt(ctx);");
+        g->line("}");
+        g->tick(OPCODE_CYCLES[op]);
+        g->line("return;");
+        return false;
+    case 0x10:
+        g->pc((u16)(in.addr + 2));
+        g->line("gb_stop(ctx);");
+        g->tick(OPCODE_CYCLES[op]);
+        g->line("return;");
+        return false;
+    case 0xF3:
+        g->line("ctx->ime = 0;");
+        g->line("ctx->ime_pending = 0;");
+        g->pc(next);
+        g->tick(OPCODE_CYCLES[op]);
+        g->stop_test();
+        return true;
+    case 0xFB:
+        g->line("ctx->ime_pending = 2;");
+        g->pc(next);
+        g->tick(OPCODE_CYCLES[op]);
+        g->stop_test();
+        return true;
+    default:
+        break;
+    }
+    unsigned n = OPCODE_CYCLES[op];
+    unsigned kind = GB_OP_TIMING[op][0], trailing = GB_OP_TIMING[op][1];
+    if (kind == 3) {
+        const char* fn = op == 0x34 ? "gb_inc8" : "gb_dec8";
+        g->pc(next);
+        g->line("{");
+        g->line("    u16 hl = gb_hl(ctx);");
+        g->line("    gbt_tick(ctx, " + std::to_string(n - trailing) + ", common);");
+        g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8(ctx, hl));");
+        g->line("    gbt_tick(ctx, " + std::to_string(trailing) + ", common);");
+        g->line("    gb_write8(ctx, hl, v);");
+        g->line("}");
+    } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
+        const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
+        g->pc(in.addr);
+        g->tick(n);
+        g->line("{");
+        g->line("    u16 hl = gb_hl(ctx);");
+        g->line(op == 0x22 || op == 0x32 ? "    gb_write8(ctx, hl, ctx->a);" : "    ctx->a = gb_read8(ctx, hl);");
+        g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
+        g->line("}");
+        g->pc(next);
+    } else if (kind == 1 || kind == 2) {
+        g->pc(next);
+        g->tick(n);
+        g->line(operation(op, b1, w));
+    } else {
+        std::string text = operation(op, b1, w);
+        if (!text.empty())
+            g->line(text);
+        g->pc(next);
+        g->tick(n);
+    }
+    g->stop_test();
+    return true;
+}
+
+} // namespace
+
+std::string codegen_body(const Program& prog, int body_index)
+{
+    const Body& body = prog.bodies[body_index];
+    Gen g{prog, body, body_index, ""};
+    const Instr& first = prog.instrs[body.instrs[0]];
+    g.out += "void " + body.name + "(GBContext* ctx)\n{\n";
+    g.out += "    bool common = gbt_common(ctx);\n    (void)common;\n";
+    if (body.instrs.size() > 1) {
+        g.line("switch (ctx->pc) {");
+        for (size_t i = 1; i < body.instrs.size(); i++) {
+            u16 a = prog.instrs[body.instrs[i]].addr;
+            g.line("case " + h4(a) + ": goto " + label(a) + ";");
+        }
+        g.line("default: goto " + label(first.addr) + ";");
+        g.line("}");
+    }
+    for (size_t i = 0; i < body.instrs.size(); i++) {
+        const Instr& in = prog.instrs[body.instrs[i]];
+        g.out += label(in.addr) + ": // " + hex4(in.addr) + ": " + sm83_disasm(in.bytes, in.addr) + "\n";
+        bool runs_on = emit_instruction(&g, in);
+        if (!runs_on)
+            continue;
+        u16 next = (u16)(in.addr + in.len);
+        bool next_emitted = i + 1 < body.instrs.size() && prog.instrs[body.instrs[i + 1]].addr == next;
+        if (next_emitted)
+            continue;
+        // Running on past the body's own code leaves it with pc at the next address.
+        if (g.own(next))
+            g.line("goto " + label(next) + ";");
+        else
+            g.line("return;");
+    }
+    g.out += "}\n";
+    return g.out;
+}
+
+std::string codegen_stub(const Program& prog, const Entry& entry)
+{
+    return "void " + entry.name + "(GBContext* ctx) { " + prog.bodies[entry.body].name + "(ctx); }\n";
+}

@@ -1,0 +1,64 @@
+// tambro_translator: assembles the game's SM83 sources and writes their translated form.
+//   tambro_translator --out DIR [--shards N] [--rom FILE] FILE.s ...
+// Errors are printed as "file:line: error: message", one per line, and the exit status is 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/translator/asm_model.h"
+#include "game/translator/outputs.h"
+
+static int usage()
+{
+    fprintf(stderr, "usage: tambro_translator --out DIR [--shards N] [--rom FILE] FILE.s ...\n");
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    OutputOptions opt;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; i++) {
+        bool more = i + 1 < argc;
+        if (!strcmp(argv[i], "--out") && more) {
+            opt.dir = argv[++i];
+        } else if (!strcmp(argv[i], "--shards") && more) {
+            opt.shards = atoi(argv[++i]);
+            if (opt.shards < 1 || opt.shards > 256)
+                return usage();
+        } else if (!strcmp(argv[i], "--rom") && more) {
+            opt.rom_path = argv[++i];
+        } else if (argv[i][0] == '-') {
+            return usage();
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (opt.dir.empty())
+        return usage();
+    std::vector<SourceText> sources;
+    for (const auto& f : files) {
+        SourceText src;
+        if (!asm_read_file(f, &src)) {
+            fprintf(stderr, "%s:0: error: cannot read the file\n", f.c_str());
+            return 1;
+        }
+        sources.push_back(src);
+    }
+    Program prog;
+    Diagnostics diags;
+    if (!asm_assemble(sources, asm_read_include, &prog, &diags)) {
+        for (const auto& d : diags.errors)
+            fprintf(stderr, "%s\n", diag_format(d).c_str());
+        fprintf(stderr, "tambro_translator: %zu error(s)\n", diags.errors.size());
+        return 1;
+    }
+    std::string error;
+    if (!outputs_write(prog, opt, &error)) {
+        fprintf(stderr, "tambro_translator: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

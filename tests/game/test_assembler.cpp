@@ -1,0 +1,305 @@
+// The translator's assembler: encodings of the standard mnemonics, every opcode through the
+// disassembler and back, the layout checks and their errors with file and line, the page
+// switches it writes, and the program's exit status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "game/translator/asm_model.h"
+#include "game/translator/outputs.h"
+#include "game/translator/sm83_table.h"
+
+namespace {
+
+bool assemble(const std::string& text, Program* prog, Diagnostics* diags, const char* name = "case.s")
+{
+    return asm_assemble({SourceText{name, text}}, nullptr, prog, diags);
+}
+
+std::string errors_of(const Diagnostics& d)
+{
+    std::string s;
+    for (const auto& e : d.errors)
+        s += diag_format(e) + "\n";
+    return s;
+}
+
+// The bytes of one instruction assembled at 00:0100.
+std::vector<u8> encode(const std::string& line)
+{
+    Program p;
+    Diagnostics d;
+    if (!assemble(".bank 0\n.body $0100, $3FFF\n" + line + "\n", &p, &d)) {
+        ADD_FAILURE() << line << ":\n" << errors_of(d);
+        return {};
+    }
+    if (p.instrs.size() != 1) {
+        ADD_FAILURE() << line << ": " << p.instrs.size() << " instructions";
+        return {};
+    }
+    return std::vector<u8>(p.instrs[0].bytes, p.instrs[0].bytes + p.instrs[0].len);
+}
+
+TEST(Assembler, StandardMnemonicsEncode)
+{
+    struct Case {
+        const char* line;
+        std::vector<u8> bytes;
+    } cases[] = {
+        {"nop", {0x00}}, {"ld bc, $1234", {0x01, 0x34, 0x12}}, {"ld [bc], a", {0x02}}, {"inc bc", {0x03}},
+        {"inc b", {0x04}}, {"dec b", {0x05}}, {"ld b, 7", {0x06, 0x07}}, {"rlca", {0x07}},
+        {"ld [$c000], sp", {0x08, 0x00, 0xC0}}, {"add hl, bc", {0x09}}, {"ld a, [bc]", {0x0A}}, {"rrca", {0x0F}},
+        {"stop", {0x10, 0x00}}, {"ld de, 1", {0x11, 0x01, 0x00}}, {"ld [de], a", {0x12}}, {"rla", {0x17}},
+        {"jr $0102", {0x18, 0x00}}, {"jr $0100", {0x18, 0xFE}}, {"ld a, [de]", {0x1A}}, {"rra", {0x1F}},
+        {"jr nz, $0110", {0x20, 0x0E}}, {"jr z, $0100", {0x28, 0xFE}}, {"jr nc, $0102", {0x30, 0x00}},
+        {"jr c, $0181", {0x38, 0x7F}}, {"ld hl, $8000", {0x21, 0x00, 0x80}}, {"ld [hl+], a", {0x22}},
+        {"ld [hli], a", {0x22}}, {"ldi [hl], a", {0x22}}, {"daa", {0x27}}, {"ld a, [hl+]", {0x2A}},
+        {"ldi a, [hl]", {0x2A}}, {"cpl", {0x2F}}, {"ld sp, $fffe", {0x31, 0xFE, 0xFF}}, {"ld [hl-], a", {0x32}},
+        {"ldd [hl], a", {0x32}}, {"inc [hl]", {0x34}}, {"dec [hl]", {0x35}}, {"ld [hl], $12", {0x36, 0x12}},
+        {"scf", {0x37}}, {"add hl, sp", {0x39}}, {"ld a, [hld]", {0x3A}}, {"dec sp", {0x3B}}, {"ccf", {0x3F}},
+        {"ld b, b", {0x40}}, {"ld b, [hl]", {0x46}}, {"ld e, h", {0x5C}}, {"ld [hl], b", {0x70}}, {"halt", {0x76}},
+        {"ld a, a", {0x7F}}, {"add a, b", {0x80}}, {"add b", {0x80}}, {"adc a, [hl]", {0x8E}}, {"sub c", {0x91}},
+        {"sub a, c", {0x91}}, {"sbc a, a", {0x9F}}, {"and d", {0xA2}}, {"xor a", {0xAF}}, {"or [hl]", {0xB6}},
+        {"cp e", {0xBB}}, {"ret nz", {0xC0}}, {"pop bc", {0xC1}}, {"jp nz, $1234", {0xC2, 0x34, 0x12}},
+        {"jp $0150", {0xC3, 0x50, 0x01}}, {"call nz, $4000", {0xC4, 0x00, 0x40}}, {"push bc", {0xC5}},
+        {"add a, 5", {0xC6, 0x05}}, {"rst $00", {0xC7}}, {"ret z", {0xC8}}, {"ret", {0xC9}},
+        {"jp z, 0", {0xCA, 0x00, 0x00}}, {"call z, 0", {0xCC, 0x00, 0x00}}, {"call $1234", {0xCD, 0x34, 0x12}},
+        {"adc a, $ff", {0xCE, 0xFF}}, {"rst 8", {0xCF}}, {"ret nc", {0xD0}}, {"pop de", {0xD1}},
+        {"jp nc, 0", {0xD2, 0x00, 0x00}}, {"call nc, 0", {0xD4, 0x00, 0x00}}, {"push de", {0xD5}},
+        {"sub 1", {0xD6, 0x01}}, {"rst $10", {0xD7}}, {"ret c", {0xD8}}, {"reti", {0xD9}},
+        {"jp c, 0", {0xDA, 0x00, 0x00}}, {"call c, 0", {0xDC, 0x00, 0x00}}, {"sbc a, 2", {0xDE, 0x02}},
+        {"rst $18", {0xDF}}, {"ldh [$ff40], a", {0xE0, 0x40}}, {"ldh [$40], a", {0xE0, 0x40}}, {"pop hl", {0xE1}},
+        {"ld [c], a", {0xE2}}, {"ldh [c], a", {0xE2}}, {"ld [$ff00+c], a", {0xE2}}, {"push hl", {0xE5}},
+        {"and $0f", {0xE6, 0x0F}}, {"rst $20", {0xE7}}, {"add sp, -2", {0xE8, 0xFE}}, {"jp hl", {0xE9}},
+        {"jp [hl]", {0xE9}}, {"ld [$c000], a", {0xEA, 0x00, 0xC0}}, {"xor $80", {0xEE, 0x80}}, {"rst $28", {0xEF}},
+        {"ldh a, [$ff44]", {0xF0, 0x44}}, {"pop af", {0xF1}}, {"ld a, [c]", {0xF2}}, {"di", {0xF3}},
+        {"push af", {0xF5}}, {"or 1", {0xF6, 0x01}}, {"rst $30", {0xF7}}, {"ld hl, sp+5", {0xF8, 0x05}},
+        {"ld hl, sp-1", {0xF8, 0xFF}}, {"ldhl sp, 3", {0xF8, 0x03}}, {"ld sp, hl", {0xF9}},
+        {"ld a, [$1234]", {0xFA, 0x34, 0x12}}, {"ei", {0xFB}}, {"cp $10", {0xFE, 0x10}}, {"rst $38", {0xFF}},
+        {"rlc b", {0xCB, 0x00}}, {"rrc [hl]", {0xCB, 0x0E}}, {"rl c", {0xCB, 0x11}}, {"rr a", {0xCB, 0x1F}},
+        {"sla d", {0xCB, 0x22}}, {"sra [hl]", {0xCB, 0x2E}}, {"swap a", {0xCB, 0x37}}, {"srl b", {0xCB, 0x38}},
+        {"bit 0, b", {0xCB, 0x40}}, {"bit 7, [hl]", {0xCB, 0x7E}}, {"res 3, e", {0xCB, 0x9B}},
+        {"set 5, h", {0xCB, 0xEC}}, {"set 7, a", {0xCB, 0xFF}}, {"LD A, B", {0x78}}, {".insn $d3", {0xD3}},
+        {".insn $cb, $37", {0xCB, 0x37}},
+        // Expressions.
+        {"ld a, (1 + 2) * 3", {0x3E, 9}}, {"ld a, low($1234)", {0x3E, 0x34}}, {"ld a, high($1234)", {0x3E, 0x12}},
+        {"ld a, %1010", {0x3E, 10}}, {"ld a, 0b11", {0x3E, 3}}, {"ld a, 'A'", {0x3E, 0x41}},
+        {"ld bc, 1 << 8 | 2", {0x01, 0x02, 0x01}}, {"ld a, -1", {0x3E, 0xFF}}, {"ld a, ~0 & $f0", {0x3E, 0xF0}},
+        {"ld a, 7 % 4 - 10 / 5", {0x3E, 1}}, {"jp @", {0xC3, 0x00, 0x01}}, {"ld a, 0x1f ^ $10", {0x3E, 0x0F}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(encode(c.line), c.bytes) << c.line;
+}
+
+// Every opcode, printed by the disassembler and assembled again, gives back its bytes.
+TEST(Assembler, EveryOpcodeSurvivesDisassemblyAndAssembly)
+{
+    for (int cb = 0; cb < 2; cb++) {
+        for (int op = 0; op < 256; op++) {
+            if (!cb && op == 0xCB)
+                continue;
+            u8 bytes[3] = {(u8)(cb ? 0xCB : op), (u8)(cb ? op : 0x12), 0x34};
+            if (!cb && op == 0x10)
+                bytes[1] = 0x00;
+            int len = sm83_length(bytes[0]);
+            std::string text = sm83_disasm(bytes, 0x1000);
+            Program p;
+            Diagnostics d;
+            ASSERT_TRUE(assemble(".bank 0\n.body $0F00, $1FFF\n.org $1000\n" + text + "\n", &p, &d))
+                << text << "\n" << errors_of(d);
+            ASSERT_EQ(p.instrs.size(), 1u) << text;
+            ASSERT_EQ(p.instrs[0].len, len) << text;
+            for (int i = 0; i < len; i++)
+                EXPECT_EQ(p.instrs[0].bytes[i], bytes[i]) << text << " byte " << i;
+        }
+    }
+    // STOP with a non-zero second byte stays two raw bytes.
+    u8 stop[2] = {0x10, 0x55};
+    EXPECT_EQ(sm83_disasm(stop, 0), ".insn $10, $55");
+}
+
+TEST(Assembler, LabelsEntriesDataAndIncludes)
+{
+    const char* src = R"(
+        .include "hw.inc"
+        .bank 0
+        .body $0100, $01FF
+        .entry func_0100
+        start:
+            jr .forward
+            nop
+        .forward:
+            jr start              ; local labels belong to the last global label
+            ld a, bank(far)
+            ld hl, far + 1
+        .data $0180, $018F
+        .org $0190
+        table: db 1, "AB", -1
+               dw start, $1234
+               ds 3, $7E
+        .assert $019B
+        .assert start, $0100
+        .bank 3
+        .body $4000, $4FFF
+        far: ldh [rLCDC], a
+    )";
+    auto reader = [](const std::string&, const std::string& name, SourceText* out) {
+        if (name != "hw.inc")
+            return false;
+        *out = SourceText{"hw.inc", "rLCDC equ $ff40\n"};
+        return true;
+    };
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(asm_assemble({SourceText{"main.s", src}}, reader, &p, &d)) << errors_of(d);
+    const BankImage& b0 = p.banks.at(0);
+    std::vector<u8> code(b0.bytes.begin() + 0x100, b0.bytes.begin() + 0x10A);
+    EXPECT_EQ(code, (std::vector<u8>{0x18, 0x01, 0x00, 0x18, 0xFB, 0x3E, 0x03, 0x21, 0x01, 0x40}));
+    std::vector<u8> data(b0.bytes.begin() + 0x190, b0.bytes.begin() + 0x19B);
+    EXPECT_EQ(data, (std::vector<u8>{1, 'A', 'B', 0xFF, 0x00, 0x01, 0x34, 0x12, 0x7E, 0x7E, 0x7E}));
+    EXPECT_EQ(p.banks.at(3).bytes[0], 0xE0);
+    EXPECT_EQ(p.banks.at(3).bytes[1], 0x40);
+    ASSERT_EQ(p.entries.size(), 1u);
+    EXPECT_EQ(p.entries[0].name, "func_0100");
+    EXPECT_EQ(p.bodies[p.entries[0].body].name, "body_0100");
+    EXPECT_EQ(p.bodies[1].name, "body_03_4000");
+    ASSERT_EQ(p.data.size(), 1u);
+}
+
+TEST(Assembler, ErrorsNameFileAndLine)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"unknown mnemonic", ".bank 0\n.body $100, $1FF\n  frob a\n", 3, "unknown mnemonic 'frob'"},
+        {"bad operand form", ".bank 0\n.body $100, $1FF\n  nop\n  ld [hl], [hl]\n", 4, "bad operand: no form"},
+        {"bad register", ".bank 0\n.body $100, $1FF\n  inc q\n", 3, "bad operand"},
+        {"jr out of range", ".bank 0\n.body $100, $3FF\n  jr $0300\n", 3, "bad operand: jr target"},
+        {"byte out of range", ".bank 0\n.body $100, $1FF\n  ld a, 256\n", 3, "bad operand: byte value 256"},
+        {"bad rst vector", ".bank 0\n.body $100, $1FF\n  rst $29\n", 3, "bad operand: rst vector"},
+        {"bad bit", ".bank 0\n.body $100, $1FF\n  bit 8, a\n", 3, "bad operand: bit number 8"},
+        {"unknown symbol", ".bank 0\n.body $100, $1FF\n  jp nowhere\n", 3, "unknown symbol 'nowhere'"},
+        {"missed assertion", ".bank 0\n.body $100, $1FF\n  nop\n  .assert $0102\n", 4,
+         "missed assertion: the location is 00:0101, expected 00:0102"},
+        {"missed symbol assertion", ".bank 0\n.body $100, $1FF\nx: nop\n.assert x, $0101\n", 4, "missed assertion: x is 0100"},
+        {"overlapping bytes", ".bank 0\n.body $100, $1FF\n  ld a, 1\n  .org $101\n  nop\n", 5, "overlap: 00:0101 already holds bytes from case.s:3"},
+        {"overlapping bodies", ".bank 0\n.body $100, $1FF\n  nop\n.body $180, $2FF\n  nop\n", 4, "overlap: stretch 0180-02ff"},
+        {"code over data", ".bank 0\n.data $108, $10F\n.body $100, $1FF\n  ds 7\n  ld bc, 0\n", 5, "code over data: 00:0107"},
+        {"code past its stretch", ".bank 0\n.body $100, $101\n  nop\n  ld bc, 0\n", 4, "code past the routine's stretch"},
+        {"outside a body", ".bank 0\n.org $100\n  nop\n", 3, "instruction outside a body"},
+        {"entry without an instruction", ".bank 0\n.body $100, $1FF\n  nop\n.org $150\n.entry func_0150\n  db 1\n", 5,
+         "entry func_0150 at 00:0150 has no instruction to enter, so it has no stub"},
+        {"required entry missing", ".bank 0\n.require func_0200\n.body $100, $1FF\n  nop\n", 2, "entry func_0200 has no stub"},
+        {"entry name off its address", ".bank 0\n.body $100, $1FF\n.org $150\n.entry func_0151\n  nop\n", 4,
+         "entry name func_0151 does not match its address 00:0150"},
+        {"vector name off its address", ".bank 0\n.body $0, $FF\n.org $28\n.entry rst_30\n  nop\n", 4, "entry rst_30 belongs at 00:0030"},
+        {"org outside the bank", ".bank 1\n.org $0100\n", 2, "outside the bank"},
+        {"duplicate label", ".bank 0\n.body $100, $1FF\nx: nop\nx: nop\n", 4, "'x' already defined at case.s:3"},
+        {"no bank", ".org $100\n", 1, "no .bank before .org"},
+        {"unknown directive", ".bank 0\n.frob 1\n", 2, "unknown directive '.frob'"},
+        {"instruction past the bank", ".bank 0\n.body $3FF0, $3FFF\n.org $3FFF\n  ld bc, 0\n", 4, "bytes run past the end of the bank"},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        Diagnostics d;
+        EXPECT_FALSE(assemble(c.source, &p, &d)) << c.what;
+        bool found = false;
+        for (const auto& e : d.errors)
+            if (e.loc.file == "case.s" && e.loc.line == c.line && e.message.find(c.message) != std::string::npos)
+                found = true;
+        EXPECT_TRUE(found) << c.what << ": expected case.s:" << c.line << " \"" << c.message << "\", got:\n" << errors_of(d);
+    }
+    // The error of a second source names that source.
+    Program p;
+    Diagnostics d;
+    EXPECT_FALSE(asm_assemble({SourceText{"a.s", ".bank 0\n.body $100, $1FF\n  nop\n"},
+                               SourceText{"b.s", ".bank 0\n.body $200, $2FF\n\n  halt 3\n"}},
+                              nullptr, &p, &d));
+    ASSERT_EQ(d.errors.size(), 1u);
+    EXPECT_EQ(diag_format(d.errors[0]), "b.s:4: error: bad operand: no form 'halt *'");
+}
+
+// The page switches: bank-0 pages by address, banked pages by address then bank, the HRAM page
+// by address then bank; the manifest lists every instruction start.
+TEST(Assembler, PageSwitchesAndManifest)
+{
+    const char* src = ".bank 0\n.body $0150, $01FF\n.entry func_0150\n  nop\n  .assert $0151\n  ret\n"
+                      ".bank 5\n.body $4000, $40FF\n  ld a, 5\n  ret\n"
+                      ".bank 6\n.body $4000, $40FF\n  ld a, 6\n  ret\n"
+                      ".bank 0\n.body $FFA0, $FFA1\n.org $FFA0\n  ret\n";
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(assemble(src, &p, &d)) << errors_of(d);
+    std::string dispatch = outputs_dispatch(p);
+    auto section = [&](const char* name) {
+        size_t a = dispatch.find(std::string("void ") + name + "(");
+        size_t b = dispatch.find("\nvoid ", a + 1);
+        return a == std::string::npos ? std::string() : dispatch.substr(a, b - a);
+    };
+    std::string p01 = section("TAMBRO_dispatch_01");
+    EXPECT_NE(p01.find("case 0x0150:\n    case 0x0151:\n        return body_0150(ctx);"), std::string::npos) << p01;
+    std::string p40 = section("TAMBRO_dispatch_40");
+    EXPECT_NE(p40.find("case 0x05: return body_05_4000(ctx);"), std::string::npos) << p40;
+    EXPECT_NE(p40.find("case 0x06: return body_06_4000(ctx);"), std::string::npos) << p40;
+    std::string pff = section("TAMBRO_dispatch_ff");
+    EXPECT_NE(pff.find("case 0xFFA0:"), std::string::npos) << pff;
+    EXPECT_NE(pff.find("return body_ffa0(ctx);"), std::string::npos) << pff;
+    std::string p02 = section("TAMBRO_dispatch_02");
+    EXPECT_EQ(p02.find("switch"), std::string::npos) << "a page without code only falls back";
+    EXPECT_NE(p02.find("gbt_dispatch_fallback(ctx, address, bank);"), std::string::npos);
+    std::string manifest = outputs_manifest(p);
+    EXPECT_NE(manifest.find("00:0150 1 body_0150 given func_0150"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("00:0151 1 body_0150 given"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("05:4000 2 body_05_4000 derived"), std::string::npos) << manifest;
+    std::string rom = outputs_rom(p);
+    EXPECT_EQ(rom.size(), 8u * 0x4000) << "banks 0-6, rounded up to a power of two";
+    EXPECT_EQ((u8)rom[5 * 0x4000], 0x3E);
+    EXPECT_EQ((u8)rom[0x4000], 0xFF) << "bytes nobody placed";
+}
+
+// The program: errors with file and line and status 1; outputs in the folder on success.
+TEST(Translator, ExitStatusAndOutputs)
+{
+    char dir[] = "/tmp/tambro_translator_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string d = dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(d + "/" + name) << text;
+        return d + "/" + name;
+    };
+    auto run = [&](const std::string& args, std::string* out) {
+        std::string cmd = std::string(TAMBRO_TRANSLATOR_PATH) + " " + args + " 2>&1";
+        FILE* f = popen(cmd.c_str(), "r");
+        char buf[512];
+        out->clear();
+        while (f && fgets(buf, sizeof buf, f))
+            *out += buf;
+        int status = f ? pclose(f) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    std::string bad = write("bad.s", ".bank 0\n.body $100, $1FF\n  nop\n  frob\n");
+    EXPECT_EQ(run("--out " + d + " " + bad, &out), 1);
+    EXPECT_NE(out.find(bad + ":4: error: unknown mnemonic 'frob'"), std::string::npos) << out;
+    std::string good = write("good.s", ".bank 0\n.body $100, $1FF\n.entry func_0100\n  nop\n  ret\n");
+    EXPECT_EQ(run("--out " + d + " --shards 2 --rom " + d + "/out.gb " + good, &out), 0) << out;
+    for (const char* f : {"code_00.cpp", "code_01.cpp", "names.h", "dispatch.cpp", "image.cpp", "manifest.txt", "bank00.bin", "out.gb"}) {
+        std::string path = d + "/" + f;
+        EXPECT_EQ(access(path.c_str(), R_OK), 0) << f;
+        unlink(path.c_str());
+    }
+    EXPECT_EQ(run("--shards 2 " + good, &out), 2) << "no output folder";
+    unlink(bad.c_str());
+    unlink(good.c_str());
+    rmdir(dir);
+}
+
+} // namespace
