@@ -249,7 +249,7 @@ int TAMBRO_main(int argc, char** argv)
         return run_boot_gate(&config, &options);
     if (options.oracle) {
         // This build carries no external reference emulator to compare against.
-        fprintf(stderr, "[SBORACLE] built without the external reference oracle\n");
+        fprintf(stderr, "[SBORACLE] built without SameBoy oracle (configure -DGBC_COSIM_SAMEBOY=ON)\n");
         return 1;
     }
     return play(&config, &options, argv);

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "CGB-only ROMs cannot run with --model dmg\n"},
         CommandCase{"model_unknown", {"--model", "gbc"}, 1, "Unknown model 'gbc' (expected auto, dmg, or cgb)\n"},
         CommandCase{"model_last_ignored", {"--limit-frames", "2", "--model"}, 0, "[LIMIT] Reached frame limit 2\n"},
-        CommandCase{"oracle_alone", {"--oracle-selfcheck"}, 1, "[SBORACLE] "},
+        CommandCase{"oracle_alone", {"--oracle-selfcheck"}, 1, "[SBORACLE] built without SameBoy oracle (configure -DGBC_COSIM_SAMEBOY=ON)"},
         CommandCase{"oracle_with_cosim", {"--cosim", "--cosim-frames", "2", "--cosim-pair", "bb", "--cosim-oracle"}, 0,
                     "[COSIM] result matched=1 "},
         CommandCase{"differential_steps", {"--differential", "500"}, 0, ""},
