@@ -33,3 +33,13 @@ void sgb_border_cache_load(void);     // the cached Super Game Boy border of the
 void host_menu_init(void);
 void host_menu_process_event(const SDL_Event* event);
 void host_menu_shutdown(void);
+// The menu library's frame inside one presentation. host_menu_frame_begin starts it (backend
+// frames, font scale from the display size) and answers false when there is no menu context,
+// in which case nothing else of the frame is called. Between begin and end the presentation
+// draws the settings menu while g_show_menu is set (host_menu_draw_settings), else its own
+// overlays, then its frame-rate badge; host_menu_frame_end renders into the bound GL target.
+bool host_menu_frame_begin(void);
+void host_menu_draw_settings(GBContext* ctx);
+void host_menu_frame_end(void);
+// Applies menu theme 0-2 (any other value: the dark colours).
+void apply_imgui_theme(int theme);

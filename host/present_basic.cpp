@@ -213,6 +213,11 @@ void present(const u32* frame, bool count)
     const double sx = (double)dw / ww, sy = (double)dh / wh;
     draw_texture((int)(g_game_viewport[0] * sx), (int)(g_game_viewport[1] * sy), (int)(g_game_viewport[2] * sx),
                  (int)(g_game_viewport[3] * sy), dh);
+    if (host_menu_frame_begin()) {
+        if (g_show_menu)
+            host_menu_draw_settings(g_registered_ctx);
+        host_menu_frame_end();
+    }
     g_last_timing.compose_ms = now_ms() - compose_start;
 
     const double swap_start = now_ms();
