@@ -121,7 +121,8 @@ static_assert(core_table_consistent(), "core block fields must match the context
 static_assert(sizeof(GBConfig) == 16);
 
 enum { CORE_BOOT_ROM_MAPPED = 23, CORE_CONFIG_MODEL = 36, CORE_CONFIG_COMPAT = 40, CORE_SAVE_ID = 52,
-       CORE_WRAM_BANK = 119, CORE_VRAM_BANK = 120, CORE_DMA_PROGRESS = 135 };
+       CORE_WRAM_BANK = 119, CORE_VRAM_BANK = 120, CORE_DMA_PROGRESS = 135, CORE_RTC_LAST_TIME = 176,
+       CORE_CYCLES = 192, CORE_LAST_SYNC = 200 };
 
 void gbrt_save_core_state(const GBContext* ctx, u8 core[GB_SNAPSHOT_CORE_SIZE])
 {
@@ -153,7 +154,17 @@ static bool core_block_acceptable(const GBContext* ctx, const u8* core)
     u32 model = get32(core + CORE_CONFIG_MODEL);
     if (model != ctx->config.model || (model != 1 && core[CORE_CONFIG_COMPAT] != 0))
         return false;
-    return true;
+    // The clock's cycles toward its next second stay below one second's worth (the tick and
+    // the clock file keep them there); a larger count would make the clock count off every
+    // second it holds, one at a time, in a single tick.
+    u64 clock_cycles;
+    memcpy(&clock_cycles, core + CORE_RTC_LAST_TIME, 8);
+    if (clock_cycles >= GB_CPU_HZ)
+        return false;
+    // The LCD controller is caught up after every step and at least every 256 cycles; a state
+    // far behind would make the next catch-up draw thousands of frames at once.
+    u32 behind = get32(core + CORE_CYCLES) - get32(core + CORE_LAST_SYNC);
+    return behind <= GB_FRAME_CYCLES;
 }
 
 // ---------------------------------------------------------------------------------------

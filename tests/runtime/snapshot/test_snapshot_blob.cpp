@@ -383,6 +383,12 @@ static const std::vector<Refusal>& refusals()
         {"VRAM bank 2", [](GBContext*, Unpacked* p, Bytes* b) {
              body_edit(p, b, [](Bytes& body) { body[120] = 2; });
          }},
+        {"clock a second or more toward its next second", [](GBContext*, Unpacked* p, Bytes* b) {
+             body_edit(p, b, [](Bytes& body) { put_le32(&body[176], 4194304); });
+         }},
+        {"LCD controller more than a frame behind", [](GBContext*, Unpacked* p, Bytes* b) {
+             body_edit(p, b, [](Bytes& body) { put_le32(&body[200], get_le32(&body[192]) - 70225); });
+         }},
         {"configuration names another model", [](GBContext*, Unpacked* p, Bytes* b) {
              body_edit(p, b, [](Bytes& body) { put_le32(&body[36], 0); });
          }},
