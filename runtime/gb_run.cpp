@@ -7,6 +7,7 @@
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
+#include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 #include "runtime/gb_trace.h"
 
@@ -36,7 +37,8 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget)
         u32 ran = ctx->cycles - start;
         if (budget && ran >= budget)
             break;
-        gb_handle_interrupts(ctx);
+        if (ctx->ime && irq_pending(ctx))
+            gb_handle_interrupts(ctx);
         if (ctx->frame_done) {
             if (!vblank_taken && !(ctx->io[IO_IF] & 1))
                 vblank_taken = true;
@@ -56,8 +58,21 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget)
             else
                 wait = true;
         }
-        if (wait || ctx->halted)
-            gb_tick(ctx, 4);
+        if (ctx->halted && !wait) {
+            // HALT waits here for most of a frame. While nothing is pending, the frame is not
+            // complete and no slice limit is near, every pass of this loop would do exactly
+            // this, so repeat it without the checks that cannot fire.
+            do {
+                ctx->stopped = 0;
+                gb_tick_fast(ctx, 4, true);
+                run_loop_catch_up(ctx);
+                ran = ctx->cycles - start;
+            } while (ctx->halted && !irq_pending(ctx) && !ctx->frame_done && !(budget && ran >= budget) &&
+                     ran <= GB_FRAME_CYCLES);
+            continue;
+        }
+        if (wait)
+            gb_tick_fast(ctx, 4, true);
         else
             gb_step(ctx);
         run_loop_catch_up(ctx);
