@@ -509,3 +509,47 @@ TEST_F(SnapshotRefusal, BootRomMappedIsAcceptedOnlyWithABootRom)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The body compressor: pieces joined into one stream that zlib itself reads back.
+
+#include "runtime/gb_snapshot_deflate.h"
+
+namespace {
+
+TEST(BodyCompression, AnyBodyComesBackWhole)
+{
+    struct Case {
+        const char* name;
+        size_t size;
+        int kind; // 0 zeros, 1 random (incompressible), 2 mixed
+    };
+    const Case cases[] = {{"one byte", 1, 1},          {"one piece exactly", 65536, 2},
+                          {"zeros, odd size", 200001, 0}, {"random, several pieces", 300007, 1},
+                          {"mixed, many pieces", 5000000, 2}};
+    u64 rng = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes body(c.size);
+        for (size_t i = 0; i < c.size; i++) {
+            rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+            u8 r = (u8)(rng >> 56);
+            body[i] = c.kind == 0 ? 0 : c.kind == 1 ? r : ((i / 1000) % 2 ? r : (u8)(i / 7));
+        }
+        u8* out = nullptr;
+        size_t total = 0;
+        u32 crc = 0;
+        ASSERT_TRUE(gb_deflate_body(body.data(), body.size(), 16, &out, &total, &crc));
+        size_t stream = total - 16;
+        EXPECT_LE(stream, compressBound(body.size()));
+        EXPECT_EQ((u32)crc32(0L, body.data(), body.size()), crc);
+        Bytes back(c.size);
+        uLongf size = back.size();
+        EXPECT_EQ(Z_OK, uncompress(back.data(), &size, out + 16, stream));
+        EXPECT_EQ(c.size, size);
+        EXPECT_TRUE(back == body);
+        free(out);
+    }
+}
+
+} // namespace
