@@ -309,6 +309,8 @@ void rig_begin_call(GBContext* ctx, u16 entry) { begin_call(ctx, entry); }
 
 static std::string diff_bytes(const char* what, const u8* a, const u8* b, size_t n)
 {
+    if (memcmp(a, b, n) == 0)
+        return "";
     for (size_t i = 0; i < n; i++) {
         if (a[i] != b[i]) {
             char buf[96];

@@ -145,7 +145,7 @@ TEST_F(Differential, EveryOpcodeAndCbFormFromManyStates)
         bool undefined_op = !r.cb && (r.op == 0xD3 || r.op == 0xDB || r.op == 0xDD || r.op == 0xE3 || r.op == 0xE4 ||
                                       r.op == 0xEB || r.op == 0xEC || r.op == 0xED || r.op == 0xF4 || r.op == 0xFC ||
                                       r.op == 0xFD);
-        int states = undefined_op ? 1 : 6;
+        int states = undefined_op ? 1 : 10;
         for (int s = 0; s < states; s++, case_no++) {
             std::string what = r.name + " state " + std::to_string(s);
             // One instruction in single-step mode.
@@ -187,7 +187,7 @@ TEST_F(Differential, EveryTransferKindAlsoWhenStoppedMidRoutine)
     for (const char* name : routines) {
         u16 entry = rig_symbol(name);
         for (u32 budget : budgets) {
-            for (int s = 0; s < 3; s++, case_no++) {
+            for (int s = 0; s < 5; s++, case_no++) {
                 seed(case_no, nullptr);
                 for (GBContext* c : {tw.translated, tw.reference}) {
                     c->a = (u8)(s & 1); // the jump table's index
