@@ -13,6 +13,7 @@
 #include "runtime/gb_interp.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_snapshot.h"
+#include "runtime/gb_snapshot_devices.h"
 #include "snapshot_support.h"
 
 namespace {
@@ -56,6 +57,25 @@ void block_bounds(const BodyOffsets& o, unsigned which, size_t* begin, size_t* e
     }
     *begin = starts[which];
     *end = ends[which];
+}
+
+// Puts the machine back as the image shows it, faster than restoring the good blob: the same
+// context, so its pointers are the same too.
+void put_back(GBContext* ctx, const MachineImage& m)
+{
+    memcpy((void*)ctx, m.context.data(), sizeof *ctx);
+    memcpy(ctx->wram, m.wram.data(), m.wram.size());
+    memcpy(ctx->vram, m.vram.data(), m.vram.size());
+    memcpy(ctx->oam, m.oam.data(), m.oam.size());
+    memcpy(ctx->hram, m.hram.data(), m.hram.size());
+    memcpy(ctx->io, m.io.data(), m.io.size());
+    memcpy(ctx->eram, m.eram.data(), m.eram.size());
+    memcpy((void*)ctx->ppu, m.ppu.data(), m.ppu.size());
+    memcpy((void*)ctx->apu, m.apu.data(), m.apu.size());
+    if (!m.sgb.empty() && !gb_sgb_load_state(ctx->sgb, m.sgb.data(), m.sgb.size()))
+        abort();
+    if (!m.ir.empty() && !gb_ir_load_state(ctx->ir, m.ir.data(), m.ir.size()))
+        abort();
 }
 
 void xor_into(Bytes* target, size_t at, const uint8_t* data, size_t size)
@@ -115,8 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gb_run_cycles(b->ctx, 8000);
     if (accepted++ % 8 == 0 && serialize(b->ctx).empty())
         abort(); // an accepted state could not be saved
-    if (!gb_snapshot_deserialize(b->ctx, b->blob.data(), b->blob.size()))
-        abort();
-    b->image = take_image(b->ctx);
+    put_back(b->ctx, b->image);
     return 0;
 }
