@@ -18,7 +18,6 @@
 #include "runtime/gb_atomic_file.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot_deflate.h"
-#include "runtime/gb_snapshot_devices.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "blocks are stored in the machine's own byte order");
 

@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/devices/ir.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_snapshot.h"
-#include "runtime/gb_snapshot_devices.h"
 #include "snapshot_support.h"
 
 namespace {

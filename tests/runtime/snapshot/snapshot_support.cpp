@@ -7,11 +7,12 @@
 #include <zlib.h>
 
 #include "runtime/devices/audio.h"
+#include "runtime/devices/ir.h"
 #include "runtime/devices/ppu.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_snapshot.h"
-#include "runtime/gb_snapshot_devices.h"
 #include "runtime/gb_timing.h"
 
 // A 64 KiB MBC5 cartridge whose program switches the LCD and a square channel on, then loops
