@@ -18,7 +18,7 @@ void apply_window_scale_preset(void);
 // Fills the border list from the first "borders" folder (working, state, asset folder) with PNGs.
 void host_find_borders(void);
 
-// Presentation (present_basic.cpp until the full presentation replaces it).
+// Presentation (present.cpp, viewport.cpp, borders.cpp).
 bool host_present_init(void);     // GL objects: texture, shader, vertex buffer
 void host_present_shutdown(void); // deletes them (and the border textures)
 void recreate_streaming_texture(void);
@@ -28,6 +28,7 @@ bool border_visible(void);           // a custom or Super Game Boy border is sho
 void apply_border_change(void);
 void host_present_apply_shader(void); // make g_shader_active the active shader
 void sgb_border_cache_load(void);     // the cached Super Game Boy border of the game, if any
+double host_present_guest_fps(void);  // guest frames per second, measured over 500 ms windows
 
 // Menus (menu_none.cpp until the settings menu replaces it).
 void host_menu_init(void);
@@ -41,5 +42,9 @@ void host_menu_shutdown(void);
 bool host_menu_frame_begin(void);
 void host_menu_draw_settings(GBContext* ctx);
 void host_menu_frame_end(void);
+// One ImGui frame inside each presentation, after the game is drawn and before the swap: new
+// frame, font scale, the settings menu or the statistics overlay, the frame-rate badge, render.
+// present.cpp holds a weak empty default for a program without menus.
+void host_menu_draw_frame(void);
 // Applies menu theme 0-2 (any other value: the dark colours).
 void apply_imgui_theme(int theme);
