@@ -9,12 +9,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include "host_test_support.h"
 
@@ -58,13 +64,19 @@ struct WindowRun {
     int frames = 0;
 };
 
-// Runs the program in a window with the given shader and reads back guest frame 60.
-bool run_window(const std::string& shader, WindowRun* run, std::string* why)
+// Runs the program in a window with the given preferences (and, when given, one border picture
+// in its "borders" folder) and reads back guest frame 60 into NAME.png next to this program.
+bool run_window(const std::string& name, const std::string& prefs, const std::vector<uint8_t>& border_png,
+                WindowRun* run, std::string* why)
 {
     const std::string xvfb = find_on_path("xvfb-run");
     TempDir dir("window");
-    write_file(dir.file("runtime_prefs.ini"), "window.scale=5\nshader.active=" + shader + "\n");
-    const std::string shot = kArtifactDir + "/present_window_" + shader + ".png";
+    write_file(dir.file("runtime_prefs.ini"), prefs);
+    if (!border_png.empty()) {
+        mkdir(dir.file("borders").c_str(), 0755);
+        write_file(dir.file("borders/frame.png"), std::string(border_png.begin(), border_png.end()));
+    }
+    const std::string shot = kArtifactDir + "/present_window_" + name + ".png";
     remove(shot.c_str());
     const std::string rom = testrom_dir() + "/acid2/cgb-acid2.gbc";
     const std::vector<std::string> env = {
@@ -122,7 +134,7 @@ TEST_P(PresentWindow, Acid2AtScaleFive)
     const std::string shader = GetParam();
     WindowRun run;
     std::string why;
-    ASSERT_TRUE(run_window(shader, &run, &why)) << why;
+    ASSERT_TRUE(run_window(shader, "window.scale=5\nshader.active=" + shader + "\n", {}, &run, &why)) << why;
     EXPECT_FALSE(contains(run.err, "[shader]")) << run.err;
     const Picture& s = run.shot;
     ASSERT_EQ(s.w, 160 * kScale);
@@ -200,6 +212,74 @@ TEST_P(PresentWindow, Acid2AtScaleFive)
                "ms, total %.3f ms\n",
                shader.c_str(), run.frames, run.upload / run.frames, run.compose / run.frames,
                run.present / run.frames, (run.upload + run.compose + run.present) / run.frames);
+}
+
+// A 256 x 224 picture as PNG bytes: opaque red, with the 160 x 144 game window at (48, 40)
+// transparent.
+void write_to_vector(void* context, void* data, int size)
+{
+    std::vector<uint8_t>* out = (std::vector<uint8_t>*)context;
+    out->insert(out->end(), (uint8_t*)data, (uint8_t*)data + size);
+}
+
+std::vector<uint8_t> border_png(void)
+{
+    std::vector<uint8_t> rgba(256 * 224 * 4);
+    for (int y = 0; y < 224; y++)
+        for (int x = 0; x < 256; x++) {
+            uint8_t* p = &rgba[((size_t)y * 256 + x) * 4];
+            const bool hole = x >= 48 && x < 208 && y >= 40 && y < 184;
+            p[0] = hole ? 0 : 255;
+            p[1] = p[2] = 0;
+            p[3] = hole ? 0 : 255;
+        }
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(write_to_vector, &png, 256, 224, 4, rgba.data(), 256 * 4);
+    return png;
+}
+
+// With a custom border the window is sized for 256 x 224 (scale 2: 512 x 448); the border fills
+// the viewport and the game sits in its window at (48, 40), drawn at the same scale.
+TEST(PresentWindowBorder, GameInsideTheBorderWindow)
+{
+    if (find_on_path("xvfb-run").empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    Picture ref;
+    if (kAcid2Exe.empty() || !load(testrom_dir() + "/acid2/cgb-acid2-reference.png", &ref))
+        GTEST_SKIP() << "acid2 test ROM or its reference picture is not available";
+    WindowRun run;
+    std::string why;
+    ASSERT_TRUE(run_window("border", "window.scale=2\nshader.active=smooth\nborder.enabled=1\nborder.file=frame.png\n",
+                           border_png(), &run, &why))
+        << why;
+    EXPECT_TRUE(contains(run.err, "[BORDER] Found 1 border(s) in borders\n")) << run.err;
+    const Picture& s = run.shot;
+    ASSERT_EQ(s.w, 512);
+    ASSERT_EQ(s.h, 448);
+    const uint8_t red[3] = {255, 0, 0};
+    for (int i : {0, 95, 416, 511})
+        EXPECT_EQ(memcmp(s.at(i, 40), red, 3), 0) << i;
+    EXPECT_EQ(memcmp(s.at(200, 79), red, 3), 0);
+    EXPECT_EQ(memcmp(s.at(200, 368), red, 3), 0);
+    // The game at scale 2 through its own shader ("smooth", restored after the border's "sharp"):
+    // inside uniform areas every pixel is the texel's colour, at colour edges some blend.
+    int mismatch = 0, blended = 0;
+    for (int ty = 1; ty < 143; ty++)
+        for (int tx = 1; tx < 159; tx++) {
+            bool uniform = true;
+            for (int d = 0; d < 9; d++)
+                uniform = uniform && memcmp(ref.at(tx + d % 3 - 1, ty + d / 3 - 1), ref.at(tx, ty), 3) == 0;
+            for (int d = 0; d < 4; d++) {
+                const uint8_t* p = s.at(96 + tx * 2 + d % 2, 80 + ty * 2 + d / 2);
+                for (int c = 0; c < 3; c++) {
+                    const bool same = p[c] == presented_value(ref.at(tx, ty)[c]);
+                    mismatch += uniform && !same;
+                    blended += !uniform && !same;
+                }
+            }
+        }
+    EXPECT_EQ(mismatch, 0);
+    EXPECT_GT(blended, 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaders, PresentWindow, ::testing::Values("sharp", "smooth", "lcd"),
