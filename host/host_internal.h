@@ -30,18 +30,10 @@ void host_present_apply_shader(void); // make g_shader_active the active shader
 void sgb_border_cache_load(void);     // the cached Super Game Boy border of the game, if any
 double host_present_guest_fps(void);  // guest frames per second, measured over 500 ms windows
 
-// Menus (menu_none.cpp until the settings menu replaces it).
+// Menus (menu_imgui.cpp: the menu library, the settings window and its sections).
 void host_menu_init(void);
 void host_menu_process_event(const SDL_Event* event);
 void host_menu_shutdown(void);
-// The menu library's frame inside one presentation. host_menu_frame_begin starts it (backend
-// frames, font scale from the display size) and answers false when there is no menu context,
-// in which case nothing else of the frame is called. Between begin and end the presentation
-// draws the settings menu while g_show_menu is set (host_menu_draw_settings), else its own
-// overlays, then its frame-rate badge; host_menu_frame_end renders into the bound GL target.
-bool host_menu_frame_begin(void);
-void host_menu_draw_settings(GBContext* ctx);
-void host_menu_frame_end(void);
 // One ImGui frame inside each presentation, after the game is drawn and before the swap: new
 // frame, font scale, the settings menu or the statistics overlay, the frame-rate badge, render.
 // present.cpp holds a weak empty default for a program without menus.

@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev pkg-config
       zlib1g-dev libstb-dev libgtest-dev libbenchmark-dev
       libsdl2-dev libgles-dev libegl-dev libimgui-dev
-      xvfb xauth)
+      xvfb xauth xdotool)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,159 @@
+// The menu library inside the host: Dear ImGui's context with its SDL2 and OpenGL ES backends,
+// the menu theme, the ImGui frame of each presentation (settings menu or statistics overlay and
+// the frame-rate badge), and the per-game preference setters of the menu.
+#include <algorithm>
+#include <cstdio>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include "frontend/gb_ui_i18n.h"
+#include "host/audio_out.h"
+#include "host/host_internal.h"
+#include "host/menu_internal.h"
+#include "host/platform_state.h"
+#include "host/viewport.h"
+#include "runtime/devices/audio_stats.h"
+
+void draw_settings_window(GBContext* ctx);
+
+namespace {
+
+bool s_backends = false;
+
+constexpr ImGuiWindowFlags kOverlayFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+
+void draw_statistics_overlay(void)
+{
+    const u32 fill = audio_ring_fill();
+    audio_stats_update_buffer(fill, GB_AUDIO_RING_FRAMES, (u32)g_audio_device_sample_rate);
+    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowBgAlpha(0.35f);
+    if (ImGui::Begin("Overlay", nullptr, kOverlayFlags)) {
+        ImGui::Text(gb_ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
+        ImGui::Text("%s", gb_ui_text("Press ESC for Menu"));
+        ImGui::Text("%s", gb_ui_text("Use F1 or a shortcut binding for Overlay"));
+        ImGui::Text(gb_ui_text("Viewport: %d x %d (%s)"), g_game_viewport[2], g_game_viewport[3],
+                    gb_ui_text(viewport_mode_name(g_render_scaling_mode)));
+        if (g_timing_frame_count != 0) {
+            ImGui::Text(gb_ui_text("Render: %.1fms, VSync: %.1fms"), g_timing_render_total / g_timing_frame_count,
+                        g_timing_vsync_total / g_timing_frame_count);
+            ImGui::Text(gb_ui_text("Upload: %.2f Compose: %.2f Present: %.2f"), g_last_timing.upload_ms,
+                        g_last_timing.compose_ms, g_last_timing.present_ms);
+            ImGui::Text(gb_ui_text("AudioBuf: %u/%u, Underruns:%u"), fill, (unsigned)GB_AUDIO_RING_FRAMES,
+                        (unsigned)g_audio_underruns.load());
+            ImGui::Text(gb_ui_text("Smooth Slow Frames: %s"), gb_ui_text(g_smooth_lcd_transitions ? "On" : "Off"));
+            ImGui::TextUnformatted(gb_ui_text(audio_stats_get_summary()));
+            const GBContext* ctx = g_registered_ctx;
+            if (ctx && (ctx->total_fallbacks || ctx->interp_entries || ctx->coverage_gap_seen)) {
+                ImGui::Separator();
+                ImGui::Text(gb_ui_text("Interp: frame %u total %llu entries %llu"), (unsigned)ctx->frame_fallbacks,
+                            (unsigned long long)ctx->total_fallbacks, (unsigned long long)ctx->interp_entries);
+                const GBInterpHotspot* top = nullptr;
+                for (const GBInterpHotspot& h : ctx->hotspots)
+                    if (h.used && h.entries && (!top || h.entries > top->entries))
+                        top = &h;
+                if (top)
+                    ImGui::Text(gb_ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank,
+                                (unsigned)top->addr, (unsigned long long)top->entries);
+            }
+        }
+    }
+    ImGui::End();
+}
+
+void draw_fps_badge(void)
+{
+    const float s = ImGui::GetIO().FontGlobalScale;
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 8 * s, 8 * s), ImGuiCond_Always, ImVec2(1, 0));
+    ImGui::SetNextWindowBgAlpha(0.55f);
+    if (ImGui::Begin("##fps_overlay", nullptr, kOverlayFlags | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs))
+        ImGui::Text("%.1f FPS", host_present_guest_fps());
+    ImGui::End();
+}
+
+} // namespace
+
+void apply_imgui_theme(int theme)
+{
+    if (!ImGui::GetCurrentContext())
+        return;
+    if (theme == 1)
+        ImGui::StyleColorsLight();
+    else if (theme == 2)
+        ImGui::StyleColorsClassic();
+    else
+        ImGui::StyleColorsDark();
+    ImGui::GetStyle().Colors[ImGuiCol_NavHighlight] = ImVec4(0.45f, 0.65f, 0.95f, 0.65f);
+}
+
+void host_menu_init(void)
+{
+    IMGUI_CHECKVERSION();
+    if (!ImGui::GetCurrentContext())
+        ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    io.IniFilename = nullptr;
+    apply_imgui_theme(g_ui_theme);
+    if (g_window && g_gl_context) {
+        s_backends = ImGui_ImplSDL2_InitForOpenGL(g_window, g_gl_context);
+        if (s_backends && !ImGui_ImplOpenGL3_Init("#version 100")) {
+            ImGui_ImplSDL2_Shutdown();
+            s_backends = false;
+        }
+    }
+}
+
+void host_menu_process_event(const SDL_Event* event)
+{
+    if (s_backends && event)
+        ImGui_ImplSDL2_ProcessEvent(event);
+}
+
+void host_menu_shutdown(void)
+{
+    if (!ImGui::GetCurrentContext())
+        return;
+    if (s_backends) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        s_backends = false;
+    }
+    ImGui::DestroyContext();
+}
+
+void host_menu_draw_frame(void)
+{
+    if (!s_backends || !ImGui::GetCurrentContext())
+        return;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const float m = std::min(size.x, size.y);
+    ImGui::GetIO().FontGlobalScale = m > 0 ? std::clamp(m / 720.0f, 0.95f, 1.25f) : 1.0f;
+    if (g_show_menu)
+        draw_settings_window(g_registered_ctx);
+    else if (g_show_overlay)
+        draw_statistics_overlay();
+    if (g_show_fps)
+        draw_fps_badge();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void set_active_game_pref(const char* key, const std::string& value)
+{
+    if (!key || !*key || !g_active_game_id[0])
+        return;
+    g_per_game_prefs[g_active_game_id][key] = value;
+}
+
+void set_active_game_pref_int(const char* key, int value) { set_active_game_pref(key, std::to_string(value)); }
+
+void set_active_game_pref_bool(const char* key, bool value) { set_active_game_pref(key, value ? "1" : "0"); }

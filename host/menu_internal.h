@@ -1,0 +1,40 @@
+// What the settings menu's files share: the sections drawn inside the settings window and the
+// per-game preference setters.
+#pragma once
+#include <string>
+
+#include "host/input.h"
+#include "runtime/gb_context.h"
+
+// Stores a per-game value for the active game (nothing without a key or an active game). The
+// menu saves the preferences file itself afterwards.
+void set_active_game_pref(const char* key, const std::string& value);
+void set_active_game_pref_int(const char* key, int value);
+void set_active_game_pref_bool(const char* key, bool value);
+
+void draw_cheats_panel(GBContext* ctx);
+void draw_network_panel(void);
+void draw_advanced_panel(GBContext* ctx);
+void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first,
+                           int end);
+
+// Pure rules of the panels, kept apart so that tests can check them without drawing.
+struct MenuLatency {
+    u32 start_threshold;
+    u32 low_watermark;
+};
+MenuLatency menu_latency_for(int latency_ms, int rate, int buffer_frames);
+// The one- or two-line layout of the binding editor and the slot button width for a content width.
+bool binding_editor_wide(float available);
+float binding_slot_width(float available, float clear_width, float spacing);
+// The cheats panel's matches for a filter (table order), and the page clamped to the pages there are.
+int cheats_panel_matches(const char* filter, int* out, int capacity);
+int cheats_panel_pages(int matches);
+// Six characters from the rendezvous alphabet (no l, 0 or 1).
+void network_random_room(char out[33]);
+// The cheats panel's search text and page, and the network panel's link and relay messages.
+extern char g_cheat_filter[64];
+extern int g_cheat_page;
+extern std::string g_link_status_text;
+extern std::string g_relay_status;
+extern bool g_link_listening;

@@ -1,0 +1,115 @@
+// The game's options: the aspect preset from "spieloptionen.ini" and QUIL_ASPECT, F2 cycling,
+// the rewind ring cleared only by a real change, and the game's debug commands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "frontend/game_options.h"
+#include "host/game_hooks.h"
+#include "host/host_paths.h"
+#include "host/platform_state.h"
+#include "host_test_support.h"
+#include "runtime/gb_rewind.h"
+
+namespace {
+
+class GameOptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TRAVOK_STATE_DIR", dir_.path.c_str(), 1);
+        unsetenv("QUIL_ASPECT");
+        gb_host_paths_forget();
+        game_options_reset_for_tests();
+        const std::string rom = build_test_rom({0x18, 0xFE});
+        GBConfig config = {};
+        config.model = 1;
+        ctx_ = gb_context_create(&config);
+        gb_context_load_rom(ctx_, (const u8*)rom.data(), rom.size());
+    }
+    void TearDown() override
+    {
+        game_options_reset_for_tests();
+        gb_context_destroy(ctx_);
+        unsetenv("QUIL_ASPECT");
+        g_features_stretch_aspect = 0;
+        g_render_scaling_mode = 0;
+        gb_host_paths_forget();
+    }
+    std::string options() const { return read_file(dir_.file("spieloptionen.ini")); }
+    TempDir dir_{"options"};
+    GBContext* ctx_ = nullptr;
+};
+
+TEST_F(GameOptions, StartUpReadsFileThenEnvironment)
+{
+    struct Case {
+        const char* file;
+        const char* env;
+        int aspect;
+    } const cases[] = {
+        {"aspect=1\n", nullptr, 1},  {"aspect=5\n", nullptr, 5},   {"aspect=3\n", nullptr, 0},
+        {"aspect=x\n", nullptr, 0},  {"aspect=0\n", "16:9", 2},    {"aspect=2\n", "original", 0},
+        {"aspect=0\n", "full", 5},   {"aspect=1\n", "square", 1},  {"aspect=0\n", "Full screen (stretched)", 5},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(write_file(dir_.file("spieloptionen.ini"), c.file));
+        if (c.env)
+            setenv("QUIL_ASPECT", c.env, 1);
+        else
+            unsetenv("QUIL_ASPECT");
+        game_on_init(ctx_);
+        EXPECT_EQ(game_options_aspect(), c.aspect) << c.file << " " << (c.env ? c.env : "");
+        EXPECT_EQ(g_features_stretch_aspect, c.aspect);
+        EXPECT_EQ(options(), c.file); // start-up never rewrites the file
+    }
+}
+
+TEST_F(GameOptions, F2CyclesOncePerPressAndSaves)
+{
+    ASSERT_TRUE(write_file(dir_.file("spieloptionen.ini"), "aspect=5\n"));
+    game_on_init(ctx_);
+    ASSERT_EQ(game_options_aspect(), 5);
+    const int expected[] = {0, 1, 2, 0};
+    for (int want : expected) {
+        for (int frame = 0; frame < 10; frame++)
+            game_options_f2(true); // held: one change
+        game_options_f2(false);
+        EXPECT_EQ(game_options_aspect(), want);
+        EXPECT_EQ(options(), "aspect=" + std::to_string(want) + "\n");
+    }
+}
+
+TEST_F(GameOptions, OnlyARealChangeClearsTheRewindRing)
+{
+    game_on_init(ctx_);
+    ASSERT_TRUE(gb_rewind_enable(ctx_, 16, 16u << 20));
+    ASSERT_TRUE(gb_rewind_capture(ctx_));
+    game_options_set_aspect(0, true);
+    EXPECT_EQ(gb_rewind_info(ctx_).count, 1u);
+    game_options_set_aspect(3, true); // not a preset
+    EXPECT_EQ(gb_rewind_info(ctx_).count, 1u);
+    EXPECT_EQ(game_options_aspect(), 0);
+    game_options_set_aspect(2, false);
+    EXPECT_EQ(gb_rewind_info(ctx_).count, 0u);
+    EXPECT_EQ(options(), "aspect=0\n"); // set without saving
+    gb_rewind_destroy(ctx_);
+}
+
+TEST_F(GameOptions, DebugCommands)
+{
+    game_on_init(ctx_);
+    EXPECT_EQ(game_handle_debug_cmd("no_such_command", 1, "{}"), 0);
+    EXPECT_EQ(game_handle_debug_cmd("features_state", 2, "{}"), 1);
+    if (json_int("{\"aspect\":1}", "aspect", -9) == -9)
+        GTEST_SKIP() << "no request reader in this build";
+    EXPECT_EQ(json_int("{\"a\":12}", "b", 7), 7);
+    EXPECT_EQ(game_handle_debug_cmd("features_set", 3, "{\"aspect\":1}"), 1);
+    EXPECT_EQ(game_options_aspect(), 1);
+    EXPECT_FALSE(file_exists(dir_.file("spieloptionen.ini"))); // not saved
+    EXPECT_EQ(game_handle_debug_cmd("features_set", 4, "{\"aspect\":4}"), 1);
+    EXPECT_EQ(game_options_aspect(), 1);
+}
+
+} // namespace
