@@ -9,13 +9,14 @@
 
 // True when none of the conditions that the tick's common path leaves out holds: normal speed,
 // LCD on, no OAM DMA, no serial transfer, timer stopped, no timer reload and no EI pending, the
-// clock counting, no instruction limit and no trace. These change only through a memory write,
-// EI and DI, or the tick's own rare steps, so a routine tests them again only after those.
+// clock counting, no instruction limit, no trace, and no single step. These change only through
+// a memory write, EI, DI, STOP or the tick's own rare steps (single step not at all while a
+// routine runs), so a routine tests them again only after those.
 static inline bool gbt_common(const GBContext* ctx)
 {
     u8 rare = (u8)(ctx->cgb_double_speed | ctx->lcd_off | ctx->dma.pending | ctx->dma.active |
                    ctx->serial_transfer.active | ctx->tima_reload_pending | ctx->ime_pending |
-                   (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1));
+                   (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) | ctx->single_step);
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
@@ -47,13 +48,13 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
     gb_audio_step(ctx, n);
 }
 
-// The routine returns to its caller as soon as the machine asks for it (frame complete, an
-// interrupt due, the slice's budget used up) or a single step is complete.
-static inline bool gbt_leave(const GBContext* ctx) { return (ctx->stopped | ctx->single_step) != 0; }
-#define GBT_STOP_TEST()                               \
-    do {                                              \
-        if (__builtin_expect(gbt_leave(ctx), 0))      \
-            return;                                   \
+// The stop test after every instruction: the routine returns to its caller as soon as the
+// machine asks for it (frame complete, an interrupt due, the slice's budget used up) or a single
+// step is complete (single step is never set while `common` holds).
+#define GBT_STOP_TEST()                                                                        \
+    do {                                                                                       \
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) \
+            return;                                                                            \
     } while (0)
 
 // An opcode without an instruction (only ever decoded from data): a report line, 4 cycles, and
