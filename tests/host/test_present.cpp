@@ -151,4 +151,38 @@ TEST_F(Present, RewindSnapshotsOnEveryThirdGuestFrame)
     g_registered_ctx = nullptr;
 }
 
+int s_battery_saves = 0;
+bool count_battery_save(GBContext*, const char*, const void*, u64)
+{
+    s_battery_saves++;
+    return true;
+}
+
+// One write (noticed while the frame counter is still 0) is saved by the 301st call after the
+// one that noticed it; a later write starts the wait again only once that save happened.
+TEST_F(Present, BatteryRamIsSavedThreeHundredAndOneFramesAfterAWrite)
+{
+    GBContext* ctx = make_context();
+    GBPlatformCallbacks cb = {};
+    cb.save_battery_ram = count_battery_save;
+    gb_set_platform_callbacks(ctx, &cb);
+    g_registered_ctx = ctx;
+    s_battery_saves = 0;
+    std::vector<u32> frame = filled(0xFF000000u);
+    testing::internal::CaptureStdout();
+    std::vector<int> saved_at;
+    ctx->eram_dirty = 1;
+    for (int call = 1; call <= 750; call++) {
+        if (call == 400)
+            ctx->eram_dirty = 1;
+        const int before = s_battery_saves;
+        gb_platform_render_frame(frame.data());
+        if (s_battery_saves != before)
+            saved_at.push_back(call);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(saved_at, (std::vector<int>{302, 701}));
+    g_registered_ctx = nullptr;
+}
+
 } // namespace

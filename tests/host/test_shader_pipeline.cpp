@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/borders.h"
+#include "host/gb_platform.h"
 #include "host/host_internal.h"
 #include "host/host_neighbours.h"
 #include "host/platform_state.h"
@@ -51,7 +52,7 @@ TEST(ShaderPipeline, GlCasesUnderXvfb)
     ASSERT_GT(n, 0);
     TempDir dir("glchild");
     const ProcessResult r = run_process(
-        {xvfb, "-a", "-s", "-screen 0 1024x768x24", self, "--gtest_filter=ShaderGl.*:BorderGl.*"},
+        {xvfb, "-a", "-s", "-screen 0 1024x768x24", self, "--gtest_filter=ShaderGl.*:BorderGl.*:PresentGl.*"},
         {std::string(kChildFlag) + "=1", "ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
         dir.path, 120);
     ASSERT_FALSE(r.timed_out) << r.out << r.err;
@@ -379,6 +380,36 @@ TEST_F(BorderGl, CartridgeBorderIsCachedAndWinsOverTheCustomBorder)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(sgb_cart_border_active());
     g_registered_ctx = nullptr;
+}
+
+class PresentGl : public GlTest {};
+
+// The window title follows the guest frames (every 60th) and, between guest frames, every 30th
+// presentation; the timing record is filled by every presentation with a window.
+TEST_F(PresentGl, TitleFollowsFramesAndPresentations)
+{
+    ASSERT_TRUE(host_present_init());
+    std::vector<u32> frame(256 * 144, 0xFF102030u);
+    for (int i = 0; i < 29; i++)
+        gb_platform_render_lcd_off_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(g_window), "gl test");
+    gb_platform_render_lcd_off_frame();
+    EXPECT_STREQ(SDL_GetWindowTitle(g_window), "Velmoran - Starting... (1)");
+    for (int i = 0; i < 59; i++)
+        gb_platform_render_frame(frame.data());
+    EXPECT_STREQ(SDL_GetWindowTitle(g_window), "Velmoran - Starting... (1)");
+    gb_platform_render_frame(frame.data());
+    EXPECT_STREQ(SDL_GetWindowTitle(g_window), "Velmoran - Frame 60");
+    EXPECT_EQ(g_present_count, 90u);
+    GBPlatformTimingInfo t = {};
+    gb_platform_get_timing_info(&t);
+    EXPECT_GT(t.render_ms, 0.0);
+    EXPECT_GE(t.render_ms, t.present_ms);
+    // Between guest frames the title changes on every 30th presentation.
+    for (int i = 0; i < 30; i++)
+        gb_platform_present_framebuffer(frame.data());
+    EXPECT_STREQ(SDL_GetWindowTitle(g_window), "Velmoran - Frame 60 (Working...)");
+    host_present_shutdown();
 }
 
 } // namespace
