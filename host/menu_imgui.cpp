@@ -16,8 +16,6 @@
 #include "host/viewport.h"
 #include "runtime/devices/audio_stats.h"
 
-void draw_settings_window(GBContext* ctx);
-
 namespace {
 
 bool s_backends = false;

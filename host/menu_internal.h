@@ -12,11 +12,16 @@ void set_active_game_pref(const char* key, const std::string& value);
 void set_active_game_pref_int(const char* key, int value);
 void set_active_game_pref_bool(const char* key, bool value);
 
+// The settings window (inside an ImGui frame) and its sections.
+void draw_settings_window(GBContext* ctx);
 void draw_cheats_panel(GBContext* ctx);
 void draw_network_panel(void);
 void draw_advanced_panel(GBContext* ctx);
 void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first,
                            int end);
+
+// "Delete Slot": removes the slot file and sets the status line.
+void menu_delete_slot(GBContext* ctx, int slot);
 
 // Pure rules of the panels, kept apart so that tests can check them without drawing.
 struct MenuLatency {

@@ -219,7 +219,9 @@ void section_look(GBContext* ctx)
     look_border_line(ctx, mode);
 }
 
-void delete_slot(GBContext* ctx, int slot)
+} // namespace
+
+void menu_delete_slot(GBContext* ctx, int slot)
 {
     if (!ctx) {
         set_savestate_status("Delete", slot, false, "No active game context");
@@ -235,6 +237,8 @@ void delete_slot(GBContext* ctx, int slot)
     else
         set_savestate_status("Delete", slot, false, path);
 }
+
+namespace {
 
 bool slot_present(GBContext* ctx, int slot)
 {
@@ -261,7 +265,7 @@ void section_savestates(GBContext* ctx)
         load_savestate_slot(ctx, g_savestate_slot);
     ImGui::SameLine();
     if (ImGui::Button(gb_ui_label("Delete Slot")))
-        delete_slot(ctx, g_savestate_slot);
+        menu_delete_slot(ctx, g_savestate_slot);
     ImGui::TextDisabled(gb_ui_text("Slot %d: %s"), g_savestate_slot + 1,
                         gb_ui_text(slot_present(ctx, g_savestate_slot) ? "Present" : "Empty"));
     if (g_savestate_status[0])

@@ -1,0 +1,182 @@
+// The settings menu drawn for real: the game program in a window under Xvfb (Mesa's software
+// OpenGL ES 2.0), real X key and mouse events from xdotool. The menu key opens the settings
+// window, which is read back before the swap and kept next to this program as a picture, once
+// in English and once in German; keyboard navigation switches "Show FPS" on and the preferences
+// file keeps it; a click on "Restart Game" starts the program again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "host_test_support.h"
+
+namespace {
+
+const std::string kAcid2Exe = TAMBRO_ACID2_EXE;
+const std::string kArtifactDir = TAMBRO_ARTIFACT_DIR;
+
+// Starts the program, waits for its window, gives it the focus, then sends each step: a key
+// name (pressed and released over two frames, so the menu sees it down) or "click:X,Y" (window
+// coordinates). Ends with the program's exit status.
+const char* const kDriver = R"(#!/bin/sh
+exe=$1; frames=$2; shift 2
+"$exe" --limit-frames "$frames" 2> err.txt &
+p=$!
+i=0
+while ! grep -q "Window created" err.txt && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done
+w=$(timeout 30 xdotool search --sync --onlyvisible --name Velmoran | head -1)
+xdotool windowfocus "$w"
+sleep 0.5
+for k in "$@"; do
+  case $k in
+    click:*) xy=${k#click:}
+             xdotool mousemove --window "$w" "${xy%,*}" "${xy#*,}"; sleep 0.2
+             xdotool mousedown 1; sleep 0.15; xdotool mouseup 1;;
+    *) xdotool keydown "$k"; sleep 0.15; xdotool keyup "$k";;
+  esac
+  sleep 0.2
+done
+wait $p
+)";
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * w + x) * 3]; }
+};
+
+bool load(const std::string& path, Picture* out)
+{
+    int n = 0;
+    unsigned char* p = stbi_load(path.c_str(), &out->w, &out->h, &n, 3);
+    if (!p)
+        return false;
+    out->rgb.assign(p, p + (size_t)out->w * out->h * 3);
+    stbi_image_free(p);
+    return true;
+}
+
+// The share of dark pixels: the settings window covers the bright acid2 picture almost opaquely.
+double dark_share(const Picture& p)
+{
+    size_t dark = 0;
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+            const uint8_t* c = p.at(x, y);
+            dark += c[0] + c[1] + c[2] < 3 * 80 ? 1 : 0;
+        }
+    return (double)dark / ((double)p.w * p.h);
+}
+
+struct WindowRun {
+    int status = -1;
+    std::string err, prefs;
+    Picture shot;
+    bool has_shot = false;
+};
+
+class MenuWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (find_on_path("xvfb-run").empty())
+            GTEST_SKIP() << "xvfb-run is not installed";
+        if (find_on_path("xdotool").empty())
+            GTEST_SKIP() << "xdotool is not installed";
+        if (kAcid2Exe.empty() || !file_exists(testrom_dir() + "/acid2/cgb-acid2.gbc"))
+            GTEST_SKIP() << "the acid2 test ROM is not available";
+    }
+
+    // The program at window scale 5 (800 x 720) with the given language, read back at frame 240.
+    WindowRun run(const std::string& language, const std::vector<std::string>& steps, const std::string& shot_name,
+            int frames = 250)
+    {
+        TempDir dir("menu_window");
+        write_file(dir.file("runtime_prefs.ini"), "window.scale=5\n");
+        write_file(dir.file("ui_language.ini"), "language=" + language + "\n");
+        write_file(dir.file("driver.sh"), kDriver);
+        const std::string shot = shot_name.empty() ? dir.file("shot.png") : kArtifactDir + "/" + shot_name;
+        remove(shot.c_str());
+        const std::vector<std::string> env = {
+            "TRAVOK_STATE_DIR=" + dir.path, "TRAVOK_ASSET_DIR=" + dir.path,
+            "TRAVOK_ROM_PATH=" + testrom_dir() + "/acid2/cgb-acid2.gbc", "TRAVOK_STRICT_STATIC", "TRAVOK_BENCHMARK",
+            "TRAVOK_NO_LAUNCHER", "TRAVOK_HEADLESS", "TRAVOK_DEBUG_PORT", "APPIMAGE", "ZORVEK_VIEW_WIDTH",
+            "ZORVEK_WS_WIP", "ZORVEK_SCREEN", "GBRT_HARDWARE_MODE", "QUIL_ASPECT", "SDL_VIDEODRIVER",
+            "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0", "TAMBRO_TEST_READBACK_FRAME=240",
+            "TAMBRO_TEST_READBACK_FILE=" + shot};
+        std::vector<std::string> argv = {find_on_path("xvfb-run"), "-a", "-s", "-screen 0 1024x768x24", "/bin/sh",
+                                         dir.file("driver.sh"), kAcid2Exe, std::to_string(frames)};
+        argv.insert(argv.end(), steps.begin(), steps.end());
+        const ProcessResult r = run_process(argv, env, dir.path, 180);
+        WindowRun out;
+        out.status = r.timed_out ? -1 : r.status;
+        out.err = read_file(dir.file("err.txt"));
+        out.prefs = read_file(dir.file("runtime_prefs.ini"));
+        out.has_shot = load(shot, &out.shot);
+        return out;
+    }
+};
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        n++;
+    return n;
+}
+
+TEST_F(MenuWindow, MenuKeyOpensTheSettingsWindowInEnglishAndGerman)
+{
+    const WindowRun plain = run("en", {}, "");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_TRUE(plain.has_shot) << plain.err;
+    const WindowRun en = run("en", {"Escape"}, "menu_settings_en.png");
+    ASSERT_EQ(en.status, 0) << en.err;
+    ASSERT_TRUE(en.has_shot) << en.err;
+    const WindowRun de = run("de", {"Escape"}, "menu_settings_de.png");
+    ASSERT_EQ(de.status, 0) << de.err;
+    ASSERT_TRUE(de.has_shot) << de.err;
+    ASSERT_EQ(en.shot.w, 800);
+    ASSERT_EQ(en.shot.h, 720);
+    EXPECT_LT(dark_share(plain.shot), 0.5);
+    EXPECT_GT(dark_share(en.shot), 0.8);
+    EXPECT_GT(dark_share(de.shot), 0.8);
+    // Same layout, other words: the two pictures differ in the text only.
+    size_t differing = 0;
+    for (size_t i = 0; i < en.shot.rgb.size(); i++)
+        differing += en.shot.rgb[i] != de.shot.rgb[i] ? 1 : 0;
+    EXPECT_GT(differing, 1000u);
+    printf("screenshots: %s/menu_settings_en.png %s/menu_settings_de.png\n", kArtifactDir.c_str(),
+           kArtifactDir.c_str());
+}
+
+// From the menu's first item, nine steps down reach "Show FPS" (Language, Save games, Game
+// options, Aspect ratio, Fast-forward 4x, Rewind one second, Disable all cheats, Speed %,
+// Reset Speed); Space switches it, which saves the preferences file at once.
+TEST_F(MenuWindow, KeyboardNavigationSwitchesShowFpsAndSavesIt)
+{
+    std::vector<std::string> steps = {"Escape"};
+    for (int i = 0; i < 9; i++)
+        steps.push_back("Down");
+    steps.push_back("space");
+    const WindowRun r = run("en", steps, "", 400);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.prefs.find("diag.show_fps=1\n"), std::string::npos) << r.prefs;
+}
+
+// "Restart Game" sits in the footer's middle third, at the same place for every window of
+// 800 x 720: the program ends its frame loop and starts again with the same arguments.
+TEST_F(MenuWindow, RestartGameStartsTheProgramAgain)
+{
+    const WindowRun r = run("en", {"Escape", "click:400,611"}, "", 200);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count(r.err, "[SDL] Window created.\n"), 2u) << r.err;
+}
+
+} // namespace
