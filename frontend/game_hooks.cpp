@@ -31,7 +31,6 @@ bool s_loaded = false;
 int s_aspect = 0;
 bool s_f2_down = false;
 SDL_GameController* s_virtual_pad = nullptr;
-int s_virtual_index = -1;
 
 const char* const kNames[6] = {"Original (10:9)", "4:3", "16:9", "Entfernt", "Entfernt", "Full screen (stretched)"};
 
@@ -46,15 +45,20 @@ int virtual_pad_id(void)
     return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s_virtual_pad));
 }
 
+// Device indices move as devices come and go: the virtual one is found again by its instance id.
 void close_virtual_pad(void)
 {
     if (!s_virtual_pad)
         return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s_virtual_pad));
+    for (int i = 0; i < SDL_NumJoysticks(); i++) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id && SDL_JoystickIsVirtual(i)) {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
+    }
     SDL_GameControllerClose(s_virtual_pad);
     s_virtual_pad = nullptr;
-    if (s_virtual_index >= 0)
-        SDL_JoystickDetachVirtual(s_virtual_index);
-    s_virtual_index = -1;
 }
 
 void open_virtual_pad(void)
@@ -71,7 +75,6 @@ void open_virtual_pad(void)
         SDL_JoystickDetachVirtual(index);
         return;
     }
-    s_virtual_index = index;
     SDL_Joystick* joystick = SDL_GameControllerGetJoystick(s_virtual_pad);
     SDL_JoystickSetVirtualAxis(joystick, 4, -32768);
     SDL_JoystickSetVirtualAxis(joystick, 5, -32768);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <SDL2/SDL.h>
+
 #include "frontend/game_options.h"
 #include "host/game_hooks.h"
 #include "host/host_paths.h"
@@ -110,6 +112,23 @@ TEST_F(GameOptions, DebugCommands)
     EXPECT_FALSE(file_exists(dir_.file("spieloptionen.ini"))); // not saved
     EXPECT_EQ(game_handle_debug_cmd("features_set", 4, "{\"aspect\":4}"), 1);
     EXPECT_EQ(game_options_aspect(), 1);
+}
+
+TEST_F(GameOptions, VirtualPadIsCreatedOnceAndRemovedAgain)
+{
+    if (json_int("{\"enable\":1}", "enable", -9) == -9)
+        GTEST_SKIP() << "no request reader in this build";
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    game_on_init(ctx_);
+    const int before = SDL_WasInit(SDL_INIT_GAMECONTROLLER) ? SDL_NumJoysticks() : 0;
+    EXPECT_EQ(game_handle_debug_cmd("features_virtual_pad", 1, "{\"enable\":1}"), 1);
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        GTEST_SKIP() << "no controller subsystem here";
+    EXPECT_EQ(game_handle_debug_cmd("features_virtual_pad", 2, "{\"enable\":1,\"axis\":0,\"value\":1000}"), 1);
+    EXPECT_EQ(SDL_NumJoysticks(), before + 1);
+    EXPECT_EQ(game_handle_debug_cmd("features_virtual_pad", 3, "{\"enable\":0}"), 1);
+    EXPECT_EQ(SDL_NumJoysticks(), before);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 } // namespace
