@@ -1,0 +1,244 @@
+// The debug server's state-file, rewind and screenshot commands. State files and rewind go
+// through the host, so a state written here is the same file the host's own slots use, and
+// loading one re-synchronises the host exactly as its own loading does.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <stb_image_write.h>
+
+#include "diagnostics/debug_server.h"
+#include "host/gb_platform.h"
+#include "host/gb_ws.h"
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_rewind.h"
+
+namespace {
+
+constexpr int kShotMaxWidth = 4096;
+constexpr int kShotHeight = 144;
+u32 s_shot_buf[kShotMaxWidth * kShotHeight];
+
+bool resolve_state_path(const char* line, char path[512], const char** error)
+{
+    if (json_get_text(line, "path", path, 512) && path[0])
+        return true;
+    char slot[32];
+    if (json_get_text(line, "slot", slot, sizeof slot) && slot[0]) {
+        const int number = atoi(slot);
+        if (!gb_platform_savestate_slot_path(s_ctx, number, path, 512)) {
+            *error = "slot path failed";
+            return false;
+        }
+        return true;
+    }
+    *error = "missing path or slot";
+    return false;
+}
+
+void state_command(int id, const char* line, bool (*operation)(GBContext*, const char*), const char* failure)
+{
+    if (!s_ctx) {
+        send_error(id, "no context");
+        return;
+    }
+    char path[512];
+    const char* error = nullptr;
+    if (!resolve_state_path(line, path, &error)) {
+        send_error(id, error);
+        return;
+    }
+    if (!operation(s_ctx, path)) {
+        send_error(id, failure);
+        return;
+    }
+    char escaped[JSON_ESCAPE_SIZE];
+    json_escape(path, escaped);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"frame\":%llu}", id, escaped,
+                             (unsigned long long)s_frame_count);
+}
+
+bool is_png_path(const char* path)
+{
+    const size_t n = strlen(path);
+    return n >= 4 && path[n - 4] == '.' && tolower((u8)path[n - 3]) == 'p' && tolower((u8)path[n - 2]) == 'n' &&
+           tolower((u8)path[n - 1]) == 'g';
+}
+
+void rgb_row(const u32* pixels, int width, u8* out)
+{
+    for (int x = 0; x < width; x++) {
+        out[3 * x] = (u8)(pixels[x] >> 16);
+        out[3 * x + 1] = (u8)(pixels[x] >> 8);
+        out[3 * x + 2] = (u8)pixels[x];
+    }
+}
+
+bool write_png(const char* path, const u32* pixels, int width, int height)
+{
+    u8* rgb = (u8*)malloc((size_t)width * height * 3);
+    if (!rgb)
+        return false;
+    for (int y = 0; y < height; y++)
+        rgb_row(pixels + (size_t)y * width, width, rgb + (size_t)y * width * 3);
+    const int ok = stbi_write_png(path, width, height, 3, rgb, width * 3);
+    free(rgb);
+    return ok != 0;
+}
+
+bool write_ppm(const char* path, const u32* pixels, int width, int height)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    fprintf(f, "P6\n%d %d\n255\n", width, height);
+    u8* row = (u8*)malloc((size_t)width * 3);
+    if (!row) {
+        fclose(f);
+        return false;
+    }
+    for (int y = 0; y < height; y++) {
+        rgb_row(pixels + (size_t)y * width, width, row);
+        fwrite(row, 3, (size_t)width, f);
+    }
+    free(row);
+    // A full disk shows up at the close; such a file is reported as not written.
+    return fclose(f) == 0;
+}
+
+// The composed picture of the LCD controller, through the custom renderer when one is set.
+const u32* composed_picture(int* width)
+{
+    if (!s_ctx || !s_ctx->ppu)
+        return nullptr;
+    const u32* frame = s_ctx->ppu->rgb_framebuffer;
+    int w = gb_ws_render_width();
+    if (!gb_custom_render) {
+        *width = w;
+        return frame;
+    }
+    int w2 = gb_custom_width > 0 ? gb_custom_width : w;
+    if (w2 > kShotMaxWidth)
+        w2 = kShotMaxWidth;
+    if (!gb_custom_render(s_ctx, s_shot_buf, w2, frame)) {
+        for (int i = 0; i < w2 * kShotHeight; i++)
+            s_shot_buf[i] = 0xFF000000u;
+        // A custom width narrower than the frame shows the frame's middle part.
+        const int copy = w < w2 ? w : w2;
+        const int dst_x = w2 > w ? (w2 - w) / 2 : 0;
+        const int src_x = w > w2 ? (w - w2) / 2 : 0;
+        for (int y = 0; y < kShotHeight; y++)
+            memcpy(s_shot_buf + (size_t)y * w2 + dst_x, frame + (size_t)y * w + src_x, (size_t)copy * 4);
+    }
+    *width = w2;
+    return s_shot_buf;
+}
+
+} // namespace
+
+DEBUG_HANDLER(save_state) { state_command(id, line, gb_platform_save_state_path, "save failed"); }
+
+DEBUG_HANDLER(load_state) { state_command(id, line, gb_platform_load_state_path, "load failed"); }
+
+DEBUG_HANDLER(save_slot_path)
+{
+    if (!s_ctx) {
+        send_error(id, "no context");
+        return;
+    }
+    const int slot = json_get_int(line, "slot", 0);
+    char path[512];
+    if (!gb_platform_savestate_slot_path(s_ctx, slot, path, sizeof path)) {
+        send_error(id, "slot path failed");
+        return;
+    }
+    FILE* f = fopen(path, "rb");
+    if (f)
+        fclose(f);
+    char escaped[JSON_ESCAPE_SIZE];
+    json_escape(path, escaped);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"slot\":%d,\"path\":\"%s\",\"exists\":%s}", id, slot, escaped,
+                             f ? "true" : "false");
+}
+
+DEBUG_HANDLER(rewind_info)
+{
+    (void)line;
+    const GBRewindInfo info = gb_rewind_info(s_ctx);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"backend\":\"rb-engine\",\"count\":%u,\"depth\":%u,\"bytes\":%llu,"
+                             "\"byte_limit\":%llu,\"interval_frames\":3,\"captures\":%llu,\"restores\":%llu,"
+                             "\"failures\":%llu}",
+                             id, info.count, info.capacity, (unsigned long long)info.bytes_used,
+                             (unsigned long long)info.byte_budget, (unsigned long long)info.captures,
+                             (unsigned long long)info.rewinds, (unsigned long long)info.failures);
+}
+
+DEBUG_HANDLER(rewind)
+{
+    const int n = json_get_int(line, "snapshots", 1);
+    if (!s_ctx || n <= 0 || !gb_platform_rewind(s_ctx, n)) {
+        send_error(id, "rewind unavailable");
+        return;
+    }
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"guest_frame\":%llu}", id,
+                             (unsigned long long)s_ctx->frame_count);
+}
+
+DEBUG_HANDLER(screenshot)
+{
+    char path[512] = "";
+    const bool to_file = json_get_text(line, "path", path, sizeof path) && path[0];
+    const bool recompose = json_get_int(line, "recompose", 0) != 0;
+    const u32* pixels = nullptr;
+    int width = 0, height = 0;
+    const char* source = "presented";
+    if (recompose || !gb_platform_get_presented_frame(&pixels, &width, &height)) {
+        source = "composed";
+        pixels = composed_picture(&width);
+        height = kShotHeight;
+        if (!pixels) {
+            send_error(id, "no frame available");
+            return;
+        }
+    }
+    if (!pixels || width <= 0 || height <= 0) {
+        send_error(id, "no frame available");
+        return;
+    }
+    if (to_file) {
+        const bool ok = is_png_path(path) ? write_png(path, pixels, width, height) : write_ppm(path, pixels, width, height);
+        if (!ok) {
+            send_error(id, "write failed");
+            return;
+        }
+        char escaped[JSON_ESCAPE_SIZE];
+        json_escape(path, escaped);
+        gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d,\"frame\":%llu,"
+                                 "\"source\":\"%s\"}",
+                                 id, escaped, width, height, (unsigned long long)s_frame_count, source);
+        return;
+    }
+    if (width > kShotMaxWidth || height > kShotHeight) {
+        send_error(id, "invalid frame dimensions");
+        return;
+    }
+    const size_t size = (size_t)width * height * 6 + 256;
+    char* buf = (char*)malloc(size);
+    if (!buf) {
+        send_error(id, "alloc failed");
+        return;
+    }
+    int n = snprintf(buf, 256, "{\"id\":%d,\"ok\":true,\"w\":%d,\"h\":%d,\"source\":\"%s\",\"data\":\"", id, width, height,
+                     source);
+    char* p = buf + n;
+    static const char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < width * height; i++) {
+        const u32 px = pixels[i];
+        for (int shift = 20; shift >= 0; shift -= 4)
+            *p++ = kDigits[(px >> shift) & 15];
+    }
+    memcpy(p, "\"}", 3);
+    gb_debug_server_send_line(buf);
+    free(buf);
+}

@@ -1,0 +1,618 @@
+// The debug server in this process: a real client on 127.0.0.1 against the server, which the
+// test drives by calling its poll. Transport (line framing, limits, the send ring, departures,
+// one client at a time, refusal of HTTP), exact failure replies, memory reads with explicit
+// banks, input commands and the frame history.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "debug_client.h"
+#include "diag_fixture.h"
+#include "diagnostics/debug_json.h"
+#include "diagnostics/debug_server.h"
+
+namespace {
+
+void pump() { gb_debug_server_poll(); }
+
+// A machine whose ROM and cartridge RAM hold marks where a wrapped bank product would land.
+GBContext* marked_machine()
+{
+    std::vector<u8> rom = diag_code_rom({0x18, 0xFE}); // JR -2
+    rom[0x147] = 0x03;                                  // MBC1 with RAM and battery
+    rom[0x149] = 0x02;                                  // 8 KiB of RAM
+    rom[0x0000] = 0xAB;
+    rom[0x4000] = 0x11;
+    GBContext* ctx = diag_machine(rom);
+    if (ctx && ctx->eram)
+        ctx->eram[0] = 0xCD;
+    return ctx;
+}
+
+class DebugServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        signal(SIGPIPE, SIG_DFL); // a send without MSG_NOSIGNAL would end the test program
+        ctx = marked_machine();
+        ASSERT_NE(ctx, nullptr);
+        gb_debug_server_set_context(ctx);
+        port = debug_free_port();
+        ASSERT_EQ(gb_debug_server_init(port), 1);
+        connect_client(&client);
+    }
+    void TearDown() override
+    {
+        debug_close(&client);
+        gb_debug_server_shutdown();
+        gb_debug_server_set_context(nullptr);
+        gb_context_destroy(ctx);
+    }
+    // Connects and lets the server accept (the accepting poll reads nothing).
+    void connect_client(DebugClient* c)
+    {
+        ASSERT_TRUE(debug_connect(c, port));
+        for (int i = 0; i < 3; i++)
+            pump();
+    }
+    std::string ask(const std::string& request, DebugClient* c = nullptr)
+    {
+        c = c ? c : &client;
+        EXPECT_TRUE(debug_send(c, request));
+        std::string line;
+        EXPECT_TRUE(debug_read_line_pumped(c, &line, pump)) << request;
+        return line;
+    }
+    // Reads what arrives until nothing more comes for a while.
+    std::vector<std::string> drain(DebugClient* c, int idle_polls = 300)
+    {
+        std::vector<std::string> lines;
+        std::string line;
+        while (debug_read_line_pumped(c, &line, pump, idle_polls))
+            lines.push_back(line);
+        return lines;
+    }
+    GBContext* ctx = nullptr;
+    int port = 0;
+    DebugClient client;
+};
+
+TEST_F(DebugServer, RequestLinesAndTheirIds)
+{
+    struct Case {
+        std::string raw;
+        std::string reply_prefix;
+    };
+    const Case cases[] = {
+        {"ping\n", "{\"id\":0,\"ok\":true,\"frame\":"},
+        {"ping\r\n", "{\"id\":0,\"ok\":true,\"frame\":"},
+        {"ping  \n", "{\"id\":0,\"ok\":true,\"frame\":"},
+        {"{\"cmd\":\"ping\",\"id\":7}\n", "{\"id\":7,\"ok\":true,\"frame\":"},
+        {"{\"cmd\":\"ping\",\"id\":\"7\"}\n", "{\"id\":7,\"ok\":true,\"frame\":"},
+        {"{\"cmd\":\"ping\",\"id\":7.5}\n", "{\"id\":0,\"ok\":true,\"frame\":"},
+        {"{\"cmd\":\"ping\",\"id\":99999999999}\n", "{\"id\":0,\"ok\":true,\"frame\":"},
+        {"  {\"cmd\":\"ping\",\"id\":3}\n", "{\"id\":3,\"ok\":true,\"frame\":"},
+        {"{\"cmd\":\"ping\",\"id\":7\n", "{\"id\":0,\"ok\":false,\"error\":\"invalid JSON\"}"},
+        {"{\"cmd\":\"ping\",\"cmd\":\"ping\",\"id\":7}\n", "{\"id\":0,\"ok\":false,\"error\":\"invalid JSON\"}"},
+        {"{\"id\":5}\n", "{\"id\":5,\"ok\":false,\"error\":\"unknown command\"}"},
+        {" ping\n", "{\"id\":0,\"ok\":false,\"error\":\"unknown command\"}"},
+        {"PING\n", "{\"id\":0,\"ok\":false,\"error\":\"unknown command\"}"},
+        {"{\"cmd\":\"" + std::string(64, 'p') + "\",\"id\":2}\n", "{\"id\":2,\"ok\":false,\"error\":\"unknown command\"}"},
+        {"{\"cmd\":[\"ping\"],\"id\":2}\n", "{\"id\":2,\"ok\":false,\"error\":\"unknown command\"}"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(debug_send_raw(&client, c.raw));
+        std::string line;
+        ASSERT_TRUE(debug_read_line_pumped(&client, &line, pump)) << c.raw;
+        EXPECT_EQ(line.compare(0, c.reply_prefix.size(), c.reply_prefix), 0) << c.raw << " -> " << line;
+    }
+}
+
+TEST_F(DebugServer, LinesSplitAcrossReadsAndEmptyLines)
+{
+    ASSERT_TRUE(debug_send_raw(&client, "{\"cmd\":\"pi"));
+    for (int i = 0; i < 20; i++)
+        pump();
+    ASSERT_TRUE(debug_send_raw(&client, "ng\",\"id\":1}"));
+    for (int i = 0; i < 20; i++)
+        pump();
+    ASSERT_TRUE(debug_send_raw(&client, "\n\n\r\n   \n{\"cmd\":\"ping\",\"id\":2}\nping\n"));
+    std::string a, b, c;
+    ASSERT_TRUE(debug_read_line_pumped(&client, &a, pump));
+    ASSERT_TRUE(debug_read_line_pumped(&client, &b, pump));
+    ASSERT_TRUE(debug_read_line_pumped(&client, &c, pump));
+    EXPECT_EQ(a.rfind("{\"id\":1,\"ok\":true", 0), 0u) << a;
+    // A line of spaces is not empty: it is looked up under its own text.
+    EXPECT_EQ(b, "{\"id\":0,\"ok\":false,\"error\":\"unknown command\"}");
+    EXPECT_EQ(c.rfind("{\"id\":2,\"ok\":true", 0), 0u) << c;
+    EXPECT_EQ(ask("{\"cmd\":\"ping\",\"id\":4}").rfind("{\"id\":0,\"ok\":true", 0), 0u);
+}
+
+TEST_F(DebugServer, LineLimitOf8191BytesWithTheLineFeed)
+{
+    // 8190 bytes and the line feed fit.
+    const std::string head = "{\"cmd\":\"ping\",\"id\":9,\"pad\":\"";
+    const std::string tail = "\"}";
+    const std::string fits = head + std::string(8190 - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(fits.size(), 8190u);
+    EXPECT_EQ(ask(fits).rfind("{\"id\":9,\"ok\":true", 0), 0u);
+    // One byte more is refused and skipped up to its line feed; the next line is served.
+    const std::string too_long = head + std::string(8191 - head.size() - tail.size(), 'x') + tail;
+    ASSERT_TRUE(debug_send_raw(&client, too_long + "\n{\"cmd\":\"ping\",\"id\":4}\n"));
+    std::string first, second;
+    ASSERT_TRUE(debug_read_line_pumped(&client, &first, pump));
+    ASSERT_TRUE(debug_read_line_pumped(&client, &second, pump));
+    EXPECT_EQ(first, "{\"id\":0,\"ok\":false,\"error\":\"line too long\"}");
+    EXPECT_EQ(second.rfind("{\"id\":4,\"ok\":true", 0), 0u) << second;
+    // A very long line (several buffers) gives one refusal.
+    ASSERT_TRUE(debug_send_raw(&client, std::string(30000, 'y') + "\nping\n"));
+    const std::vector<std::string> lines = drain(&client);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "{\"id\":0,\"ok\":false,\"error\":\"line too long\"}");
+    EXPECT_EQ(lines[1].rfind("{\"id\":0,\"ok\":true", 0), 0u);
+}
+
+TEST_F(DebugServer, FullSendRingDropsWholeLinesAndReportsTheTotal)
+{
+    // The client reads nothing while the server answers 200 inline pictures of 138 KiB each:
+    // more than the 8 MiB ring and the socket buffers hold together.
+    const int requests = 200;
+    std::string burst;
+    for (int i = 0; i < requests; i++)
+        burst += "{\"cmd\":\"screenshot\",\"recompose\":1,\"id\":" + std::to_string(i + 1) + "}\n";
+    ASSERT_TRUE(debug_send_raw(&client, burst));
+    for (int i = 0; i < 20; i++)
+        pump();
+    // Every line arrives whole; a "dropped" event follows the first line that fitted after a loss
+    // and carries the total lost since the client connected.
+    std::vector<std::string> lines = drain(&client);
+    int pictures = 0;
+    long long reported = 0;
+    bool after_picture = false;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(gb_debug_json_valid(line.c_str())) << line.substr(0, 80);
+        if (line.rfind("{\"event\":\"dropped\",\"messages\":", 0) == 0) {
+            EXPECT_TRUE(after_picture);
+            const long long total = std::stoll(line.substr(30));
+            EXPECT_GT(total, reported);
+            reported = total;
+            after_picture = false;
+            continue;
+        }
+        char w[16];
+        ASSERT_TRUE(gb_debug_json_get(line.c_str(), "w", w, sizeof w)) << line.substr(0, 80);
+        EXPECT_EQ(line.size(), line.find("\"data\":\"") + 8 + 160 * 144 * 6 + 2);
+        pictures++;
+        after_picture = true;
+    }
+    ASSERT_GT(pictures, 0);
+    ASSERT_LT(pictures, requests);
+    const std::string pong = ask("{\"cmd\":\"ping\",\"id\":500}");
+    EXPECT_EQ(pong.rfind("{\"id\":500,\"ok\":true", 0), 0u) << pong;
+    if (pictures + reported < requests) {
+        std::string event;
+        ASSERT_TRUE(debug_read_line_pumped(&client, &event, pump));
+        EXPECT_EQ(event, "{\"event\":\"dropped\",\"messages\":" + std::to_string(requests - pictures) + "}");
+        reported = requests - pictures;
+    }
+    EXPECT_EQ(pictures + reported, requests);
+    EXPECT_EQ(ask("ping").rfind("{\"id\":0,\"ok\":true", 0), 0u); // no second event
+}
+
+TEST_F(DebugServer, ClientLeavingMidReplyDoesNotEndTheProgram)
+{
+    // Paused by this client; then it vanishes with 7 MiB of replies still queued.
+    EXPECT_EQ(ask("pause").rfind("{\"id\":0,\"ok\":true,\"paused\":true", 0), 0u);
+    std::string burst;
+    for (int i = 0; i < 50; i++)
+        burst += "{\"cmd\":\"screenshot\",\"recompose\":1}\n";
+    ASSERT_TRUE(debug_send_raw(&client, burst));
+    std::string first;
+    ASSERT_TRUE(debug_read_line_pumped(&client, &first, pump));
+    const linger reset = {1, 0};
+    setsockopt(client.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    debug_close(&client);
+    for (int i = 0; i < 50; i++)
+        pump();
+    // Still here (no SIGPIPE); the next client is served. A broken send keeps the pause.
+    DebugClient next;
+    connect_client(&next);
+    const std::string status = ask("run_status", &next);
+    EXPECT_NE(status.find("\"paused\":true"), std::string::npos) << status;
+    // A client that closes in an orderly way releases the machine and the joypad.
+    EXPECT_NE(ask("{\"cmd\":\"set_input\",\"buttons\":\"A\"}", &next).find("\"mask\":16,"), std::string::npos);
+    debug_close(&next);
+    for (int i = 0; i < 10; i++)
+        pump();
+    EXPECT_EQ(gb_debug_server_get_input_override(), -1);
+    DebugClient third;
+    connect_client(&third);
+    EXPECT_NE(ask("run_status", &third).find("\"paused\":false"), std::string::npos);
+    ask("continue", &third);
+}
+
+TEST_F(DebugServer, SecondClientWaitsUntilTheFirstLeaves)
+{
+    DebugClient second;
+    ASSERT_TRUE(debug_connect(&second, port)); // queued in the listen backlog
+    ASSERT_TRUE(debug_send(&second, "{\"cmd\":\"ping\",\"id\":2}"));
+    EXPECT_EQ(ask("{\"cmd\":\"ping\",\"id\":1}").rfind("{\"id\":1,", 0), 0u);
+    std::string line;
+    EXPECT_FALSE(debug_read_line_pumped(&second, &line, pump, 200)) << line;
+    debug_close(&client);
+    ASSERT_TRUE(debug_read_line_pumped(&second, &line, pump));
+    EXPECT_EQ(line.rfind("{\"id\":2,\"ok\":true", 0), 0u) << line;
+}
+
+TEST_F(DebugServer, HttpLookingFirstLineClosesWithoutReply)
+{
+    const char* const requests[] = {"GET / HTTP/1.1", "POST /cmd HTTP/1.1", "PUT /x", "HEAD /", "OPTIONS *",
+                                    "BREW /pot HTTP/1.0", "{\"cmd\":\"ping\"} HTTP/1.1"};
+    for (const char* request : requests) {
+        DebugClient web;
+        debug_close(&client);
+        connect_client(&web);
+        ASSERT_TRUE(debug_send(&web, std::string(request) + "\r\nHost: 127.0.0.1\r\n\r\n"));
+        std::string line;
+        bool closed = false;
+        EXPECT_FALSE(debug_read_line_pumped(&web, &line, pump, 2000, &closed)) << request;
+        EXPECT_TRUE(closed) << request;
+        EXPECT_TRUE(line.empty()) << request;
+    }
+    // Only the first line is judged.
+    DebugClient tool;
+    connect_client(&tool);
+    EXPECT_EQ(ask("ping", &tool).rfind("{\"id\":0,\"ok\":true", 0), 0u);
+    EXPECT_EQ(ask("GET / HTTP/1.1", &tool), "{\"id\":0,\"ok\":false,\"error\":\"unknown command\"}");
+}
+
+TEST_F(DebugServer, ListensOnTheLoopbackAddressOnly)
+{
+    std::ifstream tcp("/proc/net/tcp");
+    if (!tcp)
+        GTEST_SKIP() << "no /proc/net/tcp";
+    char wanted[16];
+    snprintf(wanted, sizeof wanted, ":%04X", port);
+    std::string row;
+    int listeners = 0;
+    while (std::getline(tcp, row)) {
+        char local[64], remote[64], state[8];
+        if (sscanf(row.c_str(), "%*d: %63s %63s %7s", local, remote, state) != 3 || strcmp(state, "0A") != 0)
+            continue;
+        if (std::string(local).find(wanted) == 8) {
+            EXPECT_EQ(std::string(local, 8), "0100007F") << row;
+            listeners++;
+        }
+    }
+    EXPECT_EQ(listeners, 1);
+}
+
+TEST_F(DebugServer, FailureRepliesInTheirExactForm)
+{
+    const std::string dir = ::testing::TempDir() + "/no-such-folder-" + std::to_string(getpid());
+    const struct {
+        std::string request;
+        const char* error;
+    } cases[] = {
+        {"{\"cmd\":\"nonesuch\",\"id\":1}", "unknown command"},
+        {"{\"cmd\":\"get_frame\",\"id\":1}", "missing frame"},
+        {"{\"cmd\":\"get_frame\",\"frame\":0,\"id\":1}", "frame not in buffer"},
+        {"{\"cmd\":\"frame_range\",\"id\":1}", "missing start/end"},
+        {"{\"cmd\":\"frame_range\",\"start\":10,\"end\":210,\"id\":1}", "max 200 frames per request"},
+        {"{\"cmd\":\"frame_timeseries\",\"start\":0,\"id\":1}", "missing start/end"},
+        {"{\"cmd\":\"run_to_frame\",\"frame\":0,\"id\":1}", "target frame already passed"},
+        {"{\"cmd\":\"read_mem\",\"id\":1}", "missing context/addr"},
+        {"{\"cmd\":\"read_mem\",\"addr\":65536,\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_mem\",\"addr\":\"0xFFFF\",\"len\":2,\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_mem\",\"addr\":\"12ab\",\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_mem\",\"addr\":\"\",\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_mem\",\"addr\":\"-1\",\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_mem\",\"addr\":0,\"len\":0,\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_mem\",\"addr\":0,\"len\":4097,\"id\":1}", "invalid address range"},
+        {"{\"cmd\":\"read_ram\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"read_ram\",\"addr\":\"" + std::string(32, '1') + "\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"dump_ram\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"peek\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"read_vram\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"read_io\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"write_ram\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"write_ram\",\"addr\":\"C000\",\"id\":1}", "missing hex or val"},
+        {"{\"cmd\":\"watch\",\"id\":1}", "missing addr"},
+        {"{\"cmd\":\"unwatch\",\"addr\":\"C123\",\"id\":1}", "watchpoint not found"},
+        {"{\"cmd\":\"set_input\",\"id\":1}", "missing buttons"},
+        {"{\"cmd\":\"press\",\"buttons\":\"A B\",\"id\":1}", "bad buttons"},
+        {"{\"cmd\":\"hold\",\"buttons\":\"Z\",\"id\":1}", "bad buttons"},
+        {"{\"cmd\":\"release\",\"buttons\":\"0x\",\"id\":1}", "bad buttons"},
+        {"{\"cmd\":\"set_keyinput\",\"id\":1}", "missing/invalid value"},
+        {"{\"cmd\":\"set_keyinput\",\"value\":1024,\"id\":1}", "missing/invalid value"},
+        {"{\"cmd\":\"save_state\",\"id\":1}", "missing path or slot"},
+        {"{\"cmd\":\"save_state\",\"path\":\"\",\"slot\":\"\",\"id\":1}", "missing path or slot"},
+        {"{\"cmd\":\"savestate_save\",\"path\":\"" + dir + "/a.state\",\"id\":1}", "save failed"},
+        {"{\"cmd\":\"savestate_load\",\"path\":\"" + dir + "/a.state\",\"id\":1}", "load failed"},
+        {"{\"cmd\":\"rewind\",\"snapshots\":0,\"id\":1}", "rewind unavailable"},
+        {"{\"cmd\":\"rewind\",\"id\":1}", "rewind unavailable"},
+        {"{\"cmd\":\"screenshot\",\"path\":\"" + dir + "/shot.png\",\"id\":1}", "write failed"},
+        {"{\"cmd\":\"screenshot\",\"path\":\"" + dir + "/shot.ppm\",\"id\":1}", "write failed"},
+        {"{\"cmd\":\"sdl_event\",\"type\":\"Key\",\"id\":1}",
+         "sdl_event: type must be key/mouse_move/mouse_button/mouse_wheel/text"},
+        {"{\"cmd\":\"key\",\"scancode\":0,\"id\":1}", "sdl_event: need scancode:N or a valid key name"},
+        {"{\"cmd\":\"key\",\"key\":\"NoSuchKey\",\"id\":1}", "sdl_event: need scancode:N or a valid key name"},
+        {"{\"cmd\":\"mouse\",\"button\":\"thumb\",\"id\":1}", "sdl_event: button must be left/middle/right/x1/x2"},
+        {"{\"cmd\":\"sdl_event\",\"type\":\"text\",\"id\":1}", "sdl_event: text requires a text argument"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ask(c.request), std::string("{\"id\":1,\"ok\":false,\"error\":\"") + c.error + "\"}") << c.request;
+
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(ask("{\"cmd\":\"watch\",\"addr\":\"C000\",\"id\":2}"),
+                  "{\"id\":2,\"ok\":true,\"slot\":" + std::to_string(i) + ",\"addr\":\"0xC000\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"watch\",\"addr\":\"C000\",\"id\":3}"),
+              "{\"id\":3,\"ok\":false,\"error\":\"all watchpoint slots full (max 8)\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"unwatch\",\"addr\":\"0xC000\",\"id\":4}"), "{\"id\":4,\"ok\":true}");
+    EXPECT_EQ(ask("{\"cmd\":\"watch\",\"addr\":\"D000\",\"id\":5}"), "{\"id\":5,\"ok\":true,\"slot\":0,\"addr\":\"0xD000\"}");
+}
+
+TEST_F(DebugServer, FailureRepliesWithoutAContext)
+{
+    gb_debug_server_set_context(nullptr);
+    const char* const no_context[] = {"registers", "get_registers", "counters", "state_hash", "misses",
+                                      "interp_fallbacks", "dispatch_history", "ppu_state", "hw_state",
+                                      "mapper_state", "read_oam", "save_slot_path"};
+    for (const char* name : no_context)
+        EXPECT_EQ(ask(std::string("{\"cmd\":\"") + name + "\",\"id\":6}"), "{\"id\":6,\"ok\":false,\"error\":\"no context\"}")
+            << name;
+    const char* const with_addr[] = {"peek", "read_vram", "read_io"};
+    for (const char* name : with_addr)
+        EXPECT_EQ(ask(std::string("{\"cmd\":\"") + name + "\",\"addr\":\"C000\",\"id\":6}"),
+                  "{\"id\":6,\"ok\":false,\"error\":\"no context\"}")
+            << name;
+    EXPECT_EQ(ask("{\"cmd\":\"save_state\",\"slot\":1,\"id\":6}"), "{\"id\":6,\"ok\":false,\"error\":\"no context\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"load_state\",\"slot\":1,\"id\":6}"), "{\"id\":6,\"ok\":false,\"error\":\"no context\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"read_mem\",\"addr\":0,\"id\":6}"),
+              "{\"id\":6,\"ok\":false,\"error\":\"missing context/addr\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"screenshot\",\"id\":6}"), "{\"id\":6,\"ok\":false,\"error\":\"no frame available\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"rewind\",\"id\":6}"), "{\"id\":6,\"ok\":false,\"error\":\"rewind unavailable\"}");
+    // Bus reads and writes answer without a machine; the general commands need none.
+    EXPECT_EQ(ask("{\"cmd\":\"read_ram\",\"addr\":\"C000\",\"len\":2,\"id\":6}"),
+              "{\"id\":6,\"ok\":true,\"addr\":\"0xC000\",\"len\":2,\"hex\":\"0000\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"write_ram\",\"addr\":\"C000\",\"val\":\"12\",\"id\":6}"), "{\"id\":6,\"ok\":true}");
+    EXPECT_NE(ask("capabilities").find("\"phase\":\"launcher\""), std::string::npos);
+    EXPECT_EQ(ask("{\"cmd\":\"rewind_info\",\"id\":6}"),
+              "{\"id\":6,\"ok\":true,\"backend\":\"rb-engine\",\"count\":0,\"depth\":0,\"bytes\":0,\"byte_limit\":0,"
+              "\"interval_frames\":3,\"captures\":0,\"restores\":0,\"failures\":0}");
+}
+
+TEST_F(DebugServer, PeekBanksAreMultipliedIn64Bits)
+{
+    struct Case {
+        const char* addr;
+        std::string banks;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"4000", ",\"rom_bank\":1", "11"},
+        {"4000", ",\"rom_bank\":262144", "00"}, // 0x40000 * 0x4000 = 2^32, not 0
+        {"4000", ",\"rom_bank\":2147483647", "00"},
+        {"4000", ",\"rom_bank\":2", "00"}, // beyond the 32 KiB image
+        {"0000", "", "ab"},
+        {"A000", ",\"ram_bank\":0", "cd"},
+        {"A000", ",\"ram_bank\":524288", "00"}, // 0x80000 * 0x2000 = 2^32
+        {"A000", ",\"ram_bank\":2147483647", "00"},
+        {"E000", "", "00"},
+        {"FFFF", "", "00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ask(std::string("{\"cmd\":\"peek\",\"len\":1,\"id\":8,\"addr\":\"") + c.addr + "\"" + c.banks + "}"),
+                  std::string("{\"id\":8,\"ok\":true,\"addr\":\"0x") + c.addr +
+                      "\",\"offset\":0,\"len\":1,\"total\":1,\"hex\":\"" + c.hex + "\"}")
+            << c.addr << c.banks;
+    // Work RAM bank 0 at 0xD000 means bank 1.
+    ctx->wram[0x1000] = 0x5A;
+    EXPECT_NE(ask("{\"cmd\":\"peek\",\"addr\":\"D000\",\"len\":1,\"wram_bank\":0}").find("\"hex\":\"5a\""),
+              std::string::npos);
+}
+
+TEST_F(DebugServer, MemoryReadsAndWrites)
+{
+    ctx->wram[0x0008] = 0x42;
+    ctx->wram[0x0010] = 0x77;
+    // read_mem takes the address's base from its form: 10 is decimal, 0x10 hex, 010 octal.
+    ctx->rom[10] = 0xA1;
+    ctx->rom[16] = 0xB2;
+    ctx->rom[8] = 0xC3;
+    EXPECT_EQ(ask("{\"cmd\":\"read_mem\",\"addr\":\"10\",\"id\":1}"),
+              "{\"id\":1,\"ok\":true,\"addr\":10,\"len\":1,\"hex\":\"a1\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"read_mem\",\"addr\":\"0x10\",\"id\":1}"),
+              "{\"id\":1,\"ok\":true,\"addr\":16,\"len\":1,\"hex\":\"b2\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"read_mem\",\"addr\":\"010\",\"id\":1}"),
+              "{\"id\":1,\"ok\":true,\"addr\":8,\"len\":1,\"hex\":\"c3\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"read_mem\",\"addr\":\"0xFFFF\",\"id\":1}"),
+              "{\"id\":1,\"ok\":true,\"addr\":65535,\"len\":1,\"hex\":\"00\"}");
+    const std::string big = ask("{\"cmd\":\"read_mem\",\"addr\":\"0xC000\",\"len\":4096,\"id\":1}");
+    EXPECT_EQ(big.size(), std::string("{\"id\":1,\"ok\":true,\"addr\":49152,\"len\":4096,\"hex\":\"\"}").size() + 8192);
+    // read_ram reads hexadecimal addresses through the bus, clamping the length.
+    EXPECT_EQ(ask("{\"cmd\":\"read_ram\",\"addr\":\"C008\",\"len\":0,\"id\":2}"),
+              "{\"id\":2,\"ok\":true,\"addr\":\"0xC008\",\"len\":1,\"hex\":\"42\"}");
+    EXPECT_NE(ask("{\"cmd\":\"read_ram\",\"addr\":\"C000\",\"len\":300,\"id\":2}").find("\"len\":256,"), std::string::npos);
+    // write_ram: pairs of hex digits; a final single digit is ignored.
+    EXPECT_EQ(ask("{\"cmd\":\"write_ram\",\"addr\":\"C100\",\"hex\":\"0102030\",\"val\":\"FF\",\"id\":3}"),
+              "{\"id\":3,\"ok\":true}");
+    EXPECT_EQ(ctx->wram[0x100], 1);
+    EXPECT_EQ(ctx->wram[0x101], 2);
+    EXPECT_EQ(ctx->wram[0x102], 3);
+    EXPECT_EQ(ctx->wram[0x103], 0);
+    EXPECT_EQ(ask("{\"cmd\":\"write_ram\",\"addr\":\"0xC104\",\"val\":\"1AB\"}"), "{\"id\":0,\"ok\":true}");
+    EXPECT_EQ(ctx->wram[0x104], 0xAB);
+    // dump_ram in chunks of 256 with offsets; the address wraps at 0xFFFF.
+    ASSERT_TRUE(debug_send(&client, "{\"cmd\":\"dump_ram\",\"addr\":\"FF00\",\"len\":600,\"id\":4}"));
+    const std::vector<std::string> chunks = drain(&client);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].rfind("{\"id\":4,\"ok\":true,\"addr\":\"0xFF00\",\"offset\":0,\"len\":256,", 0), 0u);
+    EXPECT_EQ(chunks[1].rfind("{\"id\":4,\"ok\":true,\"addr\":\"0x0000\",\"offset\":256,\"len\":256,", 0), 0u);
+    EXPECT_EQ(chunks[2].rfind("{\"id\":4,\"ok\":true,\"addr\":\"0x0100\",\"offset\":512,\"len\":88,", 0), 0u);
+    // read_vram always reads bank 0; read_io reads the stored register bytes only.
+    ctx->vram[0x10] = 0x3C;
+    ctx->vram[0x2010] = 0x99;
+    ctx->vram_bank = 1;
+    EXPECT_EQ(ask("{\"cmd\":\"read_vram\",\"addr\":\"8010\",\"len\":1}"),
+              "{\"id\":0,\"ok\":true,\"addr\":\"0x8010\",\"len\":1,\"hex\":\"3c\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"read_io\",\"addr\":\"FF80\"}"), "{\"id\":0,\"ok\":true,\"addr\":\"0xFF80\",\"len\":1,\"hex\":\"00\"}");
+    EXPECT_NE(ask("{\"cmd\":\"read_oam\",\"index\":40}").find("\"count\":40,"), std::string::npos);
+}
+
+TEST_F(DebugServer, ButtonTextsAndTheOverride)
+{
+    struct Case {
+        const char* request;
+        const char* buttons;
+        int mask;
+        int frames;
+    };
+    const Case cases[] = {
+        {"{\"cmd\":\"set_input\",\"buttons\":\"AB\"}", "AB", 0x30, 0},
+        {"{\"cmd\":\"set_input\",\"buttons\":\"ST\"}", "TS", 0xC0, 0},
+        {"{\"cmd\":\"set_input\",\"buttons\":\"0x81\"}", "RS", 0x81, 0},
+        {"{\"cmd\":\"set_input\",\"buttons\":\"ab\"}", "RLDBS", 0xAB, 0},
+        {"{\"cmd\":\"set_input\",\"buttons\":\"AA\"}", "A", 0x10, 0},
+        {"{\"cmd\":\"set_input\",\"buttons\":\"-\"}", "-", 0, 0},
+        {"{\"cmd\":\"set_input\",\"buttons\":\"\"}", "-", 0, 0},
+        {"{\"cmd\":\"clear_input\"}", "-", -1, 0},
+        {"{\"cmd\":\"hold\",\"buttons\":\"A\"}", "A", 0x10, 0},
+        {"{\"cmd\":\"hold\",\"buttons\":\"B\"}", "AB", 0x30, 0},
+        {"{\"cmd\":\"release\",\"buttons\":\"AB\"}", "-", -1, 0},
+        {"{\"cmd\":\"release\",\"buttons\":\"A\"}", "-", -1, 0},
+        {"{\"cmd\":\"press\",\"buttons\":\"U\",\"frames\":3}", "U", 0x04, 3},
+        {"{\"cmd\":\"press\",\"buttons\":\"U\",\"frames\":-2}", "U", 0x04, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = ask(c.request);
+        char cmd[32];
+        ASSERT_TRUE(gb_debug_json_get(c.request, "cmd", cmd, sizeof cmd));
+        const std::string expected_head = std::string("{\"id\":0,\"ok\":true,\"cmd\":\"") + cmd + "\",\"buttons\":\"" +
+                                          c.buttons + "\",\"mask\":" + std::to_string(c.mask) +
+                                          ",\"frames\":" + std::to_string(c.frames) + ",\"frame\":";
+        EXPECT_EQ(reply.rfind(expected_head, 0), 0u) << c.request << " -> " << reply;
+        EXPECT_EQ(gb_debug_server_get_input_override(), c.mask) << c.request;
+    }
+    // A press of 3 frames lasts for the next 3 recorded frames.
+    ask("{\"cmd\":\"press\",\"buttons\":\"A\",\"frames\":3}");
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(gb_debug_server_get_input_override(), 0x10);
+        gb_debug_server_record_frame();
+    }
+    EXPECT_EQ(gb_debug_server_get_input_override(), -1);
+    // The Advance's active-low key register: bit 0 A pressed gives the A bit of the override.
+    EXPECT_EQ(ask("{\"cmd\":\"set_keyinput\",\"value\":1022}"), "{\"id\":0,\"ok\":true}");
+    EXPECT_EQ(gb_debug_server_get_input_override(), 0x10);
+    ask("{\"cmd\":\"set_keyinput\",\"value\":1023}");
+    EXPECT_EQ(gb_debug_server_get_input_override(), 0);
+    ask("{\"cmd\":\"set_keyinput\",\"value\":\"367\"}"); // Down (bit 7), Right (bit 4) and a shoulder key
+    EXPECT_EQ(gb_debug_server_get_input_override(), 0x09);
+    ask("clear_input");
+}
+
+TEST_F(DebugServer, HistoryStepsAndRunTargets)
+{
+    EXPECT_EQ(ask("history"), "{\"id\":0,\"ok\":true,\"count\":0,\"oldest\":0,\"newest\":0}");
+    const std::string pong = ask("ping");
+    const unsigned long long start = std::stoull(pong.substr(pong.find("\"frame\":") + 8));
+    ctx->f = 0;
+    ctx->f_z = 2;
+    ctx->f_c = 1;
+    ctx->a = 0x12;
+    ctx->rom_bank = 1;
+    gb_debug_server_record_frame();
+    EXPECT_EQ(ctx->f, 0x90);
+    EXPECT_EQ(ask("history"), "{\"id\":0,\"ok\":true,\"count\":" + std::to_string(start + 1) + ",\"oldest\":" +
+                                  std::to_string(start + 1 >= 36000 ? start + 1 - 36000 : 0) + ",\"newest\":" +
+                                  std::to_string(start) + "}");
+    const std::string frame = ask("{\"cmd\":\"get_frame\",\"frame\":" + std::to_string(start) + "}");
+    EXPECT_NE(frame.find("\"cpu\":{\"A\":\"0x12\",\"F\":\"0x90\""), std::string::npos) << frame;
+    EXPECT_NE(frame.find("\"game_data\":\"00000000000000000000000000000000\",\"last_func\":\"(none)\"}"),
+              std::string::npos);
+    EXPECT_NE(ask("get_registers").find("\"Z\":2,"), std::string::npos);
+
+    // step 3 pauses after three recorded frames with its event.
+    EXPECT_EQ(ask("{\"cmd\":\"step\",\"count\":3}"), "{\"id\":0,\"ok\":true,\"stepping\":3}");
+    for (int i = 0; i < 3; i++)
+        gb_debug_server_record_frame();
+    std::string event;
+    ASSERT_TRUE(debug_read_line_pumped(&client, &event, pump));
+    EXPECT_EQ(event, "{\"event\":\"step_done\",\"frame\":" + std::to_string(start + 4) + "}");
+    EXPECT_NE(ask("run_status").find("\"running\":false,\"paused\":true"), std::string::npos);
+    // step 0 means 1; a run-to target one ahead completes at the next frame.
+    EXPECT_EQ(ask("{\"cmd\":\"step\",\"count\":0}"), "{\"id\":0,\"ok\":true,\"stepping\":1}");
+    EXPECT_EQ(ask("{\"cmd\":\"run_to_frame\",\"frame\":" + std::to_string(start + 4) + "}"),
+              "{\"id\":0,\"ok\":false,\"error\":\"target frame already passed\"}");
+    EXPECT_EQ(ask("{\"cmd\":\"run_to_frame\",\"frame\":" + std::to_string(start + 5) + "}"),
+              "{\"id\":0,\"ok\":true,\"running_to\":" + std::to_string(start + 5) + "}");
+    gb_debug_server_record_frame();
+    std::string a, b;
+    ASSERT_TRUE(debug_read_line_pumped(&client, &a, pump));
+    ASSERT_TRUE(debug_read_line_pumped(&client, &b, pump));
+    EXPECT_EQ(a, "{\"event\":\"step_done\",\"frame\":" + std::to_string(start + 5) + "}");
+    EXPECT_EQ(b, "{\"event\":\"run_to_done\",\"frame\":" + std::to_string(start + 5) + "}");
+    ask("continue");
+
+    // Ranges: 200 entries at most, frames not held come out as not available.
+    const std::string range = ask("{\"cmd\":\"frame_range\",\"start\":" + std::to_string(start) +
+                                  ",\"end\":" + std::to_string(start + 199) + "}");
+    EXPECT_TRUE(gb_debug_json_valid(range.c_str()));
+    size_t available = 0, missing = 0;
+    for (size_t at = 0; (at = range.find("{\"frame\":", at)) != std::string::npos; at++)
+        (range.compare(range.find('}', at) - 17, 17, "\"available\":false") == 0 ? missing : available)++;
+    EXPECT_EQ(available, 5u);
+    EXPECT_EQ(missing, 195u);
+    EXPECT_EQ(ask("{\"cmd\":\"frame_range\",\"start\":5,\"end\":4}"), "{\"id\":0,\"ok\":true,\"frames\":[]}");
+    const std::string ts = ask("{\"cmd\":\"frame_timeseries\",\"start\":" + std::to_string(start) +
+                               ",\"end\":" + std::to_string(start + 6) + "}");
+    EXPECT_EQ(ts.substr(ts.size() - 12), ",null,null]}") << ts;
+    EXPECT_NE(ts.find("{\"f\":" + std::to_string(start) + ",\"a\":18,"), std::string::npos) << ts;
+}
+
+TEST_F(DebugServer, WatchpointsReportChangesOncePerFrame)
+{
+    ctx->wram[0x0200] = 1;
+    EXPECT_EQ(ask("{\"cmd\":\"watch\",\"addr\":\"C200\"}"), "{\"id\":0,\"ok\":true,\"slot\":0,\"addr\":\"0xC200\"}");
+    const std::string pong = ask("ping");
+    const unsigned long long start = std::stoull(pong.substr(pong.find("\"frame\":") + 8));
+    ctx->wram[0x0200] = 2;
+    ctx->wram[0x0200] = 1; // changed and back within one frame: nothing
+    gb_debug_server_record_frame();
+    gb_debug_server_check_watchpoints();
+    ctx->wram[0x0200] = 5;
+    gb_debug_server_record_frame();
+    gb_debug_server_check_watchpoints();
+    const std::string frame = std::to_string(start + 2);
+    std::string event;
+    ASSERT_TRUE(debug_read_line_pumped(&client, &event, pump));
+    EXPECT_EQ(event, "{\"event\":\"watchpoint\",\"addr\":\"0xC200\",\"old\":\"0x01\",\"new\":\"0x05\",\"frame\":" + frame + "}");
+    EXPECT_EQ(ask("{\"cmd\":\"unwatch\",\"addr\":\"c200\"}"), "{\"id\":0,\"ok\":true}");
+}
+
+TEST_F(DebugServer, HelpListsTheTableInOrder)
+{
+    const std::string help = ask("help");
+    EXPECT_TRUE(gb_debug_json_valid(help.c_str()));
+    std::vector<std::string> names;
+    for (size_t at = 0; (at = help.find("{\"name\":\"", at)) != std::string::npos;) {
+        at += 9;
+        names.push_back(help.substr(at, help.find('"', at) - at));
+    }
+    ASSERT_EQ(names.size(), 51u);
+    EXPECT_EQ(names.front(), "ping");
+    EXPECT_EQ(names.back(), "quit");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "savestate_save"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "save_state"), 1);
+}
+
+} // namespace
