@@ -51,10 +51,9 @@ void cheat_editor(GBContext* ctx, int index, const GBCheat* cheat)
         ImGui::SetNextItemWidth(60);
         if (ImGui::InputText(gb_ui_label("Value##op"), text, sizeof text, ImGuiInputTextFlags_CallbackCharFilter,
                              hex_filter)) {
-            char* end = nullptr;
-            const unsigned long value = strtoul(text, &end, 16);
-            if (text[0] && end && !*end && value <= 255)
-                gb_cheats_set_op_value(ctx, index, op, (u8)value);
+            u8 value = 0;
+            if (cheat_value_from_text(text, &value))
+                gb_cheats_set_op_value(ctx, index, op, value);
         }
         ImGui::SameLine();
         ImGui::TextDisabled(gb_ui_text("at $%04X (%s)"), (unsigned)cheat->ops[op].address,
@@ -68,6 +67,16 @@ void cheat_editor(GBContext* ctx, int index, const GBCheat* cheat)
 }
 
 } // namespace
+
+bool cheat_value_from_text(const char* text, u8* value)
+{
+    char* end = nullptr;
+    const unsigned long parsed = text && *text ? strtoul(text, &end, 16) : 256;
+    if (!end || *end || parsed > 255)
+        return false;
+    *value = (u8)parsed;
+    return true;
+}
 
 int cheats_panel_matches(const char* filter, int* out, int capacity)
 {

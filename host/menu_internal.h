@@ -35,6 +35,16 @@ float binding_slot_width(float available, float clear_width, float spacing);
 // The cheats panel's matches for a filter (table order), and the page clamped to the pages there are.
 int cheats_panel_matches(const char* filter, int* out, int capacity);
 int cheats_panel_pages(int matches);
+// A code's value typed in hexadecimal: 0-255, else false.
+bool cheat_value_from_text(const char* text, u8* value);
+// A port typed as a decimal number 1-65535, else false.
+bool network_port_text(const char* text, int* port);
+// The rendezvous buttons "Host via Relay" and "Refresh list" (the URL counts as set when true),
+// the fields they read, and the list message.
+void network_relay_host(bool url);
+void network_relay_refresh(void);
+void network_set_relay_fields(const char* url, const char* room);
+const std::string& network_relay_list_status(void);
 // Six characters from the rendezvous alphabet (no l, 0 or 1).
 void network_random_room(char out[33]);
 // The cheats panel's search text and page, and the network panel's link and relay messages.

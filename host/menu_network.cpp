@@ -182,10 +182,9 @@ void direct_block(float s)
     ImGui::InputText(gb_ui_label("Port"), s_manual_port, sizeof s_manual_port);
     ImGui::SameLine();
     if (ImGui::Button(gb_ui_label("Join##direct"))) {
-        char* end = nullptr;
-        const long port = strtol(s_manual_port, &end, 10);
-        if (s_manual_port[0] && end && !*end && port >= 1 && port <= 65535 && s_manual_host[0]) {
-            if (gb_serial_link_start_connect(s_manual_host, (int)port))
+        int port = 0;
+        if (network_port_text(s_manual_port, &port) && s_manual_host[0]) {
+            if (gb_serial_link_start_connect(s_manual_host, port))
                 g_link_status_text = std::string("Connecting to ") + s_manual_host + "...";
             else
                 g_link_status_text = "Connect failed";
@@ -193,7 +192,9 @@ void direct_block(float s)
     }
 }
 
-void relay_host(bool url)
+} // namespace
+
+void network_relay_host(bool url)
 {
     if (!url || !s_relay_code[0]) {
         g_relay_status = url ? "Type a room name (or click Random) before hosting." : "Set Server URL above first.";
@@ -223,7 +224,7 @@ void relay_host(bool url)
                                       "' and wait for the other side.";
 }
 
-void relay_refresh(void)
+void network_relay_refresh(void)
 {
     GBRelayRoom rooms[64];
     GBRelayResult r = {};
@@ -238,6 +239,27 @@ void relay_refresh(void)
         s_room_pick = -1;
     }
 }
+
+const std::string& network_relay_list_status(void) { return s_relay_list_status; }
+
+void network_set_relay_fields(const char* url, const char* room)
+{
+    snprintf(s_relay_url, sizeof s_relay_url, "%s", url ? url : "");
+    snprintf(s_relay_code, sizeof s_relay_code, "%s", room ? room : "");
+    s_relay_loaded = true;
+}
+
+bool network_port_text(const char* text, int* port)
+{
+    char* end = nullptr;
+    const long value = text && *text ? strtol(text, &end, 10) : 0;
+    if (!end || *end || value < 1 || value > 65535)
+        return false;
+    *port = (int)value;
+    return true;
+}
+
+namespace {
 
 void relay_join(bool url)
 {
@@ -309,7 +331,7 @@ void relay_block(float s)
     }
     ImGui::SameLine();
     if (ImGui::Button(gb_ui_label("Host via Relay")))
-        relay_host(url);
+        network_relay_host(url);
     disabled("Join Server");
     ImGui::SameLine();
     if (s_relay_joined)
@@ -317,7 +339,7 @@ void relay_block(float s)
     else
         text("Not joined");
     if (ImGui::Button(gb_ui_label("Refresh list")))
-        relay_refresh();
+        network_relay_refresh();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(220 * s);
     if (ImGui::BeginCombo("##relay_rooms", room_preview().c_str())) {

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include <imgui.h>
@@ -167,6 +171,67 @@ TEST_F(MenuPanels, CheatsMatchingAndPaging)
     g_cheat_page = 7;
     section([&] { draw_cheats_panel(ctx_); });
     EXPECT_EQ(g_cheat_page, 2);
+}
+
+TEST_F(MenuPanels, TypedValuesAndPorts)
+{
+    struct Hex {
+        const char* text;
+        bool ok;
+        int value;
+    } const hex[] = {{"7F", true, 0x7F}, {"00", true, 0}, {"FF", true, 255}, {"1FF", false, 0}, {"", false, 0}};
+    for (const Hex& c : hex) {
+        u8 value = 0;
+        EXPECT_EQ(cheat_value_from_text(c.text, &value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+    struct Port {
+        const char* text;
+        bool ok;
+        int port;
+    } const ports[] = {{"1989", true, 1989}, {"1", true, 1},     {"65535", true, 65535}, {"0", false, 0},
+                       {"70000", false, 0},  {"", false, 0},     {"12ab", false, 0},     {"-5", false, 0}};
+    for (const Port& c : ports) {
+        int port = -1;
+        EXPECT_EQ(network_port_text(c.text, &port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
+// This program has no rendezvous client: a refresh reports the failure and leaves no rooms.
+// Hosting needs a room name and a listener; the port here is held on 127.0.0.1 by the test (the
+// panel's listener would take every interface), so hosting stops at the listener.
+TEST_F(MenuPanels, RendezvousButtonsWithoutAClient)
+{
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, (sockaddr*)&addr, sizeof addr), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(holder, (sockaddr*)&addr, &len), 0);
+    g_link_port = ntohs(addr.sin_port);
+
+    network_set_relay_fields("", "");
+    network_relay_host(false);
+    EXPECT_EQ(g_relay_status, "Set Server URL above first.");
+    network_set_relay_fields("https://rendezvous.invalid", "");
+    network_relay_host(true);
+    EXPECT_EQ(g_relay_status, "Type a room name (or click Random) before hosting.");
+    network_set_relay_fields("https://rendezvous.invalid", "abc234");
+    network_relay_host(true);
+    EXPECT_EQ(g_relay_status, "Failed to open local listener; pick another port above.");
+    EXPECT_FALSE(g_link_listening);
+    network_relay_refresh();
+    EXPECT_EQ(network_relay_list_status(), "List failed: netplay disabled in this build");
+    g_relay_status.clear();
+    close(holder);
 }
 
 TEST_F(MenuPanels, RandomRoomNames)
