@@ -1,0 +1,252 @@
+; Bank-switching routines for the screen code of bank 0F and the tile animation of banks 18
+; and 38: each maps a source bank, reads or copies a few bytes and maps the caller's bank
+; again. They write the bank register at 0x2000 (0x2100 for 0x3F30), the shadow 0xA24E first.
+.bank 0
+
+; Data in front of the routines.
+.data $3d42, $3dff
+
+.body $3e00, $3f43
+
+; A = bank, HL = target: the bank-0F form of the far jump.
+.entry func_3e00
+    ld [$a24e], a
+    ld [$2000], a
+    jp hl
+.assert $3e07
+.entry func_3e07
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; One map byte from bank A at HL to BC, then its colour attribute through 29:6440, which ends
+; through 0x3E2B.
+.assert $3e10
+.entry func_3e10
+    di
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, [hl]
+    ld [bc], a
+    ld a, $29
+    call $2b0c
+    call $6440
+.assert $3e21
+    ret
+
+.assert $3e22
+.entry func_3e22
+    di
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, [hl+]
+    ld [bc], a
+.assert $3e2b           ; runs on into the return to bank 0F
+.entry func_3e2b
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+.assert $3e34
+.entry func_3e34
+    di
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, [hl]
+    ld [de], a
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; The sprite buffer 0xA100-0xA19F cleared; no bank change.
+.assert $3e46
+.entry func_3e46
+    ld hl, $a100
+.loop:
+    xor a
+    ld [hl+], a
+    ld a, l
+    cp $a0
+    jr c, .loop
+    ret
+
+; Six bytes from bank 0x10; BC is advanced after the first five only.
+.assert $3e51
+.entry func_3e51
+    ld a, $10
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, [hl+]
+    ld [bc], a
+    inc bc
+    ld a, [hl+]
+    ld [bc], a
+    inc bc
+    ld a, [hl+]
+    ld [bc], a
+    inc bc
+    ld a, [hl+]
+    ld [bc], a
+    inc bc
+    ld a, [hl+]
+    ld [bc], a
+    inc bc
+    ld a, [hl+]
+    ld [bc], a
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; Reached from the VBlank handler in state 0x0C with bank 0F mapped.
+.assert $3e73
+.entry func_3e73
+    ld a, $01
+    ld [$a785], a
+    jp $6aff
+
+; A = the byte at HL of bank A; BC kept.
+.assert $3e7b
+.entry func_3e7b
+    di
+    push bc
+    ld [$a24e], a
+    ld [$2000], a
+    ld b, [hl]
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, b
+    pop bc
+    ret
+
+; A = the byte at BC of bank A; DE kept.
+.assert $3e8f
+.entry func_3e8f
+    di
+    push de
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, [bc]
+    ld d, a
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ld a, d
+    pop de
+    ret
+
+; 0x20 bytes from bank 0x10 to 0x88E0 and the next 0x20 to 0x89E0.
+.assert $3ea4
+.entry func_3ea4
+    ld a, $10
+    ld [$a24e], a
+    ld [$2000], a
+    ld de, $88e0
+    ld c, $20
+.first:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec c
+    jr nz, .first
+    ld de, $89e0
+    ld c, $20
+.second:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec c
+    jr nz, .second
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; 0x20 bytes from bank 0x0E to 0x8820 and the next 0x20 to 0x8920.
+.assert $3ecb
+.entry func_3ecb
+    ld a, $0e
+    ld [$a24e], a
+    ld [$2000], a
+    ld de, $8820
+    ld c, $20
+.first:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec c
+    jr nz, .first
+    ld de, $8920
+    ld c, $20
+.second:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec c
+    jr nz, .second
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; 0x20 bytes from bank 0x0E to 0x9000.
+.assert $3ef2
+.entry func_3ef2
+    ld a, $0e
+    ld [$a24e], a
+    ld [$2000], a
+    ld de, $9000
+    ld c, $20
+.loop:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec c
+    jr nz, .loop
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; 16 bytes from bank 0x19 at HL to VRAM at DE, each written once the LCD is out of modes 2
+; and 3; the caller's bank is taken to be 0x18 (banks 18 and 38 hold the same code here).
+.assert $3f0e
+.entry func_3f0e
+    ld a, $19
+    ld [$a24e], a
+    ld [$2000], a
+    ld b, $10
+.loop:
+    ld a, [hl+]
+    push hl
+    ld hl, $ff41
+.wait:
+    bit 1, [hl]
+    jr nz, .wait
+    pop hl
+    ld [de], a
+    inc de
+    dec b
+    jr nz, .loop
+    ld a, $18
+    ld [$a24e], a
+    ld [$2000], a
+    ret
+
+; The metasprite drawer of bank 01, through the bank register at 0x2100.
+.assert $3f30
+.entry func_3f30
+    ld a, $01
+    ld [$a24e], a
+    ld [$2100], a
+    call $5297
+    ld a, $0f
+    ld [$a24e], a
+    ld [$2100], a
+    ret
+.assert $3f44
+.endbody

@@ -1,0 +1,106 @@
+; Restart and interrupt vectors, the cartridge entry and the two lone RETIs.
+; Only the vectors listed here hold code; the bytes between them are graphics and header data
+; of the cartridge that the game never executes.
+.bank 0
+
+; RST 0x00 and RST 0x08 restart the game; five NOPs lie between them.
+.body $0000, $000a
+.entry rst_00
+    jp $01e5
+.assert $0003
+    nop
+    nop
+    nop
+    nop
+    nop
+.assert $0008
+.entry rst_08
+    jp $01e5
+.assert $000b
+.endbody
+
+.data $000b, $0027
+
+; The jump-table dispatcher: A = index, the table of little-endian words follows the RST.
+; The RST's return address is consumed, so the selected routine returns to the caller of the
+; routine that executed RST 0x28. 92 cycles from 0x0028 to the jump.
+.body $0028, $0033
+.entry rst_28
+    add a, a            ; the index doubled in 8 bits: 0x80 selects entry 0 again
+.assert $0029
+    pop hl              ; the table base
+.assert $002a
+    ld e, a
+.assert $002b
+    ld d, $00
+.assert $002d
+    add hl, de
+.assert $002e
+    ld e, [hl]
+.assert $002f
+    inc hl
+.assert $0030
+    ld d, [hl]
+.assert $0031
+    push de
+.assert $0032
+    pop hl
+.assert $0033
+.entry func_0033
+    jp hl
+.assert $0034
+.endbody
+
+.data $0034, $003f
+
+.body $0040, $0042
+.also $0048, $004a
+.entry int_vblank
+    jp $0154
+.org $0048
+.entry int_lcd_stat
+    jp $372a
+.endbody
+
+.data $0043, $0047
+
+.data $004b, $004f
+
+; Timer and serial interrupts only re-enable interrupts and return.
+.body $0050, $0052
+.also $0347, $0347
+.entry int_timer
+    jp $0347
+.org $0347
+.entry func_0347
+    reti
+.endbody
+
+.data $0053, $0057
+
+.body $0058, $005a
+.also $0153, $0153
+.entry int_serial
+    jp $0153
+.org $0153
+.entry func_0153
+    reti
+.endbody
+
+.data $005b, $00ff
+
+; The cartridge entry: on to the reset routine by way of 0x0150.
+.body $0100, $0103
+.also $0150, $0152
+.entry gb_main
+    nop
+.assert $0101
+    jp $0150
+.org $0150
+.entry func_0150
+    jp $01e5
+.assert $0153
+.endbody
+
+; The cartridge header.
+.data $0104, $014f
