@@ -1,0 +1,246 @@
+; Level load (game state 2), the player's start position and the block-map decompressor
+; (bank 0).
+
+.bank 0
+; The block map of a level: a run-length stream from the mapped bank unpacked into
+; 0xB000-0xDFFF (48 rows of 256 blocks). A control byte below 0x80 is one block; 0x80 or more
+; writes its low seven bits once and then as many more times as the next byte says (0 = 256).
+; At every row boundary the decoder stops at 0xE000 or reads a new control byte, dropping what
+; is left of a run.
+.body $0361, $03AE
+.entry func_0361
+block_map_decode:
+    ld a, [$A812]           ; the map's stream address from the table at 0x42F0
+    and $0F
+    sla a
+    ld e, a
+    ld d, $00
+    ld hl, $42F0
+    add hl, de
+    ld a, [hl+]
+    ld e, a
+    ld a, [hl]
+    ld d, a
+    ld hl, $0000            ; cartridge RAM on, RAM bank 0, register 0x6000 = 1
+    ld a, $0A
+    ld [hl], a
+    ld h, $40
+    ld a, $00
+    ld [hl], a
+    ld h, $60
+    ld a, $01
+    ld [hl], a
+    ld hl, $B000
+.assert $0386
+.control:
+    ld a, [de]
+    inc de
+    bit 7, a
+    jr nz, .run
+    ld [hl+], a
+    ld a, l
+    and a
+    jr nz, .control
+    jr .boundary
+.run:
+    and $7F
+    ld [hl+], a
+    ld c, a
+    ld a, l
+    and a
+    jr z, .boundary
+    ld a, [de]
+    inc de
+    ld b, a
+.assert $039E
+.run_loop:
+    ld [hl], c
+    inc hl
+    ld a, l
+    and a
+    jr z, .boundary
+    dec b
+    jr nz, .run_loop
+    jr .control
+.assert $03A9
+.boundary:
+    ld a, h
+    cp $E0
+    jr nz, .control
+    ret
+.assert $03AF
+.endbody
+
+; Game state 2: the level whose header lies at 0xA800-0xA813 is prepared.
+.body $03F1, $04F0
+.assert $03F1
+.entry func_03f1
+level_load:
+    call $2D41              ; sprite buffer cleared
+    call player_start_position
+    ld a, $08               ; the level's work-area block from bank 08
+    ld [$A24E], a
+    ld [$2100], a
+    ld a, [$A80C]
+    ld h, a
+    ld a, [$A80B]
+    ld l, a
+    ld de, $A600
+.work_area:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    ld a, d
+    cp $A8
+    jr nz, .work_area
+    ld a, [$A80D]           ; the level's own bank
+    ld [$A24E], a
+    ld [$2100], a
+    ld a, [$4000]           ; record n of the first array: the screens' edge flags
+    ld l, a
+    ld a, [$4001]
+    ld h, a
+    ld a, [$A812]
+    and $0F
+    ld b, a
+    sla a
+    add b
+    ld b, a
+    and $F0
+    swap a
+    ld d, a
+    ld a, b
+    and $0F
+    swap a
+    ld e, a
+    add hl, de
+    ld de, $A960
+    ld b, $30
+.edge_flags:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec b
+    jr nz, .edge_flags
+    ld a, [$A80D]
+    ld [$A24E], a
+    ld [$2100], a
+    ld a, [$4002]           ; record n of the second array: the screens' event scripts
+    ld l, a
+    ld a, [$4003]
+    ld h, a
+    ld a, [$A812]
+    and $0F
+    ld b, a
+    sla a
+    add b
+    ld b, a
+    and $F0
+    swap a
+    ld d, a
+    ld a, b
+    and $0F
+    swap a
+    ld e, a
+    add hl, de
+    ld de, $A900
+    ld b, $30
+.scripts:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    dec b
+    jr nz, .scripts
+    ld a, [$A80E]
+    ld [$A292], a
+    ld a, [$A80D]
+    ld [$A258], a
+    ld a, [$A812]
+    and $F0
+    ld [$A28B], a
+    xor a
+    ld [$A20E], a
+    ld [$A2A7], a
+    ld [$A248], a
+    ld [$A26E], a
+    ld hl, $AA80            ; byte 0 of eight 16-byte records
+.records:
+    xor a
+    ld [hl], a
+    ld a, l
+    add $10
+    ld l, a
+    jr nz, .records
+    ld a, [$A813]
+    ld [$A255], a
+    xor a
+    ld [$A254], a
+    ld [$A2B4], a
+    ld a, $30
+    ld [$A24B], a
+    ld a, [$A269]           ; auto-scroll flag of the level
+    ld e, a
+    ld d, $00
+    ld hl, $1F71
+    add hl, de
+    ld a, [hl]
+    ld [$A2C8], a
+    ld a, [$A257]           ; a pending level-entry sound
+    and a
+    jr z, .no_entry_sound
+    ld a, $04
+    ld [$A271], a
+    ld a, $40
+    ld [$A272], a
+    ld a, $04
+    ld [$A468], a
+    xor a
+    ld [$A257], a
+.no_entry_sound:
+    ld a, [$A269]
+    ld e, a
+    ld d, $00
+    ld hl, $1F91
+    add hl, de
+    ld a, [hl]
+    ld [$A287], a
+    ldh a, [$9B]
+    inc a
+    ldh [$9B], a
+    ret
+.endbody
+
+; The player at the level's start position, the player variables reset. Returns A = 1.
+.body $0F2A, $0F70
+.entry func_0f2a
+player_start_position:
+    ld a, [$A802]
+    ldh [$C2], a
+    ld a, [$A800]
+    ldh [$C0], a
+    ld [$A20C], a
+    ld a, [$A803]
+    ldh [$C3], a
+    ld a, [$A801]
+    ldh [$C1], a
+    ld a, $80
+    ld [$A200], a
+    ld a, $18
+    ld [$A201], a
+    ld a, $01
+    ld [$A22B], a
+    xor a
+    ld [$A271], a
+    ld [$A279], a
+    ld [$A23D], a
+    ld [$A24F], a
+    ld [$A224], a
+    ld a, $40
+    ld [$A266], a
+    ld [$A23B], a
+    ld [$A23C], a
+    ld a, $01
+    ld [$A267], a
+    ret
+.assert $0F71
+.endbody

@@ -1,0 +1,91 @@
+; Game states 5 (game-over screen), 8 (paused game) and 9 (after a lost life), bank 0. Each is
+; entered through the state dispatch with the main loop's return address on the stack.
+
+.bank 0
+; State 8: the paused game runs in bank 0x31 every frame.
+.body $2756, $2764
+.entry func_2756
+state_paused:
+    ld a, $31
+    ld hl, $4000
+    call $191A
+.assert $275E
+    ld a, [$A24E]           ; the bank the game regards as selected comes back
+    call $2B0C
+    ret
+.endbody
+
+; State 5: the game-over screen from bank 0x0C, coloured by bank 0x27, which hands over to
+; 0x27E5.
+.body $27AF, $27E4
+.entry func_27af
+state_game_over:
+    call $0348
+    xor a
+    ldh [$8D], a
+    call $2D41              ; sprite buffer cleared
+.assert $27B8
+    ld a, $0C
+    ld [$A24E], a
+    ld [$2100], a
+    ld bc, $1800
+    ld hl, $4C92
+    ld de, $8000
+    call $0336
+    ld de, $9800            ; 24 rows of the background map
+    ld hl, $6492
+.map_loop:
+    ld a, [hl+]
+    ld [de], a
+    inc de
+    ld a, d
+    cp $9B
+    jr nz, .map_loop
+    ld a, $27
+    ld hl, $4505
+    jp $191A
+.endbody
+
+; State 9: wait out the timer after a lost life, then take the life (state 0x14), end the game
+; (state 5) or, in a demonstration, restart with the next one.
+.body $311A, $315A
+.entry func_311a
+state_life_lost:
+    ld a, [$A266]           ; the low byte of the timer alone decides
+    and a
+    jr z, .decide
+.wait_line:
+    ldh a, [$44]
+    cp $50
+    jr nc, .wait_line
+    ret
+.decide:
+.assert $3127
+    xor a
+    ld [$A299], a
+    ld [$A2DC], a
+    ld a, $14
+    ldh [$9B], a
+    call $2D41
+    ld a, [$A2CE]
+    and a
+    jr z, .take_life
+    ld a, [$A0F0]
+    inc a
+    and $03
+    ld [$A0F0], a
+    jp $01E5
+.take_life:
+    call $0802              ; A = lives (BCD)
+    sub $01
+    daa
+    ld [$A22C], a
+    jr nc, .save
+    ld a, $05               ; no life left: game over
+    ldh [$9B], a
+    ret
+.save:
+    call $2934
+    ret
+.assert $315B
+.endbody
