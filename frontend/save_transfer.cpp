@@ -43,6 +43,8 @@ bool has_battery_ram(const GBContext* ctx) { return ctx && ctx->eram && ctx->era
 // The save identifier, else the host's storage name of the game.
 std::string save_name(const GBContext* ctx)
 {
+    if (!ctx)
+        return "game";
     char id[64] = "";
     gb_context_get_save_id(ctx, id);
     if (!id[0])

@@ -264,6 +264,13 @@ TEST_F(SaveTransfer, MenuPathThroughConfirmationAndDialogs)
     gb_ui_set_language(1);
     quil_choose_file(ctx_, SAVE_TRANSFER_IMPORT_BATTERY);
     EXPECT_EQ(s_answers.question_title, "Spielstand importieren");
+
+    // Before a game is registered there is nothing to export.
+    s_answers.save_path = path("none.quilsave");
+    quil_choose_file(nullptr, SAVE_TRANSFER_EXPORT_CHECKPOINT);
+    EXPECT_EQ(s_answers.suggested, "game.quilsave");
+    EXPECT_STREQ(quil_save_status(), "Incompatible or damaged save. Current progress is unchanged.");
+    EXPECT_FALSE(file_exists(path("none.quilsave")));
 }
 
 } // namespace
