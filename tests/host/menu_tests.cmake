@@ -10,3 +10,10 @@ target_compile_definitions(test_menu_window PRIVATE TAMBRO_ACID2_EXE="${ACID2_EX
 if(TARGET TAMBRO_acid2)
   add_dependencies(test_menu_window TAMBRO_acid2)
 endif()
+
+# The game's debug commands through the real debug server.
+if(TARGET tambro_debug_client)
+  tambro_test(test_game_debug SOURCES test_game_debug.cpp host_fixture.cpp
+              LIBS tambro_debug_client tambro_host_test_support tambro_main ${TAMBRO_HOST_LINK} gbrt_empty_dispatch
+                   ${TAMBRO_HOST_LINK_TAIL})
+endif()
