@@ -615,4 +615,29 @@ TEST_F(DebugServer, HelpListsTheTableInOrder)
     EXPECT_EQ(std::count(names.begin(), names.end(), "save_state"), 1);
 }
 
+TEST(DebugServerPort, EnvironmentChoosesThePortOnlyWhenValid)
+{
+    const char* old = getenv("TRAVOK_DEBUG_PORT");
+    const std::string saved = old ? old : "";
+    const int port = debug_free_port();
+    setenv("TRAVOK_DEBUG_PORT", std::to_string(port).c_str(), 1);
+    ASSERT_EQ(gb_debug_server_init(0), 1);
+    DebugClient c;
+    EXPECT_TRUE(debug_connect(&c, port));
+    debug_close(&c);
+    gb_debug_server_shutdown();
+    // Invalid values leave the port as it was.
+    for (const char* bad : {"0", "70000", "text", "12x", ""}) {
+        setenv("TRAVOK_DEBUG_PORT", bad, 1);
+        ASSERT_EQ(gb_debug_server_init(0), 1) << bad;
+        EXPECT_TRUE(debug_connect(&c, port)) << bad;
+        debug_close(&c);
+        gb_debug_server_shutdown();
+    }
+    if (old)
+        setenv("TRAVOK_DEBUG_PORT", saved.c_str(), 1);
+    else
+        unsetenv("TRAVOK_DEBUG_PORT");
+}
+
 } // namespace
