@@ -38,5 +38,8 @@ void host_menu_shutdown(void);
 // frame, font scale, the settings menu or the statistics overlay, the frame-rate badge, render.
 // present.cpp holds a weak empty default for a program without menus.
 void host_menu_draw_frame(void);
+// A cartridge (Super Game Boy) border texture exists, shown or not. The settings menu offers its
+// switch only then; menu_settings.cpp holds a weak default that the border code may replace.
+bool sgb_cart_border_texture_loaded(void);
 // Applies menu theme 0-2 (any other value: the dark colours).
 void apply_imgui_theme(int theme);

@@ -21,6 +21,13 @@
 #include "host/shader_pipeline.h"
 #include "runtime/devices/dmg_palettes.h"
 
+// Until the border code answers this itself: a texture was made from the machine's border or
+// from the cache file.
+__attribute__((weak)) bool sgb_cart_border_texture_loaded(void)
+{
+    return g_sgb_cart_border_revision != 0 || g_sgb_cart_border_from_cache;
+}
+
 namespace {
 
 const char* const kThemes[3] = {"Classic", "Light", "Dark"};
@@ -109,11 +116,12 @@ void look_border_line(GBContext* ctx, int mode)
         }
         shown_before = true;
     }
-    if (ctx && ctx->sgb) {
+    if (sgb_cart_border_texture_loaded()) {
         if (shown_before)
             ImGui::SameLine();
         if (ImGui::Checkbox(gb_ui_label("SGB Border"), &g_sgb_cart_border)) {
-            gb_sgb_set_display_border(ctx->sgb, g_sgb_cart_border);
+            if (ctx && ctx->sgb)
+                gb_sgb_set_display_border(ctx->sgb, g_sgb_cart_border);
             apply_window_scale_preset();
             set_active_game_pref_bool("sgb_border", g_sgb_cart_border);
             save_runtime_preferences();
