@@ -46,7 +46,7 @@ int parse_button_mask(const char* text)
     bool letters = true;
     for (const char* p = text; *p && letters; p++) {
         const char* at = strchr(kLetters, *p);
-        if (!at || !*p)
+        if (!at)
             letters = false;
         else
             mask |= 1 << (at - kLetters);
@@ -122,6 +122,21 @@ int sdl_event_push_motion(const char* line, int x, int y)
     return push(&e);
 }
 
+// The key code of a scancode. Without a video subsystem (headless) SDL has no keyboard layout
+// and answers "unknown"; then SDL's default layout, reached through the key's name, gives it, so
+// that an injected Escape still reads as Escape.
+SDL_Keycode key_code(SDL_Scancode scancode)
+{
+    SDL_Keycode code = SDL_GetKeyFromScancode(scancode);
+    if (code != SDLK_UNKNOWN)
+        return code;
+    const char* name = SDL_GetScancodeName(scancode);
+    code = name && *name ? SDL_GetKeyFromName(name) : SDLK_UNKNOWN;
+    if (code >= 'A' && code <= 'Z')
+        code += 'a' - 'A';
+    return code;
+}
+
 void key_event(int id, const char* line)
 {
     int scancode = json_get_int(line, "scancode", -1);
@@ -139,7 +154,7 @@ void key_event(int id, const char* line)
     SDL_memset(&e, 0, sizeof e);
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = (SDL_Scancode)scancode;
-    e.key.keysym.sym = SDL_GetKeyFromScancode((SDL_Scancode)scancode);
+    e.key.keysym.sym = key_code((SDL_Scancode)scancode);
     e.key.keysym.mod = (Uint16)json_get_int(line, "mod", 0);
     e.key.repeat = (Uint8)repeat;
     const int pushed = push(&e);

@@ -184,6 +184,31 @@ TEST(DebugProgram, ClientDrivesTheRunningGame)
         joypad = member(ask(&run, "{\"cmd\":\"read_ram\",\"addr\":\"FF00\",\"id\":28}"), "hex");
     EXPECT_EQ(joypad, "df");
 
+    // The other event kinds reach SDL's queue; the replies say what went in.
+    const std::string f = std::to_string(f0 + 6);
+    const struct {
+        const char* request;
+        std::string reply;
+    } events_cases[] = {
+        {"{\"cmd\":\"key\",\"scancode\":512,\"key\":\"X\",\"down\":0,\"repeat\":1,\"id\":40}",
+         "{\"id\":40,\"ok\":true,\"type\":\"key\",\"scancode\":27,\"key\":\"X\",\"down\":0,\"repeat\":0,\"pushed\":1,\"frame\":" + f + "}"},
+        {"{\"cmd\":\"mouse\",\"x\":5,\"y\":6,\"id\":41}",
+         "{\"id\":41,\"ok\":true,\"type\":\"mouse_move\",\"x\":5,\"y\":6,\"pushed\":1,\"frame\":" + f + "}"},
+        {"{\"cmd\":\"mouse\",\"button\":\"right\",\"x\":10,\"y\":-1,\"id\":42}",
+         "{\"id\":42,\"ok\":true,\"type\":\"mouse_button\",\"button\":3,\"down\":1,\"x\":10,\"y\":-1,\"pushed\":1,\"frame\":" + f + "}"},
+        {"{\"cmd\":\"mouse\",\"button\":\"1\",\"down\":0,\"x\":10,\"y\":20,\"id\":43}",
+         "{\"id\":43,\"ok\":true,\"type\":\"mouse_button\",\"button\":1,\"down\":0,\"x\":10,\"y\":20,\"pushed\":2,\"frame\":" + f + "}"},
+        {"{\"cmd\":\"sdl_event\",\"type\":\"mouse_wheel\",\"y\":-2,\"id\":44}",
+         "{\"id\":44,\"ok\":true,\"type\":\"mouse_wheel\",\"x\":0,\"y\":-2,\"pushed\":1,\"frame\":" + f + "}"},
+        {"{\"cmd\":\"sdl_event\",\"type\":\"text\",\"text\":\"0123456789012345678901234567890123456789\",\"id\":45}",
+         "{\"id\":45,\"ok\":true,\"type\":\"text\",\"text\":\"0123456789012345678901234567890123456789\",\"events\":2,"
+         "\"pushed\":1,\"frame\":" + f + "}"},
+        {"{\"cmd\":\"sdl_event\",\"type\":\"text\",\"text\":\"\",\"id\":46}",
+         "{\"id\":46,\"ok\":true,\"type\":\"text\",\"text\":\"\",\"events\":1,\"pushed\":1,\"frame\":" + f + "}"},
+    };
+    for (const auto& c : events_cases)
+        EXPECT_EQ(ask(&run, c.request), c.reply) << c.request;
+
     // The override replaces the user's input: Start and Right held.
     ask(&run, "{\"cmd\":\"set_input\",\"buttons\":\"SR\",\"id\":29}");
     ask(&run, "{\"cmd\":\"step\",\"id\":30}");
@@ -217,26 +242,36 @@ std::string find_sav(const std::string& folder)
     return found;
 }
 
-TEST(DebugProgram, QuitSavesBatteryRamFirst)
+TEST(DebugProgram, EndingFromTheClientSavesBatteryRamFirst)
 {
     // A cartridge with battery-backed RAM that loops forever; the client writes the RAM while
-    // the machine is paused (no frame, so no automatic save) and quits at once.
-    const std::string rom_data = build_test_rom({0x18, 0xFE});
-    TempDir dir("debugquit");
-    const std::string rom = dir.file("battery.gbc");
-    ASSERT_TRUE(write_file(rom, rom_data));
-    Running run;
-    ASSERT_TRUE(start(&run, dir, rom)) << read_file(dir.file("stderr.log"));
-    ask(&run, "{\"cmd\":\"pause\",\"id\":1}");
-    ask(&run, "{\"cmd\":\"write_ram\",\"addr\":\"0000\",\"val\":\"0A\",\"id\":2}");
-    ask(&run, "{\"cmd\":\"write_ram\",\"addr\":\"A000\",\"hex\":\"DEADBEEF\",\"id\":3}");
-    EXPECT_EQ(member(ask(&run, "{\"cmd\":\"peek\",\"addr\":\"A000\",\"len\":4,\"id\":4}"), "hex"), "deadbeef");
-    EXPECT_EQ(ask(&run, "{\"cmd\":\"quit\",\"id\":5}"), "{\"id\":5,\"ok\":true}");
-    EXPECT_EQ(wait_process(run.pid, 20), 0);
-    run.pid = -1;
-    const std::string sav = find_sav(dir.path);
-    ASSERT_FALSE(sav.empty()) << read_file(run.err_file);
-    EXPECT_EQ(read_file(sav).substr(0, 4), "\xDE\xAD\xBE\xEF");
+    // the machine is paused (no frame, so no automatic save), then ends the program: by "quit",
+    // or by an Escape key injected while paused, which the host takes as a quit request.
+    const struct {
+        const char* request;
+        const char* reply_prefix;
+    } endings[] = {
+        {"{\"cmd\":\"quit\",\"id\":5}", "{\"id\":5,\"ok\":true}"},
+        {"{\"cmd\":\"key\",\"key\":\"Escape\",\"id\":5}", "{\"id\":5,\"ok\":true,\"type\":\"key\",\"scancode\":41,"},
+    };
+    for (const auto& ending : endings) {
+        const std::string rom_data = build_test_rom({0x18, 0xFE});
+        TempDir dir("debugquit");
+        const std::string rom = dir.file("battery.gbc");
+        ASSERT_TRUE(write_file(rom, rom_data));
+        Running run;
+        ASSERT_TRUE(start(&run, dir, rom)) << read_file(dir.file("stderr.log"));
+        ask(&run, "{\"cmd\":\"pause\",\"id\":1}");
+        ask(&run, "{\"cmd\":\"write_ram\",\"addr\":\"0000\",\"val\":\"0A\",\"id\":2}");
+        ask(&run, "{\"cmd\":\"write_ram\",\"addr\":\"A000\",\"hex\":\"DEADBEEF\",\"id\":3}");
+        EXPECT_EQ(member(ask(&run, "{\"cmd\":\"peek\",\"addr\":\"A000\",\"len\":4,\"id\":4}"), "hex"), "deadbeef");
+        EXPECT_EQ(ask(&run, ending.request).rfind(ending.reply_prefix, 0), 0u) << ending.request;
+        EXPECT_EQ(wait_process(run.pid, 20), 0) << ending.request;
+        run.pid = -1;
+        const std::string sav = find_sav(dir.path);
+        ASSERT_FALSE(sav.empty()) << ending.request << "\n" << read_file(run.err_file);
+        EXPECT_EQ(read_file(sav).substr(0, 4), "\xDE\xAD\xBE\xEF") << ending.request;
+    }
 }
 
 } // namespace
