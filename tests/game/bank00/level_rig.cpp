@@ -1,0 +1,89 @@
+#include "tests/game/bank00/level_rig.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/gb_bus.h"
+
+std::vector<u8> level_cartridge()
+{
+    std::vector<u8> rom = rig_cartridge();
+    // PUSH HL; PUSH AF; LD HL,count; LD A,[HL]; INC [HL]; LD L,A; LD H,0xA0; POP AF; LD [HL],A;
+    // POP HL; RET
+    rig_place(&rom, 0, kLevelLogRoutine,
+              {0xE5, 0xF5, 0x21, (u8)kLevelLogCount, (u8)(kLevelLogCount >> 8), 0x7E, 0x34, 0x6F, 0x26, 0xA0, 0xF1,
+               0x77, 0xE1, 0xC9});
+    return rom;
+}
+
+void level_stub_then(std::vector<u8>* rom, u16 bank, u16 addr, u8 id, const std::vector<u8>& tail)
+{
+    std::vector<u8> bytes = {0x3E, id, 0xCD, (u8)kLevelLogRoutine, (u8)(kLevelLogRoutine >> 8)};
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    rig_place(rom, bank, addr, bytes);
+}
+
+void level_stub(std::vector<u8>* rom, u16 bank, u16 addr, u8 id)
+{
+    level_stub_then(rom, bank, addr, id, {0xC9});
+}
+
+std::vector<u8> level_log(const GBContext* ctx)
+{
+    std::vector<u8> log;
+    u8 n = rig_peek(ctx, kLevelLogCount);
+    for (u8 i = 0; i < n && i < 0x7F; i++)
+        log.push_back(rig_peek(ctx, (u16)(0xA000 + i)));
+    return log;
+}
+
+GBContext* level_machine(const std::vector<u8>& rom, const LevelSetup& setup)
+{
+    GBContext* ctx = rig_machine(rom);
+    ctx->sp = 0xA8FF; // where the game keeps its stack
+    rig_poke(ctx, kLevelLogCount, 0);
+    if (setup)
+        setup(ctx);
+    return ctx;
+}
+
+GBContext* level_call(const std::vector<u8>& rom, const LevelSetup& setup, u16 entry)
+{
+    GBContext* run = level_machine(rom, setup);
+    GBContext* step = level_machine(rom, setup);
+    RigResult a = rig_call(run, entry);
+    RigCallOptions single;
+    single.mode = RIG_SINGLE_STEP;
+    RigResult b = rig_call(step, entry, single);
+    EXPECT_TRUE(a.returned) << a.failure;
+    EXPECT_TRUE(b.returned) << b.failure;
+    // The stop flag and the LCD's catch-up point follow the step boundaries; everything the
+    // routine computes must agree once both machines are caught up.
+    gb_sync(run);
+    gb_sync(step);
+    step->stopped = run->stopped;
+    EXPECT_EQ(rig_compare(run, step), "") << "the single-step run differs from the uninterrupted run";
+    gb_context_destroy(step);
+    return run;
+}
+
+bool level_run_to(GBContext* ctx, u16 entry, u16 target, u32 max_steps)
+{
+    rig_begin_call(ctx, entry);
+    for (u32 i = 0; i < max_steps; i++) {
+        rig_step(ctx, RIG_SINGLE_STEP, 0);
+        if (ctx->pc == target)
+            return true;
+    }
+    return false;
+}
+
+void level_set_pair(GBContext* ctx, u16 addr, u16 v)
+{
+    rig_poke(ctx, addr, (u8)v);
+    rig_poke(ctx, (u16)(addr + 1), (u8)(v >> 8));
+}
+
+u16 level_pair(const GBContext* ctx, u16 addr)
+{
+    return (u16)(rig_peek(ctx, addr) | rig_peek(ctx, (u16)(addr + 1)) << 8);
+}
