@@ -640,4 +640,40 @@ TEST(DebugServerPort, EnvironmentChoosesThePortOnlyWhenValid)
         unsetenv("TRAVOK_DEBUG_PORT");
 }
 
+TEST(DebugServerHelpers, HexNumbersIntegersAndEscapes)
+{
+    const struct {
+        const char* text;
+        u32 value;
+    } hex[] = {
+        {"C000", 0xC000},     {"0xc000", 0xC000}, {"0X1f", 0x1F},          {"  1A", 0x1A},   {"+10", 0x10},
+        {"-1", 0xFFFFFFFF},   {"-0x10", 0},       {"12zz", 0x12},          {"zz", 0},         {"", 0},
+        {"0x", 0},            {"FFFFFFFF", 0xFFFFFFFF}, {"100000000", 0xFFFFFFFF}, {"-100000000", 0xFFFFFFFF},
+    };
+    for (const auto& c : hex)
+        EXPECT_EQ(hex_to_u32(c.text), c.value) << c.text;
+
+    const struct {
+        const char* line;
+        int value;
+    } ints[] = {
+        {"{\"n\":7}", 7},          {"{\"n\":\"7\"}", 7},        {"{\"n\":-2147483648}", INT32_MIN},
+        {"{\"n\":2147483648}", -5}, {"{\"n\":7.5}", -5},        {"{\"n\":\"\"}", -5},
+        {"{\"n\":\"7 \"}", -5},    {"{\"n\":true}", -5},       {"{\"m\":7}", -5},
+        {"{\"n\":7", -5},
+    };
+    for (const auto& c : ints)
+        EXPECT_EQ(json_get_int(c.line, "n", -5), c.value) << c.line;
+
+    char out[JSON_ESCAPE_SIZE];
+    json_escape("a\"b\\c\n\x01\xc3\xa9", out);
+    EXPECT_STREQ(out, "a\\\"b\\\\c\\u000a\\u0001\xc3\xa9");
+    // Output ends before the first item that does not fit whole.
+    const std::string long_text = std::string(1098, 'x') + "\n";
+    json_escape(long_text.c_str(), out);
+    EXPECT_EQ(std::string(out), std::string(1098, 'x'));
+    json_escape(std::string(2000, 'y').c_str(), out);
+    EXPECT_EQ(strlen(out), 1099u);
+}
+
 } // namespace
