@@ -12,6 +12,9 @@ std::vector<u8> level_cartridge()
     rig_place(&rom, 0, kLevelLogRoutine,
               {0xE5, 0xF5, 0x21, (u8)kLevelLogCount, (u8)(kLevelLogCount >> 8), 0x7E, 0x34, 0x6F, 0x26, 0xA0, 0xF1,
                0x77, 0xE1, 0xC9});
+    // 0x2B0C, the bank select of the far jump: the bank in A through the shadow and the
+    // register; RET.
+    rig_place(&rom, 0, 0x2B0C, {0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9});
     return rom;
 }
 
@@ -61,7 +64,20 @@ GBContext* level_call(const std::vector<u8>& rom, const LevelSetup& setup, u16 e
     gb_sync(run);
     gb_sync(step);
     step->stopped = run->stopped;
+    // Switching the LCD off ends its frame where the step that wrote LCDC ended, which single
+    // steps place earlier than the run loop does; the frame position is not the routine's result
+    // (the cycle count still is).
+    step->frame_cycles = run->frame_cycles;
+    step->frame_done = run->frame_done;
+    step->frame_count = run->frame_count;
+    // So does the sound unit's sample position, which follows the catch-up points; the routines
+    // here only write its mailboxes in cartridge RAM.
+    auto* run_apu = run->apu;
+    auto* step_apu = step->apu;
+    run->apu = step->apu = nullptr;
     EXPECT_EQ(rig_compare(run, step), "") << "the single-step run differs from the uninterrupted run";
+    run->apu = run_apu;
+    step->apu = step_apu;
     gb_context_destroy(step);
     return run;
 }

@@ -13,7 +13,8 @@
 constexpr u16 kLevelLogRoutine = 0x3FE0;
 constexpr u16 kLevelLogCount = 0xA07F;
 
-// The cartridge with the log routine in place.
+// The cartridge with the log routine and the bank select 0x2B0C (used by the far jump) in
+// place.
 std::vector<u8> level_cartridge();
 // `LD A,id; CALL log; RET` at BB:AAAA.
 void level_stub(std::vector<u8>* rom, u16 bank, u16 addr, u8 id);

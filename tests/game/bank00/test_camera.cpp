@@ -1,0 +1,326 @@
+// The level camera: its edge thresholds, the follow requests and their direction latches, the
+// auto-scroll, and the screen transitions with their lengths and their end.
+#include <gtest/gtest.h>
+
+#include "runtime/gb_bus.h"
+#include "tests/game/bank00/level_rig.h"
+
+namespace {
+
+constexpr u16 kCamera = 0x0B2A;
+constexpr u8 kScriptId = 0x0B, kWalkId = 0xE3, kSpeedId = 0x2C, kBank2Id = 0x94, kScreenSetupId = 0x36;
+
+std::vector<u8> camera_cartridge(u8 speed = 2)
+{
+    std::vector<u8> rom = level_cartridge();
+    level_stub_then(&rom, 0, 0x0F0B, kScriptId, {0xAF, 0xC9});           // XOR A; RET
+    level_stub(&rom, 0, 0x14E3, kWalkId);
+    level_stub_then(&rom, 0, 0x1A2C, kSpeedId, {0x06, speed, 0xC9});     // LD B,speed; RET
+    level_stub(&rom, 0, 0x3C94, kBank2Id);
+    level_stub_then(&rom, 0x36, 0x7306, kScreenSetupId, {0xC3, 0xD2, 0x0E}); // JP 0x0ED2
+    return rom;
+}
+
+constexpr u16 kCamY = 0xFFC8, kCamX = 0xFFCA, kPlayerY = 0xFFC0, kPlayerX = 0xFFC2;
+
+// A screen set-up: camera and player, the edge flags of the camera's screen, and the player's
+// movement of the frame (none unless set).
+struct Scene {
+    u16 cam_y = 0x0148, cam_x = 0x0180, player_y = 0x0190, player_x = 0x01C0;
+    u8 edges = 0;
+    u8 sprite_x = 0x50, sprite_y = 0x50;
+};
+
+void place_scene(GBContext* m, const Scene& s)
+{
+    level_set_pair(m, kCamY, s.cam_y);
+    level_set_pair(m, kCamX, s.cam_x);
+    level_set_pair(m, kPlayerY, s.player_y);
+    level_set_pair(m, kPlayerX, s.player_x);
+    rig_poke(m, 0xA20C, (u8)s.player_y);
+    const u8 index = (u8)((s.cam_y >> 8) << 4 | (s.cam_x >> 8));
+    rig_poke(m, (u16)(0xA960 + index), s.edges);
+    rig_poke(m, 0xA23C, s.sprite_x);
+    rig_poke(m, 0xA23B, s.sprite_y);
+}
+
+struct EdgeCase {
+    const char* name;
+    u8 edges;
+    u16 cam_x;
+    u8 sprite_x;
+    u16 cam_x_after;
+    u8 transition;
+};
+
+TEST(Camera, HorizontalEdges)
+{
+    const EdgeCase cases[] = {
+        {"right edge, sprite inside", 0x01, 0x01B0, 0xA0, 0x01B0, 0},
+        {"right edge, sprite out", 0x01, 0x01B0, 0xA1, 0x01B0, 1},
+        {"right edge, camera past it", 0x01, 0x01B4, 0x50, 0x01B3, 0},
+        {"left edge, sprite inside", 0x02, 0x0150, 0x0F, 0x0150, 0},
+        {"left edge, sprite out", 0x02, 0x0150, 0x0E, 0x0150, 2},
+        {"left edge, camera before it", 0x02, 0x014C, 0x50, 0x014D, 0},
+        {"open screen", 0x00, 0x01B0, 0xFF, 0x01B0, 0},
+    };
+    std::vector<u8> rom = camera_cartridge();
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.edges = c.edges;
+        s.cam_x = c.cam_x;
+        s.sprite_x = c.sprite_x;
+        GBContext* ctx = level_call(rom, [&](GBContext* m) { place_scene(m, s); }, kCamera);
+        EXPECT_EQ(level_pair(ctx, kCamX), c.cam_x_after);
+        EXPECT_EQ(rig_peek(ctx, 0xA20E), c.transition);
+        EXPECT_EQ(ctx->hram[0x18], c.edges);
+        EXPECT_EQ(level_log(ctx), c.transition ? std::vector<u8>{kScriptId} : std::vector<u8>{});
+        if (c.transition == 2) {
+            EXPECT_EQ(level_pair(ctx, kPlayerX), 0x0200); // X low 0, screen + 1
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+struct FollowCase {
+    const char* name;
+    u8 right, left, latch_right, latch_left;
+    u16 player_x;
+    u16 cam_x_after;
+    u8 moved;
+};
+
+TEST(Camera, FollowRequestsNeedTheirLatch)
+{
+    // Camera X 0x0180; D = player X - new camera X + 0x60.
+    const FollowCase cases[] = {
+        {"right without latch", 3, 0, 0, 0, 0x0160, 0x0180, 0x00},
+        {"right, player centred (D = 0x3F)", 3, 0, 1, 0, 0x0162, 0x0183, 0x10},
+        {"right, player ahead (D = 0x40)", 3, 0, 1, 0, 0x0163, 0x0184, 0x10},
+        {"right, player behind (D = 0x3E)", 3, 0, 1, 0, 0x0161, 0x0182, 0x10},
+        {"left without latch", 0, 3, 0, 0, 0x018D, 0x0180, 0x00},
+        {"left, player at D = 0x70", 0, 3, 0, 1, 0x018D, 0x017D, 0x20},
+        {"left, player at D = 0x6F", 0, 3, 0, 1, 0x018C, 0x017C, 0x20},
+        {"left, player at D = 0x71", 0, 3, 0, 1, 0x018E, 0x017E, 0x20},
+    };
+    std::vector<u8> rom = camera_cartridge();
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.player_x = c.player_x;
+        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+            place_scene(m, s);
+            rig_poke(m, 0xA235, c.right);
+            rig_poke(m, 0xA236, c.left);
+            rig_poke(m, 0xA232, c.latch_right);
+            rig_poke(m, 0xA233, c.latch_left);
+            rig_poke(m, 0xA223, 0);
+        }, kCamera);
+        EXPECT_EQ(level_pair(ctx, kCamX), c.cam_x_after);
+        EXPECT_EQ(rig_peek(ctx, 0xA223), c.moved);
+        EXPECT_EQ(rig_peek(ctx, 0xA235), 0);
+        EXPECT_EQ(rig_peek(ctx, 0xA236), 0);
+        if (c.moved == 0x10) {
+            EXPECT_EQ(rig_peek(ctx, 0xA233), 0);
+        }
+        if (c.moved == 0x20) {
+            EXPECT_EQ(rig_peek(ctx, 0xA232), 0);
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+struct VerticalCase {
+    const char* name;
+    u8 edges, flag_2d9;
+    u16 cam_y;
+    u16 player_y_before, player_y;
+    u8 sprite_y;
+    u16 cam_y_after;
+    u8 moved, transition;
+};
+
+TEST(Camera, VerticalFollowAndEdges)
+{
+    // Relative Y (0xFF99) = player Y - camera Y + 0x60.
+    const VerticalCase cases[] = {
+        {"down, open, below 0x50", 0, 0, 0x0148, 0x0134, 0x0137, 0x50, 0x0148, 0x80, 0},
+        {"down, open, at 0x50", 0, 0, 0x0148, 0x0134, 0x0138, 0x50, 0x014C, 0x80, 0},
+        {"down, closed, at 0x57", 0x08, 0, 0x0148, 0x0134, 0x013F, 0x50, 0x0148, 0x80, 0},
+        {"down, closed, at 0x58", 0x08, 0, 0x0148, 0x0134, 0x0140, 0x50, 0x0154, 0x80, 0},
+        {"down, at the bottom edge", 0x08, 0, 0x01C0, 0x01C0, 0x01C2, 0x8F, 0x01C0, 0x80, 0},
+        {"down, out at the bottom", 0x08, 0, 0x01C0, 0x01C0, 0x01C2, 0x90, 0x01C0, 0xC0, 8},
+        {"down, past the bottom edge", 0x08, 0, 0x01C4, 0x01C0, 0x01C2, 0x50, 0x01C3, 0x80, 0},
+        {"up, open, below 0x28", 0, 0, 0x0148, 0x0114, 0x0107, 0x50, 0x013B, 0x40, 0},
+        {"up, open, at 0x28", 0, 0, 0x0148, 0x0114, 0x0110, 0x50, 0x0148, 0x40, 0},
+        {"up, open, larger threshold", 0, 1, 0x0148, 0x0120, 0x011F, 0x50, 0x0147, 0x40, 0},
+        {"up, closed, below 0x38", 0x04, 0, 0x0150, 0x0120, 0x0117, 0x50, 0x0147, 0x40, 0},
+        {"up, before the top edge", 0x04, 0, 0x0144, 0x0120, 0x011F, 0x50, 0x0145, 0x40, 0},
+        {"up, at the top edge", 0x04, 0, 0x0148, 0x0120, 0x011F, 0x1B, 0x0148, 0x40, 0},
+        {"up, out at the top", 0x04, 0, 0x0148, 0x0120, 0x011F, 0x1A, 0x0148, 0x40, 4},
+    };
+    std::vector<u8> rom = camera_cartridge();
+    for (const VerticalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.edges = c.edges;
+        s.cam_y = c.cam_y;
+        s.player_y = c.player_y;
+        s.sprite_y = c.sprite_y;
+        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+            place_scene(m, s);
+            rig_poke(m, 0xA20C, (u8)c.player_y_before);
+            rig_poke(m, 0xA2D9, c.flag_2d9);
+            rig_poke(m, 0xA223, 0);
+        }, kCamera);
+        EXPECT_EQ(level_pair(ctx, kCamY), c.cam_y_after);
+        EXPECT_EQ(rig_peek(ctx, 0xA223), c.moved);
+        EXPECT_EQ(rig_peek(ctx, 0xA20E), c.transition);
+        EXPECT_EQ(rig_peek(ctx, 0xA237), 0);
+        EXPECT_EQ(rig_peek(ctx, 0xA238), 0);
+        if (c.transition == 4) {
+            EXPECT_EQ(level_pair(ctx, kPlayerY), c.cam_y & 0xFF00);
+        } else {
+            EXPECT_EQ(rig_peek(ctx, 0xA20C), (u8)c.player_y);
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(Camera, FrozenCameraDoesNothing)
+{
+    std::vector<u8> rom = camera_cartridge();
+    for (auto freeze : {std::pair<u8, u8>{0x10, 0}, std::pair<u8, u8>{0, 0x05}}) {
+        Scene s;
+        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+            place_scene(m, s);
+            rig_poke(m, 0xA28B, freeze.first);
+            rig_poke(m, 0xA2E0, freeze.second);
+            rig_poke(m, 0xA235, 3);
+            rig_poke(m, 0xA232, 1);
+            rig_poke(m, 0xA20E, 1);
+        }, kCamera);
+        EXPECT_EQ(level_pair(ctx, kCamX), s.cam_x);
+        EXPECT_EQ(rig_peek(ctx, 0xA235), 3);
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(Camera, AutoScrollEveryOtherFrame)
+{
+    std::vector<u8> rom = camera_cartridge(3);
+    GBContext* ctx = level_machine(rom, [](GBContext* m) {
+        Scene s;
+        place_scene(m, s);
+        rig_poke(m, 0xA2C8, 1);
+        rig_poke(m, 0xA235, 5);
+        rig_poke(m, 0xA232, 1);
+        rig_poke(m, 0xA233, 1);
+    });
+    std::vector<u16> xs;
+    for (u8 frame = 0; frame < 4; frame++) {
+        ctx->hram[0x17] = frame;
+        ASSERT_TRUE(rig_call(ctx, kCamera).returned);
+        xs.push_back(level_pair(ctx, kCamX));
+    }
+    EXPECT_EQ(xs, (std::vector<u16>{0x0183, 0x0183, 0x0186, 0x0186}));
+    EXPECT_EQ(rig_peek(ctx, 0xA235), 5); // follow requests are neither applied nor cleared
+    EXPECT_EQ(rig_peek(ctx, 0xA233), 0);
+    gb_context_destroy(ctx);
+}
+
+struct TransitionCase {
+    const char* name;
+    u8 direction;
+    u16 cam, player;
+    int frames;
+    u16 cam_end, player_end;
+};
+
+TEST(Camera, TransitionLengths)
+{
+    const TransitionCase cases[] = {
+        {"right", 1, 0x01B0, 0x0100, 40, 0x0250, 0x0128},
+        {"right, screen wraps to 0", 1, 0x0FB0, 0x0100, 40, 0x0050, 0x0128},
+        {"left", 2, 0x0250, 0x0200, 40, 0x01B0, 0x01D8},
+        {"up", 4, 0x0248, 0x0200, 36, 0x01B8, 0x01DC},
+        {"down", 8, 0x01C0, 0x0100, 34, 0x0248, 0x0133}, // 1 or 2 pixels by the frame's parity
+    };
+    std::vector<u8> rom = camera_cartridge();
+    for (const TransitionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool vertical = c.direction >= 4;
+        GBContext* ctx = level_machine(rom, [&](GBContext* m) {
+            level_set_pair(m, vertical ? kCamY : kCamX, c.cam);
+            level_set_pair(m, vertical ? kPlayerY : kPlayerX, c.player);
+            rig_poke(m, 0xA20E, c.direction);
+            for (u16 a = 0xA80F; a <= 0xA811; a++)
+                rig_poke(m, a, (u8)(a & 0xFF));
+        });
+        int frames = 0;
+        while (rig_peek(ctx, 0xA20E) != 0 && frames < 100) {
+            ctx->hram[0x17] = (u8)frames;
+            ASSERT_TRUE(rig_call(ctx, kCamera).returned);
+            frames++;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(level_pair(ctx, vertical ? kCamY : kCamX), c.cam_end);
+        EXPECT_EQ(level_pair(ctx, vertical ? kPlayerY : kPlayerX), c.player_end);
+        EXPECT_EQ(level_log(ctx), std::vector<u8>((size_t)c.frames, kWalkId));
+        EXPECT_EQ(rig_peek(ctx, 0xA223), c.direction << 4);
+        // the common tail
+        EXPECT_EQ(rig_peek(ctx, 0xA460), 5);
+        EXPECT_EQ(rig_peek(ctx, 0xA27E), 0x0F);
+        EXPECT_EQ(rig_peek(ctx, 0xA27F), 0x10);
+        EXPECT_EQ(rig_peek(ctx, 0xA280), 0x11);
+        gb_context_destroy(ctx);
+    }
+}
+
+struct EndCase {
+    const char* name;
+    u8 flags_28b, flags_2e0, level, music;
+    u8 flags_28b_after, flags_2e0_after, sound;
+    bool screen_setup;
+};
+
+TEST(Camera, TransitionEnd)
+{
+    const EndCase cases[] = {
+        {"plain", 0x00, 0x35, 3, 2, 0x00, 0x05, 0x00, false},
+        {"screen set-up in bank 0x36", 0x01, 0x00, 3, 2, 0xF0, 0x00, 0x00, true},
+        {"level 0x18 plays its music after the set-up", 0x02, 0x00, 0x18, 2, 0xF0, 0x00, 0x23, true},
+        {"level 0x18 without the set-up", 0x00, 0x00, 0x18, 2, 0x00, 0x00, 0x00, false},
+    };
+    std::vector<u8> rom = camera_cartridge();
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+            level_set_pair(m, kCamX, 0x024C);
+            rig_poke(m, 0xA20E, 1);
+            rig_poke(m, 0xA28B, c.flags_28b);
+            rig_poke(m, 0xA2E0, c.flags_2e0);
+            rig_poke(m, 0xA269, c.level);
+            rig_poke(m, 0xA2DC, c.music);
+            rig_poke(m, 0xA468, 0);
+            rig_poke(m, 0xA292, 0);
+        }, kCamera);
+        EXPECT_EQ(rig_peek(ctx, 0xA20E), 0);
+        EXPECT_EQ(rig_peek(ctx, 0xA28B), c.flags_28b_after);
+        EXPECT_EQ(rig_peek(ctx, 0xA2E0), c.flags_2e0_after);
+        EXPECT_EQ(rig_peek(ctx, 0xA468), c.sound);
+        EXPECT_EQ(rig_peek(ctx, 0xA292), c.sound);
+        EXPECT_EQ(rig_peek(ctx, 0xA460), 5);
+        if (c.screen_setup) {
+            EXPECT_EQ(level_log(ctx), (std::vector<u8>{kWalkId, kBank2Id, kScreenSetupId}));
+            EXPECT_EQ(ctx->io[0x40], 0xC3);
+            EXPECT_EQ(rig_peek(ctx, 0xA24E), 0x36);
+        } else {
+            EXPECT_EQ(level_log(ctx), std::vector<u8>{kWalkId});
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+} // namespace
