@@ -1,0 +1,178 @@
+// The game's recorded input: playback frame by frame with its new-press byte, skipped entries,
+// the end of a demonstration (Start or the end marker), recording with its count limit and the
+// full table.
+#include <gtest/gtest.h>
+
+#include "tests/game/bank00/level_rig.h"
+
+namespace {
+
+constexpr u16 kRecorded = 0x38B9, kReset = 0x01E5;
+constexpr u8 kSoundResetId = 0x2D;
+
+std::vector<u8> input_cartridge()
+{
+    std::vector<u8> rom = level_cartridge();
+    level_stub(&rom, 4, 0x402D, kSoundResetId);
+    return rom;
+}
+
+void place_table(GBContext* m, const std::vector<u8>& table)
+{
+    for (int i = 0; i < 256; i++)
+        rig_poke(m, (u16)(0xA300 + i), 0);
+    for (size_t i = 0; i < table.size(); i++)
+        rig_poke(m, (u16)(0xA300 + i), table[i]);
+}
+
+// One main-loop frame: the joypad read keeps the old bits in 0xA2D0 and reads nothing new.
+void frame(GBContext* ctx, u8 real_new = 0)
+{
+    rig_poke(ctx, 0xA2D0, ctx->hram[0x00]);
+    ctx->hram[0x00] = 0;
+    ctx->hram[0x01] = real_new;
+    ASSERT_TRUE(rig_call(ctx, kRecorded).returned);
+}
+
+TEST(RecordedInput, PlaybackFrameByFrame)
+{
+    struct Case {
+        const char* name;
+        std::vector<u8> table;
+        std::vector<u8> held, pressed;
+    };
+    const Case cases[] = {
+        {"two entries of the same bits, then release", {0x10, 3, 0x10, 2, 0x00, 1, 0xFF},
+         {0x10, 0x10, 0x10, 0x10, 0x10, 0x00}, {0x10, 0, 0, 0, 0, 0}},
+        {"an entry of count 0 is skipped", {0x01, 0, 0x02, 1, 0x03, 2, 0xFF}, {0x02, 0x03, 0x03}, {0x02, 0x01, 0}},
+    };
+    std::vector<u8> rom = input_cartridge();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = level_machine(rom, [&](GBContext* m) {
+            place_table(m, c.table);
+            rig_poke(m, 0xA2CE, 0x0F);
+            rig_poke(m, 0xA2CF, 0);
+            m->hram[0x00] = 0;
+        });
+        for (size_t f = 0; f < c.held.size(); f++) {
+            frame(ctx);
+            EXPECT_EQ(ctx->hram[0x00], c.held[f]) << "frame " << f;
+            EXPECT_EQ(ctx->hram[0x01], c.pressed[f]) << "frame " << f;
+            EXPECT_EQ(ctx->rom_bank, 5);
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(RecordedInput, PlaybackSingleStepsLikeTheRunLoop)
+{
+    std::vector<u8> rom = input_cartridge();
+    GBContext* ctx = level_call(rom, [](GBContext* m) {
+        place_table(m, {0x01, 0, 0x02, 0, 0x40, 3, 0xFF});
+        rig_poke(m, 0xA2CE, 0x0F);
+        rig_poke(m, 0xA2D0, 0x40);
+    }, kRecorded);
+    EXPECT_EQ(ctx->hram[0x00], 0x40);
+    EXPECT_EQ(ctx->hram[0x01], 0x00);
+    EXPECT_EQ(rig_peek(ctx, 0xA2CF), 4);
+    EXPECT_EQ(rig_peek(ctx, 0xA305), 2);
+    gb_context_destroy(ctx);
+}
+
+TEST(RecordedInput, DemonstrationEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<u8> table;
+        u8 real_new, demo, demo_after;
+    };
+    const Case cases[] = {
+        {"end marker first", {0xFF}, 0, 1, 2},
+        {"Start on the real joypad", {0x10, 5, 0xFF}, 0x08, 3, 0},
+        {"marker after skipped entries", {0x10, 0, 0x20, 0, 0xFF}, 0, 2, 3},
+    };
+    std::vector<u8> rom = input_cartridge();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = level_machine(rom, [&](GBContext* m) {
+            place_table(m, c.table);
+            rig_poke(m, 0xA2CE, 0x0F);
+            rig_poke(m, 0xA0F0, c.demo);
+            m->hram[0x01] = c.real_new;
+        });
+        ASSERT_TRUE(level_run_to(ctx, kRecorded, kReset));
+        EXPECT_EQ(rig_peek(ctx, 0xA0F0), c.demo_after);
+        EXPECT_EQ(rig_peek(ctx, 0xA24E), 4);
+        EXPECT_EQ(level_log(ctx), std::vector<u8>{kSoundResetId});
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(RecordedInput, NeitherModeReturnsAtOnce)
+{
+    std::vector<u8> rom = input_cartridge();
+    GBContext* ctx = level_call(rom, [](GBContext* m) {
+        rig_poke(m, 0xA2CE, 0);
+        m->hram[0x00] = 0x33;
+        m->hram[0x01] = 0x08;
+    }, kRecorded);
+    EXPECT_EQ(ctx->hram[0x00], 0x33);
+    EXPECT_EQ(ctx->hram[0x01], 0x08);
+    gb_context_destroy(ctx);
+}
+
+TEST(RecordedInput, RecordingCountsUpTo255)
+{
+    for (u8 mode : {0xF0, 0xFF, 0x10}) {
+        SCOPED_TRACE(testing::Message() << "mode " << (int)mode);
+        std::vector<u8> rom = input_cartridge();
+        GBContext* ctx = level_machine(rom, [&](GBContext* m) {
+            place_table(m, {});
+            rig_poke(m, 0xA2CE, mode);
+        });
+        for (int f = 0; f < 300; f++) {
+            ctx->hram[0x00] = 0x10;
+            ASSERT_TRUE(rig_call(ctx, kRecorded).returned);
+        }
+        // The zeroed entry at the cursor never matches; recording starts at the next one.
+        EXPECT_EQ(rig_peek(ctx, 0xA302), 0x10);
+        EXPECT_EQ(rig_peek(ctx, 0xA303), 255);
+        EXPECT_EQ(rig_peek(ctx, 0xA304), 0x10);
+        EXPECT_EQ(rig_peek(ctx, 0xA305), 45);
+        EXPECT_EQ(rig_peek(ctx, 0xA2CF), 4);
+        EXPECT_EQ(ctx->hram[0x00], 0x10);
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(RecordedInput, RecordingFillsTheTable)
+{
+    std::vector<u8> rom = input_cartridge();
+    GBContext* ctx = level_machine(rom, [](GBContext* m) {
+        place_table(m, {});
+        rig_poke(m, 0xA2CE, 0xF0);
+        m->hram[0x1B] = 4;
+    });
+    for (int f = 0; f < 127; f++) {
+        ctx->hram[0x00] = (u8)(f & 1 ? 0x20 : 0x10);
+        ASSERT_TRUE(rig_call(ctx, kRecorded).returned);
+    }
+    EXPECT_EQ(rig_peek(ctx, 0xA3FC), 0x20);
+    EXPECT_EQ(rig_peek(ctx, 0xA3FD), 1);
+    EXPECT_EQ(rig_peek(ctx, 0xA3FE), 0xFF);
+    EXPECT_EQ(rig_peek(ctx, 0xA2CF), 0xFE);
+    EXPECT_EQ(ctx->hram[0x1B], 4);
+    GBContext* last = level_call(rom, [&](GBContext* m) {
+        for (int i = 0; i < 256; i++)
+            rig_poke(m, (u16)(0xA300 + i), rig_peek(ctx, (u16)(0xA300 + i)));
+        rig_poke(m, 0xA2CE, 0xF0);
+        rig_poke(m, 0xA2CF, 0xFE);
+        m->hram[0x1B] = 4;
+    }, kRecorded);
+    EXPECT_EQ(last->hram[0x1B], 6);
+    gb_context_destroy(last);
+    gb_context_destroy(ctx);
+}
+
+} // namespace
