@@ -169,6 +169,17 @@ TEST(DebugProgram, ClientDrivesTheRunningGame)
               "{\"id\":19,\"ok\":true,\"path\":\"" + state + "\",\"frame\":" + std::to_string(f0 + 6) + "}");
     EXPECT_EQ(member(ask(&run, "{\"cmd\":\"read_mem\",\"addr\":\"0xDF00\",\"id\":20}"), "hex"), "5a");
 
+    // Slots: the host clamps the number, the reply keeps the one asked for.
+    const std::string slot_saved = ask(&run, "{\"cmd\":\"save_state\",\"slot\":\"12\",\"path\":\"\",\"id\":37}");
+    const std::string slot_path = member(slot_saved, "path");
+    ASSERT_GT(slot_path.size(), 8u) << slot_saved;
+    EXPECT_EQ(slot_path.substr(slot_path.size() - 8), ".state10");
+    EXPECT_EQ(slot_path.rfind(dir.path, 0), 0u) << slot_path;
+    EXPECT_TRUE(file_exists(slot_path));
+    EXPECT_EQ(ask(&run, "{\"cmd\":\"save_slot_path\",\"slot\":12,\"id\":38}"),
+              "{\"id\":38,\"ok\":true,\"slot\":12,\"path\":\"" + slot_path + "\",\"exists\":true}");
+    EXPECT_NE(ask(&run, "{\"cmd\":\"save_slot_path\",\"slot\":3,\"id\":39}").find("\"exists\":false}"), std::string::npos);
+
     // A key press through the host's event queue reaches the joypad register: Z is the A button.
     ask(&run, "{\"cmd\":\"write_ram\",\"addr\":\"FF00\",\"val\":\"10\",\"id\":23}"); // the buttons group
     EXPECT_EQ(member(ask(&run, "{\"cmd\":\"read_ram\",\"addr\":\"FF00\",\"id\":24}"), "hex"), "df");
