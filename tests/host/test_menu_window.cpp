@@ -35,6 +35,7 @@ xdotool windowfocus "$w"
 sleep 0.5
 for k in "$@"; do
   case $k in
+    quit) sleep 1; kill -TERM $p;;
     click:*) xy=${k#click:}
              xdotool mousemove --window "$w" "${xy%,*}" "${xy#*,}"; sleep 0.2
              xdotool mousedown 1; sleep 0.15; xdotool mouseup 1;;
@@ -165,7 +166,10 @@ TEST_F(MenuWindow, KeyboardNavigationSwitchesShowFpsAndSavesIt)
     for (int i = 0; i < 9; i++)
         steps.push_back("Down");
     steps.push_back("space");
-    const WindowRun r = run("en", steps, "", 400);
+    // The keys take a few seconds under load: give the program time enough and end it once
+    // they are all sent (SIGTERM arrives as a normal quit).
+    steps.push_back("quit");
+    const WindowRun r = run("en", steps, "", 6000);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.prefs.find("diag.show_fps=1\n"), std::string::npos) << r.prefs;
 }
