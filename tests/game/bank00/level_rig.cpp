@@ -39,13 +39,43 @@ std::vector<u8> level_log(const GBContext* ctx)
     return log;
 }
 
-GBContext* level_machine(const std::vector<u8>& rom, const LevelSetup& setup)
+namespace {
+
+void prepare(GBContext* ctx, const LevelSetup& setup)
 {
-    GBContext* ctx = rig_machine(rom);
     ctx->sp = 0xA8FF; // where the game keeps its stack
     rig_poke(ctx, kLevelLogCount, 0);
     if (setup)
         setup(ctx);
+}
+
+// Expects `other` to end where `run` ended. The stop flag and the LCD's catch-up point follow
+// the step boundaries, and switching the LCD off ends its frame where the step that wrote LCDC
+// ended; the sound unit's sample position follows the catch-up points too (the routines here
+// only write its mailboxes in cartridge RAM). None of these is the routine's result; the cycle
+// count, every register, flag and memory byte are.
+void expect_same_end(GBContext* run, GBContext* other, const char* what)
+{
+    gb_sync(run);
+    gb_sync(other);
+    other->stopped = run->stopped;
+    other->frame_cycles = run->frame_cycles;
+    other->frame_done = run->frame_done;
+    other->frame_count = run->frame_count;
+    auto* run_apu = run->apu;
+    auto* other_apu = other->apu;
+    run->apu = other->apu = nullptr;
+    EXPECT_EQ(rig_compare(run, other), "") << what;
+    run->apu = run_apu;
+    other->apu = other_apu;
+}
+
+} // namespace
+
+GBContext* level_machine(const std::vector<u8>& rom, const LevelSetup& setup)
+{
+    GBContext* ctx = rig_machine(rom);
+    prepare(ctx, setup);
     return ctx;
 }
 
@@ -53,31 +83,19 @@ GBContext* level_call(const std::vector<u8>& rom, const LevelSetup& setup, u16 e
 {
     GBContext* run = level_machine(rom, setup);
     GBContext* step = level_machine(rom, setup);
+    RigTwin twin = rig_twin(rom);
+    prepare(twin.reference, setup);
     RigResult a = rig_call(run, entry);
     RigCallOptions single;
     single.mode = RIG_SINGLE_STEP;
     RigResult b = rig_call(step, entry, single);
+    RigResult c = rig_call(twin.reference, entry);
     EXPECT_TRUE(a.returned) << a.failure;
     EXPECT_TRUE(b.returned) << b.failure;
-    // The stop flag and the LCD's catch-up point follow the step boundaries; everything the
-    // routine computes must agree once both machines are caught up.
-    gb_sync(run);
-    gb_sync(step);
-    step->stopped = run->stopped;
-    // Switching the LCD off ends its frame where the step that wrote LCDC ended, which single
-    // steps place earlier than the run loop does; the frame position is not the routine's result
-    // (the cycle count still is).
-    step->frame_cycles = run->frame_cycles;
-    step->frame_done = run->frame_done;
-    step->frame_count = run->frame_count;
-    // So does the sound unit's sample position, which follows the catch-up points; the routines
-    // here only write its mailboxes in cartridge RAM.
-    auto* run_apu = run->apu;
-    auto* step_apu = step->apu;
-    run->apu = step->apu = nullptr;
-    EXPECT_EQ(rig_compare(run, step), "") << "the single-step run differs from the uninterrupted run";
-    run->apu = run_apu;
-    step->apu = step_apu;
+    EXPECT_TRUE(c.returned) << c.failure;
+    expect_same_end(run, step, "the single-step run differs from the uninterrupted run");
+    expect_same_end(run, twin.reference, "the translated run differs from the interpreter's");
+    rig_twin_free(&twin);
     gb_context_destroy(step);
     return run;
 }

@@ -29,9 +29,9 @@ using LevelSetup = std::function<void(GBContext*)>;
 // SP = 0xA8FF as in the game, unless setup changes it).
 GBContext* level_machine(const std::vector<u8>& rom, const LevelSetup& setup);
 
-// Calls `entry` on two machines, one through the run loop and one a single instruction per
-// step; expects both to return and to agree in every register, flag and memory byte. Returns the
-// run-loop machine (destroy with gb_context_destroy).
+// Calls `entry` on three machines: through the run loop, a single instruction per step, and in
+// the interpreter alone; expects all to return and to agree in every register, flag and memory
+// byte. Returns the run-loop machine (destroy with gb_context_destroy).
 GBContext* level_call(const std::vector<u8>& rom, const LevelSetup& setup, u16 entry);
 
 // Runs from `entry` one instruction per step until pc reaches `target` (a jump that never
