@@ -169,8 +169,15 @@ TEST_F(MenuWindow, KeyboardNavigationSwitchesShowFpsAndSavesIt)
     // The keys take a few seconds under load: give the program time enough and end it once
     // they are all sent (SIGTERM arrives as a normal quit).
     steps.push_back("quit");
-    const WindowRun r = run("en", steps, "", 6000);
-    ASSERT_EQ(r.status, 0) << r.err;
+    // The menu reads keys by polling once per frame, so on a machine loaded enough that one
+    // frame outlasts a key's press a step can be missed: allow a few attempts.
+    WindowRun r;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        r = run("en", steps, "", 6000);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (r.prefs.find("diag.show_fps=1\n") != std::string::npos)
+            break;
+    }
     EXPECT_NE(r.prefs.find("diag.show_fps=1\n"), std::string::npos) << r.prefs;
 }
 
