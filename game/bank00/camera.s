@@ -348,8 +348,9 @@ camera_autoscroll:
     ldh a, [$97]
     bit 0, a
     ret nz
-    ld a, $00
+    xor a
     ld [$A233], a
+.assert $0DD3
     call $1A2C              ; B = the level's speed
     ldh a, [$CA]
     add b
@@ -364,19 +365,12 @@ camera_autoscroll:
     ret
 
 ; One frame of a screen transition: four pixels of camera, the player carried along.
+.org $0DED
 .assert $0DED
 camera_transition_step:
     ld a, [$A20E]
-    rrca
-    jr c, .right
-    rrca
-    jr c, .left
-    rrca
-    jr c, .up
-    rrca
-    jp c, .down
-    ret
-.right:
+    bit 0, a
+    jr z, .not_right
     ldh a, [$CA]
     add $04
     ldh [$CA], a
@@ -385,6 +379,7 @@ camera_transition_step:
     and $0F
     ldh [$CB], a
     ld b, $01
+.assert $0E04
     call $14E3
     ld a, $10
     ld [$A223], a
@@ -398,7 +393,9 @@ camera_transition_step:
     cp $50
     ret nz
     jp camera_transition_end
-.left:
+.not_right:
+    bit 1, a
+    jr z, .not_left
     ldh a, [$CA]
     sub $04
     ldh [$CA], a
@@ -407,6 +404,7 @@ camera_transition_step:
     and $0F
     ldh [$CB], a
     ld b, $01
+.assert $0E34
     call $14E3
     ld a, $20
     ld [$A223], a
@@ -419,8 +417,10 @@ camera_transition_step:
     ldh a, [$CA]
     cp $B0
     ret nz
-    jp camera_transition_end
-.up:
+    jr camera_transition_end
+.not_left:
+    bit 2, a
+    jr z, .not_up
     ldh a, [$C8]
     sub $04
     ldh [$C8], a
@@ -429,6 +429,7 @@ camera_transition_step:
     and $0F
     ldh [$C9], a
     ld b, $01
+.assert $0E63
     call $14E3
     ld a, $40
     ld [$A223], a
@@ -441,8 +442,10 @@ camera_transition_step:
     ldh a, [$C8]
     cp $B8
     ret nz
-    jp camera_transition_end
-.down:
+    jr camera_transition_end
+.not_up:
+    bit 3, a
+    ret z
     ldh a, [$C8]
     add $04
     ldh [$C8], a
@@ -451,12 +454,13 @@ camera_transition_step:
     and $0F
     ldh [$C9], a
     ld b, $01
+.assert $0E91
     call $14E3
     ld a, $80
     ld [$A223], a
-    ldh a, [$97]
+    ldh a, [$97]            ; one or two pixels by the frame's parity
     and $01
-    inc a
+    add $01
     ld b, a
     ldh a, [$C0]
     add b
@@ -479,6 +483,7 @@ camera_transition_end:
     ld a, $F0
     ld [$A28B], a
     call $0348
+.assert $0EC3
     call $3C94
     ld a, $C3
     ldh [$40], a

@@ -6,7 +6,7 @@
 ; frame (0xA202, signed) into a camera follow request (0xA235 right, 0xA236 left).
 
 .bank 0
-.body $129F, $1372
+.body $129F, $137E
 .entry func_129f
 ground_step:
     ld a, [$A201]           ; action state: nothing to do at 0x19 and above
@@ -19,16 +19,16 @@ ground_step:
     jp nz, .stand_only
 .assert $12B0
     call $1E3B
-    jr c, .ground
+    jp c, .ground
     ; no ground under the feet: falling starts when the player was on ground inside the
     ; position window 0x48-0xBF no longer holds
     ld a, [$A214]
     and a
-    jr z, .off_ground
+    jp z, .off_ground
     ld a, [$A200]
     sub $48
     cp $78
-    jr c, .off_ground
+    jp c, .off_ground
     ld a, $1C
     ld [$A201], a
 .off_ground:
@@ -39,13 +39,13 @@ ground_step:
 .ground:
     and $FE                 ; conveyor blocks 4 and 5, on odd frames
     cp $04
-    jr nz, .hazard
+    jp nz, .hazard
     ldh a, [$97]
     bit 0, a
-    jr z, .hazard
+    jp z, .hazard
     ld a, [$A20D]
     cp $05
-    jr nz, .conveyor_right
+    jp nz, .conveyor_right
     ldh a, [$C2]
     sub $01
     ldh [$C2], a
@@ -57,8 +57,9 @@ ground_step:
     ld a, [$A200]
     cp $81
     jr nc, .hazard
-    ld hl, $A236
-    inc [hl]
+    ld a, [$A236]
+    inc a
+    ld [$A236], a
     jr .hazard
 .conveyor_right:
     ldh a, [$C2]
@@ -72,14 +73,17 @@ ground_step:
     ld a, [$A200]
     cp $80
     jr c, .hazard
-    ld hl, $A235
-    inc [hl]
+    ld a, [$A235]
+    inc a
+    ld [$A235], a
 
 .hazard:
     ld a, [$A268]
     and a
     jr z, .standing
+.assert $132D
     call $1993
+.assert $1330
     ld a, [$A220]
     and a
     jr z, .standing

@@ -12,7 +12,7 @@ item_effects:
     and a
     ret z
     cp $01
-    jp nz, .not_1
+    jr nz, .not_1
     ld a, $01               ; form 1
     call $461E
     ld a, $14
@@ -20,17 +20,19 @@ item_effects:
     jp item_form_changed
 .not_1:
     cp $02
-    jp nz, item_check_3
+    jr nz, item_check_3
+.assert $346B
     ld a, $01               ; form 3, set up in bank 01, which comes back to 0x3475
     ld hl, $463F
     jp $191A
-.assert $3475
+.org $3475
 .entry func_3475
     jp item_form_changed
 item_check_3:
     cp $03
-    jp nz, .not_3
+    jr nz, .not_3
     ld a, $02               ; form 2
+.assert $347E
     call $461E
     ld a, $14
     ld [$A470], a
@@ -74,7 +76,7 @@ item_check_3:
     ld [$A460], a
     ld a, $FF
     ld [$A2A0], a
-    jr item_done
+    jp item_done
 .not_7:
     cp $08
     jr nz, .not_8

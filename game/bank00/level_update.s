@@ -11,11 +11,14 @@ level_update:
     ld a, [$A221]
     cp $10
     jr nc, .scripted
+.assert $0F7E
     call $0FF2              ; player input
+.assert $0F81
     call $1BFF
     call $129F              ; ground step
     call $1413
     call $14A6
+.assert $0F8D
     call $126F
     call $160A
     call $1090
@@ -56,6 +59,7 @@ scripted_move:
     ldh [$C1], a
     ld a, $01
     ld [$A237], a
+.assert $1104
     call $1DFE
     ret c
 .assert $1108
@@ -76,6 +80,7 @@ scripted_move:
     ldh [$C1], a
     ld a, $01
     ld [$A237], a
+.assert $1129
     call $1DFE
     ret c
 .assert $112D
@@ -97,6 +102,7 @@ scripted_move:
     ld a, $01
     ld [$A235], a
     ld b, $01
+.assert $1150
     call $14E3
 .assert $1153
     call $1E8D

@@ -11,6 +11,7 @@ state_paused:
     call $191A
 .assert $275E
     ld a, [$A24E]           ; the bank the game regards as selected comes back
+.assert $2761
     call $2B0C
     ret
 .endbody
@@ -23,6 +24,7 @@ state_game_over:
     call $0348
     xor a
     ldh [$8D], a
+.assert $27B5
     call $2D41              ; sprite buffer cleared
 .assert $27B8
     ld a, $0C
@@ -48,7 +50,7 @@ state_game_over:
 
 ; State 9: wait out the timer after a lost life, then take the life (state 0x14), end the game
 ; (state 5) or, in a demonstration, restart with the next one.
-.body $311A, $315A
+.body $311A, $315B
 .entry func_311a
 state_life_lost:
     ld a, [$A266]           ; the low byte of the timer alone decides
@@ -66,26 +68,28 @@ state_life_lost:
     ld [$A2DC], a
     ld a, $14
     ldh [$9B], a
+.assert $3132
     call $2D41
     ld a, [$A2CE]
     and a
-    jr z, .take_life
+    jr nz, .demonstration
+    call $0802              ; A = lives (BCD)
+    sub $01
+    daa
+    ld [$A22C], a
+    jp c, .game_over
+.assert $3147
+    call $2934
+    ret
+.game_over:
+    ld a, $05               ; no life left
+    ldh [$9B], a
+    ret
+.demonstration:
     ld a, [$A0F0]
     inc a
     and $03
     ld [$A0F0], a
     jp $01E5
-.take_life:
-    call $0802              ; A = lives (BCD)
-    sub $01
-    daa
-    ld [$A22C], a
-    jr nc, .save
-    ld a, $05               ; no life left: game over
-    ldh [$9B], a
-    ret
-.save:
-    call $2934
-    ret
-.assert $315B
+.assert $315C
 .endbody
