@@ -89,10 +89,10 @@ side_probe_far:
 side_probe_heights:
     ld a, [$A216]           ; the upper point counts only for a grown player form
     and a
-    jp z, .middle
+    jr z, .middle
     ld a, [$A291]
     and a
-    jp nz, .middle
+    jr nz, .middle
     ldh a, [$C0]
     add $14
     ldh [$B7], a
@@ -101,7 +101,7 @@ side_probe_heights:
     ldh [$B8], a
     call point_lookup
     cp $38
-    jp c, .hit
+    jr c, .hit
     call $1D75              ; collects blocks 0x48 and 0x49
 .middle:
     ldh a, [$C0]
@@ -112,7 +112,7 @@ side_probe_heights:
     ldh [$B8], a
     call point_lookup
     cp $38
-    jp c, .hit
+    jr c, .hit
     call $1D75
     ldh a, [$C0]
     add $28
@@ -122,7 +122,7 @@ side_probe_heights:
     ldh [$B8], a
     call point_lookup
     cp $38
-    jp c, .hit
+    jr c, .hit
     call $1D75
     scf
     ccf
@@ -135,6 +135,14 @@ side_probe_heights:
     pop bc
     pop de
     pop hl
+    ret
+
+; A fixed answer in the lookup's form: a block at or above the side probes' threshold (no
+; caller in the game).
+.assert $1EF5
+.entry func_1ef5
+    ld a, $40
+    cp $38
     ret
 
 .assert $1EFA

@@ -155,3 +155,17 @@ TEST(BlockMapProbes, SideProbes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BlockMapProbes, FixedAnswerAboveTheSideThreshold)
+{
+    std::vector<u8> rom = probe_cartridge();
+    GBContext* ctx = level_call(rom, [](GBContext* m) { m->f_c = 1; m->f_z = 1; }, 0x1EF5);
+    EXPECT_EQ(ctx->a, 0x40);
+    EXPECT_EQ(ctx->f_c, 0);
+    EXPECT_EQ(ctx->f_z, 0);
+    gb_context_destroy(ctx);
+}
+
+} // namespace
