@@ -48,13 +48,109 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
     gb_audio_step(ctx, n);
 }
 
+// Register-only instructions (no memory access, no call) charge their cycles in a batch:
+// `pending` collects them while they stay below `slack`, the cycles left before any event of
+// the tick's common path (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a
+// clock second, a frame-sequencer step of the divider, a sound sample pair, an interrupt due).
+// Up to that point the common path only adds to counters that nothing reads between such
+// instructions, so adding the batch at once before the next memory access, call, transfer out of
+// the body or return leaves the machine exactly as instruction-by-instruction ticks would, with
+// every stop test in between finding nothing to stop for.
+static inline u32 gbt_slack(const GBContext* ctx, bool common)
+{
+    if (!common || gb_irq_due_with_ime(ctx))
+        return 0;
+    u32 slack = 256 - (ctx->cycles & 0xFF);
+    if (ctx->run_budget) {
+        u32 used = ctx->cycles - ctx->run_budget_start;
+        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
+        slack = left < slack ? left : slack;
+    }
+    u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
+    slack = clock_left < slack ? (u32)clock_left : slack;
+    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
+    slack = div_left < slack ? div_left : slack;
+    if (ctx->apu)
+        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
+    return slack;
+}
+
+// Adds the batch to the counters, as the common path's ticks would have.
+static inline void gbt_flush(GBContext* ctx, u32& pending)
+{
+    if (!pending)
+        return;
+    u32 n = pending;
+    pending = 0;
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+    ctx->rtc.last_time += n;
+    u16 div = (u16)(ctx->div_counter + n);
+    ctx->div_counter = div;
+    ctx->io[IO_DIV] = (u8)(div >> 8);
+    if (ctx->apu)
+        ctx->apu->step_budget -= n;
+}
+
+// The tick of a register-only instruction.
+#define GBT_BTICK(n)                                      \
+    do {                                                  \
+        if (__builtin_expect(pending + (n) < slack, 1)) { \
+            pending += (n);                               \
+        } else {                                          \
+            gbt_flush(ctx, pending);                      \
+            gbt_tick(ctx, (n), common);                   \
+            slack = gbt_slack(ctx, common);               \
+        }                                                 \
+    } while (0)
+
+// The tick of an instruction whose cycles all come before its one memory access: it joins the
+// batch when no event is due, and the batch is then charged before the access; `slack` keeps
+// counting from there.
+#define GBT_MTICK(n)                                      \
+    do {                                                  \
+        if (__builtin_expect(pending + (n) < slack, 1)) { \
+            pending += (n);                               \
+            slack -= pending;                             \
+            gbt_flush(ctx, pending);                      \
+        } else {                                          \
+            gbt_flush(ctx, pending);                      \
+            gbt_tick(ctx, (n), common);                   \
+            slack = 0;                                    \
+        }                                                 \
+    } while (0)
+
+// An access to ROM, work RAM or HRAM changes nothing that `slack` was computed from (no LCD
+// catch-up, no register with side effects); after any other access the next batch starts from a
+// fresh look at the machine.
+static inline bool gbt_quiet_access(u16 address)
+{
+    return gb_custom_read_tap == nullptr &&
+           (address < 0x8000 || (address >= 0xC000 && address < 0xE000) || (address >= 0xFF80 && address < 0xFFFF));
+}
+#define GBT_AFTER_ACCESS(address)                                  \
+    do {                                                           \
+        if (!gbt_quiet_access(address) || __builtin_expect(!common, 0)) \
+            slack = 0;                                             \
+    } while (0)
+
+// Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
+// is charged, and the next batch starts from a fresh look at the machine.
+#define GBT_FLUSH()                   \
+    do {                              \
+        gbt_flush(ctx, pending);      \
+        slack = 0;                    \
+    } while (0)
+
 // The stop test after every instruction: the routine returns to its caller as soon as the
 // machine asks for it (frame complete, an interrupt due, the slice's budget used up) or a single
 // step is complete (single step is never set while `common` holds).
 #define GBT_STOP_TEST()                                                                        \
     do {                                                                                       \
-        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) \
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) { \
+            gbt_flush(ctx, pending);                                                           \
             return;                                                                            \
+        }                                                                                      \
     } while (0)
 
 // An opcode without an instruction (only ever decoded from data): a report line, 4 cycles, and

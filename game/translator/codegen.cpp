@@ -64,7 +64,12 @@ struct Gen {
             out += "    common = gbt_common(ctx);\n";
     }
     void pc(unsigned a) { line("ctx->pc = " + h4(a) + ";"); }
+    // The tick of an instruction that accesses memory, calls out or leaves the body (after the
+    // batch of earlier register-only instructions has been charged by flush()).
     void tick(unsigned n) { line("gbt_tick(ctx, " + std::to_string(n) + ", common);"); }
+    // The tick of a register-only instruction, charged in a batch.
+    void btick(unsigned n) { line("GBT_BTICK(" + std::to_string(n) + ");"); }
+    void flush() { line("GBT_FLUSH();"); }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
     // The body whose instruction starts at `target` as this body sees the address space.
@@ -149,6 +154,20 @@ std::string operation(u8 op, u8 b1, u16 w)
     }
 }
 
+// The address of a kind 1 or 2 access (the one memory access after all the cycles), as it
+// appears in operation()'s text.
+std::string access_address(u8 op, u8 b1, u16 w)
+{
+    switch (op) {
+    case 0x02: case 0x0A: return "gb_bc(ctx)";
+    case 0x12: case 0x1A: return "gb_de(ctx)";
+    case 0xE0: case 0xF0: return h4(0xFF00 | b1);
+    case 0xE2: case 0xF2: return "(u16)(0xFF00 | ctx->c)";
+    case 0xEA: case 0xFA: return h4(w);
+    default: return "gb_hl(ctx)";
+    }
+}
+
 // The value an 0xCB operation gives for `v` (a C++ expression), or the BIT test.
 std::string cb_value(u8 cb, const std::string& v)
 {
@@ -183,8 +202,9 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         else
             g->line(reg + " = " + cb_value(cb, reg) + ";");
         g->pc(next);
-        g->tick(n);
+        g->btick(n);
     } else if (kind == 3) {
+        g->flush();
         g->pc(next);
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
@@ -195,8 +215,12 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("}");
     } else {
         g->pc(next);
-        g->tick(n);
-        g->line("gb_bit(ctx, " + std::to_string(k) + ", gb_read8(ctx, gb_hl(ctx)));");
+        g->line("GBT_MTICK(" + std::to_string(n) + ");");
+        g->line("{");
+        g->line("    u16 addr = gb_hl(ctx);");
+        g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8(ctx, addr));");
+        g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("}");
     }
     g->stop_test();
 }
@@ -208,21 +232,26 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
     unsigned not_taken = OPCODE_CYCLES[op];
     bool conditional = cc >= 0;
     unsigned taken = conditional ? not_taken + 4 : not_taken;
+    // A jump within the body is register-only; one out of it charges the batch and leaves.
+    Gen taken_path{g->prog, g->body, g->body_index, ""};
+    if (g->own(target)) {
+        taken_path.pc(target);
+        taken_path.btick(taken);
+    } else {
+        taken_path.flush();
+        taken_path.pc(target);
+        taken_path.tick(taken);
+    }
+    taken_path.continue_at(target);
     if (!conditional) {
-        g->pc(target);
-        g->tick(taken);
-        g->continue_at(target);
+        g->out += taken_path.out;
         return;
     }
     g->line(std::string("if (") + COND[cc] + ") {");
-    Gen inner{g->prog, g->body, g->body_index, ""};
-    inner.pc(target);
-    inner.tick(taken);
-    inner.continue_at(target);
-    indent_into(g, inner.out);
+    indent_into(g, taken_path.out);
     g->line("}");
     g->pc(next);
-    g->tick(not_taken);
+    g->btick(not_taken);
     g->stop_test();
 }
 
@@ -238,6 +267,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         return true;
     }
     if (sm83_undefined(op)) {
+        g->flush();
         g->line("gbt_unused_opcode(ctx, " + h4(in.addr) + ", " + h2(op) + ");");
         g->pc(next);
         g->tick(OPCODE_CYCLES[op]);
@@ -252,6 +282,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
         // A call always goes back to the dispatcher, also into its own body.
         bool conditional = op != 0xCD;
+        g->flush();
         Gen call{g->prog, g->body, g->body_index, ""};
         call.line("gb_push16(ctx, " + h4(next) + ");");
         call.pc(w);
@@ -269,9 +300,10 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     }
-    case 0xC9: g->line("gb_ret_timed(ctx, 0, false);"); g->line("return;"); return false;
-    case 0xD9: g->line("gb_ret_timed(ctx, 0, true);"); g->line("return;"); return false;
+    case 0xC9: g->flush(); g->line("gb_ret_timed(ctx, 0, false);"); g->line("return;"); return false;
+    case 0xD9: g->flush(); g->line("gb_ret_timed(ctx, 0, true);"); g->line("return;"); return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+        g->flush();
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
         g->line("    gb_ret_timed(ctx, 1, false);");
         g->line("    return;");
@@ -282,6 +314,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         return true;
     case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 vector = op & 0x38;
+        g->flush();
         g->line("gb_push16(ctx, " + h4(next) + ");");
         g->pc(vector);
         g->tick(OPCODE_CYCLES[op]);
@@ -299,6 +332,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         return false;
     }
     case 0xE9:
+        g->flush();
         g->line("gbrt_jump_hl(ctx);");
         g->tick(OPCODE_CYCLES[op]);
         g->line("return;");
@@ -306,6 +340,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0x76:
         // With IME off and an enabled interrupt already pending the CPU does not halt, and the
         // next instruction's fetch repeats (it runs in the interpreter).
+        g->flush();
         g->pc(next);
         g->line("{");
         g->line("    u8 ie = gb_read8(ctx, 0xFFFF);");
@@ -319,12 +354,14 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("return;");
         return false;
     case 0x10:
+        g->flush();
         g->pc((u16)(in.addr + 2));
         g->line("gb_stop(ctx);");
         g->tick(OPCODE_CYCLES[op]);
         g->line("return;");
         return false;
     case 0xF3:
+        g->flush();
         g->line("ctx->ime = 0;");
         g->line("ctx->ime_pending = 0;");
         g->pc(next);
@@ -332,6 +369,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     case 0xFB:
+        g->flush();
         g->line("ctx->ime_pending = 2;");
         g->pc(next);
         g->tick(OPCODE_CYCLES[op]);
@@ -342,6 +380,13 @@ bool emit_instruction(Gen* g, const Instr& in)
     }
     unsigned n = OPCODE_CYCLES[op];
     unsigned kind = GB_OP_TIMING[op][0], trailing = GB_OP_TIMING[op][1];
+    std::string text = operation(op, b1, w);
+    bool touches_memory = kind != 0 || text.find("gb_read8") != std::string::npos ||
+                          text.find("gb_write") != std::string::npos || text.find("gb_push16") != std::string::npos ||
+                          text.find("gb_pop16") != std::string::npos;
+    bool single_access = (kind == 1 || kind == 2);
+    if (touches_memory && !single_access)
+        g->flush();
     if (kind == 3) {
         const char* fn = op == 0x34 ? "gb_inc8" : "gb_dec8";
         g->pc(next);
@@ -355,23 +400,33 @@ bool emit_instruction(Gen* g, const Instr& in)
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
         g->pc(in.addr);
-        g->tick(n);
+        g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8(ctx, hl, ctx->a);" : "    ctx->a = gb_read8(ctx, hl);");
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
+        g->line("    GBT_AFTER_ACCESS(hl);");
         g->line("}");
         g->pc(next);
-    } else if (kind == 1 || kind == 2) {
+    } else if (single_access) {
+        std::string addr = access_address(op, b1, w);
+        size_t at = text.find(addr);
+        std::string access = text.substr(0, at) + "addr" + text.substr(at + addr.size());
         g->pc(next);
-        g->tick(n);
-        g->line(operation(op, b1, w));
+        g->line("GBT_MTICK(" + std::to_string(n) + ");");
+        g->line("{");
+        g->line("    u16 addr = " + addr + ";");
+        g->line("    " + access);
+        g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("}");
     } else {
-        std::string text = operation(op, b1, w);
         if (!text.empty())
             g->line(text);
         g->pc(next);
-        g->tick(n);
+        if (touches_memory)
+            g->tick(n);
+        else
+            g->btick(n);
     }
     g->stop_test();
     return true;
@@ -385,7 +440,8 @@ std::string codegen_body(const Program& prog, int body_index)
     Gen g{prog, body, body_index, ""};
     const Instr& first = prog.instrs[body.instrs[0]];
     g.out += "void " + body.name + "(GBContext* ctx)\n{\n";
-    g.out += "    bool common = gbt_common(ctx);\n    (void)common;\n";
+    g.out += "    bool common = gbt_common(ctx);\n    u32 pending = 0, slack = 0;\n";
+    g.out += "    (void)common;\n    (void)pending;\n    (void)slack;\n";
     if (body.instrs.size() > 1) {
         g.line("switch (ctx->pc) {");
         for (size_t i = 1; i < body.instrs.size(); i++) {
@@ -406,10 +462,12 @@ std::string codegen_body(const Program& prog, int body_index)
         if (next_emitted)
             continue;
         // Running on past the body's own code leaves it with pc at the next address.
-        if (g.own(next))
+        if (g.own(next)) {
             g.line("goto " + label(next) + ";");
-        else
+        } else {
+            g.line("gbt_flush(ctx, pending);");
             g.line("return;");
+        }
     }
     g.out += "}\n";
     return g.out;
