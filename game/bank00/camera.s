@@ -472,7 +472,6 @@ camera_transition_step:
     cp $48
     ret nz
 
-.org $0EB0
 .assert $0EB0
 camera_transition_end:
     xor a
