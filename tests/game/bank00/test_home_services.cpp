@@ -1,0 +1,785 @@
+// The home bank's services on the synthetic cartridge: the restart jump table, the state
+// dispatch and frame wait, the copy, clear and LCD-off helpers, the palette countdown, the STAT
+// handler and palette-set load, the far jumps and the bank-0F bank-switching routines; each
+// routine translated, single-stepped and interpreted ends in the same state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/gb_bus.h"
+#include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
+#include "tests/game/bank00/home_rig.h"
+
+namespace {
+
+u16 bc(const GBContext* c) { return (u16)(c->b << 8 | c->c); }
+u16 de(const GBContext* c) { return (u16)(c->d << 8 | c->e); }
+void set_bc(GBContext* c, u16 v) { c->b = (u8)(v >> 8); c->c = (u8)v; }
+void set_de(GBContext* c, u16 v) { c->d = (u8)(v >> 8); c->e = (u8)v; }
+
+// Select bank: the shadow 0xA24E, then the register.
+const std::vector<u8> kSelectBank = {0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9};
+
+// Runs the bus until LY reads `line`.
+void wait_line(GBContext* ctx, u8 line)
+{
+    for (int i = 0; i < 200000 && gb_read8(ctx, 0xFF44) != line; i++)
+        gb_tick(ctx, 4);
+    ctx->stopped = 0;
+    if (ctx->frame_done)
+        gb_reset_frame(ctx);
+}
+
+class Home : public ::testing::Test {
+protected:
+    std::vector<u8> rom = rig_cartridge();
+    GBContext* ctx = nullptr;
+    void SetUp() override { home_clear(); }
+    void TearDown() override
+    {
+        if (ctx)
+            gb_context_destroy(ctx);
+        home_clear();
+    }
+    GBContext* machine()
+    {
+        ctx = rig_machine(rom);
+        home_install();
+        ctx->sp = 0xA8FF; // the game's stack, clear of the variables in HRAM
+        return ctx;
+    }
+};
+
+// ---- restart 0x28 and the state dispatch -------------------------------------------------------
+
+TEST_F(Home, StateDispatchSelectsTheEntryOfTheDoubledIndex)
+{
+    // Entry k of the table leads to LD B,k; RET at 3F:4000 + 4k.
+    std::vector<u8> table;
+    for (int k = 0; k < 36; k++) {
+        u16 target = (u16)(0x4000 + 4 * k);
+        table.push_back((u8)target);
+        table.push_back((u8)(target >> 8));
+        home_place(&rom, 0x3F, target, {0x06, (u8)k, 0xC9});
+    }
+    rig_place(&rom, 0, 0x02B0, table);
+    const struct {
+        u8 state;
+        u8 entry;
+    } cases[] = {{0x00, 0}, {0x01, 1}, {0x23, 0x23}, {0x80, 0}, {0x81, 1}};
+    for (const auto& t : cases) {
+        machine();
+        rig_select_bank(ctx, 0x3F);
+        rig_poke(ctx, 0xFF9B, t.state);
+        ctx->c = 0x77;
+        RigResult r = rig_call(ctx, 0x02AD);
+        ASSERT_TRUE(r.returned) << r.failure;
+        u16 target = (u16)(0x4000 + 4 * t.entry);
+        EXPECT_EQ(ctx->b, t.entry) << (int)t.state;
+        EXPECT_EQ(ctx->a, (u8)(t.state * 2));
+        EXPECT_EQ(gb_hl(ctx), target);
+        EXPECT_EQ(de(ctx), target);
+        EXPECT_EQ(ctx->c, 0x77);
+        EXPECT_EQ(ctx->f_z, (u8)(t.state * 2) == 0 ? 1 : 0);
+        EXPECT_EQ(ctx->f_n, 0);
+        // LDH 12, RST 16, the table jump 92, LD B,n 8, RET 16.
+        EXPECT_EQ(r.cycles, 12u + 16u + 92u + 8u + 16u);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+TEST_F(Home, TableJumpTakes92CyclesAndResumesAtItsLastInstruction)
+{
+    rig_place(&rom, 0, 0x02B0, {0xFE, 0x02}); // state 0: the idle RET
+    machine();
+    rig_begin_call(ctx, 0x02AD);
+    u32 in_dispatcher = 0;
+    bool stepped_0033 = false;
+    for (int i = 0; i < 100 && !rig_returned(ctx); i++) {
+        u16 pc = ctx->pc;
+        u32 n = rig_step(ctx, RIG_SINGLE_STEP, 0);
+        if (pc >= 0x0028 && pc <= 0x0033)
+            in_dispatcher += n;
+        stepped_0033 |= pc == 0x0033;
+    }
+    EXPECT_TRUE(rig_returned(ctx));
+    EXPECT_EQ(in_dispatcher, 92u);
+    EXPECT_TRUE(stepped_0033);
+
+    // Resumed at 0x0033 only the jump through HL runs.
+    gb_set_hl(ctx, 0x4008);
+    ctx->a = 0x12;
+    set_de(ctx, 0x3456);
+    ctx->pc = 0x0033;
+    u32 n = rig_step(ctx, RIG_SINGLE_STEP, 0);
+    EXPECT_EQ(ctx->pc, 0x4008);
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(ctx->a, 0x12);
+    EXPECT_EQ(de(ctx), 0x3456);
+}
+
+TEST_F(Home, TimerAndSerialInterruptsOnlyReturn)
+{
+    const struct {
+        u8 bit;
+        u16 vector, reti;
+    } cases[] = {{0x04, 0x0050, 0x0347}, {0x08, 0x0058, 0x0153}};
+    for (const auto& t : cases) {
+        home_clear();
+        machine();
+        home_watch(t.vector);
+        rig_poke(ctx, 0xFFFF, t.bit);
+        rig_poke(ctx, 0xFF0F, t.bit);
+        ctx->ime = 1;
+        ctx->a = 0x11, ctx->b = 0x22, ctx->c = 0x33, ctx->d = 0x44, ctx->e = 0x55, ctx->h = 0x66, ctx->l = 0x77;
+        ctx->f_z = 1, ctx->f_n = 0, ctx->f_h = 1, ctx->f_c = 0;
+        RigResult r = rig_call(ctx, 0x02FE);
+        ASSERT_TRUE(r.returned) << r.failure;
+        EXPECT_EQ(home_log(), std::vector<u16>{t.vector});
+        EXPECT_EQ(ctx->ime, 1);
+        EXPECT_EQ(rig_peek(ctx, 0xFF0F) & t.bit, 0);
+        EXPECT_EQ(ctx->a, 0x11);
+        EXPECT_EQ(bc(ctx), 0x2233);
+        EXPECT_EQ(de(ctx), 0x4455);
+        EXPECT_EQ(gb_hl(ctx), 0x6677);
+        EXPECT_EQ(ctx->f_z + 2 * ctx->f_n + 4 * ctx->f_h + 8 * ctx->f_c, 1 + 4);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+TEST_F(Home, NextStateCountsWithoutBound)
+{
+    machine();
+    rig_poke(ctx, 0xFF9B, 0x23);
+    ASSERT_TRUE(rig_call(ctx, 0x02F8).returned);
+    EXPECT_EQ(rig_peek(ctx, 0xFF9B), 0x24);
+}
+
+// ---- the frame wait ----------------------------------------------------------------------------
+
+// The VBlank handler's calls into other parts of the game, as plain returns.
+void stub_vblank_calls()
+{
+    for (u16 a : {0x3873, 0x076B, 0xFFA0, 0x2089, 0x191E, 0x0AFB})
+        home_stub(a, home_stub_ret);
+}
+
+TEST_F(Home, FrameWaitHaltsEvenWithTheFlagSetAndCountsTheFrame)
+{
+    stub_vblank_calls();
+    machine();
+    home_watch(0x0154);
+    rig_poke(ctx, 0xFFFF, 0x01);
+    rig_poke(ctx, 0xFF0F, 0x00);
+    ctx->ime = 1;
+    rig_poke(ctx, 0xFF82, 1);
+    rig_poke(ctx, 0xFF97, 0xFF);
+    rig_poke(ctx, 0xA298, 0x41);
+    rig_poke(ctx, 0xFF8C, 0x00);
+    rig_poke(ctx, 0xFF8D, 0x20);
+    RigResult r = rig_call(ctx, 0x02FF);
+    ASSERT_TRUE(r.returned) << r.failure;
+    EXPECT_EQ(std::count(home_log().begin(), home_log().end(), 0x0154), 1);
+    EXPECT_EQ(rig_peek(ctx, 0xFF97), 0x00); // wraps
+    EXPECT_EQ(rig_peek(ctx, 0xA298), 0x42);
+    EXPECT_EQ(rig_peek(ctx, 0xFF82), 0x00);
+    EXPECT_EQ(rig_peek(ctx, 0xFF8C), 0xC0);
+    EXPECT_EQ(rig_peek(ctx, 0xFF8D), 0x00);
+    EXPECT_EQ(ctx->a, 0);
+    EXPECT_EQ(ctx->f_z, 1);
+    EXPECT_EQ(ctx->f_c, 0);
+}
+
+TEST_F(Home, FrameWaitPollsOnAfterAStatInterrupt)
+{
+    for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
+        home_clear();
+        stub_vblank_calls();
+        machine();
+        home_watch(0x372A);
+        home_watch(0x0154);
+        wait_line(ctx, 0);
+        gb_write8(ctx, 0xFF45, 0x10); // LYC
+        gb_write8(ctx, 0xFF41, 0x40); // the LYC source
+        rig_poke(ctx, 0xFF0F, 0x00);
+        rig_poke(ctx, 0xFFFF, 0x03);
+        rig_poke(ctx, 0xFF9B, 0x00);
+        ctx->ime = 1;
+        RigCallOptions opt;
+        opt.mode = mode;
+        RigResult r = rig_call(ctx, 0x02FF, opt);
+        ASSERT_TRUE(r.returned) << r.failure;
+        std::vector<u16> handlers;
+        for (u16 a : home_log())
+            if (a == 0x372A || a == 0x0154)
+                handlers.push_back(a);
+        EXPECT_EQ(handlers, (std::vector<u16>{0x372A, 0x0154})) << mode;
+        u8 ly = gb_read8(ctx, 0xFF44);
+        EXPECT_TRUE(ly >= 144 && ly < 154) << "returns in the vertical blank, not at the STAT line: " << (int)ly;
+        EXPECT_EQ(rig_peek(ctx, 0xFF82), 0x00);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+// ---- copy, clear and LCD off ---------------------------------------------------------------------
+
+struct Case {
+    const char* name;
+    u16 entry;
+    void (*setup)(GBContext*);
+    void (*check)(GBContext*);
+};
+
+void lcd_off(GBContext* c) { gb_write8(c, 0xFF40, 0x00); }
+
+const Case kCopyCases[] = {
+    {"clear", 0x031C,
+     [](GBContext* c) {
+         for (u16 a = 0xC000; a <= 0xC0A0; a++)
+             rig_poke(c, a, 0x55);
+     },
+     [](GBContext* c) {
+         for (u16 a = 0xC000; a < 0xC0A0; a++)
+             ASSERT_EQ(rig_peek(c, a), 0) << a;
+         EXPECT_EQ(rig_peek(c, 0xC0A0), 0x55);
+         EXPECT_EQ(c->a, 0);
+         EXPECT_EQ(c->b, 0);
+         EXPECT_EQ(gb_hl(c), 0xC0A0);
+         EXPECT_EQ(c->f_z, 1);
+     }},
+    {"fill maps", 0x0327,
+     [](GBContext* c) {
+         lcd_off(c);
+         gb_write8(c, 0x97FF, 0x12);
+     },
+     [](GBContext* c) {
+         for (u16 a = 0x9800; a <= 0x9FFF; a++)
+             ASSERT_EQ(rig_peek(c, a), 0xFF) << a;
+         EXPECT_EQ(rig_peek(c, 0x97FF), 0x12);
+         EXPECT_EQ(c->a, 0);
+         EXPECT_EQ(bc(c), 0);
+         EXPECT_EQ(gb_hl(c), 0x97FF);
+         EXPECT_EQ(c->f_z, 1);
+     }},
+    {"copy one byte", 0x0336,
+     [](GBContext* c) {
+         rig_poke(c, 0xC000, 0xAB);
+         rig_poke(c, 0xC001, 0xCD);
+         gb_set_hl(c, 0xC000);
+         set_de(c, 0xC100);
+         set_bc(c, 1);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC100), 0xAB);
+         EXPECT_EQ(rig_peek(c, 0xC101), 0x00);
+         EXPECT_EQ(gb_hl(c), 0xC001);
+         EXPECT_EQ(de(c), 0xC101);
+         EXPECT_EQ(bc(c), 0);
+         EXPECT_EQ(c->a, 0);
+         EXPECT_EQ(c->f_z, 1);
+     }},
+    {"copy from a ROM bank", 0x0336,
+     [](GBContext* c) {
+         rig_select_bank(c, 0x3E);
+         gb_set_hl(c, 0x7FF0);
+         set_de(c, 0xD000);
+         set_bc(c, 0x10);
+     },
+     [](GBContext* c) {
+         for (u16 i = 0; i < 0x10; i++)
+             ASSERT_EQ(rig_peek(c, 0xD000 + i), (u8)(0xE0 + i));
+         EXPECT_EQ(gb_hl(c), 0x8000);
+         EXPECT_EQ(de(c), 0xD010);
+     }},
+    {"copy to the terminator", 0x033F,
+     [](GBContext* c) {
+         rig_poke(c, 0xC000, 0x01);
+         rig_poke(c, 0xC001, 0x02);
+         rig_poke(c, 0xC002, 0xFF);
+         rig_poke(c, 0xC102, 0x77);
+         set_de(c, 0xC000);
+         gb_set_hl(c, 0xC100);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC100), 0x01);
+         EXPECT_EQ(rig_peek(c, 0xC101), 0x02);
+         EXPECT_EQ(rig_peek(c, 0xC102), 0x77);
+         EXPECT_EQ(de(c), 0xC002);
+         EXPECT_EQ(gb_hl(c), 0xC102);
+         EXPECT_EQ(c->a, 0xFF);
+         EXPECT_EQ(c->f_z, 1);
+     }},
+    {"terminator first", 0x033F,
+     [](GBContext* c) {
+         rig_poke(c, 0xC000, 0xFF);
+         rig_poke(c, 0xC100, 0x77);
+         set_de(c, 0xC000);
+         gb_set_hl(c, 0xC100);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC100), 0x77);
+         EXPECT_EQ(de(c), 0xC000);
+         EXPECT_EQ(gb_hl(c), 0xC100);
+     }},
+};
+
+TEST_F(Home, CopyClearAndFillHelpers)
+{
+    std::vector<u8> bytes;
+    for (int i = 0; i < 0x10; i++)
+        bytes.push_back((u8)(0xE0 + i));
+    home_place(&rom, 0x3E, 0x7FF0, bytes);
+    for (const Case& t : kCopyCases) {
+        machine();
+        t.setup(ctx);
+        RigResult r = rig_call(ctx, t.entry);
+        ASSERT_TRUE(r.returned) << t.name << ": " << r.failure;
+        SCOPED_TRACE(t.name);
+        t.check(ctx);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
+{
+    const struct {
+        u8 line;
+        bool next_frame;
+    } cases[] = {{0x91, false}, {0x92, true}, {0x10, false}};
+    for (const auto& t : cases) {
+        home_clear();
+        stub_vblank_calls();
+        machine();
+        home_watch(0x0154);
+        wait_line(ctx, t.line);
+        rig_poke(ctx, 0xFF0F, 0x00);
+        rig_poke(ctx, 0xFFFF, 0x03);
+        ctx->ime = 1;
+        RigResult r = rig_call(ctx, 0x0348);
+        ASSERT_TRUE(r.returned) << r.failure;
+        EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x80, 0) << (int)t.line;
+        EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x7F, 0x91 & 0x7F) << "the other LCDC bits kept";
+        EXPECT_EQ(rig_peek(ctx, 0xFFFF), 0x03);
+        EXPECT_EQ(rig_peek(ctx, 0xFF99), 0x03);
+        if (t.line == 0x91) {
+            EXPECT_LT(r.cycles, 456u);
+        }
+        if (t.next_frame) {
+            EXPECT_GT(r.cycles, 456u * 140);
+        }
+        // The request raised while it waited is served once the enable mask is back.
+        size_t vblanks = std::count(home_log().begin(), home_log().end(), 0x0154);
+        EXPECT_EQ(vblanks, t.line == 0x91 ? 0u : 1u) << (int)t.line;
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+// ---- palette countdown ---------------------------------------------------------------------------
+
+TEST_F(Home, PaletteCountdownFollowsTheLowTimerByte)
+{
+    rig_place(&rom, 0, 0x03E1, {0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32, 0x33, 0x40, 0xD0, 0x38, 0x00});
+    const struct {
+        u16 timer;
+        u8 bgp, obp0, obp1, state;
+        u16 timer_after;
+    } cases[] = {
+        {0x0140, 0x20, 0x21, 0x22, 0x23, 0x0140}, {0x01C0, 0x40, 0xD0, 0x38, 0x23, 0x01C0},
+        {0x00FF, 0x40, 0xD0, 0x38, 0x23, 0x00FF}, {0x003F, 0x10, 0x11, 0x12, 0x23, 0x003F},
+        {0x0100, 0x10, 0x11, 0x12, 0x23, 0x0100}, {0x0000, 0x10, 0x11, 0x12, 0x12, 0x00FF},
+    };
+    for (const auto& t : cases) {
+        machine();
+        rig_poke(ctx, 0xFF9B, 0x23);
+        rig_poke(ctx, 0xA266, (u8)t.timer);
+        rig_poke(ctx, 0xA267, (u8)(t.timer >> 8));
+        ASSERT_TRUE(rig_call(ctx, 0x03AF).returned);
+        SCOPED_TRACE(t.timer);
+        EXPECT_EQ(rig_peek(ctx, 0xA27E), t.bgp);
+        EXPECT_EQ(rig_peek(ctx, 0xA27F), t.obp0);
+        EXPECT_EQ(rig_peek(ctx, 0xA280), t.obp1);
+        EXPECT_EQ(rig_peek(ctx, 0xFF9B), t.state);
+        EXPECT_EQ(rig_peek(ctx, 0xA266) | rig_peek(ctx, 0xA267) << 8, t.timer_after);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+// ---- STAT handler and palette-set load -----------------------------------------------------------
+
+TEST_F(Home, StatHandlerSetsThePaletteOnlyInState4)
+{
+    const struct {
+        u8 state, a, z, c, bgp;
+    } cases[] = {{4, 0xE4, 1, 0, 0xE4}, {5, 5, 0, 0, 0x1B}, {3, 3, 0, 1, 0x1B}};
+    for (const auto& t : cases) {
+        machine();
+        rig_poke(ctx, 0xFF9B, t.state);
+        gb_write8(ctx, 0xFF47, 0x1B);
+        RigResult r = rig_call(ctx, 0x372A);
+        ASSERT_TRUE(r.returned) << r.failure;
+        EXPECT_EQ(ctx->a, t.a);
+        EXPECT_EQ(ctx->f_z, t.z);
+        EXPECT_EQ(ctx->f_n, 1);
+        EXPECT_EQ(ctx->f_c, t.c);
+        EXPECT_EQ(rig_peek(ctx, 0xFF47), t.bgp);
+        EXPECT_EQ(ctx->ime, 1);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+TEST_F(Home, PaletteSetLoadCopiesFromBank26AndSelectsTheShadowBankAgain)
+{
+    home_place(&rom, 0, 0x2B0C, kSelectBank);
+    std::vector<u8> set;
+    for (int i = 0; i < 64; i++)
+        set.push_back((u8)(i * 3 + 1));
+    home_place(&rom, 0x26, 0x5A00, set);
+    for (u8 shadow : {0x05, 0x26}) {
+        machine();
+        rig_select_bank(ctx, shadow);
+        gb_write8(ctx, 0xFF70, 2);
+        gb_set_hl(ctx, 0x5A00);
+        ASSERT_TRUE(rig_call(ctx, 0x1905).returned);
+        for (int i = 0; i < 64; i++)
+            ASSERT_EQ(ctx->wram[2 * 0x1000 + 0x200 + i], set[i]) << i;
+        EXPECT_EQ(ctx->wram[2 * 0x1000 + 0x240], 0);
+        EXPECT_EQ(gb_hl(ctx), 0x5A40);
+        EXPECT_EQ(de(ctx), 0xD240);
+        EXPECT_EQ(bc(ctx), 0);
+        EXPECT_EQ(ctx->a, shadow);
+        EXPECT_EQ(ctx->rom_bank, shadow);
+        EXPECT_EQ(rig_peek(ctx, 0xA24E), shadow);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+// ---- far jumps ------------------------------------------------------------------------------------
+
+struct Arrival {
+    bool seen;
+    u8 a, bank, shadow, f;
+    u16 bc, de;
+} s_arrival;
+
+void record_arrival(GBContext* c)
+{
+    s_arrival = {true, c->a, (u8)c->rom_bank, rig_peek(c, 0xA24E),
+                 (u8)(c->f_z << 7 | c->f_n << 6 | c->f_h << 5 | c->f_c << 4), bc(c), de(c)};
+    home_ret(c);
+}
+
+TEST_F(Home, FarJumpSelectsTheBankAndKeepsTheOtherRegisters)
+{
+    home_place(&rom, 0, 0x2B0C, kSelectBank);
+    home_stub(0x4000, record_arrival);
+    machine();
+    s_arrival = {};
+    ctx->a = 0x31;
+    gb_set_hl(ctx, 0x4000);
+    set_bc(ctx, 0x1234);
+    set_de(ctx, 0x5678);
+    ctx->f_z = 0, ctx->f_n = 1, ctx->f_h = 0, ctx->f_c = 1;
+    RigResult r = rig_call(ctx, 0x191A);
+    ASSERT_TRUE(r.returned) << r.failure;
+    ASSERT_TRUE(s_arrival.seen);
+    EXPECT_EQ(s_arrival.a, 0x31);
+    EXPECT_EQ(s_arrival.bank, 0x31);
+    EXPECT_EQ(s_arrival.shadow, 0x31);
+    EXPECT_EQ(s_arrival.bc, 0x1234);
+    EXPECT_EQ(s_arrival.de, 0x5678);
+    EXPECT_EQ(s_arrival.f, 0x50);
+    EXPECT_EQ(ctx->rom_bank, 0x31u) << "the target's bank stays mapped after its RET";
+    EXPECT_EQ(r.cycles, 76u + 16u);
+}
+
+TEST_F(Home, BankSelectEntries)
+{
+    home_place(&rom, 0, 0x2B0C, kSelectBank);
+    const struct {
+        u16 entry, target;
+        u8 bank, a;
+    } cases[] = {{0x2CE9, 0x5579, 0x01, 0x01}, {0x3A14, 0x7C44, 0x24, 0x24}};
+    for (const auto& t : cases) {
+        home_clear();
+        home_stub(t.target, record_arrival);
+        machine();
+        s_arrival = {};
+        ASSERT_TRUE(rig_call(ctx, t.entry).returned);
+        ASSERT_TRUE(s_arrival.seen);
+        EXPECT_EQ(s_arrival.bank, t.bank);
+        EXPECT_EQ(s_arrival.shadow, t.bank);
+        EXPECT_EQ(s_arrival.a, t.a);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+    // A far jump into bank 0 maps the named bank for it.
+    machine();
+    ctx->a = 0x27;
+    gb_set_hl(ctx, 0x02FE);
+    ASSERT_TRUE(rig_call(ctx, 0x191A).returned);
+    EXPECT_EQ(ctx->rom_bank, 0x27u);
+    EXPECT_EQ(rig_peek(ctx, 0xA24E), 0x27);
+}
+
+// ---- bank-0F bank switching -----------------------------------------------------------------------
+
+void expect_bank(GBContext* c, u8 bank)
+{
+    EXPECT_EQ(c->rom_bank, bank);
+    EXPECT_EQ(rig_peek(c, 0xA24E), bank);
+}
+
+const Case kBank0FCases[] = {
+    {"byte at HL", 0x3E7B,
+     [](GBContext* c) {
+         c->a = 0x0D, c->ime = 1;
+         gb_set_hl(c, 0x5000);
+         set_bc(c, 0x1234);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(c->a, 0x9C);
+         EXPECT_EQ(bc(c), 0x1234);
+         EXPECT_EQ(c->ime, 0);
+         expect_bank(c, 0x0F);
+     }},
+    {"byte at BC", 0x3E8F,
+     [](GBContext* c) {
+         c->a = 0x0D;
+         set_bc(c, 0x5001);
+         set_de(c, 0x4321);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(c->a, 0x9D);
+         EXPECT_EQ(de(c), 0x4321);
+         expect_bank(c, 0x0F);
+     }},
+    {"six bytes", 0x3E51,
+     [](GBContext* c) {
+         gb_set_hl(c, 0x4100);
+         set_bc(c, 0xC000);
+     },
+     [](GBContext* c) {
+         for (int i = 0; i < 6; i++)
+             EXPECT_EQ(rig_peek(c, (u16)(0xC000 + i)), i + 1);
+         EXPECT_EQ(rig_peek(c, 0xC006), 0);
+         EXPECT_EQ(gb_hl(c), 0x4106);
+         EXPECT_EQ(bc(c), 0xC005);
+         expect_bank(c, 0x0F);
+     }},
+    {"sprite buffer", 0x3E46,
+     [](GBContext* c) {
+         rig_select_bank(c, 0x07);
+         for (u16 a = 0xA100; a <= 0xA1A0; a++)
+             rig_poke(c, a, 0x66);
+     },
+     [](GBContext* c) {
+         for (u16 a = 0xA100; a < 0xA1A0; a++)
+             ASSERT_EQ(rig_peek(c, a), 0);
+         EXPECT_EQ(rig_peek(c, 0xA1A0), 0x66);
+         EXPECT_EQ(gb_hl(c), 0xA1A0);
+         EXPECT_EQ(c->a, 0xA0);
+         expect_bank(c, 0x07);
+     }},
+    {"byte HL to DE", 0x3E34,
+     [](GBContext* c) {
+         c->a = 0x0D, c->ime = 1;
+         gb_set_hl(c, 0x5000);
+         set_de(c, 0xC010);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC010), 0x9C);
+         EXPECT_EQ(c->ime, 0);
+         expect_bank(c, 0x0F);
+     }},
+    {"byte HL+ to BC", 0x3E22,
+     [](GBContext* c) {
+         c->a = 0x0D;
+         gb_set_hl(c, 0x5000);
+         set_bc(c, 0xC020);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC020), 0x9C);
+         EXPECT_EQ(gb_hl(c), 0x5001);
+         expect_bank(c, 0x0F);
+     }},
+    {"bank 0F", 0x3E07, [](GBContext* c) { rig_select_bank(c, 3); }, [](GBContext* c) { expect_bank(c, 0x0F); }},
+    {"bank 0F again", 0x3E2B, [](GBContext* c) { rig_select_bank(c, 3); }, [](GBContext* c) { expect_bank(c, 0x0F); }},
+    {"two tiles from bank 10", 0x3EA4,
+     [](GBContext* c) {
+         lcd_off(c);
+         gb_set_hl(c, 0x4200);
+     },
+     [](GBContext* c) {
+         for (int i = 0; i < 0x20; i++) {
+             ASSERT_EQ(rig_peek(c, (u16)(0x88E0 + i)), (u8)i);
+             ASSERT_EQ(rig_peek(c, (u16)(0x89E0 + i)), (u8)(0x20 + i));
+         }
+         EXPECT_EQ(gb_hl(c), 0x4240);
+         expect_bank(c, 0x0F);
+     }},
+    {"two tiles from bank 0E", 0x3ECB,
+     [](GBContext* c) {
+         lcd_off(c);
+         gb_set_hl(c, 0x4200);
+     },
+     [](GBContext* c) {
+         for (int i = 0; i < 0x20; i++) {
+             ASSERT_EQ(rig_peek(c, (u16)(0x8820 + i)), (u8)(0x80 + i));
+             ASSERT_EQ(rig_peek(c, (u16)(0x8920 + i)), (u8)(0xA0 + i));
+         }
+         EXPECT_EQ(gb_hl(c), 0x4240);
+         expect_bank(c, 0x0F);
+     }},
+    {"tile from bank 0E", 0x3EF2,
+     [](GBContext* c) {
+         lcd_off(c);
+         gb_set_hl(c, 0x4200);
+     },
+     [](GBContext* c) {
+         for (int i = 0; i < 0x20; i++)
+             ASSERT_EQ(rig_peek(c, (u16)(0x9000 + i)), (u8)(0x80 + i));
+         EXPECT_EQ(gb_hl(c), 0x4220);
+         expect_bank(c, 0x0F);
+     }},
+    {"16 bytes in the LCD's free time", 0x3F0E,
+     [](GBContext* c) {
+         rig_select_bank(c, 0x38);
+         gb_set_hl(c, 0x4300);
+         set_de(c, 0x8000);
+     },
+     [](GBContext* c) {
+         for (int i = 0; i < 16; i++)
+             ASSERT_EQ(rig_peek(c, (u16)(0x8000 + i)), (u8)(0x40 + i));
+         EXPECT_EQ(gb_hl(c), 0x4310);
+         EXPECT_EQ(de(c), 0x8010);
+         expect_bank(c, 0x18);
+     }},
+    {"metasprite drawer", 0x3F30, [](GBContext*) {},
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC030), 0x01);
+         expect_bank(c, 0x0F);
+     }},
+    {"map byte and attribute", 0x3E10,
+     [](GBContext* c) {
+         lcd_off(c);
+         c->a = 0x0D, c->ime = 1;
+         gb_set_hl(c, 0x5000);
+         set_bc(c, 0x9800);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0x9800), 0x9C);
+         EXPECT_EQ(rig_peek(c, 0xC040), 0x29);
+         EXPECT_EQ(c->ime, 0);
+         expect_bank(c, 0x0F);
+     }},
+    {"far jump of bank 0F", 0x3E00,
+     [](GBContext* c) {
+         c->a = 0x0D;
+         gb_set_hl(c, 0x4800);
+     },
+     [](GBContext* c) {
+         EXPECT_EQ(rig_peek(c, 0xC050), 0x0D);
+         expect_bank(c, 0x0D);
+     }},
+};
+
+// The bytes the bank-0F routines read and the routines they call.
+void place_bank0f_world(std::vector<u8>* rom)
+{
+    home_place(rom, 0, 0x2B0C, kSelectBank);
+    home_place(rom, 0x0D, 0x5000, {0x9C, 0x9D});
+    home_place(rom, 0x10, 0x4100, {1, 2, 3, 4, 5, 6});
+    std::vector<u8> b10, b0e, b19;
+    for (int i = 0; i < 0x40; i++) {
+        b10.push_back((u8)i);
+        b0e.push_back((u8)(0x80 + i));
+    }
+    for (int i = 0; i < 16; i++)
+        b19.push_back((u8)(0x40 + i));
+    home_place(rom, 0x10, 0x4200, b10);
+    home_place(rom, 0x0E, 0x4200, b0e);
+    home_place(rom, 0x19, 0x4300, b19);
+    // 01:5297: note the bank it ran with. 29:6440: likewise, then on to 0x3E2B.
+    home_place(rom, 0x01, 0x5297, {0xFA, 0x4E, 0xA2, 0xEA, 0x30, 0xC0, 0xC9});
+    home_place(rom, 0x29, 0x6440, {0xFA, 0x4E, 0xA2, 0xEA, 0x40, 0xC0, 0xC3, 0x2B, 0x3E});
+    home_place(rom, 0x0D, 0x4800, {0xFA, 0x4E, 0xA2, 0xEA, 0x50, 0xC0, 0xC9});
+}
+
+TEST_F(Home, Bank0FSwitchingRoutines)
+{
+    place_bank0f_world(&rom);
+    for (const Case& t : kBank0FCases) {
+        machine();
+        t.setup(ctx);
+        RigResult r = rig_call(ctx, t.entry);
+        ASSERT_TRUE(r.returned) << t.name << ": " << r.failure;
+        SCOPED_TRACE(t.name);
+        t.check(ctx);
+        gb_context_destroy(ctx);
+        ctx = nullptr;
+    }
+}
+
+// ---- the same state translated, single-stepped and interpreted --------------------------------
+
+TEST_F(Home, SingleStepAndInterpreterEndInTheSameState)
+{
+    place_bank0f_world(&rom);
+    std::vector<u8> bytes;
+    for (int i = 0; i < 0x10; i++)
+        bytes.push_back((u8)(0xE0 + i));
+    home_place(&rom, 0x3E, 0x7FF0, bytes);
+    rig_place(&rom, 0, 0x03E1, {0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32, 0x33, 0x40, 0xD0, 0x38, 0x00});
+    rig_place(&rom, 0, 0x02B0, {0xF8, 0x02});
+    std::vector<Case> cases(std::begin(kCopyCases), std::end(kCopyCases));
+    cases.insert(cases.end(), std::begin(kBank0FCases), std::end(kBank0FCases));
+    cases.push_back({"palette countdown", 0x03AF, [](GBContext* c) { rig_poke(c, 0xA266, 0x80); }, nullptr});
+    cases.push_back({"palette countdown at zero", 0x03AF, [](GBContext*) {}, nullptr});
+    cases.push_back({"state dispatch", 0x02AD, [](GBContext*) {}, nullptr});
+    cases.push_back({"far jump", 0x191A,
+                     [](GBContext* c) {
+                         c->a = 0x27;
+                         gb_set_hl(c, 0x02FE);
+                     },
+                     nullptr});
+    cases.push_back({"stat handler", 0x372A, [](GBContext* c) { rig_poke(c, 0xFF9B, 4); }, nullptr});
+    cases.push_back({"palette-set load", 0x1905,
+                     [](GBContext* c) {
+                         gb_write8(c, 0xFF70, 2);
+                         gb_set_hl(c, 0x5A00);
+                     },
+                     nullptr});
+    for (const Case& t : cases) {
+        RigTwin tw = rig_twin(rom);
+        GBContext* single = rig_machine(rom);
+        home_install();
+        for (GBContext* c : {tw.translated, tw.reference, single}) {
+            t.setup(c);
+            c->stopped = 0;
+        }
+        RigResult a = rig_call(tw.translated, t.entry);
+        RigResult b = rig_call(tw.reference, t.entry);
+        RigCallOptions opt;
+        opt.mode = RIG_SINGLE_STEP;
+        RigResult s = rig_call(single, t.entry, opt);
+        EXPECT_TRUE(a.returned && b.returned && s.returned) << t.name;
+        // The LCD controller caught up to the same moment on all three.
+        for (GBContext* c : {tw.translated, tw.reference, single})
+            gb_sync(c);
+        EXPECT_EQ(rig_compare(tw.translated, tw.reference), "") << t.name << " interpreted";
+        EXPECT_EQ(rig_compare(tw.translated, single), "") << t.name << " single-stepped";
+        rig_twin_free(&tw);
+        gb_context_destroy(single);
+    }
+}
+
+} // namespace
