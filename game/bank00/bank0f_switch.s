@@ -30,6 +30,7 @@
     ld a, [hl]
     ld [bc], a
     ld a, $29
+.assert $3e1b
     call $2b0c
     call $6440
 .assert $3e21

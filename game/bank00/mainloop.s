@@ -21,6 +21,7 @@
     jr z, .script
     cp $13
     jr z, .script
+.assert $028a
     call $2089          ; sound driver's frame (the VBlank handler runs it in 4 and 0x18)
 .script:
 .assert $028d

@@ -79,6 +79,7 @@
     ldh [$ff0f], a
     ldh [$ff4a], a      ; WY
     ldh [$ff06], a      ; TMA
+.assert $0261
     call $207d          ; sound-driver start (leaves bank 4 selected)
 .assert $0264           ; runs on into the main loop
 .endbody

@@ -26,6 +26,7 @@
     call $0336
 .assert $1913
     ld a, [$a24e]
+.assert $1916
     call $2b0c          ; select bank A (shadow and register)
 .assert $1919
     ret

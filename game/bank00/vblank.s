@@ -57,6 +57,7 @@
     jr z, .animate
     ld a, [$a258]
     ld [$2100], a       ; the level's bank, the shadow unchanged
+.assert $01b0
     call $0afb          ; queued background-map updates
     jr .oam
 .animate:
@@ -68,15 +69,20 @@
     call $ffa0          ; OAM DMA from the sprite buffer
     ldh a, [$ff9b]
     cp $04
+.assert $01c2
     call z, $2089       ; sound driver's frame in state 4
 .assert $01c5
 .entry func_01c5
     ldh a, [$ff9b]
     cp $18
+.assert $01c9
     call z, $2089       ; and in state 0x18
+.assert $01cc
     ld a, [$fff8]       ; colour request
     and a
+.assert $01d0
     call nz, $191e
+.assert $01d3           ; the colour-request handler returns here
     ld a, [$a24e]
     ld [$2100], a       ; the interrupted code's bank again
     ld a, $01
@@ -103,6 +109,7 @@
     ld a, [$a258]
     ld [$a24e], a
     ld [$2100], a
+.assert $26d2
     call $0afb
     jr func_2712
 .assert $26d7
@@ -150,6 +157,7 @@
 .entry func_2712
     ldh a, [$ff9b]
     cp $13
+.assert $2716
     call nz, $2089
     ld a, $01
     ldh [$ff82], a
