@@ -758,6 +758,40 @@ TEST_F(Home, SingleStepAndInterpreterEndInTheSameState)
                          gb_set_hl(c, 0x5A00);
                      },
                      nullptr});
+    // The VBlank handler and the frame wait with the routines they call as plain returns in the
+    // cartridge and the OAM-DMA routine in HRAM.
+    for (u16 a : {0x3873, 0x076B, 0x2089, 0x191E, 0x0AFB})
+        home_place(&rom, 0, a, {0xC9});
+    auto vblank_world = [](GBContext* c) {
+        const u8 dma[] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
+        for (int i = 0; i < 10; i++)
+            rig_poke(c, (u16)(0xFFA0 + i), dma[i]);
+        c->sp = 0xA8FF;
+        rig_poke(c, 0xA266, 0x01);
+        rig_poke(c, 0xFFF8, 0x02);
+    };
+    static void (*s_vblank_world)(GBContext*) = nullptr;
+    s_vblank_world = vblank_world;
+    cases.push_back({"vblank main path", 0x0154, [](GBContext* c) { s_vblank_world(c); }, nullptr});
+    cases.push_back({"vblank queued copy", 0x0154,
+                     [](GBContext* c) {
+                         s_vblank_world(c);
+                         rig_poke(c, 0xFF9B, 4);
+                         rig_poke(c, 0xA248, 1);
+                         rig_poke(c, 0xA265, 0x3E);
+                         rig_poke(c, 0xFFB1, 0xF0), rig_poke(c, 0xFFB2, 0x7F);
+                         rig_poke(c, 0xFFB3, 0x00), rig_poke(c, 0xFFB4, 0xC0);
+                         rig_poke(c, 0xFFB5, 0x10), rig_poke(c, 0xFFB6, 0x00);
+                     },
+                     nullptr});
+    cases.push_back({"frame wait", 0x02FF,
+                     [](GBContext* c) {
+                         s_vblank_world(c);
+                         rig_poke(c, 0xFFFF, 0x01);
+                         rig_poke(c, 0xFF0F, 0x00);
+                         c->ime = 1;
+                     },
+                     nullptr});
     for (const Case& t : cases) {
         RigTwin tw = rig_twin(rom);
         GBContext* single = rig_machine(rom);
@@ -776,7 +810,13 @@ TEST_F(Home, SingleStepAndInterpreterEndInTheSameState)
         for (GBContext* c : {tw.translated, tw.reference, single})
             gb_sync(c);
         EXPECT_EQ(rig_compare(tw.translated, tw.reference), "") << t.name << " interpreted";
-        EXPECT_EQ(rig_compare(tw.translated, single), "") << t.name << " single-stepped";
+        // A HALT wakes at the LCD controller's catch-up, which the run loop makes after every
+        // step and single steps only every 256 cycles: the wait ends at another moment there.
+        if (t.entry != 0x02FF) {
+            EXPECT_EQ(rig_compare(tw.translated, single), "") << t.name << " single-stepped";
+        } else {
+            EXPECT_EQ(single->pc, tw.translated->pc) << t.name;
+        }
         rig_twin_free(&tw);
         gb_context_destroy(single);
     }
