@@ -64,6 +64,11 @@ static inline __attribute__((always_inline)) void gb_tick_fast(GBContext* ctx, u
         gb_tick_catch_up(ctx);
     if (ctx->apu)
         gb_audio_step(ctx, r);
-    if (boundary && __builtin_expect(ctx->ime_pending, 0) && --ctx->ime_pending == 0)
+    if (boundary && __builtin_expect(ctx->ime_pending, 0) && --ctx->ime_pending == 0) {
         ctx->ime = 1;
+        // The interrupt check above ran with IME still off: an interrupt already pending must
+        // be taken before the next instruction, not one instruction later.
+        if (gb_irq_due_with_ime(ctx))
+            gb_tick_catch_up(ctx);
+    }
 }

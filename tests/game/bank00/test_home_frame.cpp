@@ -150,10 +150,9 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 }
 
 // The VBlank request of the reset's first step is still pending when EI takes effect, one
-// instruction before the request is cleared: the handler runs once inside the reset. Single
-// steps take it; runs of the run loop's steps do not yet (the tick that ends EI's delay does
-// not stop the routine for the interrupt that is now due), so the two end apart.
-TEST_F(Frame, DISABLED_ResetTakesThePendingVBlankWhenEITakesEffect)
+// instruction before the request is cleared: the handler runs once inside the reset, whether
+// the reset runs in the run loop's steps or one instruction at a time.
+TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
 {
     rig_place(&rom, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
@@ -168,8 +167,7 @@ TEST_F(Frame, DISABLED_ResetTakesThePendingVBlankWhenEITakesEffect)
     }
 }
 
-// Disabled with the test above: the run loop's steps miss the VBlank that the single steps take.
-TEST_F(Frame, DISABLED_ResetSingleSteppedEndsAsRun)
+TEST_F(Frame, ResetSingleSteppedEndsAsRun)
 {
     rig_place(&rom, 0, 0x2058, kDmaRoutine);
     stub_others_of_the_frame();
