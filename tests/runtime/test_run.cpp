@@ -118,6 +118,23 @@ TEST_F(Run, HaltWakesOnPendingInterruptWithoutIme)
     EXPECT_EQ(ctx->io[IO_IF] & 0x04, 0x04);
 }
 
+TEST_F(Run, InterruptPendingWhenEiTakesEffectIsTakenAfterOneInstruction)
+{
+    place_code(ctx, 0xC000, {0xFB, 0x00, 0x3C, 0x18, 0xFE}); // EI; NOP; INC A; JR -2
+    ctx->a = 0x10;
+    ctx->ime = 0;
+    ctx->io[GB_IE_INDEX] = 0x04;
+    ctx->io[IO_IF] = 0x04;
+    ctx->stopped = 0;
+    gb_step(ctx);
+    EXPECT_EQ(ctx->ime, 1);
+    EXPECT_EQ(ctx->pc, 0xC002) << "EI and the one instruction after it ran, nothing more";
+    EXPECT_EQ(ctx->a, 0x10);
+    ctx->stopped = 0;
+    gb_handle_interrupts(ctx);
+    EXPECT_EQ(ctx->pc, 0x0050);
+}
+
 TEST_F(Run, DispatchHistoryKeepsTheLast64)
 {
     ctx->dispatch_count = 0;
