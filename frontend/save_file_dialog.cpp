@@ -2,90 +2,22 @@
 // is ever read as a command.
 #include "frontend/save_file_dialog.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "frontend/gb_dialogs.h"
+#include "frontend/gb_zenity.h"
 
 namespace {
 
 GBSaveFileDialog s_dialog = nullptr;
 
-bool find_program(const char* name, std::string* found)
-{
-    const char* path = getenv("PATH");
-    if (!path || !*path)
-        return false;
-    std::string list = path;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string dir = list.substr(start, end - start);
-        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-            *found = candidate;
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs the program with standard input from /dev/null; its standard output is the answer.
-bool run_for_output(const std::string& program, const std::vector<std::string>& args, std::string* output)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<char*> argv;
-    argv.push_back((char*)program.c_str());
-    for (const std::string& arg : args)
-        argv.push_back((char*)arg.c_str());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return false;
-    }
-    char chunk[512];
-    for (;;) {
-        const ssize_t n = read(fds[0], chunk, sizeof chunk);
-        if (n > 0)
-            output->append(chunk, (size_t)n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool zenity_save_file(const GBSaveFileRequest* request, char* path, size_t path_size)
 {
     std::string zenity;
-    if (!gb_dialogs_display_available() || !find_program("zenity", &zenity)) {
+    if (!gb_dialogs_display_available() || !gb_zenity_find(&zenity)) {
         fprintf(stderr, "[TAMBRO] no dialog available to choose where to save\n");
         return false;
     }
@@ -102,7 +34,8 @@ bool zenity_save_file(const GBSaveFileRequest* request, char* path, size_t path_
         args.push_back(std::string("--file-filter=") + request->filter.name + " | " + patterns);
     }
     std::string output;
-    if (!run_for_output(zenity, args, &output))
+    int status = -1;
+    if (!gb_zenity_run(zenity, args, &output, &status) || status != 0)
         return false;
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
