@@ -228,7 +228,7 @@ camera_update:
     ld a, $08
     ld [$A20E], a
     call $0F0B              ; A = 0: the upward step follows with no movement
-    jr .up
+    jp .up
 .down_pull:
     ldh a, [$C8]
     sub $01
@@ -242,12 +242,19 @@ camera_update:
     ldh a, [$99]
     cp $58
     jp c, .vertical_done
-    jr .down_follow
+    ld a, [$A238]
+    ld b, a
+    ldh a, [$C8]
+    add b
+    ldh [$C8], a
+    ldh a, [$C9]
+    adc $00
+    ldh [$C9], a
+    jp .vertical_done
 .down_open:
     ldh a, [$99]
     cp $50
     jp c, .vertical_done
-.down_follow:
     ld a, [$A238]
     ld b, a
     ldh a, [$C8]
@@ -259,8 +266,9 @@ camera_update:
     jp .vertical_done
 
 .up:
-    cpl
-    inc a
+    ld b, a                 ; the distance moved up
+    xor a
+    sub b
     ld [$A237], a
     ld a, [$A223]
     or $40
@@ -283,8 +291,9 @@ camera_update:
     ldh [$C1], a
     ld a, [$A28B]
     and $F0
+.assert $0D37
     call z, $0F0B
-    jr .vertical_done
+    jp .vertical_done
 .up_pull:
     ldh a, [$C8]
     add $01
@@ -293,21 +302,42 @@ camera_update:
     adc $00
     and $0F
     ldh [$C9], a
-    jr .vertical_done
+    jp .vertical_done
 .up_inside:
-    ld b, $38
-    jr .up_threshold
-.up_open:
-    ld b, $28
-.up_threshold:
     ld a, [$A2D9]           ; a larger upward threshold
     and a
-    jr z, .up_compare
-    ld b, $40
-.up_compare:
+    jr nz, .up_inside_far
     ldh a, [$99]
-    cp b
+    cp $38
     jr nc, .vertical_done
+    jr .up_inside_follow
+.up_inside_far:
+    ldh a, [$99]
+    cp $40
+    jr nc, .vertical_done
+.up_inside_follow:
+    ld a, [$A237]
+    ld b, a
+    ldh a, [$C8]
+    sub b
+    ldh [$C8], a
+    ldh a, [$C9]
+    sbc $00
+    ldh [$C9], a
+    jp .vertical_done
+.up_open:
+    ld a, [$A2D9]
+    and a
+    jr nz, .up_open_far
+    ldh a, [$99]
+    cp $28
+    jr nc, .vertical_done
+    jr .up_open_follow
+.up_open_far:
+    ldh a, [$99]
+    cp $40
+    jr nc, .vertical_done
+.up_open_follow:
     ld a, [$A237]
     ld b, a
     ldh a, [$C8]
@@ -323,6 +353,7 @@ camera_update:
     ld [$A237], a
     ldh a, [$C0]
     ld [$A20C], a
+.assert $0DA3
     ret
 
 .data $0DA4, $0DAE
@@ -355,7 +386,7 @@ camera_autoscroll:
     ldh a, [$CA]
     add b
     ldh [$CA], a
-    ldh a, [$CB]
+    ld a, [$FFCB]
     adc $00
     and $0F
     ldh [$CB], a

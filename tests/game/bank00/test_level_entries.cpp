@@ -2,7 +2,9 @@
 // translated; the data stretches inside the level code hold no instruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "game/support/game_image.h"
 #include "runtime/gb_run.h"
@@ -11,7 +13,7 @@
 namespace {
 
 const u16 kEntries[] = {
-    0x0B2A, 0x0DAF, 0x0DD3, 0x0DED, 0x0E04, 0x0E34, 0x0E63, 0x0E91, 0x0EB0, 0x0EC3, 0x0ECA, 0x0ED2, 0x0EE4, // camera
+    0x0B2A, 0x0D37, 0x0DAF, 0x0DD3, 0x0DED, 0x0E04, 0x0E34, 0x0E63, 0x0E91, 0x0EB0, 0x0EC3, 0x0ECA, 0x0ED2, 0x0EE4, // camera
     0x129F, 0x12B0, 0x132D, 0x1330, 0x14BF,                 // ground and push steps
     0x25AF, 0x25C6, 0x25C9, 0x25D2, 0x2652, 0x29DD, 0x29E0, 0x29F4, 0x2A63, // banked loads
     0x27AF, 0x27B5, 0x27B8, 0x2756, 0x275E, 0x2761, 0x311A, 0x3127, 0x3132, 0x3147, // states 5, 8, 9
@@ -60,6 +62,31 @@ TEST(LevelEntries, DataStretchesHoldNoCode)
     for (const Stretch& s : kData)
         for (u32 a = s.first; a <= s.last; a++)
             EXPECT_FALSE(starts.count((u16)a)) << std::hex << a;
+}
+
+// The camera reaches the screen-entry script from five places, each after storing a transition
+// direction; other code knows the upward one by its address.
+TEST(LevelEntries, ScreenEntryScriptCallSites)
+{
+    const u8* bank0 = nullptr;
+    for (u32 i = 0; i < tambro_image_bank_count; i++)
+        if (tambro_image_banks[i].bank == 0)
+            bank0 = tambro_image_banks[i].bytes;
+    ASSERT_NE(bank0, nullptr);
+    std::vector<u16> sites;
+    for (u32 i = 0; i < tambro_code_start_count; i++) {
+        const TambroCodeStart& c = tambro_code_starts[i];
+        if (c.bank != 0 || c.addr < 0x0B2A || c.addr > 0x0F0A || c.len != 3)
+            continue;
+        const u8 op = bank0[c.addr];
+        const bool is_call = op == 0xCD || (op & 0xE7) == 0xC4;
+        if (is_call && bank0[c.addr + 1] == 0x0B && bank0[c.addr + 2] == 0x0F)
+            sites.push_back(c.addr);
+    }
+    ASSERT_EQ(sites.size(), 5u);
+    EXPECT_NE(std::find(sites.begin(), sites.end(), 0x0D37), sites.end());
+    EXPECT_EQ(bank0[0x0D37], 0xCC); // CALL Z: only while the camera is not frozen
+    EXPECT_EQ(bank0[0x0DA3], 0xC9); // the routine's RET, just before its data
 }
 
 } // namespace
