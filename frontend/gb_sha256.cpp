@@ -99,9 +99,14 @@ void gb_sha256(const void* data, size_t length, uint8_t digest[32])
 
 void gb_sha256_hex(const void* data, size_t length, char text[65])
 {
-    static const char digits[] = "0123456789abcdef";
     uint8_t digest[32];
     gb_sha256(data, length, digest);
+    gb_sha256_digest_hex(digest, text);
+}
+
+void gb_sha256_digest_hex(const uint8_t digest[32], char text[65])
+{
+    static const char digits[] = "0123456789abcdef";
     for (int i = 0; i < 32; i++) {
         text[i * 2] = digits[digest[i] >> 4];
         text[i * 2 + 1] = digits[digest[i] & 15];

@@ -14,6 +14,8 @@ void gb_sha256_init(GBSha256* state);
 void gb_sha256_update(GBSha256* state, const void* data, size_t length);
 void gb_sha256_final(GBSha256* state, uint8_t digest[32]);
 void gb_sha256_hex(const void* data, size_t length, char text[65]);
+// A digest as 64 lower-case hexadecimal characters, high nibble first.
+void gb_sha256_digest_hex(const uint8_t digest[32], char text[65]);
 void sha256_transform(GBSha256* state, const uint8_t block[64]);
 // One-shot digest of a buffer.
 void gb_sha256(const void* data, size_t length, uint8_t digest[32]);

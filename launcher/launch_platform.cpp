@@ -1,6 +1,6 @@
 #include "launch_platform.h"
 
-#include "launch_sha256.h"
+#include "frontend/gb_sha256.h"
 
 #include <cerrno>
 #include <csignal>
@@ -198,7 +198,8 @@ void open_folder(const std::string& folder) {
 bool file_sha256(const std::string& path, std::string& hex) {
     int fd = open_cloexec(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
-    Sha256 hash;
+    GBSha256 hash;
+    gb_sha256_init(&hash);
     std::vector<unsigned char> chunk(65536);
     bool ok = true;
     for (;;) {
@@ -208,13 +209,15 @@ bool file_sha256(const std::string& path, std::string& hex) {
             break;
         }
         if (n == 0) break;
-        hash.update(chunk.data(), size_t(n));
+        gb_sha256_update(&hash, chunk.data(), size_t(n));
     }
     close(fd);
     if (!ok) return false;
     uint8_t digest[32];
-    hash.finish(digest);
-    hex = sha256_hex(digest);
+    gb_sha256_final(&hash, digest);
+    char text[65];
+    gb_sha256_digest_hex(digest, text);
+    hex = text;
     return true;
 }
 

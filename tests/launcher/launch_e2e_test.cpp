@@ -8,7 +8,7 @@
 //
 // Most tests run the test variant `launch_testable`, whose expected digest comes from
 // TAMBRO_LAUNCHER_TEST_ROM_SHA256; a few run the delivered `Launch` with the build's own setting.
-#include "launch_sha256.h"
+#include "frontend/gb_sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +36,9 @@ namespace {
 const char kRomText[] = "TAMBRO launcher test cartridge image\n";
 
 std::string sha256_hex_of(const std::string& data) {
-    launch::Sha256 hash;
-    hash.update(data.data(), data.size());
-    uint8_t digest[32];
-    hash.finish(digest);
-    return launch::sha256_hex(digest);
+    char text[65];
+    gb_sha256_hex(data.data(), data.size(), text);
+    return text;
 }
 
 std::string read_file(const std::string& path) {

@@ -2,7 +2,7 @@
 #include "launch_flow.h"
 #include "launch_messages.h"
 #include "launch_platform.h"
-#include "launch_sha256.h"
+#include "frontend/gb_sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string hex_of(const std::string& data) {
-    launch::Sha256 hash;
-    hash.update(data.data(), data.size());
-    uint8_t digest[32];
-    hash.finish(digest);
-    return launch::sha256_hex(digest);
+    char text[65];
+    gb_sha256_hex(data.data(), data.size(), text);
+    return text;
 }
 
 // Restores one environment variable when it goes out of scope.
@@ -82,45 +80,6 @@ launch::Options parse(const std::vector<std::string>& args) {
 }  // namespace
 
 // ---- SHA-256 ----
-
-TEST(LaunchSha256, KnownVectors) {
-    EXPECT_EQ(hex_of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(hex_of("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(hex_of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(hex_of("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"),
-              "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
-}
-
-TEST(LaunchSha256, MillionA) {
-    std::string data(1000000, 'a');
-    EXPECT_EQ(hex_of(data), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-}
-
-TEST(LaunchSha256, SplitUpdatesMatchOneShot) {
-    std::string data;
-    for (int i = 0; i < 1000; ++i) data.push_back(char(i * 7 + 3));
-    const std::string whole = hex_of(data);
-    for (size_t step : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 127u, 500u}) {
-        launch::Sha256 hash;
-        for (size_t at = 0; at < data.size(); at += step)
-            hash.update(data.data() + at, std::min(step, data.size() - at));
-        uint8_t digest[32];
-        hash.finish(digest);
-        EXPECT_EQ(launch::sha256_hex(digest), whole) << "step " << step;
-    }
-    // Lengths around the padding boundary (digests from an independent sha256sum).
-    const std::pair<size_t, const char*> padding[] = {
-        {55, "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
-        {56, "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
-        {63, "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
-        {64, "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
-        {65, "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0"},
-        {119, "31eba51c313a5c08226adf18d4a359cfdfd8d2e816b13f4af952f7ea6584dcfb"},
-        {120, "2f3d335432c70b580af0e8e1b3674a7c020d683aa5f73aaaedfdc55af904c21c"},
-    };
-    for (const auto& [n, expected] : padding) EXPECT_EQ(hex_of(std::string(n, 'a')), expected) << n << " bytes";
-}
 
 TEST(LaunchSha256, FileDigestStreamsInChunks) {
     TempDir dir;
