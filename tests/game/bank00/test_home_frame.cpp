@@ -8,7 +8,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_timing.h"
-#include "tests/game/bank00/home_rig.h"
+#include "tests/game/bank00/home_fixture.h"
 
 namespace {
 
@@ -61,30 +61,7 @@ void stub_others_of_the_frame()
     home_stub(0x6AFF, stub_0f_vblank);
 }
 
-class Frame : public ::testing::Test {
-protected:
-    std::vector<u8> rom = rig_cartridge();
-    GBContext* ctx = nullptr;
-    void SetUp() override { home_clear(); }
-    void TearDown() override
-    {
-        if (ctx)
-            gb_context_destroy(ctx);
-        home_clear();
-    }
-    GBContext* machine()
-    {
-        ctx = rig_machine(rom);
-        home_install();
-        ctx->sp = 0xA8FF; // the game's stack, clear of the variables in HRAM
-        return ctx;
-    }
-    void drop()
-    {
-        gb_context_destroy(ctx);
-        ctx = nullptr;
-    }
-};
+using Frame = HomeTest;
 
 // ---- the reset ------------------------------------------------------------------------------------
 

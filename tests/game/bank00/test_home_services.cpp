@@ -9,7 +9,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_timing.h"
-#include "tests/game/bank00/home_rig.h"
+#include "tests/game/bank00/home_fixture.h"
 
 namespace {
 
@@ -31,23 +31,20 @@ void wait_line(GBContext* ctx, u8 line)
         gb_reset_frame(ctx);
 }
 
-class Home : public ::testing::Test {
+class Home : public HomeTest {
 protected:
-    std::vector<u8> rom = rig_cartridge();
-    GBContext* ctx = nullptr;
-    void SetUp() override { home_clear(); }
-    void TearDown() override
+    // Runs each case on a machine of its own: set-up, a call of its entry, the checks.
+    template <typename C, size_t N> void run_cases(const C (&cases)[N])
     {
-        if (ctx)
-            gb_context_destroy(ctx);
-        home_clear();
-    }
-    GBContext* machine()
-    {
-        ctx = rig_machine(rom);
-        home_install();
-        ctx->sp = 0xA8FF; // the game's stack, clear of the variables in HRAM
-        return ctx;
+        for (const C& t : cases) {
+            machine();
+            t.setup(ctx);
+            RigResult r = rig_call(ctx, t.entry);
+            ASSERT_TRUE(r.returned) << t.name << ": " << r.failure;
+            SCOPED_TRACE(t.name);
+            t.check(ctx);
+            drop();
+        }
     }
 };
 
@@ -333,16 +330,7 @@ TEST_F(Home, CopyClearAndFillHelpers)
     for (int i = 0; i < 0x10; i++)
         bytes.push_back((u8)(0xE0 + i));
     home_place(&rom, 0x3E, 0x7FF0, bytes);
-    for (const Case& t : kCopyCases) {
-        machine();
-        t.setup(ctx);
-        RigResult r = rig_call(ctx, t.entry);
-        ASSERT_TRUE(r.returned) << t.name << ": " << r.failure;
-        SCOPED_TRACE(t.name);
-        t.check(ctx);
-        gb_context_destroy(ctx);
-        ctx = nullptr;
-    }
+    run_cases(kCopyCases);
 }
 
 TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
@@ -717,16 +705,7 @@ void place_bank0f_world(std::vector<u8>* rom)
 TEST_F(Home, Bank0FSwitchingRoutines)
 {
     place_bank0f_world(&rom);
-    for (const Case& t : kBank0FCases) {
-        machine();
-        t.setup(ctx);
-        RigResult r = rig_call(ctx, t.entry);
-        ASSERT_TRUE(r.returned) << t.name << ": " << r.failure;
-        SCOPED_TRACE(t.name);
-        t.check(ctx);
-        gb_context_destroy(ctx);
-        ctx = nullptr;
-    }
+    run_cases(kBank0FCases);
 }
 
 // ---- the same state translated, single-stepped and interpreted --------------------------------
