@@ -18,7 +18,7 @@ state_paused:
 
 ; State 5: the game-over screen from bank 0x0C, coloured by bank 0x27, which hands over to
 ; 0x27E5.
-.body $27AF, $27E4
+.body $27AF, $27E1
 .entry func_27af
 state_game_over:
     call $0348
