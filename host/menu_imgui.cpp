@@ -12,6 +12,7 @@
 #include "host/audio_out.h"
 #include "host/host_internal.h"
 #include "host/menu_internal.h"
+#include "host/menu_key_taps.h"
 #include "host/platform_state.h"
 #include "host/viewport.h"
 #include "runtime/devices/audio_stats.h"
@@ -19,6 +20,7 @@
 namespace {
 
 bool s_backends = false;
+MenuKeyTaps s_key_taps;
 
 constexpr ImGuiWindowFlags kOverlayFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
@@ -109,7 +111,7 @@ void host_menu_init(void)
 
 void host_menu_process_event(const SDL_Event* event)
 {
-    if (s_backends && event)
+    if (s_backends && event && menu_key_taps_filter(&s_key_taps, event))
         ImGui_ImplSDL2_ProcessEvent(event);
 }
 
@@ -123,6 +125,7 @@ void host_menu_shutdown(void)
         s_backends = false;
     }
     ImGui::DestroyContext();
+    menu_key_taps_reset(&s_key_taps);
 }
 
 void host_menu_draw_frame(void)
@@ -143,6 +146,11 @@ void host_menu_draw_frame(void)
         draw_fps_badge();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // Releases of keys tapped within this frame reach the menu for the next one.
+    SDL_Event released[MENU_KEY_TAPS_MAX];
+    const int n = menu_key_taps_frame_end(&s_key_taps, released);
+    for (int i = 0; i < n; i++)
+        ImGui_ImplSDL2_ProcessEvent(&released[i]);
 }
 
 void set_active_game_pref(const char* key, const std::string& value)

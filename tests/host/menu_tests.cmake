@@ -17,3 +17,7 @@ if(TARGET tambro_debug_client)
               LIBS tambro_debug_client tambro_host_test_support tambro_main ${TAMBRO_HOST_LINK} gbrt_empty_dispatch
                    ${TAMBRO_HOST_LINK_TAIL})
 endif()
+
+# Key taps shorter than a menu frame.
+find_package(SDL2 REQUIRED)
+tambro_test(test_menu_key_taps SOURCES test_menu_key_taps.cpp ${CMAKE_SOURCE_DIR}/host/menu_key_taps.cpp LIBS SDL2::SDL2)

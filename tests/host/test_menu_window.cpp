@@ -22,8 +22,10 @@ const std::string kAcid2Exe = TAMBRO_ACID2_EXE;
 const std::string kArtifactDir = TAMBRO_ARTIFACT_DIR;
 
 // Starts the program, waits for its window, gives it the focus, then sends each step: a key
-// name (pressed and released over two frames, so the menu sees it down) or "click:X,Y" (window
-// coordinates). Ends with the program's exit status.
+// name (tapped: the program hands the menu a release that came within the frame of its press
+// only after that frame, so each tap is seen down for exactly one frame, however slow the frames
+// are, and never long enough to repeat) or "click:X,Y" (window coordinates). Ends with the
+// program's exit status.
 const char* const kDriver = R"(#!/bin/sh
 exe=$1; frames=$2; shift 2
 "$exe" --limit-frames "$frames" 2> err.txt &
@@ -39,7 +41,7 @@ for k in "$@"; do
     click:*) xy=${k#click:}
              xdotool mousemove --window "$w" "${xy%,*}" "${xy#*,}"; sleep 0.2
              xdotool mousedown 1; sleep 0.15; xdotool mouseup 1;;
-    *) xdotool keydown "$k"; sleep 0.15; xdotool keyup "$k";;
+    *) xdotool key "$k";;
   esac
   sleep 0.2
 done
@@ -169,15 +171,19 @@ TEST_F(MenuWindow, KeyboardNavigationSwitchesShowFpsAndSavesIt)
     // The keys take a few seconds under load: give the program time enough and end it once
     // they are all sent (SIGTERM arrives as a normal quit).
     steps.push_back("quit");
-    // The menu reads keys by polling once per frame, so on a machine loaded enough that one
-    // frame outlasts a key's press a step can be missed: allow a few attempts.
+    // Each tap is seen exactly once however slow the frames are; what can still cost a step is
+    // the X server giving the window its focus late, so a few attempts are allowed (without the
+    // program's tap keeping every attempt fails).
     WindowRun r;
-    for (int attempt = 0; attempt < 3; attempt++) {
+    int attempt = 0;
+    while (attempt < 3) {
         r = run("en", steps, "", 6000);
+        attempt++;
         ASSERT_EQ(r.status, 0) << r.err;
         if (r.prefs.find("diag.show_fps=1\n") != std::string::npos)
             break;
     }
+    printf("keyboard navigation: %d attempt(s)\n", attempt);
     EXPECT_NE(r.prefs.find("diag.show_fps=1\n"), std::string::npos) << r.prefs;
 }
 
