@@ -31,5 +31,8 @@
 .assert $03e1
 .endbody
 
-; The palette table: four entries of BGP, OBP0, OBP1 and an unread byte.
-.data $03e1, $03f0
+; The palette table: four entries of BGP, OBP0, OBP1 and an unread byte. The last entry's
+; OBP0, OBP1 and unread byte are known; the rest comes with the cartridge.
+.data $03e1, $03ed
+.org $03ee
+    db $d0, $38, $00

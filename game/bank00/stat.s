@@ -3,6 +3,9 @@
 
 ; In state 4 the background palette becomes 0xE4; A and the flags of the interrupted code
 ; change, as the game has it.
+; The bytes in front of the handler are data.
+.data $35ea, $3729
+
 .body $372a, $3734
 .entry func_372a
     ldh a, [$ff9b]
