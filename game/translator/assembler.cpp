@@ -15,11 +15,12 @@
 //   .assert ADDR        the location must be ADDR here; ".assert NAME, ADDR" checks a symbol
 //   db / dw / ds        data bytes, words, a run of bytes (also with a leading ".")
 //   .insn B[, B, B]     one instruction given by its bytes
-//   .include "FILE"     the lines of another file, relative to this one
+//   .include "FILE"     the lines of another file, relative to this one (once per assembly)
 //   mnemonic operands   SM83 instructions; memory operands in [ ], [hl+] / [hl-], [c], sp+e
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -129,6 +130,7 @@ struct Assembler {
     int body = -1;
     std::string last_global;
     int include_depth = 0;
+    std::set<std::string> included; // files already read through .include, by normal path
 
     void error(const SrcLoc& where, const std::string& msg) { diag_error(diags, where, msg); }
 };
@@ -605,6 +607,9 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
             as->error(where, "cannot include '" + file + "'");
             return true;
         }
+        // Every bank file includes the shared names; their equates are read once for all.
+        if (!as->included.insert(std::filesystem::path(inc.name).lexically_normal().string()).second)
+            return true;
         as->include_depth++;
         pass1_file(as, inc);
         as->include_depth--;

@@ -171,6 +171,31 @@ TEST(Assembler, LabelsEntriesDataAndIncludes)
     ASSERT_EQ(p.data.size(), 1u);
 }
 
+// The shared name files are included by every bank file; their names are read once, and a
+// path that reaches the same file another way is the same file.
+TEST(Assembler, IncludedFilesAreReadOnce)
+{
+    auto reader = [](const std::string& from, const std::string& name, SourceText* out) {
+        if (name == "../include/hw.inc" || name == "../bank00/../include/hw.inc") {
+            *out = SourceText{from.substr(0, from.rfind('/') + 1) + name, "rLCDC equ $FF40\n"};
+            return true;
+        }
+        return false;
+    };
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(asm_assemble({SourceText{"game/bank00/a.s", ".include \"../include/hw.inc\"\n.bank 0\n.body $100, $101\n"
+                                                            "  ldh [rLCDC], a\n"},
+                              SourceText{"game/bank00/b.s", ".include \"../bank00/../include/hw.inc\"\n.bank 0\n"
+                                                            ".body $102, $104\n  ld a, [rLCDC]\n"}},
+                             reader, &p, &d))
+        << errors_of(d);
+    EXPECT_EQ(p.banks.at(0).bytes[0x103], 0x40);
+    // A name defined twice outside the shared files is still an error.
+    Program q;
+    EXPECT_FALSE(asm_assemble({SourceText{"a.s", "x equ 1\n"}, SourceText{"b.s", "x equ 1\n"}}, nullptr, &q, &d));
+}
+
 TEST(Assembler, ErrorsNameFileAndLine)
 {
     struct Case {
