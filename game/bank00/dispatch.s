@@ -1,26 +1,31 @@
 ; The game-state dispatch, the state table, the two tiny state helpers and the frame wait.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 
 ; Runs the handler of game state 0xFF9B through the table that follows the RST; the handler's
 ; RET returns to the caller of this routine (the main loop).
-.body $02ad, $02af
+.body $02AD, $02AF
 .entry func_02ad
-    ldh a, [$ff9b]
-.assert $02af
+    ldh a, [hFF9B]
+.assert $02AF
     rst $28
-.assert $02b0
+.assert $02B0
 .endbody
 
 ; The state table: 36 little-endian words, read from the cartridge at run time.
-.data $02b0, $02f7
+.data $02B0, $02F7
 
 ; Next state (no bound) and the idle state.
-.body $02f8, $02fe
+.body $02F8, $02FE
 .entry func_02f8
-    ldh a, [$ff9b]
-.assert $02fa
+    ldh a, [hFF9B]
+.assert $02FA
     inc a
-    ldh [$ff9b], a
+    ldh [hFF9B], a
     ret
 .entry func_02fe
     ret
@@ -28,26 +33,26 @@
 
 ; The frame wait: halt once, then poll until the VBlank handler has set 0xFF82 (another
 ; interrupt may end the HALT first), then count the frame.
-.body $02ff, $031b
+.body $02FF, $031B
 .entry func_02ff
     halt
 .assert $0300
 .poll:
-    ldh a, [$ff82]
+    ldh a, [hFF82]
     and a
     jr z, .poll
-    ldh a, [$ff97]
+    ldh a, [hFF97]
     inc a
-    ldh [$ff97], a      ; frame counter
-    ld a, [$a298]
+    ldh [hFF97], a      ; frame counter
+    ld a, [sA298]
     inc a
-    ld [$a298], a       ; second frame counter
+    ld [sA298], a       ; second frame counter
     xor a
-    ldh [$ff82], a
-    ld a, $c0
-    ldh [$ff8c], a
+    ldh [hFF82], a
+    ld a, $C0
+    ldh [hFF8C], a
     xor a
-    ldh [$ff8d], a      ; sprite-buffer write index
+    ldh [hFF8D], a      ; sprite-buffer write index
     ret
-.assert $031c
+.assert $031C
 .endbody

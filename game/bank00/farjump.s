@@ -1,32 +1,37 @@
 ; The far jump and the bank-select entries of the home bank.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 
 ; A = bank, HL = target: the bank through the shadow and the register, then on to HL with BC,
 ; DE and the flags untouched and A still the bank.
-.body $191a, $191d
+.body $191A, $191D
 .entry func_191a
-    call $2b0c
-.assert $191d
+    call $2B0C
+.assert $191D
 .entry func_191d
     jp hl
-.assert $191e
+.assert $191E
 .endbody
 
 ; Game state 0x0B: bank 01's handler.
-.body $2ce9, $2cf3
+.body $2CE9, $2CF3
 .entry func_2ce9
     ld a, $01
-    ld [$a24e], a
-    ld [$2100], a
+    ld [sA24E], a
+    ld [MBC_BANK], a
     jp $5579
-.assert $2cf4
+.assert $2CF4
 .endbody
 
 ; Called from bank 02: on through 24:7C44, which chooses the bank of 0x3A1C.
-.body $3a14, $3a1b
+.body $3A14, $3A1B
 .entry func_3a14
     ld a, $24
-    ld hl, $7c44
-    jp $191a
-.assert $3a1c
+    ld hl, $7C44
+    jp func_191a
+.assert $3A1C
 .endbody

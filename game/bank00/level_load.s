@@ -1,6 +1,10 @@
 ; Level load (game state 2), the player's start position and the block-map decompressor
 ; (bank 0).
 
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 ; The block map of a level: a run-length stream from the mapped bank unpacked into
 ; 0xB000-0xDFFF (48 rows of 256 blocks). A control byte below 0x80 is one block; 0x80 or more
@@ -9,8 +13,7 @@
 ; is left of a run.
 .body $0361, $03AE
 .entry func_0361
-block_map_decode:
-    ld a, [$A812]           ; the map's stream address from the table at 0x42F0
+    ld a, [sA812]           ; the map's stream address from the table at 0x42F0
     and $0F
     sla a
     ld e, a
@@ -21,16 +24,16 @@ block_map_decode:
     ld e, a
     ld a, [hl]
     ld d, a
-    ld hl, $0000            ; cartridge RAM on, RAM bank 0, register 0x6000 = 1
+    ld hl, MBC_RAM_ENABLE   ; cartridge RAM on, RAM bank 0, register 0x6000 = 1
     ld a, $0A
     ld [hl], a
-    ld h, $40
+    ld h, high(MBC_RAM_BANK)
     ld a, $00
     ld [hl], a
     ld h, $60
     ld a, $01
     ld [hl], a
-    ld hl, $B000
+    ld hl, sB000
 .assert $0386
 .control:
     ld a, [de]
@@ -75,17 +78,16 @@ block_map_decode:
 .body $03F1, $04F0
 .assert $03F1
 .entry func_03f1
-level_load:
     call $2D41              ; sprite buffer cleared
-    call player_start_position
+    call func_0f2a
     ld a, $08               ; the level's work-area block from bank 08
-    ld [$A24E], a
-    ld [$2100], a
-    ld a, [$A80C]
+    ld [sA24E], a
+    ld [MBC_BANK], a
+    ld a, [sA80C]
     ld h, a
-    ld a, [$A80B]
+    ld a, [sA80B]
     ld l, a
-    ld de, $A600
+    ld de, sA600
 .work_area:
     ld a, [hl+]
     ld [de], a
@@ -93,14 +95,14 @@ level_load:
     ld a, d
     cp $A8
     jr nz, .work_area
-    ld a, [$A80D]           ; the level's own bank
-    ld [$A24E], a
-    ld [$2100], a
+    ld a, [sA80D]           ; the level's own bank
+    ld [sA24E], a
+    ld [MBC_BANK], a
     ld a, [$4000]           ; record n of the first array: the screens' edge flags
     ld l, a
     ld a, [$4001]
     ld h, a
-    ld a, [$A812]
+    ld a, [sA812]
     and $0F
     ld b, a
     sla a
@@ -114,7 +116,7 @@ level_load:
     swap a
     ld e, a
     add hl, de
-    ld de, $A960
+    ld de, sA960
     ld b, $30
 .edge_flags:
     ld a, [hl+]
@@ -122,14 +124,14 @@ level_load:
     inc de
     dec b
     jr nz, .edge_flags
-    ld a, [$A80D]
-    ld [$A24E], a
-    ld [$2100], a
+    ld a, [sA80D]
+    ld [sA24E], a
+    ld [MBC_BANK], a
     ld a, [$4002]           ; record n of the second array: the screens' event scripts
     ld l, a
     ld a, [$4003]
     ld h, a
-    ld a, [$A812]
+    ld a, [sA812]
     and $0F
     ld b, a
     sla a
@@ -143,7 +145,7 @@ level_load:
     swap a
     ld e, a
     add hl, de
-    ld de, $A900
+    ld de, sA900
     ld b, $30
 .scripts:
     ld a, [hl+]
@@ -151,19 +153,19 @@ level_load:
     inc de
     dec b
     jr nz, .scripts
-    ld a, [$A80E]
-    ld [$A292], a
-    ld a, [$A80D]
-    ld [$A258], a
-    ld a, [$A812]
+    ld a, [sA80E]
+    ld [sA292], a
+    ld a, [sA80D]
+    ld [sA258], a
+    ld a, [sA812]
     and $F0
-    ld [$A28B], a
+    ld [sA28B], a
     xor a
-    ld [$A20E], a
-    ld [$A2A7], a
-    ld [$A248], a
-    ld [$A26E], a
-    ld hl, $AA80            ; byte 0 of eight 16-byte records
+    ld [sA20E], a
+    ld [sA2A7], a
+    ld [sA248], a
+    ld [sA26E], a
+    ld hl, sAA80            ; byte 0 of eight 16-byte records
 .records:
     xor a
     ld [hl], a
@@ -171,76 +173,75 @@ level_load:
     add $10
     ld l, a
     jr nz, .records
-    ld a, [$A813]
-    ld [$A255], a
+    ld a, [sA813]
+    ld [sA255], a
     xor a
-    ld [$A254], a
-    ld [$A2B4], a
+    ld [sA254], a
+    ld [sA2B4], a
     ld a, $30
-    ld [$A24B], a
-    ld a, [$A269]           ; auto-scroll flag of the level
+    ld [sA24B], a
+    ld a, [sA269]           ; auto-scroll flag of the level
     ld e, a
     ld d, $00
     ld hl, $1F71
     add hl, de
     ld a, [hl]
-    ld [$A2C8], a
-    ld a, [$A257]           ; a pending level-entry sound
+    ld [sA2C8], a
+    ld a, [sA257]           ; a pending level-entry sound
     and a
     jr z, .no_entry_sound
     ld a, $04
-    ld [$A271], a
+    ld [sA271], a
     ld a, $40
-    ld [$A272], a
+    ld [sA272], a
     ld a, $04
-    ld [$A468], a
+    ld [sA468], a
     xor a
-    ld [$A257], a
+    ld [sA257], a
 .no_entry_sound:
-    ld a, [$A269]
+    ld a, [sA269]
     ld e, a
     ld d, $00
     ld hl, $1F91
     add hl, de
     ld a, [hl]
-    ld [$A287], a
-    ldh a, [$9B]
+    ld [sA287], a
+    ldh a, [hFF9B]
     inc a
-    ldh [$9B], a
+    ldh [hFF9B], a
     ret
 .endbody
 
 ; The player at the level's start position, the player variables reset. Returns A = 1.
 .body $0F2A, $0F70
 .entry func_0f2a
-player_start_position:
-    ld a, [$A802]
-    ldh [$C2], a
-    ld a, [$A800]
-    ldh [$C0], a
-    ld [$A20C], a
-    ld a, [$A803]
-    ldh [$C3], a
-    ld a, [$A801]
-    ldh [$C1], a
+    ld a, [sA802]
+    ldh [hFFC2], a
+    ld a, [sA800]
+    ldh [hFFC0], a
+    ld [sA20C], a
+    ld a, [sA803]
+    ldh [hFFC3], a
+    ld a, [sA801]
+    ldh [hFFC1], a
     ld a, $80
-    ld [$A200], a
+    ld [sA200], a
     ld a, $18
-    ld [$A201], a
+    ld [sA201], a
     ld a, $01
-    ld [$A22B], a
+    ld [sA22B], a
     xor a
-    ld [$A271], a
-    ld [$A279], a
-    ld [$A23D], a
-    ld [$A24F], a
-    ld [$A224], a
+    ld [sA271], a
+    ld [sA279], a
+    ld [sA23D], a
+    ld [sA24F], a
+    ld [sA224], a
     ld a, $40
-    ld [$A266], a
-    ld [$A23B], a
-    ld [$A23C], a
+    ld [sA266], a
+    ld [sA23B], a
+    ld [sA23C], a
     ld a, $01
-    ld [$A267], a
+    ld [sA267], a
     ret
 .assert $0F71
 .endbody

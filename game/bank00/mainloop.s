@@ -1,43 +1,48 @@
 ; The main loop: one pass per frame, from the end of the reset until the next reset.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
-.body $0264, $02ac
+.body $0264, $02AC
 .entry func_0264
     xor a
-    ld [$aa01], a       ; no background-map updates queued yet
-    ld a, [$a20e]
+    ld [sAA01], a       ; no background-map updates queued yet
+    ld a, [sA20E]
     and a
     jr nz, .state       ; a screen transition runs: no joypad read, no playback
-    ld a, [$a2dc]
+    ld a, [sA2DC]
     cp $03
-    call nz, $1fd2      ; joypad read
-    call $38b9          ; recorded-input playback and recording
+    call nz, $1FD2      ; joypad read
+    call func_38b9      ; recorded-input playback and recording
 .state:
 .assert $0279
-    call $02ad          ; the handler of the current game state
-    ldh a, [$ff9b]
+    call func_02ad      ; the handler of the current game state
+    ldh a, [hFF9B]
     cp $04
     jr z, .script
     cp $18
     jr z, .script
     cp $13
     jr z, .script
-.assert $028a
+.assert $028A
     call $2089          ; sound driver's frame (the VBlank handler runs it in 4 and 0x18)
 .script:
-.assert $028d
-    call $20a4          ; event-script step
-    ld a, [$ff80]
-    and $0f
-    cp $0f              ; A, B, Select and Start held
+.assert $028D
+    call $20A4          ; event-script step
+    ld a, [hFF80]
+    and $0F
+    cp $0F              ; A, B, Select and Start held
     jr z, .soft_reset
-    call $02ff          ; frame wait
-    jp $0264
+    call func_02ff      ; frame wait
+    jp func_0264
 .soft_reset:
-.assert $029f
+.assert $029F
     ld a, $04
-    ld [$a24e], a
-    ld [$2100], a
-    call $402d          ; the sound driver's reset
-    jp $01e5
-.assert $02ad
+    ld [sA24E], a
+    ld [MBC_BANK], a
+    call $402D          ; the sound driver's reset
+    jp func_01e5
+.assert $02AD
 .endbody

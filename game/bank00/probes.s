@@ -6,51 +6,53 @@
 ; 0xA20D. The ground probe tests two foot points, the side probes up to three heights at one X.
 ; The probes keep BC, DE and HL; their result is the carry flag.
 
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 .body $1E36, $1F2E
 ; the ground probe without its alignment test
 .entry func_1e36
-ground_probe_unaligned:
     push hl
     push de
     push bc
-    jr ground_probe.feet
+    jr func_1e3b.feet
 
 .assert $1E3B
 .entry func_1e3b
-ground_probe:
     push hl
     push de
     push bc
-    ldh a, [$C0]            ; only within five pixels after a block boundary (counted from 4)
+    ldh a, [hFFC0]          ; only within five pixels after a block boundary (counted from 4)
     sub $04
     and $0F
     cp $05
     jr nc, .done
 .feet:
 .assert $1E48
-    ldh a, [$C0]
+    ldh a, [hFFC0]
     add $2C
-    ldh [$B7], a
-    ldh a, [$C1]
+    ldh [hFFB7], a
+    ldh a, [hFFC1]
     adc $00
-    ldh [$B8], a
-    ldh a, [$C2]
+    ldh [hFFB8], a
+    ldh a, [hFFC2]
     add $0C
-    ldh [$B9], a
-    ldh a, [$C3]
+    ldh [hFFB9], a
+    ldh a, [hFFC3]
     adc $00
-    ldh [$BA], a
-    call point_lookup
+    ldh [hFFBA], a
+    call func_1efa
     cp $48
     jr c, .done
-    ldh a, [$C2]            ; the second foot point, 8 pixels further right
+    ldh a, [hFFC2]          ; the second foot point, 8 pixels further right
     add $14
-    ldh [$B9], a
-    ldh a, [$C3]
+    ldh [hFFB9], a
+    ldh a, [hFFC3]
     adc $00
-    ldh [$BA], a
-    call point_lookup
+    ldh [hFFBA], a
+    call func_1efa
     cp $48
 .done:
     pop bc
@@ -60,67 +62,65 @@ ground_probe:
 
 .assert $1E7C
 .entry func_1e7c
-side_probe_near:
     push hl
     push de
     push bc
-    ldh a, [$C2]
+    ldh a, [hFFC2]
     add $0B
-    ldh [$B9], a
-    ldh a, [$C3]
+    ldh [hFFB9], a
+    ldh a, [hFFC3]
     adc $00
-    ldh [$BA], a
+    ldh [hFFBA], a
     jr side_probe_heights
 
 .assert $1E8D
 .entry func_1e8d
-side_probe_far:
     push hl
     push de
     push bc
-    ldh a, [$C2]
+    ldh a, [hFFC2]
     add $14
-    ldh [$B9], a
-    ldh a, [$C3]
+    ldh [hFFB9], a
+    ldh a, [hFFC3]
     adc $00
-    ldh [$BA], a
+    ldh [hFFBA], a
 
 .assert $1E9C
 side_probe_heights:
-    ld a, [$A216]           ; the upper point counts only for a grown player form
+    ld a, [sA216]           ; the upper point counts only for a grown player form
     and a
     jr z, .middle
-    ld a, [$A291]
+    ld a, [sA291]
     and a
     jr nz, .middle
-    ldh a, [$C0]
+    ldh a, [hFFC0]
     add $14
-    ldh [$B7], a
-    ldh a, [$C1]
+    ldh [hFFB7], a
+    ldh a, [hFFC1]
     adc $00
-    ldh [$B8], a
-    call point_lookup
+    ldh [hFFB8], a
+    call func_1efa
     cp $38
     jr c, .hit
     call $1D75              ; collects blocks 0x48 and 0x49
 .middle:
-    ldh a, [$C0]
+    ldh a, [hFFC0]
     add $20
-    ldh [$B7], a
-    ldh a, [$C1]
+    ldh [hFFB7], a
+    ldh a, [hFFC1]
     adc $00
-    ldh [$B8], a
-    call point_lookup
+    ldh [hFFB8], a
+    call func_1efa
     cp $38
     jr c, .hit
     call $1D75
-    ldh a, [$C0]
+    ldh a, [hFFC0]
     add $28
-    ldh [$B7], a
-    ldh a, [$C1]
+    ldh [hFFB7], a
+    ldh a, [hFFC1]
     adc $00
-    ldh [$B8], a
-    call point_lookup
+    ldh [hFFB8], a
+    call func_1efa
     cp $38
     jr c, .hit
     call $1D75
@@ -147,11 +147,10 @@ side_probe_heights:
 
 .assert $1EFA
 .entry func_1efa
-point_lookup:
-    ldh a, [$B7]            ; row page: ((Y - 16) >> 4) + 0xB0
+    ldh a, [hFFB7]          ; row page: ((Y - 16) >> 4) + 0xB0
     sub $10
     ld c, a
-    ldh a, [$B8]
+    ldh a, [hFFB8]
     sbc $00
     ld b, a
     ld a, b
@@ -164,10 +163,10 @@ point_lookup:
     or b
     add $B0
     ld h, a
-    ldh a, [$B9]            ; column: (X - 8) >> 4
+    ldh a, [hFFB9]          ; column: (X - 8) >> 4
     sub $08
     ld c, a
-    ldh a, [$BA]
+    ldh a, [hFFBA]
     sbc $00
     ld b, a
     ld a, b
@@ -180,7 +179,7 @@ point_lookup:
     or b
     ld l, a
     ld a, [hl]
-    ld [$A20D], a
+    ld [sA20D], a
     ret
 .assert $1F2F
 .endbody

@@ -3,26 +3,29 @@
 ; it; 0xA2CF is the low byte of the current entry's address. Mode 0xA2CE: a non-zero high
 ; nibble records, else a non-zero low nibble plays back.
 
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 .body $38B9, $3946
 .entry func_38b9
-recorded_input:
-    ld a, [$A2CE]
+    ld a, [sA2CE]
     and $F0
     jp nz, recorded_input_record
-    ld a, [$A2CE]
+    ld a, [sA2CE]
     and $0F
     ret z
-    ldh a, [$81]            ; Start on the real joypad ends the demonstration
+    ldh a, [hFF81]          ; Start on the real joypad ends the demonstration
     bit 3, a
     jp nz, .end
     ld a, $05               ; bank 05 for the rest of this frame
-    ld [$2100], a
-    ld a, [$A2D0]           ; the previous frame's bits, for the new presses
-    ldh [$80], a
-    ld a, [$A2CF]
+    ld [MBC_BANK], a
+    ld a, [sA2D0]           ; the previous frame's bits, for the new presses
+    ldh [hFF80], a
+    ld a, [sA2CF]
     ld l, a
-    ld h, $A3
+    ld h, high(sA300)
 .entry_loop:
     ld a, [hl+]
     cp $FF
@@ -33,39 +36,39 @@ recorded_input:
     jr c, .entry_loop
     dec hl
     ld [hl-], a
-    ldh a, [$80]
+    ldh a, [hFF80]
     xor b
     and b
-    ldh [$81], a
+    ldh [hFF81], a
     ld a, b
-    ldh [$80], a
+    ldh [hFF80], a
     ld a, l
-    ld [$A2CF], a
+    ld [sA2CF], a
     ret
 .end:
     ld a, $04               ; the sound driver's soft reset, then the next demonstration
-    ld [$A24E], a
-    ld [$2100], a
+    ld [sA24E], a
+    ld [MBC_BANK], a
     call $402D
-    ld a, [$A0F0]
+    ld a, [sA0F0]
     inc a
     and $03
-    ld [$A0F0], a
-    jp $01E5
+    ld [sA0F0], a
+    jp func_01e5
 
 .assert $3911
 recorded_input_record:
-    ld a, [$A2CF]
+    ld a, [sA2CF]
     ld l, a
-    ld h, $A3
+    ld h, high(sA300)
     ld a, [hl]
     cp $FF
     jr nz, .append
     ld a, $06               ; the table is full: state 6
-    ldh [$9B], a
+    ldh [hFF9B], a
     ret
 .append:
-    ldh a, [$80]
+    ldh a, [hFF80]
     ld b, a
     ld a, [hl+]
     cp b
@@ -84,12 +87,12 @@ recorded_input_record:
     ld [hl], $FF
     jr .save
 .new_entry:
-    ldh a, [$80]
+    ldh a, [hFF80]
     ld [hl+], a
     ld [hl], $01
     dec hl
 .save:
     ld a, l
-    ld [$A2CF], a
+    ld [sA2CF], a
     ret
 .endbody

@@ -1,35 +1,40 @@
 ; The reset routine: from the post-boot state, a restart vector or a soft reset to the main
 ; loop. Interrupts stay off and the LCD off while the work areas are cleared; 0xA000-0xA0FF,
 ; the battery-backed save records, are never touched.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
-.body $01e5, $0263
+.body $01E5, $0263
 .entry func_01e5
     ld a, $01
     di
-    ldh [$ff0f], a      ; a VBlank request, still pending when EI takes effect below
-    ldh [$ffff], a      ; VBlank only
-.assert $01ec
+    ldh [rIF], a        ; a VBlank request, still pending when EI takes effect below
+    ldh [rIE], a        ; VBlank only
+.assert $01EC
     xor a
-    ldh [$ff42], a      ; SCY
-    ldh [$ff43], a      ; SCX
-    ldh [$ff41], a      ; STAT
-    ldh [$ff01], a      ; SB
-    ldh [$ff02], a      ; SC
+    ldh [rSCY], a
+    ldh [rSCX], a
+    ldh [rSTAT], a
+    ldh [rSB], a
+    ldh [rSC], a
     ld a, $80
-    ldh [$ff40], a      ; LCD on, every layer off
+    ldh [rLCDC], a      ; LCD on, every layer off
 .wait_vblank:
-    ldh a, [$ff44]
+    ldh a, [rLY]
     cp $94              ; line 148, inside vertical blank
     jr nz, .wait_vblank
     ld a, $03
-    ldh [$ff40], a      ; LCD off
-    ld sp, $a8ff        ; the stack lives in cartridge RAM
-    ld a, $0a
-    ld [$0000], a       ; cartridge RAM enabled
+    ldh [rLCDC], a      ; LCD off
+    ld sp, $A8FF        ; the stack lives in cartridge RAM
+    ld a, $0A
+    ld [MBC_RAM_ENABLE], a ; cartridge RAM enabled
     ; 0xDFFF down to 0xA100: 0x3F passes of 256 bytes.
     xor a
-    ld hl, $dfff
-    ld c, $3f
+    ld hl, $DFFF
+    ld c, $3F
     ld b, $00
 .clear_ram:
     ld [hl-], a
@@ -38,28 +43,28 @@
     dec c
     jr nz, .clear_ram
     ; 0xFEFF down to 0xFE00: OAM and the area after it.
-    ld hl, $feff
+    ld hl, $FEFF
     ld b, $00
 .clear_oam:
     ld [hl-], a
     dec b
     jr nz, .clear_oam
     ; 0xFFFE down to 0xFF7F: all of HRAM, so the game state starts at 0.
-    ld hl, $fffe
+    ld hl, $FFFE
     ld b, $80
 .clear_hram:
     ld [hl-], a
     dec b
     jr nz, .clear_hram
     ld a, $93
-    ld [$a27e], a       ; BGP shadow
-    ld a, $d0
-    ld [$a27f], a       ; OBP0 shadow
+    ld [sA27E], a       ; BGP shadow
+    ld a, $D0
+    ld [sA27F], a       ; OBP0 shadow
     ld a, $38
-    ld [$a280], a       ; OBP1 shadow
+    ld [sA280], a       ; OBP1 shadow
     ; The OAM-DMA routine from ROM 0x2058-0x2061 into HRAM 0xFFA0-0xFFA9.
-    ld c, $a0
-    ld b, $0a
+    ld c, low(hFFA0)
+    ld b, $0A
     ld hl, $2058
 .copy_dma:
     ld a, [hl+]
@@ -67,19 +72,19 @@
     inc c
     dec b
     jr nz, .copy_dma
-    call $0327          ; both background maps filled with tile 0xFF
+    call func_0327      ; both background maps filled with tile 0xFF
     ld a, $01
-    ldh [$ffff], a
+    ldh [rIE], a
     ld a, $07
-    ldh [$ff4b], a      ; WX
+    ldh [rWX], a
     ld a, $80
-    ldh [$ff40], a      ; LCD on, background, window and sprites off
+    ldh [rLCDC], a      ; LCD on, background, window and sprites off
     ei
     xor a
-    ldh [$ff0f], a
-    ldh [$ff4a], a      ; WY
-    ldh [$ff06], a      ; TMA
+    ldh [rIF], a
+    ldh [rWY], a
+    ldh [rTMA], a
 .assert $0261
-    call $207d          ; sound-driver start (leaves bank 4 selected)
+    call $207D          ; sound-driver start (leaves bank 4 selected)
 .assert $0264           ; runs on into the main loop
 .endbody

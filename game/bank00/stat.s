@@ -1,18 +1,23 @@
 ; The LCD STAT interrupt handler and the palette-set load.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 
 ; In state 4 the background palette becomes 0xE4; A and the flags of the interrupted code
 ; change, as the game has it.
 ; The bytes in front of the handler are data.
-.data $35ea, $3729
+.data $35EA, $3729
 
-.body $372a, $3734
+.body $372A, $3734
 .entry func_372a
-    ldh a, [$ff9b]
+    ldh a, [hFF9B]
     cp $04
     jr nz, .done
-    ld a, $e4
-    ldh [$ff47], a
+    ld a, $E4
+    ldh [rBGP], a
 .done:
 .assert $3734
     reti
@@ -23,14 +28,14 @@
 .body $1905, $1919
 .entry func_1905
     ld a, $26
-    ld [$2100], a       ; the shadow unchanged
+    ld [MBC_BANK], a    ; the shadow unchanged
     ld bc, $0040
-    ld de, $d200
-    call $0336
+    ld de, wD200
+    call func_0336
 .assert $1913
-    ld a, [$a24e]
+    ld a, [sA24E]
 .assert $1916
-    call $2b0c          ; select bank A (shadow and register)
+    call $2B0C          ; select bank A (shadow and register)
 .assert $1919
     ret
 .endbody

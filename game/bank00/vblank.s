@@ -2,8 +2,13 @@
 ; the OAM DMA, the sound driver in the states whose main code does not run it, colour requests,
 ; the interrupted code's ROM bank again and the VBlank-done flag 0xFF82.
 ; Some game states divert it into VBlank work of their own in other banks.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
-.body $0154, $01e1
+.body $0154, $01E1
 .entry func_0154
     di
     push af
@@ -11,122 +16,122 @@
     push de
     push hl
 .assert $0159
-    ld a, [$a2b0]
-    ldh [$ff42], a      ; SCY
-    ld a, [$a2b1]
-    ldh [$ff43], a      ; SCX
+    ld a, [sA2B0]
+    ldh [rSCY], a
+    ld a, [sA2B1]
+    ldh [rSCX], a
 .assert $0163
     ld a, $20
-    ld [$2100], a       ; bank 0x20, the shadow 0xA24E unchanged
+    ld [MBC_BANK], a    ; bank 0x20, the shadow 0xA24E unchanged
 .assert $0168
     ; The frame timer 0xA266/0xA267 counts down to 0 and stays there.
-    ld a, [$a266]
+    ld a, [sA266]
     sub $01
-    ld [$a266], a
-    ld a, [$a267]
+    ld [sA266], a
+    ld a, [sA267]
     sbc $00
-    ld [$a267], a
+    ld [sA267], a
     jr nc, .timer_done
     xor a
-    ld [$a266], a
-    ld [$a267], a
+    ld [sA266], a
+    ld [sA267], a
 .timer_done:
 .assert $0181
-    ld a, [$a2c9]
+    ld a, [sA2C9]
 .assert $0184
     and a
 .assert $0185
-    jp nz, $2a4d        ; bank-0C VBlank routine
+    jp nz, func_2a4d    ; bank-0C VBlank routine
 .assert $0188
-    ldh a, [$ff9b]
-    cp $0c
-    jp z, $2c18         ; state 0x0C: bank-0F VBlank routine
-    ld a, [$a248]
+    ldh a, [hFF9B]
+    cp $0C
+    jp z, func_2c18     ; state 0x0C: bank-0F VBlank routine
+    ld a, [sA248]
     and a
-    jp nz, $26d7        ; a queued VRAM block copy
-    ldh a, [$ff9b]
+    jp nz, func_26d7    ; a queued VRAM block copy
+    ldh a, [hFF9B]
     cp $13
-    jp z, $2ca3         ; state 0x13: bank-1A VBlank routine
-    ld a, [$a28e]
+    jp z, func_2ca3     ; state 0x13: bank-1A VBlank routine
+    ld a, [sA28E]
     and a
-.assert $01a1
-    jp nz, $26c3        ; an event script runs
-.assert $01a4
-    ld a, [$aa01]
+.assert $01A1
+    jp nz, func_26c3    ; an event script runs
+.assert $01A4
+    ld a, [sAA01]
     and a
     jr z, .animate
-    ld a, [$a258]
-    ld [$2100], a       ; the level's bank, the shadow unchanged
-.assert $01b0
-    call $0afb          ; queued background-map updates
+    ld a, [sA258]
+    ld [MBC_BANK], a    ; the level's bank, the shadow unchanged
+.assert $01B0
+    call $0AFB          ; queued background-map updates
     jr .oam
 .animate:
     call $3873          ; background tile animation
-    call $076b          ; status line
+    call $076B          ; status line
 .oam:
-.assert $01bb
+.assert $01BB
 .entry func_01bb
-    call $ffa0          ; OAM DMA from the sprite buffer
-    ldh a, [$ff9b]
+    call hFFA0          ; OAM DMA from the sprite buffer
+    ldh a, [hFF9B]
     cp $04
-.assert $01c2
+.assert $01C2
     call z, $2089       ; sound driver's frame in state 4
-.assert $01c5
+.assert $01C5
 .entry func_01c5
-    ldh a, [$ff9b]
+    ldh a, [hFF9B]
     cp $18
-.assert $01c9
+.assert $01C9
     call z, $2089       ; and in state 0x18
-.assert $01cc
-    ld a, [$fff8]       ; colour request
+.assert $01CC
+    ld a, [hFFF8]       ; colour request
     and a
-.assert $01d0
-    call nz, $191e
-.assert $01d3           ; the colour-request handler returns here
-    ld a, [$a24e]
-    ld [$2100], a       ; the interrupted code's bank again
+.assert $01D0
+    call nz, $191E
+.assert $01D3           ; the colour-request handler returns here
+    ld a, [sA24E]
+    ld [MBC_BANK], a    ; the interrupted code's bank again
     ld a, $01
-    ldh [$ff82], a      ; VBlank done
+    ldh [hFF82], a      ; VBlank done
     pop hl
     pop de
     pop bc
     pop af
-.assert $01e1
+.assert $01E1
 .entry func_01e1
     reti
 .endbody
 
 ; Not code: the bytes between the handler's RETI and the reset routine.
-.data $01e2, $01e4
+.data $01E2, $01E4
 
 ; Diversion E (an event script runs) and diversion C (the queued VRAM block copy), with the
 ; short tail they share: no OAM DMA, no colour request.
-.body $26c3, $2727
+.body $26C3, $2727
 .entry func_26c3
-    ld a, [$aa01]
+    ld a, [sAA01]
     and a
     jr z, func_2712
-    ld a, [$a258]
-    ld [$a24e], a
-    ld [$2100], a
-.assert $26d2
-    call $0afb
+    ld a, [sA258]
+    ld [sA24E], a
+    ld [MBC_BANK], a
+.assert $26D2
+    call $0AFB
     jr func_2712
-.assert $26d7
+.assert $26D7
 .entry func_26d7
-    ld a, [$a265]
-    ld [$2100], a       ; the source's bank, the shadow unchanged
-    ldh a, [$ffb5]
+    ld a, [sA265]
+    ld [MBC_BANK], a    ; the source's bank, the shadow unchanged
+    ldh a, [hFFB5]
     ld c, a
-    ldh a, [$ffb6]
+    ldh a, [hFFB6]
     ld b, a             ; BC = bytes left
-    ldh a, [$ffb1]
+    ldh a, [hFFB1]
     ld l, a
-    ldh a, [$ffb2]
+    ldh a, [hFFB2]
     ld h, a             ; HL = source
-    ldh a, [$ffb3]
+    ldh a, [hFFB3]
     ld e, a
-    ldh a, [$ffb4]
+    ldh a, [hFFB4]
     ld d, a             ; DE = destination
 .copy:
     ld a, [hl+]
@@ -134,35 +139,35 @@
     inc de
     dec bc
     ld a, c
-    and $3f             ; down to the next multiple of 64 of the count
+    and $3F             ; down to the next multiple of 64 of the count
     jr nz, .copy
     ld a, c
-    ldh [$ffb5], a
+    ldh [hFFB5], a
     ld a, b
-    ldh [$ffb6], a
+    ldh [hFFB6], a
     ld a, l
-    ldh [$ffb1], a
+    ldh [hFFB1], a
     ld a, h
-    ldh [$ffb2], a
+    ldh [hFFB2], a
     ld a, e
-    ldh [$ffb3], a
+    ldh [hFFB3], a
     ld a, d
-    ldh [$ffb4], a
+    ldh [hFFB4], a
     ld a, b
     or c
     jr nz, func_2712
     xor a
-    ld [$a248], a       ; the copy is complete
+    ld [sA248], a       ; the copy is complete
 .assert $2712
 .entry func_2712
-    ldh a, [$ff9b]
+    ldh a, [hFF9B]
     cp $13
 .assert $2716
     call nz, $2089
     ld a, $01
-    ldh [$ff82], a
-    ld a, [$a24e]
-    ld [$2100], a
+    ldh [hFF82], a
+    ld a, [sA24E]
+    ld [MBC_BANK], a
     pop hl
     pop de
     pop bc
@@ -172,31 +177,31 @@
 .endbody
 
 ; Diversion A: bank 0x0C's VBlank routine.
-.body $2a4d, $2a57
+.body $2A4D, $2A57
 .entry func_2a4d
-    ld a, $0c
-    ld [$a24e], a
-    ld [$2100], a
-    jp $49cd
-.assert $2a58
+    ld a, $0C
+    ld [sA24E], a
+    ld [MBC_BANK], a
+    jp $49CD
+.assert $2A58
 .endbody
 
 ; Diversion B (state 0x0C): bank 0x0F, on through 0x3E73 to 0F:6AFF.
-.body $2c18, $2c22
+.body $2C18, $2C22
 .entry func_2c18
-    ld a, $0f
-    ld [$a24e], a
-    ld [$2100], a
-    jp $3e73
-.assert $2c23
+    ld a, $0F
+    ld [sA24E], a
+    ld [MBC_BANK], a
+    jp func_3e73
+.assert $2C23
 .endbody
 
 ; Diversion D (state 0x13): bank 0x1A's VBlank routine.
-.body $2ca3, $2cad
+.body $2CA3, $2CAD
 .entry func_2ca3
-    ld a, $1a
-    ld [$a24e], a
-    ld [$2100], a
+    ld a, $1A
+    ld [sA24E], a
+    ld [MBC_BANK], a
     jp $4528
-.assert $2cae
+.assert $2CAE
 .endbody

@@ -1,12 +1,17 @@
 ; Restart and interrupt vectors, the cartridge entry and the two lone RETIs.
 ; Only the vectors listed here hold code; the bytes between them are graphics and header data
 ; of the cartridge that the game never executes.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
 .bank 0
 
 ; RST 0x00 and RST 0x08 restart the game; five NOPs lie between them.
-.body $0000, $000a
+.body $0000, $000A
 .entry rst_00
-    jp $01e5
+    jp func_01e5
 .assert $0003
     nop
     nop
@@ -15,11 +20,11 @@
     nop
 .assert $0008
 .entry rst_08
-    jp $01e5
-.assert $000b
+    jp func_01e5
+.assert $000B
 .endbody
 
-.data $000b, $0027
+.data $000B, $0027
 
 ; The jump-table dispatcher: A = index, the table of little-endian words follows the RST.
 ; The RST's return address is consumed, so the selected routine returns to the caller of the
@@ -29,15 +34,15 @@
     add a, a            ; the index doubled in 8 bits: 0x80 selects entry 0 again
 .assert $0029
     pop hl              ; the table base
-.assert $002a
+.assert $002A
     ld e, a
-.assert $002b
+.assert $002B
     ld d, $00
-.assert $002d
+.assert $002D
     add hl, de
-.assert $002e
+.assert $002E
     ld e, [hl]
-.assert $002f
+.assert $002F
     inc hl
 .assert $0030
     ld d, [hl]
@@ -51,26 +56,26 @@
 .assert $0034
 .endbody
 
-.data $0034, $003f
+.data $0034, $003F
 
 .body $0040, $0042
-.also $0048, $004a
+.also $0048, $004A
 .entry int_vblank
-    jp $0154
+    jp func_0154
 .org $0048
 .entry int_lcd_stat
-    jp $372a
+    jp func_372a
 .endbody
 
 .data $0043, $0047
 
-.data $004b, $004f
+.data $004B, $004F
 
 ; Timer and serial interrupts only re-enable interrupts and return.
 .body $0050, $0052
 .also $0347, $0347
 .entry int_timer
-    jp $0347
+    jp func_0347
 .org $0347
 .entry func_0347
     reti
@@ -78,16 +83,16 @@
 
 .data $0053, $0057
 
-.body $0058, $005a
+.body $0058, $005A
 .also $0153, $0153
 .entry int_serial
-    jp $0153
+    jp func_0153
 .org $0153
 .entry func_0153
     reti
 .endbody
 
-.data $005b, $00ff
+.data $005B, $00FF
 
 ; The cartridge entry: on to the reset routine by way of 0x0150.
 .body $0100, $0103
@@ -95,12 +100,12 @@
 .entry gb_main
     nop
 .assert $0101
-    jp $0150
+    jp func_0150
 .org $0150
 .entry func_0150
-    jp $01e5
+    jp func_01e5
 .assert $0153
 .endbody
 
 ; The cartridge header.
-.data $0104, $014f
+.data $0104, $014F
