@@ -27,6 +27,9 @@
     ld a, $36
     ld hl, $7746
     jp func_191a
+.assert $25D1
+; Nothing reaches the byte after the far jump.
+.unreached $25D1, $25D1
 
 .org $25D2
 ; Continuation from bank 0x36 with BC, HL, DE set for a copy from bank 07.

@@ -28,6 +28,9 @@
     ld a, $01               ; form 3, set up in bank 01, which comes back to 0x3475
     ld hl, $463F
     jp func_191a
+.assert $3473
+; Nothing reaches the two bytes after the far jump.
+.unreached $3473, $3474
 .org $3475
 .entry func_3475
     jp item_form_changed

@@ -210,6 +210,9 @@
     inc a
     ldh [hFF9B], a
     ret
+.assert $04EF
+; Nothing reaches the two bytes between the RET and the next routine at 0x04F1.
+.unreached $04EF, $04F0
 .endbody
 
 ; The player at the level's start position, the player variables reset. Returns A = 1.

@@ -95,4 +95,7 @@ recorded_input_record:
     ld a, l
     ld [sA2CF], a
     ret
+.assert $3946
+; Nothing reaches the byte after the last RET.
+.unreached $3946, $3946
 .endbody

@@ -57,6 +57,7 @@ struct Body {
     u16 bank = 0;
     std::vector<Stretch> stretches;
     SrcLoc loc;
+    bool gaps_allowed = false;  // declared after .allow_gaps: its stretches may hold empty bytes
     std::string name;           // body_BB_AAAA or body_AAAA, from its first instruction
     std::vector<int> instrs;    // indices into Program::instrs, by address
 };
@@ -69,10 +70,13 @@ struct Entry {
     int body = -1; // the body whose instruction starts at the entry's address
 };
 
+// Bytes of the cartridge that hold no code of ours: tables the code reads (.data), or bytes that
+// no path of the game reaches and whose content nobody knows (.unreached; the image holds 0xFF).
 struct DataStretch {
     u16 bank = 0;
     Stretch range;
     SrcLoc loc;
+    bool unreached = false;
 };
 
 struct Symbol {

@@ -12,6 +12,8 @@
 //   .entry NAME         a named entry (stub) at the location, also a label
 //   .require NAME, ...  entries that must exist somewhere with a stub
 //   .data FIRST, LAST   a data stretch of the cartridge (no bytes emitted; no code may cover it)
+//   .unreached FIRST, LAST  bytes no path reaches and nobody knows (no code; 0xFF in the image)
+//   .allow_gaps         the bodies that follow in this file may leave bytes of their stretches empty
 //   .assert ADDR        the location must be ADDR here; ".assert NAME, ADDR" checks a symbol
 //   db / dw / ds        data bytes, words, a run of bytes (also with a leading ".")
 //   .insn B[, B, B]     one instruction given by its bytes
@@ -130,6 +132,7 @@ struct Assembler {
     int body = -1;
     std::string last_global;
     int include_depth = 0;
+    bool allow_gaps = false;
     std::set<std::string> included; // files already read through .include, by normal path
 
     void error(const SrcLoc& where, const std::string& msg) { diag_error(diags, where, msg); }
@@ -523,6 +526,7 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
             Body b;
             b.bank = (u16)as->bank;
             b.loc = where;
+            b.gaps_allowed = as->allow_gaps;
             b.stretches.push_back(s);
             as->prog->bodies.push_back(b);
             as->body = (int)as->prog->bodies.size() - 1;
@@ -538,14 +542,20 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
         as->body = -1;
         return true;
     }
-    if (name == ".data") {
+    if (name == ".data" || name == ".unreached") {
         if (as->bank < 0) {
-            as->error(where, "no .bank before .data");
+            as->error(where, "no .bank before " + name);
             return true;
         }
         Stretch s;
         if (read_range(as, ops, where, &s))
-            as->prog->data.push_back({(u16)as->bank, s, where});
+            as->prog->data.push_back({(u16)as->bank, s, where, name == ".unreached"});
+        return true;
+    }
+    if (name == ".allow_gaps") {
+        if (!ops.empty())
+            as->error(where, "bad operand: .allow_gaps takes none");
+        as->allow_gaps = true;
         return true;
     }
     if (name == ".entry") {
@@ -928,6 +938,20 @@ void pass2_assert(Assembler* as, int index)
         as->error(st.loc, "missed assertion: " + st.items[0] + " is " + hex4((unsigned)have) + ", expected " + hex4((unsigned)want));
 }
 
+// Unreached bytes read as 0xFF, as an erased cartridge would hold them; bytes placed there are
+// reported by the layout check.
+void fill_unreached(Assembler* as)
+{
+    for (const auto& d : as->prog->data) {
+        if (!d.unreached || addr_is_hram(d.range.first))
+            continue;
+        BankImage& img = image_for(as->prog, d.bank, false);
+        for (u32 a = d.range.first; a <= d.range.last; a++)
+            if (!img.owner[a & 0x3FFF])
+                img.bytes[a & 0x3FFF] = 0xFF;
+    }
+}
+
 void export_symbols(Assembler* as)
 {
     for (const auto& [name, def] : as->labels) {
@@ -956,6 +980,7 @@ bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_inc
         as.loc = -1;
         as.body = -1;
         as.last_global.clear();
+        as.allow_gaps = false;
         pass1_file(&as, src);
     }
     for (int i = 0; i < (int)as.stmts.size(); i++) {
@@ -965,6 +990,7 @@ bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_inc
         default: pass2_assert(&as, i); break;
         }
     }
+    fill_unreached(&as);
     export_symbols(&as);
     std::vector<LayoutEntry> entries;
     for (const auto& e : as.entries)

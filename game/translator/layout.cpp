@@ -32,9 +32,10 @@ void check_instructions(Program* prog, Diagnostics* diags)
         if (!addr_is_hram(in.addr)) {
             for (const auto& d : prog->data) {
                 if (d.bank == in.bank && in.addr <= d.range.last && (u32)in.addr + in.len - 1 >= d.range.first) {
-                    diag_error(diags, in.loc, "code over data: " + at_text(in.bank, in.addr) + " lies in the data stretch " +
-                                                  hex4(d.range.first) + "-" + hex4(d.range.last) + " declared at " +
-                                                  where_text(d.loc));
+                    diag_error(diags, in.loc, std::string(d.unreached ? "code over unreached bytes: " : "code over data: ") +
+                                                  at_text(in.bank, in.addr) + " lies in the " +
+                                                  (d.unreached ? "unreached" : "data") + " stretch " + hex4(d.range.first) +
+                                                  "-" + hex4(d.range.last) + " declared at " + where_text(d.loc));
                     break;
                 }
             }
@@ -69,6 +70,70 @@ void check_bodies(Program* prog, Diagnostics* diags)
             continue;
         }
         b.name = routine_name("body", b.bank, prog->instrs[b.instrs[0]].addr);
+    }
+}
+
+const BankImage* image_of(const Program& prog, u16 bank, u32 addr)
+{
+    const auto& images = addr_is_hram(addr) ? prog.hram : prog.banks;
+    auto it = images.find(bank);
+    return it == images.end() ? nullptr : &it->second;
+}
+
+u32 image_offset(u32 addr) { return addr_is_hram(addr) ? addr - kHramFirst : addr & 0x3FFF; }
+
+bool declared_gap(const Program& prog, u16 bank, u32 addr)
+{
+    for (const auto& d : prog.data)
+        if (d.bank == bank && addr >= d.range.first && addr <= d.range.last)
+            return true;
+    return false;
+}
+
+// Every byte of a body's stretches holds an instruction or data bytes, or is declared (.data or
+// .unreached): a routine that ends early or leaves a hole says so, instead of a silent zero
+// fill that the cartridge may not hold.
+void check_gaps(const Program& prog, Diagnostics* diags)
+{
+    for (const Body& b : prog.bodies) {
+        if (b.gaps_allowed || b.instrs.empty())
+            continue;
+        for (const Stretch& s : b.stretches) {
+            const BankImage* img = image_of(prog, b.bank, s.first);
+            u32 a = s.first;
+            while (a <= s.last) {
+                bool empty = (!img || !img->owner[image_offset(a)]) && !declared_gap(prog, b.bank, a);
+                if (!empty) {
+                    a++;
+                    continue;
+                }
+                u32 first = a;
+                while (a + 1 <= s.last && (!img || !img->owner[image_offset(a + 1)]) && !declared_gap(prog, b.bank, a + 1))
+                    a++;
+                std::string what = first == a ? hex4(first) : hex4(first) + "-" + hex4(a);
+                diag_error(diags, b.loc, b.name + " leaves " + hex2(b.bank) + ":" + what + " of its stretch " +
+                                             hex4(s.first) + "-" + hex4(s.last) +
+                                             " empty: end the stretch sooner or declare the bytes (.data or .unreached)");
+                a++;
+            }
+        }
+    }
+}
+
+// Unreached bytes hold nothing of ours, not even data bytes.
+void check_unreached(const Program& prog, Diagnostics* diags)
+{
+    for (const auto& d : prog.data) {
+        if (!d.unreached)
+            continue;
+        const BankImage* img = image_of(prog, d.bank, d.range.first);
+        for (u32 a = d.range.first; img && a <= d.range.last; a++) {
+            if (img->owner[image_offset(a)] == 2) {
+                diag_error(diags, d.loc, "data bytes at " + at_text(d.bank, a) + " lie in the unreached stretch " +
+                                             hex4(d.range.first) + "-" + hex4(d.range.last));
+                break;
+            }
+        }
     }
 }
 
@@ -148,6 +213,8 @@ void layout_check(Program* prog, const std::vector<LayoutEntry>& entries, const 
 {
     check_instructions(prog, diags);
     check_bodies(prog, diags);
+    check_gaps(*prog, diags);
+    check_unreached(*prog, diags);
     check_entries(prog, entries, requires_, diags);
     for (u32 g : given) {
         int i = layout_find_instr(*prog, (u16)(g >> 16), (u16)g);

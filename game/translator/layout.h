@@ -1,5 +1,6 @@
 // The layout checks that run once everything is assembled: every instruction inside its
-// body's stretches and off the declared data, no two bodies claiming one address, every named
+// body's stretches and off the declared data, every byte of a body's stretches used or declared
+// (unless the body allows gaps), no two bodies claiming one address, every named
 // entry at an instruction (so it has a stub), every required entry present. They also name the
 // bodies and mark the instruction starts that the sources gave.
 #pragma once

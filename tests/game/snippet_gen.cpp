@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::mt19937 rng(0x5EED);
-    std::string s = "; Generated per-opcode routines; see snippet_gen.cpp.\n.bank 0\n.body $1000, $2FFF\n";
+    std::string s = "; Generated per-opcode routines; see snippet_gen.cpp.\n.allow_gaps\n.bank 0\n.body $1000, $2FFF\n";
     for (int op = 0; op < 256; op++) {
         std::vector<std::vector<int>> vs = variants(op, rng);
         for (size_t v = 0; v < vs.size(); v++) {

@@ -34,7 +34,7 @@ std::vector<u8> encode(const std::string& line)
 {
     Program p;
     Diagnostics d;
-    if (!assemble(".bank 0\n.body $0100, $3FFF\n" + line + "\n", &p, &d)) {
+    if (!assemble(".allow_gaps\n.bank 0\n.body $0100, $3FFF\n" + line + "\n", &p, &d)) {
         ADD_FAILURE() << line << ":\n" << errors_of(d);
         return {};
     }
@@ -110,7 +110,7 @@ TEST(Assembler, EveryOpcodeSurvivesDisassemblyAndAssembly)
             std::string text = sm83_disasm(bytes, 0x1000);
             Program p;
             Diagnostics d;
-            ASSERT_TRUE(assemble(".bank 0\n.body $0F00, $1FFF\n.org $1000\n" + text + "\n", &p, &d))
+            ASSERT_TRUE(assemble(".allow_gaps\n.bank 0\n.body $0F00, $1FFF\n.org $1000\n" + text + "\n", &p, &d))
                 << text << "\n" << errors_of(d);
             ASSERT_EQ(p.instrs.size(), 1u) << text;
             ASSERT_EQ(p.instrs[0].len, len) << text;
@@ -127,6 +127,7 @@ TEST(Assembler, LabelsEntriesDataAndIncludes)
 {
     const char* src = R"(
         .include "hw.inc"
+        .allow_gaps
         .bank 0
         .body $0100, $01FF
         .entry func_0100
@@ -231,6 +232,11 @@ TEST(Assembler, ErrorsNameFileAndLine)
         {"no bank", ".org $100\n", 1, "no .bank before .org"},
         {"unknown directive", ".bank 0\n.frob 1\n", 2, "unknown directive '.frob'"},
         {"instruction past the bank", ".bank 0\n.body $3FF0, $3FFF\n.org $3FFF\n  ld bc, 0\n", 4, "bytes run past the end of the bank"},
+        {"code over unreached bytes", ".bank 0\n.unreached $101, $101\n.body $100, $1FF\n  ld a, 1\n", 4,
+         "code over unreached bytes: 00:0100 lies in the unreached stretch 0101-0101 declared at case.s:2"},
+        {"data bytes in unreached bytes", ".bank 0\n.unreached $101, $102\n.org $100\n  db 1, 2\n", 2,
+         "data bytes at 00:0101 lie in the unreached stretch 0101-0102"},
+        {"allow_gaps with an operand", ".allow_gaps 1\n", 1, "bad operand: .allow_gaps takes none"},
     };
     for (const Case& c : cases) {
         Program p;
@@ -245,18 +251,83 @@ TEST(Assembler, ErrorsNameFileAndLine)
     // The error of a second source names that source.
     Program p;
     Diagnostics d;
-    EXPECT_FALSE(asm_assemble({SourceText{"a.s", ".bank 0\n.body $100, $1FF\n  nop\n"},
-                               SourceText{"b.s", ".bank 0\n.body $200, $2FF\n\n  halt 3\n"}},
+    EXPECT_FALSE(asm_assemble({SourceText{"a.s", ".bank 0\n.body $100, $100\n  nop\n"},
+                               SourceText{"b.s", ".bank 0\n.body $200, $200\n\n  halt 3\n  ret\n"}},
                               nullptr, &p, &d));
     ASSERT_EQ(d.errors.size(), 1u);
     EXPECT_EQ(diag_format(d.errors[0]), "b.s:4: error: bad operand: no form 'halt *'");
+}
+
+// Every byte of a body's stretches holds code or data bytes, or is declared: a body that ends
+// early or leaves a hole is reported at its .body line with the empty bytes.
+TEST(Assembler, EmptyBytesOfABodyAreDeclaredOrReported)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        std::vector<std::string> errors; // at case.s:2, the .body line
+    } cases[] = {
+        {"ends before its stretch", ".bank 0\n.body $100, $104\n  nop\n  ret\n",
+         {"body_0100 leaves 00:0102-0104 of its stretch 0100-0104 empty"}},
+        {"a hole and a last byte", ".bank 0\n.body $100, $105\n  jp $0104\n.org $104\n  ret\n",
+         {"body_0100 leaves 00:0103 of its stretch", "body_0100 leaves 00:0105 of its stretch"}},
+        {"every stretch counts", ".bank 0\n.body $100, $102\n.also $200, $202\n  jp $0200\n.org $200\n  ret\n",
+         {"body_0100 leaves 00:0201-0202 of its stretch 0200-0202 empty"}},
+        {"code in high RAM", ".bank 0\n.body $FF80, $FF83\n.org $FF80\n  ret\n",
+         {"body_ff80 leaves 00:ff81-ff83 of its stretch ff80-ff83 empty"}},
+        {"declared and filled", ".bank 0\n.body $100, $107\n  jp $0104\n.unreached $103, $103\n.org $104\n  ret\n"
+                                "  db $12\n.data $106, $107\n", {}},
+        {"a sandbox", ".allow_gaps\n.bank 0\n.body $100, $1FF\n  ret\n", {}},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        Diagnostics d;
+        EXPECT_EQ(assemble(c.source, &p, &d), c.errors.empty()) << c.what << "\n" << errors_of(d);
+        ASSERT_EQ(d.errors.size(), c.errors.size()) << c.what << "\n" << errors_of(d);
+        for (size_t i = 0; i < c.errors.size(); i++) {
+            EXPECT_EQ(d.errors[i].loc.line, 2) << c.what;
+            EXPECT_NE(d.errors[i].message.find(c.errors[i]), std::string::npos) << c.what << "\n" << errors_of(d);
+        }
+    }
+    // .allow_gaps holds for the rest of its own file only.
+    Program p;
+    Diagnostics d;
+    EXPECT_FALSE(asm_assemble({SourceText{"a.s", ".allow_gaps\n.bank 0\n.body $100, $1FF\n  nop\n"},
+                               SourceText{"b.s", ".bank 0\n.body $200, $2FF\n  nop\n"}},
+                              nullptr, &p, &d));
+    ASSERT_EQ(d.errors.size(), 1u) << errors_of(d);
+    EXPECT_EQ(diag_format(d.errors[0]),
+              "b.s:2: error: body_0200 leaves 00:0201-02ff of its stretch 0200-02ff empty: end the stretch sooner or "
+              "declare the bytes (.data or .unreached)");
+}
+
+// Unreached bytes read 0xFF in the image and in the cartridge; data stretches stay the
+// cartridge's own (the image leaves them 0 for the tests to fill).
+TEST(Assembler, UnreachedBytesReadFF)
+{
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(assemble(".bank 0\n.body $100, $105\n  jp $0105\n.unreached $103, $104\n.org $105\n  ret\n"
+                         ".data $106, $107\n",
+                         &p, &d))
+        << errors_of(d);
+    const BankImage& b0 = p.banks.at(0);
+    EXPECT_EQ(b0.bytes[0x103], 0xFF);
+    EXPECT_EQ(b0.bytes[0x104], 0xFF);
+    EXPECT_EQ(b0.bytes[0x105], 0xC9);
+    EXPECT_EQ(b0.bytes[0x106], 0x00);
+    EXPECT_EQ(b0.owner[0x103], 0) << "no bytes of ours";
+    EXPECT_EQ((u8)outputs_rom(p)[0x104], 0xFF);
+    ASSERT_EQ(p.data.size(), 2u);
+    EXPECT_TRUE(p.data[0].unreached);
+    EXPECT_FALSE(p.data[1].unreached);
 }
 
 // The page switches: bank-0 pages by address, banked pages by address then bank, the HRAM page
 // by address then bank; the manifest lists every instruction start.
 TEST(Assembler, PageSwitchesAndManifest)
 {
-    const char* src = ".bank 0\n.body $0150, $01FF\n.entry func_0150\n  nop\n  .assert $0151\n  ret\n"
+    const char* src = ".allow_gaps\n.bank 0\n.body $0150, $01FF\n.entry func_0150\n  nop\n  .assert $0151\n  ret\n"
                       ".bank 5\n.body $4000, $40FF\n  ld a, 5\n  ret\n"
                       ".bank 6\n.body $4000, $40FF\n  ld a, 6\n  ret\n"
                       ".bank 0\n.body $FFA0, $FFA1\n.org $FFA0\n  ret\n";
@@ -314,7 +385,7 @@ TEST(Translator, ExitStatusAndOutputs)
     std::string bad = write("bad.s", ".bank 0\n.body $100, $1FF\n  nop\n  frob\n");
     EXPECT_EQ(run("--out " + d + " " + bad, &out), 1);
     EXPECT_NE(out.find(bad + ":4: error: unknown mnemonic 'frob'"), std::string::npos) << out;
-    std::string good = write("good.s", ".bank 0\n.body $100, $1FF\n.entry func_0100\n  nop\n  ret\n");
+    std::string good = write("good.s", ".bank 0\n.body $100, $101\n.entry func_0100\n  nop\n  ret\n");
     EXPECT_EQ(run("--out " + d + " --shards 2 --rom " + d + "/out.gb " + good, &out), 0) << out;
     for (const char* f : {"code_00.cpp", "code_01.cpp", "names.h", "dispatch.cpp", "image.cpp", "manifest.txt", "bank00.bin", "out.gb"}) {
         std::string path = d + "/" + f;

@@ -1,6 +1,7 @@
 ; The benchmark image: forever, for each of the ROM banks 1-4, a checksum over its 16 KiB and
 ; a copy of 4 KiB of it into work RAM (64 KiB summed and 16 KiB copied per round), with the
 ; VBlank interrupt enabled and the LCD on.
+.allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $0000, $00FF
 .org $0040

@@ -1,4 +1,5 @@
 ; The same address in two banks: the page switch picks the body of the mapped bank.
+.allow_gaps             ; test bodies leave room to spare
 .bank 1
 .body $4000, $40FF
 bank_probe_1:

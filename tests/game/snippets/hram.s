@@ -1,4 +1,5 @@
 ; The OAM-DMA routine that the game copies to HRAM, its source bytes in ROM, and the copy.
+.allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $FFA0, $FFA9
 .org $FFA0

@@ -1,4 +1,5 @@
 ; Loop-heavy routines that run across frames, and a loop between two bodies.
+.allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $0500, $05FF
 

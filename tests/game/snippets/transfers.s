@@ -1,4 +1,5 @@
 ; One routine per kind of control transfer; each returns to its caller.
+.allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $0150, $037F
 

@@ -1,5 +1,6 @@
 ; Restart and interrupt vectors of the test image. Each interrupt handler counts its calls
 ; in HRAM (0xFF81 VBlank, 0xFF82 STAT, 0xFF83 timer, 0xFF84 serial, 0xFF85 joypad).
+.allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $0000, $003F
 .also $0070, $007F
