@@ -71,6 +71,8 @@
     ldh [hFFCB], a
     jr .left_side
 .right_follow:
+    ; 0x0B8F, the second byte of the load below, is sometimes named as the camera update;
+    ; nothing calls or jumps there, so it stays an operand byte.
     ld a, [sA235]
     and a
     jr z, .left_side
@@ -389,7 +391,7 @@ camera_autoscroll:
     ldh a, [hFFCA]
     add b
     ldh [hFFCA], a
-    ld a, [hFFCB]
+    ld a, [hFFCB]           ; three bytes, not LDH: the transition step starts at 0x0DED
     adc $00
     and $0F
     ldh [hFFCB], a

@@ -48,24 +48,8 @@
     jp z, .hazard
     ld a, [sA20D]
     cp $05
-    jp nz, .conveyor_right
-    ldh a, [hFFC2]
-    sub $01
-    ldh [hFFC2], a
-    ldh a, [hFFC3]
-    sbc $00
-    ldh [hFFC3], a
-    ld a, $FF
-    ld [sA28A], a
-    ld a, [sA200]
-    cp $81
-    jr nc, .hazard
-    ld a, [sA236]
-    inc a
-    ld [sA236], a
-    jr .hazard
-.conveyor_right:
-    ldh a, [hFFC2]
+    jp z, .conveyor_left
+    ldh a, [hFFC2]          ; block 4: one pixel right
     add $01
     ldh [hFFC2], a
     ldh a, [hFFC3]
@@ -79,7 +63,28 @@
     ld a, [sA235]
     inc a
     ld [sA235], a
+    jr .hazard
+    ; The left branch comes second, as in the cartridge: from 0x130F its high-byte step reads
+    ; as JP 0x00DE (C3 DE 00).
+.assert $1308
+.conveyor_left:
+    ldh a, [hFFC2]          ; block 5: one pixel left
+    sub $01
+    ldh [hFFC2], a
+.assert $130E
+    ldh a, [hFFC3]
+    sbc $00
+    ldh [hFFC3], a
+    ld a, $FF
+    ld [sA28A], a
+    ld a, [sA200]
+    cp $81
+    jr nc, .hazard
+    ld a, [sA236]
+    inc a
+    ld [sA236], a
 
+.assert $1327
 .hazard:
     ld a, [sA268]
     and a
@@ -132,6 +137,7 @@
     ld [sA214], a
     xor a
     ld [sA221], a
+.assert $137E               ; the last byte of the routine's stretch
     ret
 .endbody
 

@@ -18,7 +18,22 @@
     ret z
     ldh a, [hFF81]          ; Start on the real joypad ends the demonstration
     bit 3, a
-    jp nz, .end
+    jp z, recorded_input_play
+
+; The end of a demonstration: the sound driver's soft reset, then the next demonstration.
+.assert $38CE
+.entry func_38ce
+    ld a, $04
+    ld [sA24E], a
+    ld [MBC_BANK], a
+    call $402D
+    ld a, [sA0F0]
+    inc a
+    and $03
+    ld [sA0F0], a
+    jp func_01e5
+
+recorded_input_play:
     ld a, $05               ; bank 05 for the rest of this frame
     ld [MBC_BANK], a
     ld a, [sA2D0]           ; the previous frame's bits, for the new presses
@@ -29,7 +44,7 @@
 .entry_loop:
     ld a, [hl+]
     cp $FF
-    jp z, .end
+    jp z, func_38ce
     ld b, a
     ld a, [hl+]
     sub $01                 ; an entry whose count is used up is skipped in the same frame
@@ -45,16 +60,6 @@
     ld a, l
     ld [sA2CF], a
     ret
-.end:
-    ld a, $04               ; the sound driver's soft reset, then the next demonstration
-    ld [sA24E], a
-    ld [MBC_BANK], a
-    call $402D
-    ld a, [sA0F0]
-    inc a
-    and $03
-    ld [sA0F0], a
-    jp func_01e5
 
 .assert $3911
 recorded_input_record:
@@ -94,6 +99,7 @@ recorded_input_record:
 .save:
     ld a, l
     ld [sA2CF], a
+.assert $3945
     ret
 .assert $3946
 ; Nothing reaches the byte after the last RET.

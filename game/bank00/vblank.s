@@ -83,7 +83,7 @@
 .assert $01C9
     call z, $2089       ; and in state 0x18
 .assert $01CC
-    ld a, [hFFF8]       ; colour request
+    ld a, [hFFF8]       ; colour request; three bytes, not LDH: the call lands at 0x01D0
     and a
 .assert $01D0
     call nz, $191E
