@@ -100,21 +100,17 @@ void check_gaps(const Program& prog, Diagnostics* diags)
             continue;
         for (const Stretch& s : b.stretches) {
             const BankImage* img = image_of(prog, b.bank, s.first);
-            u32 a = s.first;
-            while (a <= s.last) {
-                bool empty = (!img || !img->owner[image_offset(a)]) && !declared_gap(prog, b.bank, a);
-                if (!empty) {
-                    a++;
+            auto empty = [&](u32 a) { return (!img || !img->owner[image_offset(a)]) && !declared_gap(prog, b.bank, a); };
+            for (u32 a = s.first; a <= s.last; a++) {
+                if (!empty(a))
                     continue;
-                }
                 u32 first = a;
-                while (a + 1 <= s.last && (!img || !img->owner[image_offset(a + 1)]) && !declared_gap(prog, b.bank, a + 1))
+                while (a < s.last && empty(a + 1))
                     a++;
                 std::string what = first == a ? hex4(first) : hex4(first) + "-" + hex4(a);
                 diag_error(diags, b.loc, b.name + " leaves " + hex2(b.bank) + ":" + what + " of its stretch " +
                                              hex4(s.first) + "-" + hex4(s.last) +
                                              " empty: end the stretch sooner or declare the bytes (.data or .unreached)");
-                a++;
             }
         }
     }
