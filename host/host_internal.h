@@ -15,6 +15,8 @@ int effective_speed_percent(void);
 
 // Start-up (platform_init.cpp).
 void apply_window_scale_preset(void);
+// Gives the window a client area of w x h, centred on its display and never above or left of it.
+void host_window_place_centred(int w, int h);
 // Fills the border list from the first "borders" folder (working, state, asset folder) with PNGs.
 void host_find_borders(void);
 
