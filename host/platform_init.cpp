@@ -313,12 +313,10 @@ void gb_platform_set_game_id(GBContext* ctx, const char* game_id)
             g_palette_idx = v;
         if (auto it = keys.find("cgb_palette"); ctx && it != keys.end() && strict_int(it->second, -1, 11, &v))
             ctx->compat_palette_choice = v;
-        if (auto it = keys.find("color_correction"); it != keys.end()) {
-            if (strict_int(it->second, 0, 2, &v))
-                g_color_correction = v;
-        } else {
-            g_color_correction = g_active_hardware_mode_pref == 4 ? 2 : g_active_hardware_mode_pref == 3 ? 1 : 0;
-        }
+        // Without its own key the mode stays as it is, as it does for a game without any
+        // per-game key: storing a shader must not switch the colours as well.
+        if (auto it = keys.find("color_correction"); it != keys.end() && strict_int(it->second, 0, 2, &v))
+            g_color_correction = v;
         if (auto it = keys.find("shader"); it != keys.end()) {
             g_shader_active = it->second;
             host_present_apply_shader();
