@@ -31,6 +31,8 @@ void apply_border_change(void);
 void host_present_apply_shader(void); // make g_shader_active the active shader
 void sgb_border_cache_load(void);     // the cached Super Game Boy border of the game, if any
 double host_present_guest_fps(void);  // guest frames per second, measured over 500 ms windows
+// Starts a new measuring window: the frame counter was set from a loaded state or a rewind step.
+void host_present_restart_fps(void);
 
 // Menus (menu_imgui.cpp: the menu library, the settings window and its sections).
 void host_menu_init(void);

@@ -105,7 +105,9 @@ void count_guest_frame(const u32* frame)
 {
     g_frame_count++;
     const u32 now = SDL_GetTicks();
-    if (s_fps_last_ms == 0) {
+    // State loads restart the window themselves; a counter that went back in any other way
+    // starts a new one too rather than measuring a negative rate.
+    if (s_fps_last_ms == 0 || g_frame_count < s_fps_last_count) {
         s_fps_last_ms = now;
         s_fps_last_count = g_frame_count;
     } else if (now - s_fps_last_ms >= 500) {
@@ -399,6 +401,8 @@ void recreate_streaming_texture(void)
 }
 
 double host_present_guest_fps(void) { return s_guest_fps; }
+
+void host_present_restart_fps(void) { s_fps_last_ms = 0; }
 
 void gb_platform_render_frame(const u32* frame)
 {
