@@ -20,6 +20,16 @@ void draw_advanced_panel(GBContext* ctx);
 void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first,
                            int end);
 
+// The display picks of the "Advanced" section, each saving the preferences file: the fullscreen
+// mode (saved only when the window switched; true then), the scale filter (0 nearest, 1 linear)
+// and the window size (combo index 0-7 for scales 1-8).
+bool menu_pick_fullscreen(int mode);
+void menu_pick_scale_filter(int mode);
+void menu_pick_window_size(int index);
+// The "Shader" pick: the pipeline's shader at the index becomes active and is kept, for the
+// active game too; false (nothing kept) when it cannot be used.
+bool menu_pick_shader(int index);
+
 // "Delete Slot": removes the slot file and sets the status line.
 void menu_delete_slot(GBContext* ctx, int slot);
 
