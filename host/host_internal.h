@@ -45,5 +45,7 @@ void host_menu_draw_frame(void);
 // A cartridge (Super Game Boy) border texture exists, shown or not. The settings menu offers its
 // switch only then; menu_settings.cpp holds a weak default that the border code may replace.
 bool sgb_cart_border_texture_loaded(void);
+// Writes the texts of the menu frame drawn last to a file (test read-back); false without a menu.
+bool host_menu_write_drawn_text(const char* path);
 // Applies menu theme 0-2 (any other value: the dark colours).
 void apply_imgui_theme(int theme);

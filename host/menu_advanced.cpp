@@ -264,6 +264,14 @@ MenuLatency menu_latency_for(int latency_ms, int rate, int buffer_frames)
     return {(u32)start, low};
 }
 
+std::string binding_editor_label(bool capturing, const GBInputBinding& binding)
+{
+    if (capturing)
+        return gb_ui_text("Press Input...");
+    const std::string label = binding_display_label(binding);
+    return gb_ui_text(label.c_str());
+}
+
 bool binding_editor_wide(float available) { return available >= 720.0f; }
 
 float binding_slot_width(float available, float clear_width, float spacing)
@@ -293,8 +301,7 @@ void render_binding_editor(const char* title, int device, GBInputBinding table[G
             }
             const bool capturing = g_binding_capture_active && g_binding_capture_device == device &&
                                    g_binding_capture_action == action && g_binding_capture_slot == slot;
-            const std::string label =
-                capturing ? std::string(gb_ui_text("Press Input...")) : binding_display_label(table[action][slot]);
+            const std::string label = binding_editor_label(capturing, table[action][slot]);
             if (ImGui::Button((label + "##slot").c_str(), ImVec2(slot_w, 0)))
                 begin_binding_capture(device, action, slot);
             ImGui::SameLine();

@@ -6,6 +6,8 @@
 #include "host/input.h"
 #include "runtime/gb_context.h"
 
+struct ImDrawData;
+
 // Stores a per-game value for the active game (nothing without a key or an active game). The
 // menu saves the preferences file itself afterwards.
 void set_active_game_pref(const char* key, const std::string& value);
@@ -29,6 +31,13 @@ void menu_pick_window_size(int index);
 // The "Shader" pick: the pipeline's shader at the index becomes active and is kept, for the
 // active game too; false (nothing kept) when it cannot be used.
 bool menu_pick_shader(int index);
+// The text of a binding slot's button in the current language ("Press Input..." while capturing).
+std::string binding_editor_label(bool capturing, const GBInputBinding& binding);
+
+// The texts a drawn menu frame shows, read back from its vertices (each glyph's texture corner
+// names its character): one line per text, told apart by their baselines and by gaps that are
+// not whole spaces; glyphs outside their clip rectangle are left out.
+std::string host_menu_drawn_text(const ImDrawData* data);
 
 // "Delete Slot": removes the slot file and sets the status line.
 void menu_delete_slot(GBContext* ctx, int slot);

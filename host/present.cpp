@@ -212,7 +212,7 @@ void resolve_readback(void)
     }
 }
 
-// Writes the drawable as a PNG, then a line with the mean time per presentation so far.
+// Writes the drawable as a PNG and the menu's texts as "<file>.txt".
 void test_readback(bool count)
 {
     resolve_readback();
@@ -225,6 +225,8 @@ void test_readback(bool count)
         fprintf(stderr, "[GL] read back %dx%d at frame %d: %s\n", w, h, (int)g_frame_count, ok ? "written" : "failed");
         free(rgba);
     }
+    // The menu's texts of the same frame beside the picture, so that a test can tell what it says.
+    host_menu_write_drawn_text((s_readback_file + ".txt").c_str());
 }
 
 void present(const u32* frame, bool count)

@@ -244,6 +244,42 @@ TEST_F(MenuPanels, RandomRoomNames)
     }
 }
 
+// What a frame shows, read back from its vertices: words with their spaces, one line per run of
+// text, nothing that lies outside the window.
+TEST_F(MenuPanels, DrawnTextIsReadBackFromTheFrame)
+{
+    // A window shows from its second frame on.
+    for (int i = 0; i < 2; i++) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(300, 200));
+        ImGui::Begin("texts", nullptr, ImGuiWindowFlags_NoTitleBar);
+        ImGui::TextUnformatted("Nicht belegt");
+        ImGui::Button("Fast Forward (Hold)");
+        ImGui::SameLine(250);
+        ImGui::TextUnformatted("far");
+        ImGui::TextUnformatted("Zurück");
+        ImGui::SetCursorPos(ImVec2(20, 400));
+        ImGui::TextUnformatted("hidden below");
+        ImGui::End();
+        ImGui::Render();
+    }
+    EXPECT_EQ(host_menu_drawn_text(ImGui::GetDrawData()), "Nicht belegt\nFast Forward (Hold)\nfar\nZurück\n");
+    EXPECT_EQ(host_menu_drawn_text(nullptr), "");
+}
+
+TEST_F(MenuPanels, BindingLabelsSpeakTheMenuLanguage)
+{
+    const GBInputBinding none = {GB_BINDING_NONE, 0};
+    const GBInputBinding key = {GB_BINDING_KEY, SDL_SCANCODE_Z};
+    gb_ui_set_language(0);
+    EXPECT_EQ(binding_editor_label(false, none), "Unbound");
+    gb_ui_set_language(1);
+    EXPECT_EQ(binding_editor_label(false, none), "Nicht belegt");
+    EXPECT_EQ(binding_editor_label(true, none), gb_ui_text("Press Input..."));
+    EXPECT_EQ(binding_editor_label(false, key), "Z");
+}
+
 TEST_F(MenuPanels, WholeWindowWithEverySectionInBothLanguages)
 {
     GBContext* ctx = make_context();
