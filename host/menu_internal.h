@@ -56,6 +56,15 @@ int cheats_panel_matches(const char* filter, int* out, int capacity);
 int cheats_panel_pages(int matches);
 // A code's value typed in hexadecimal: 0-255, else false.
 bool cheat_value_from_text(const char* text, u8* value);
+// The direct-connect row: two fields of `preferred` width, beside them their `labels` (with the
+// spacing between the items) and the `button` (with the spacing before it). When the row is
+// wider than `available`, the fields share what is left down to `minimum` each; below that the
+// button goes to its own line and the fields share the row without it.
+struct NetworkRowLayout {
+    float field_width;
+    bool button_below;
+};
+NetworkRowLayout network_row_layout(float available, float preferred, float minimum, float labels, float button);
 // A port typed as a decimal number 1-65535, else false.
 bool network_port_text(const char* text, int* port);
 // The rendezvous buttons "Host via Relay" and "Refresh list" (the URL counts as set when true),
