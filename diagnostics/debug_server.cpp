@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "diagnostics/debug_json.h"
-#include "host/game_hooks.h"
+#include "host/platform_hooks.h"
 
 GBContext* s_ctx = nullptr;
 
@@ -177,7 +177,7 @@ void dispatch(const char* name, int id, const char* line)
             c->handler(id, line);
             return;
         }
-    if (!game_handle_debug_cmd(name, id, line))
+    if (!gb_platform_hooks()->game_handle_debug_cmd(name, id, line))
         send_error(id, "unknown command");
 }
 

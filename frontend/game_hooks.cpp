@@ -1,5 +1,5 @@
-// The game program's hooks into the host: start-up, the per-frame hook, the options panel at the
-// top of the settings window and the game's debug commands.
+// The game's hooks into the host: start-up, the per-frame hook, the options panel at the top of
+// the settings window and the game's debug commands, and the neutral answers of the others.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -10,11 +10,11 @@
 
 #include <imgui.h>
 
+#include "diagnostics/gb_debug_server.h"
+#include "frontend/game_hooks.h"
 #include "frontend/game_options.h"
 #include "frontend/gb_ui_i18n.h"
 #include "frontend/save_transfer.h"
-#include "host/diag_interface.h"
-#include "host/game_hooks.h"
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
@@ -322,3 +322,13 @@ int game_handle_debug_cmd(const char* name, int id, const char* request)
         return 0;
     return 1;
 }
+
+void game_fill_frame_record(GBDebugFrameRecord*) {}
+
+u16 game_max_view_width(void) { return 160; }
+
+void game_extended_view_init(GBContext*, int, int) {}
+
+void game_extended_view_update(GBContext*) {}
+
+int game_extended_view_bg_tile(GBContext*, int, int, u8*, u8*) { return 0; }

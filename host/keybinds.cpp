@@ -7,8 +7,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "host/atomic_file.h"
 #include "host/host_paths.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ bool generate_file(void)
         text += scancode_label(s_binds[i]);
         text += "\n";
     }
-    return host_write_file_atomic(s_ini_path, text.data(), text.size());
+    return gb_write_file_atomic(s_ini_path, text.data(), text.size());
 }
 
 } // namespace

@@ -65,6 +65,13 @@ void sdl_delay(void*, u32 ms) { SDL_Delay(ms); }
 
 } // namespace
 
+double gb_platform_now_ms(void)
+{
+    static const u64 start = SDL_GetPerformanceCounter();
+    const u64 frequency = SDL_GetPerformanceFrequency();
+    return frequency ? (double)(SDL_GetPerformanceCounter() - start) * 1000.0 / (double)frequency : 0.0;
+}
+
 void gb_platform_vsync(u32 cycles)
 {
     if (cycles == 0)

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/atomic_file.h"
 #include "host/audio_out.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
 #include "host/input.h"
 #include "host/platform_state.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ void rewrite_binding_lines(const std::string& path)
         if (has_newline)
             out += '\n';
     }
-    host_write_file_atomic(path.c_str(), out.data(), out.size());
+    gb_write_file_atomic(path.c_str(), out.data(), out.size());
 }
 
 } // namespace
@@ -330,7 +330,7 @@ void save_runtime_preferences(void)
             }
         }
     }
-    if (!host_write_file_atomic(path.c_str(), out.data(), out.size()))
+    if (!gb_write_file_atomic(path.c_str(), out.data(), out.size()))
         fprintf(stderr, "[SDL] Failed to save runtime prefs to %s\n", path.c_str());
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/gb_platform.h"
-#include "host/host_neighbours.h"
 #include "host/platform_state.h"
 #include "host/present.h"
 #include "host_fixture.h"
+#include "runtime/gb_rewind.h"
 
 namespace {
 
