@@ -8,21 +8,12 @@
 #include "host/audio_out.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
+#include "host/host_text.h"
 #include "host/input.h"
 #include "host/platform_state.h"
 #include "runtime/gb_atomic_file.h"
 
 namespace {
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a]))
-        a++;
-    while (b > a && isspace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
 
 bool starts_with(const std::string& s, const char* prefix)
 {
@@ -249,13 +240,13 @@ void load_runtime_preferences(void)
         // Pieces of at most 255 bytes: a longer line is read as several lines.
         char piece[256];
         while (fgets(piece, sizeof piece, f)) {
-            const std::string line = trim(piece);
+            const std::string line = host_trim(piece);
             if (line.empty() || line[0] == '#')
                 continue;
             const size_t eq = line.find('=');
             if (eq == std::string::npos)
                 continue;
-            apply_runtime_preference(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+            apply_runtime_preference(host_trim(line.substr(0, eq)), host_trim(line.substr(eq + 1)));
         }
         fclose(f);
     }
