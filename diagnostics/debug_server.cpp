@@ -19,6 +19,7 @@
 
 #include "diagnostics/debug_json.h"
 #include "host/platform_hooks.h"
+#include "runtime/gb_env.h"
 
 GBContext* s_ctx = nullptr;
 
@@ -276,7 +277,7 @@ int gb_debug_server_init(int port)
 {
     if (port > 0) {
         s_port = port;
-    } else if (const char* env = getenv("TRAVOK_DEBUG_PORT")) {
+    } else if (const char* env = gb_env(GB_ENV_TRAVOK_DEBUG_PORT)) {
         char* end = nullptr;
         errno = 0;
         const long value = strtol(env, &end, 10);

@@ -19,6 +19,7 @@
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
 #include "runtime/gb_cheats.h"
+#include "runtime/gb_env.h"
 #include "runtime/gb_rewind.h"
 
 namespace {
@@ -258,7 +259,7 @@ void game_on_init(GBContext* ctx)
     s_aspect = 0;
     s_f2_down = false;
     game_options_file(false);
-    const int from_env = game_aspect_from_env_text(getenv("QUIL_ASPECT"));
+    const int from_env = game_aspect_from_env_text(gb_env(GB_ENV_QUIL_ASPECT));
     if (from_env >= 0)
         s_aspect = from_env;
     gb_custom_requested_width = 0;

@@ -150,8 +150,8 @@ static void fail_init_with_sdl_down(void)
 bool gb_platform_init(int scale)
 {
     if (!g_headless_mode)
-        g_headless_mode = host_env_flag("TRAVOK_HEADLESS");
-    g_benchmark_mode = g_headless_mode || g_benchmark_mode || host_env_flag("TRAVOK_BENCHMARK");
+        g_headless_mode = host_env_flag(GB_ENV_TRAVOK_HEADLESS);
+    g_benchmark_mode = g_headless_mode || g_benchmark_mode || host_env_flag(GB_ENV_TRAVOK_BENCHMARK);
     reset_run_state(scale);
     keybinds_init(nullptr);
 

@@ -16,6 +16,7 @@
 #include "host/shader_pipeline.h"
 #include "runtime/devices/color_correction.h"
 #include "runtime/devices/link_cable.h"
+#include "runtime/gb_env.h"
 #include "runtime/gb_rewind.h"
 
 #include <cstdio>
@@ -199,8 +200,8 @@ void resolve_readback(void)
     if (s_readback_resolved)
         return;
     s_readback_resolved = true;
-    const char* frame = getenv("TAMBRO_TEST_READBACK_FRAME");
-    const char* file = getenv("TAMBRO_TEST_READBACK_FILE");
+    const char* frame = gb_env(GB_ENV_TAMBRO_TEST_READBACK_FRAME);
+    const char* file = gb_env(GB_ENV_TAMBRO_TEST_READBACK_FILE);
     if (frame && file && *file) {
         s_readback_frame = atoi(frame);
         s_readback_file = file;

@@ -8,6 +8,7 @@
 #include "host/platform_hooks.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_env.h"
 
 int g_gbws_extra_left = 0;
 int g_gbws_extra_right = 0;
@@ -37,7 +38,7 @@ static void clear_x_tables(void)
 
 static int requested_width(void)
 {
-    const char* env = getenv("ZORVEK_VIEW_WIDTH");
+    const char* env = gb_env(GB_ENV_ZORVEK_VIEW_WIDTH);
     if (env && *env) {
         long v = strtol(env, nullptr, 10);
         if (v > 0 && v < 100000)
@@ -64,7 +65,7 @@ void gb_ws_arm(GBContext* ctx)
     const int request = requested_width();
     if (request < 161)
         return;
-    const char* wip = getenv("ZORVEK_WS_WIP");
+    const char* wip = gb_env(GB_ENV_ZORVEK_WS_WIP);
     const bool override_on = wip && wip[0] == '1';
     const int game_width = gb_platform_hooks()->game_max_view_width();
     if (game_width <= 160 && !override_on) {

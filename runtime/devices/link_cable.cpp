@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gb_env.h"
 #include "runtime/gb_timing.h"
 #include "runtime/net/net_socket.h"
 #include "runtime/net/net_thread.h"
@@ -502,9 +503,9 @@ GBLinkEnvPlan gb_serial_link_plan_from_env(const char* listen, const char* conne
 
 void gb_serial_link_init_from_env(void)
 {
-    const GBLinkEnvPlan plan = gb_serial_link_plan_from_env(getenv("GB_LINK_LISTEN"),
-                                                            getenv("GB_LINK_CONNECT"),
-                                                            getenv("GB_LINK_PORT"));
+    const GBLinkEnvPlan plan = gb_serial_link_plan_from_env(gb_env(GB_ENV_GB_LINK_LISTEN),
+                                                            gb_env(GB_ENV_GB_LINK_CONNECT),
+                                                            gb_env(GB_ENV_GB_LINK_PORT));
     if (plan.action == GB_LINK_ENV_LISTEN)
         gb_serial_link_start_listen((u16)plan.port);
     else if (plan.action == GB_LINK_ENV_CONNECT)
