@@ -12,3 +12,27 @@ void gbt_dispatch_fallback(GBContext* ctx, u16 address, u16 bank)
     gbrt_note_dispatch_fallback(ctx, bank, address);
     gb_interpret(ctx, address);
 }
+
+bool gbt_tick_call(GBContext* ctx, u32 n, bool common)
+{
+    gbt_tick(ctx, n, common);
+    return common;
+}
+
+GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
+{
+    gbt_flush(ctx, pending);
+    gbt_tick(ctx, n, common);
+    return GbtBatchState{gbt_slack(ctx, common), common};
+}
+
+bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common)
+{
+    gbt_flush(ctx, pending);
+    gbt_tick(ctx, n, common);
+    return common;
+}
+
+void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
+
+bool gbt_common_call(const GBContext* ctx) { return gbt_common(ctx); }

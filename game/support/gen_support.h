@@ -22,7 +22,9 @@ static inline bool gbt_common(const GBContext* ctx)
 
 // The instruction's cycles, charged at an instruction boundary: gb_tick_fast's steps in its
 // order. While `common` holds (see gbt_common) the steps that it rules out are skipped; else
-// gb_tick_fast itself runs and `common` is tested again.
+// gb_tick_fast itself runs and `common` is tested again. Inline for the runtime's own use; the
+// generated code calls it out of line (gbt_tick_call), which keeps a translated instruction
+// small at a small cost in speed.
 static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n, bool& common)
 {
     if (__builtin_expect(!common, 0)) {
@@ -76,12 +78,8 @@ static inline u32 gbt_slack(const GBContext* ctx, bool common)
 }
 
 // Adds the batch to the counters, as the common path's ticks would have.
-static inline void gbt_flush(GBContext* ctx, u32& pending)
+static inline void gbt_add_batch(GBContext* ctx, u32 n)
 {
-    if (!pending)
-        return;
-    u32 n = pending;
-    pending = 0;
     ctx->cycles += n;
     ctx->frame_cycles += n;
     ctx->rtc.last_time += n;
@@ -92,33 +90,70 @@ static inline void gbt_flush(GBContext* ctx, u32& pending)
         ctx->apu->step_budget -= n;
 }
 
+static inline void gbt_flush(GBContext* ctx, u32& pending)
+{
+    if (!pending)
+        return;
+    u32 n = pending;
+    pending = 0;
+    gbt_add_batch(ctx, n);
+}
+
+// The generated code's steps that are not taken at almost every instruction are out of line:
+// a translated instruction then compiles to little code, and a unit of many instructions
+// compiles in time linear in its size.
+struct GbtBatchState {
+    u32 slack;
+    u32 common;
+};
+// The tick of one instruction, with `common` as the routine holds it; returns it anew.
+bool gbt_tick_call(GBContext* ctx, u32 n, bool common);
+// The batch charged, then the tick of the instruction that ends it, then a fresh look at the
+// machine for the next batch.
+GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
+// The batch charged, then the tick of an instruction whose cycles come before its access;
+// returns `common` anew.
+bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common);
+// The batch charged (nothing when it is empty).
+void gbt_flush_call(GBContext* ctx, u32 pending);
+// gbt_common, out of line: after a write, EI, DI or STOP.
+bool gbt_common_call(const GBContext* ctx);
+
 // The tick of a register-only instruction.
-#define GBT_BTICK(n)                                      \
-    do {                                                  \
-        if (__builtin_expect(pending + (n) < slack, 1)) { \
-            pending += (n);                               \
-        } else {                                          \
-            gbt_flush(ctx, pending);                      \
-            gbt_tick(ctx, (n), common);                   \
-            slack = gbt_slack(ctx, common);               \
-        }                                                 \
+#define GBT_BTICK(n)                                                      \
+    do {                                                                  \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                 \
+            pending += (n);                                               \
+        } else {                                                          \
+            GbtBatchState batch_ = gbt_batch_end(ctx, pending, (n), common); \
+            pending = 0;                                                  \
+            slack = batch_.slack;                                         \
+            common = batch_.common != 0;                                  \
+        }                                                                 \
     } while (0)
 
 // The tick of an instruction whose cycles all come before its one memory access: it joins the
 // batch when no event is due, and the batch is then charged before the access; `slack` keeps
 // counting from there.
-#define GBT_MTICK(n)                                      \
-    do {                                                  \
-        if (__builtin_expect(pending + (n) < slack, 1)) { \
-            pending += (n);                               \
-            slack -= pending;                             \
-            gbt_flush(ctx, pending);                      \
-        } else {                                          \
-            gbt_flush(ctx, pending);                      \
-            gbt_tick(ctx, (n), common);                   \
-            slack = 0;                                    \
-        }                                                 \
+#define GBT_MTICK(n)                                                       \
+    do {                                                                   \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                  \
+            pending += (n);                                                \
+            slack -= pending;                                              \
+            gbt_add_batch(ctx, pending);                                   \
+        } else {                                                           \
+            common = gbt_batch_end_before_access(ctx, pending, (n), common); \
+            slack = 0;                                                     \
+        }                                                                  \
+        pending = 0;                                                       \
     } while (0)
+
+// The tick of an instruction that accesses memory otherwise, calls out or leaves the body
+// (always after GBT_FLUSH, so the batch is empty).
+#define GBT_TICK(n) (common = gbt_tick_call(ctx, (n), common))
+
+// After a write, EI, DI or STOP: what the common path relies on may have changed.
+#define GBT_RETEST() (common = gbt_common_call(ctx))
 
 // An access to ROM, work RAM or HRAM changes nothing that `slack` was computed from (no LCD
 // catch-up, no register with side effects); after any other access the next batch starts from a
@@ -136,10 +171,20 @@ static inline bool gbt_quiet_access(u16 address)
 
 // Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
 // is charged, and the next batch starts from a fresh look at the machine.
-#define GBT_FLUSH()                   \
-    do {                              \
-        gbt_flush(ctx, pending);      \
-        slack = 0;                    \
+#define GBT_FLUSH()                          \
+    do {                                     \
+        if (pending)                         \
+            gbt_flush_call(ctx, pending);    \
+        pending = 0;                         \
+        slack = 0;                           \
+    } while (0)
+
+// Leaving the routine with the batch charged.
+#define GBT_LEAVE()                          \
+    do {                                     \
+        if (pending)                         \
+            gbt_flush_call(ctx, pending);    \
+        return;                              \
     } while (0)
 
 // The stop test after every instruction: the routine returns to its caller as soon as the
@@ -147,11 +192,17 @@ static inline bool gbt_quiet_access(u16 address)
 // step is complete (single step is never set while `common` holds).
 #define GBT_STOP_TEST()                                                                        \
     do {                                                                                       \
-        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) { \
-            gbt_flush(ctx, pending);                                                           \
-            return;                                                                            \
-        }                                                                                      \
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) \
+            GBT_LEAVE();                                                                       \
     } while (0)
+
+// Coverage of the translated instructions: with TAMBRO_GAME_COVERAGE every instruction start's
+// block marks its byte in its bank's table (GBT_COVERAGE_HITS, named by each generated unit).
+#ifdef TAMBRO_GAME_COVERAGE
+#define GBT_COVER(index) (GBT_COVERAGE_HITS[(index)] = 1)
+#else
+#define GBT_COVER(index) ((void)0)
+#endif
 
 // An opcode without an instruction (only ever decoded from data): a report line, 4 cycles, and
 // execution goes on with the next byte, as in the interpreter.
