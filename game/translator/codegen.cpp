@@ -516,7 +516,7 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     // The body's first part resumes at every instruction of the body: the others' addresses
     // lead into their parts.
     bool forwards = part.first == 0 && part.last < body.instrs.size();
-    if (part.last - part.first > 1 || forwards) {
+    {
         g.line("switch (ctx->pc) {");
         for (size_t i = part.first + 1; i < part.last; i++) {
             u16 a = prog.instrs[body.instrs[i]].addr;
@@ -536,8 +536,8 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     for (size_t i = part.first; i < part.last; i++) {
         int at = body.instrs[i];
         const Instr& in = prog.instrs[at];
-        g.out += label(in.addr) + ": // " + hex4(in.addr) + ": " + sm83_disasm(in.bytes, in.addr) + "\n";
-        g.line("GBT_COVER(" + std::to_string(layout.cover_index[at]) + ");");
+        g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " + hex4(in.addr) + ": " +
+                 sm83_disasm(in.bytes, in.addr) + "\n";
         bool runs_on = emit_instruction(&g, in);
         if (!runs_on)
             continue;
