@@ -20,63 +20,12 @@ static inline bool gbt_common(const GBContext* ctx)
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
-// The instruction's cycles, charged at an instruction boundary: gb_tick_fast's steps in its
-// order. While `common` holds (see gbt_common) the steps that it rules out are skipped; else
-// gb_tick_fast itself runs and `common` is tested again. Inline for the runtime's own use; the
-// generated code calls it out of line (gbt_tick_call), which keeps a translated instruction
-// small at a small cost in speed.
-static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n, bool& common)
-{
-    if (__builtin_expect(!common, 0)) {
-        gb_tick_fast(ctx, n, true);
-        common = gbt_common(ctx);
-        return;
-    }
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
-    ctx->rtc.last_time += n;
-    if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
-        gb_rtc_catch_up(ctx);
-    u16 old_div = ctx->div_counter;
-    u16 new_div = (u16)(old_div + n);
-    ctx->div_counter = new_div;
-    ctx->io[IO_DIV] = (u8)(new_div >> 8);
-    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
-        gb_audio_div_tick(ctx->apu, old_div, new_div, false);
-    if (__builtin_expect((ctx->cycles & 0xFF) < n || gb_irq_due_with_ime(ctx), 0))
-        gb_tick_catch_up(ctx);
-    gb_audio_step(ctx, n);
-}
-
 // Register-only instructions (no memory access, no call) charge their cycles in a batch:
 // `pending` collects them while they stay below `slack`, the cycles left before any event of
-// the tick's common path (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a
-// clock second, a frame-sequencer step of the divider, a sound sample pair, an interrupt due).
-// Up to that point the common path only adds to counters that nothing reads between such
-// instructions, so adding the batch at once before the next memory access, call, transfer out of
-// the body or return leaves the machine exactly as instruction-by-instruction ticks would, with
-// every stop test in between finding nothing to stop for.
-static inline u32 gbt_slack(const GBContext* ctx, bool common)
-{
-    if (!common || gb_irq_due_with_ime(ctx))
-        return 0;
-    u32 slack = 256 - (ctx->cycles & 0xFF);
-    if (ctx->run_budget) {
-        u32 used = ctx->cycles - ctx->run_budget_start;
-        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
-        slack = left < slack ? left : slack;
-    }
-    u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
-    slack = clock_left < slack ? (u32)clock_left : slack;
-    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
-    slack = div_left < slack ? div_left : slack;
-    if (ctx->apu)
-        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
-    return slack;
-}
-
+// the tick's common path (see gbt_slack in gen_support.cpp). Adding the batch at once before the
+// next memory access, call, transfer out of the body or return leaves the machine exactly as
+// instruction-by-instruction ticks would.
+//
 // Adds the batch to the counters, as the common path's ticks would have.
 static inline void gbt_add_batch(GBContext* ctx, u32 n)
 {
@@ -90,18 +39,9 @@ static inline void gbt_add_batch(GBContext* ctx, u32 n)
         ctx->apu->step_budget -= n;
 }
 
-static inline void gbt_flush(GBContext* ctx, u32& pending)
-{
-    if (!pending)
-        return;
-    u32 n = pending;
-    pending = 0;
-    gbt_add_batch(ctx, n);
-}
-
-// The generated code's steps that are not taken at almost every instruction are out of line:
-// a translated instruction then compiles to little code, and a unit of many instructions
-// compiles in time linear in its size.
+// The generated code's steps that are not taken at almost every instruction are out of line
+// (in gen_support.cpp): a translated instruction then compiles to little code, and a unit of
+// many instructions compiles in time linear in its size.
 struct GbtBatchState {
     u32 slack;
     u32 common;
