@@ -45,10 +45,10 @@ struct Gen {
     // After the step of an instruction that writes memory, changes the interrupt enable or
     // switches the speed (the instruction table says which do): the routine tests the tick's
     // common path again.
-    void changed()
+    void changed(const char* indent = "")
     {
         if (retest)
-            line("GBT_RETEST();");
+            line(std::string(indent) + "GBT_RETEST();");
     }
     void pc(unsigned a) { line("ctx->pc = 0x" + hex4(a) + ";"); }
     // The tick of an instruction that accesses memory, calls out or leaves the body (after the
@@ -200,7 +200,7 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("    u8 v = " + cb_value(cb, "gb_read8(ctx, hl)") + ";");
         g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
         g->line("    gb_write8(ctx, hl, v);");
-        g->changed();
+        g->changed("    ");
         g->line("}");
     } else {
         g->pc(next);
@@ -391,7 +391,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8(ctx, hl));");
         g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
         g->line("    gb_write8(ctx, hl, v);");
-        g->changed();
+        g->changed("    ");
         g->line("}");
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
@@ -400,7 +400,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8(ctx, hl, ctx->a);" : "    ctx->a = gb_read8(ctx, hl);");
-        g->changed();
+        g->changed("    ");
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
         g->line("    GBT_AFTER_ACCESS(hl);");
         g->line("}");
@@ -414,7 +414,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
         g->line("    " + access);
-        g->changed();
+        g->changed("    ");
         g->line("    GBT_AFTER_ACCESS(addr);");
         g->line("}");
     } else {
