@@ -82,6 +82,7 @@ struct FollowCase {
     u16 player_x;
     u16 cam_x_after;
     u8 moved;
+    u8 moved_before = 0; // sA223 before the frame
 };
 
 TEST(Camera, FollowRequestsNeedTheirLatch)
@@ -96,6 +97,8 @@ TEST(Camera, FollowRequestsNeedTheirLatch)
         {"left, player at D = 0x70", 0, 3, 0, 1, 0x018D, 0x017D, 0x20},
         {"left, player at D = 0x6F", 0, 3, 0, 1, 0x018C, 0x017C, 0x20},
         {"left, player at D = 0x71", 0, 3, 0, 1, 0x018E, 0x017E, 0x20},
+        // The moved bits are added to those the frame already has.
+        {"right, with a move already noted", 3, 0, 1, 0, 0x0162, 0x0183, 0x50, 0x40},
     };
     RigCart cart = rig_game_cart();
     for (const FollowCase& c : cases) {
@@ -108,16 +111,17 @@ TEST(Camera, FollowRequestsNeedTheirLatch)
             rig_poke(m, sA236, c.left);
             rig_poke(m, sA232, c.latch_right);
             rig_poke(m, sA233, c.latch_left);
-            rig_poke(m, sA223, 0);
+            rig_poke(m, sA223, c.moved_before);
         }, kCamera);
         EXPECT_EQ(rig_peek16(ctx, kCamX), c.cam_x_after);
         EXPECT_EQ(rig_peek(ctx, sA223), c.moved);
         EXPECT_EQ(rig_peek(ctx, sA235), 0);
         EXPECT_EQ(rig_peek(ctx, sA236), 0);
-        if (c.moved == 0x10) {
+        const u8 moved_now = c.moved & ~c.moved_before;
+        if (moved_now == 0x10) {
             EXPECT_EQ(rig_peek(ctx, sA233), 0);
         }
-        if (c.moved == 0x20) {
+        if (moved_now == 0x20) {
             EXPECT_EQ(rig_peek(ctx, sA232), 0);
         }
         gb_context_destroy(ctx);
@@ -152,6 +156,11 @@ TEST(Camera, VerticalFollowAndEdges)
         {"up, before the top edge", 0x04, 0, 0x0144, 0x0120, 0x011F, 0x50, 0x0145, 0x40, 0},
         {"up, at the top edge", 0x04, 0, 0x0148, 0x0120, 0x011F, 0x1B, 0x0148, 0x40, 0},
         {"up, out at the top", 0x04, 0, 0x0148, 0x0120, 0x011F, 0x1A, 0x0148, 0x40, 4},
+        // Out at the bottom with the player high on the screen (relative Y 0x20, below the
+        // upward threshold): the upward step runs with M = 0 and moves nothing.
+        {"down, out at the bottom, player high", 0x08, 0, 0x01C0, 0x017E, 0x0180, 0x90, 0x01C0, 0xC0, 8},
+        // The follow steps leave the screen number unmasked: 0x0FFE + 4 is 0x1002.
+        {"down, following across 0x0FFF", 0, 0, 0x0FFE, 0x0FF4, 0x0FF8, 0x50, 0x1002, 0x80, 0},
     };
     RigCart cart = rig_game_cart();
     for (const VerticalCase& c : cases) {
@@ -211,11 +220,14 @@ struct AutoScrollCase {
 };
 
 // The level's speed byte (3 here) every other frame; the follow requests are neither applied nor
-// cleared.
+// cleared. A closed right edge holds the camera, and the player leaving through it starts a
+// transition.
 TEST(Camera, AutoScroll)
 {
     const AutoScrollCase cases[] = {
         {"every other frame", 0x00, 0x0180, 0x50, {0x0183, 0x0183, 0x0186, 0x0186}, 0, 0, {kSpeed, kSpeed}},
+        {"held at the right edge", 0x01, 0x01B2, 0xA0, {0x01B2, 0x01B2, 0x01B2, 0x01B2}, 1, 0, {}},
+        {"out at the right edge", 0x01, 0x01B0, 0xA1, {0x01B0}, 1, 1, {kScript}},
     };
     RigCart cart = rig_game_cart();
     for (const AutoScrollCase& c : cases) {

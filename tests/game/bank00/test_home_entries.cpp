@@ -1,7 +1,7 @@
 // The home bank's layout: every named entry is an instruction start of bank 0 at its address,
 // the addresses that other parts of the game rely on (loop heads, call sites, return points,
-// the level code's entries) are instruction starts that run translated, and the stretches that are
-// cartridge data hold no instruction.
+// the level code's entries) are instruction starts that run translated, the stretches that are
+// cartridge data hold no instruction, and each vector's jump reaches its target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +69,22 @@ TEST(HomeLayout, AddressesOthersRelyOnAreInstructionStarts)
 TEST(HomeLayout, LevelEntriesRunTranslated) { rig_expect_translated(0, kLevelEntries); }
 
 TEST(HomeLayout, DataStretchesHoldNoInstruction) { rig_expect_no_code(0, kData); }
+
+// The restarts 0x00 and 0x08, the interrupt vectors and the start entry jump where the game's
+// other code expects (0x0100: NOP, JP 0x0150, JP 0x01E5); each JP takes 16 cycles.
+TEST(HomeLayout, EachVectorsJumpReachesItsTarget)
+{
+    rig_expect_jumps(rig_game_cart(), 0,
+                     {
+                         {0x0000, 0x01E5, 1, 16},
+                         {0x0008, 0x01E5, 1, 16},
+                         {0x0040, 0x0154, 1, 16},
+                         {0x0048, 0x372A, 1, 16},
+                         {0x0050, 0x0347, 1, 16},
+                         {0x0058, 0x0153, 1, 16},
+                         {0x0100, 0x01E5, 3, 4 + 16 + 16},
+                     });
+}
 
 // The camera reaches the screen-entry script from five places, each after storing a transition
 // direction; other code knows the upward one by its address.

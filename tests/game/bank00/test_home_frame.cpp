@@ -135,6 +135,8 @@ struct VBlankCase {
     u8 state, a2c9, a248, a28e, aa01, fff8;
     std::vector<u16> calls;
     u8 exit_bank;
+    int bank_at_first_call = -1; // -1: not checked
+    u16 back_from_0f = 0x01BB;   // where the bank-0F VBlank work goes back into the handler
 };
 
 TEST_F(Frame, VBlankPaths)
@@ -145,7 +147,7 @@ TEST_F(Frame, VBlankPaths)
     rig_table(&cart, 0x3E, 0x7E00, src);
     const VBlankCase cases[] = {
         {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05},
-        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05},
+        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
@@ -156,6 +158,10 @@ TEST_F(Frame, VBlankPaths)
         {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0x4528}, 0x1A},
         {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
+        // The main path maps bank 0x20 (without the shadow) before its first call.
+        {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
+        // Back from bank 0F at 0x01C5: no OAM DMA, but the colour request is served.
+        {"bank-0F work back at 0x01C5", 0x0C, 0, 0, 0, 0, 3, {0x2C18, 0x3E73, 0x6AFF, 0x191E}, 0x0F, -1, 0x01C5},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -163,7 +169,10 @@ TEST_F(Frame, VBlankPaths)
         watch_the_frame();
         for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73})
             rig_watch(a);
-        machine();
+        RigCart row = cart;
+        rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
+        drop();
+        ctx = rig_game_machine(row);
         rig_select_bank(ctx, 0x05);
         rig_poke(ctx, hFF9B, t.state);
         rig_poke(ctx, sA2C9, t.a2c9);
@@ -184,6 +193,9 @@ TEST_F(Frame, VBlankPaths)
         RigResult r = rig_call(ctx, 0x0154);
         ASSERT_TRUE(r.returned) << r.failure;
         EXPECT_EQ(rig_call_addrs(ctx), t.calls);
+        if (t.bank_at_first_call >= 0 && !rig_calls(ctx).empty()) {
+            EXPECT_EQ(rig_calls(ctx)[0].bank, t.bank_at_first_call) << "the bank mapped at the first call";
+        }
         for (const RigCall& c : rig_calls(ctx))
             if (c.addr == 0x0AFB) {
                 EXPECT_EQ(c.bank, 0x07) << "the level's bank is mapped for the map updates";

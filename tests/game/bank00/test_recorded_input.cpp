@@ -33,16 +33,20 @@ TEST(RecordedInput, PlaybackFrameByFrame)
         const char* name;
         std::vector<u8> table;
         std::vector<u8> held, pressed;
+        u8 shadow = 0x01; // the bank in sA24E
     };
     const Case cases[] = {
         {"two entries of the same bits, then release", {0x10, 3, 0x10, 2, 0x00, 1, 0xFF},
          {0x10, 0x10, 0x10, 0x10, 0x10, 0x00}, {0x10, 0, 0, 0, 0, 0}},
         {"an entry of count 0 is skipped", {0x01, 0, 0x02, 1, 0x03, 2, 0xFF}, {0x02, 0x03, 0x03}, {0x02, 0x01, 0}},
+        // Bank 5 is mapped without the shadow: the interrupted code's bank comes back after VBlank.
+        {"the bank shadow is left as it was", {0x40, 2, 0xFF}, {0x40, 0x40}, {0x40, 0}, 0x07},
     };
     RigCart cart = rig_game_cart();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
+            rig_select_bank(m, c.shadow);
             place_table(m, c.table);
             rig_poke(m, sA2CE, 0x0F);
             rig_poke(m, sA2CF, 0);
@@ -53,6 +57,7 @@ TEST(RecordedInput, PlaybackFrameByFrame)
             EXPECT_EQ(rig_peek(ctx, hFF80), c.held[f]) << "frame " << f;
             EXPECT_EQ(rig_peek(ctx, hFF81), c.pressed[f]) << "frame " << f;
             EXPECT_EQ(ctx->rom_bank, 5);
+            EXPECT_EQ(rig_peek(ctx, sA24E), c.shadow);
         }
         gb_context_destroy(ctx);
     }
