@@ -207,6 +207,16 @@ GBContext* rig_machine(const RigCart& cart)
     return ctx;
 }
 
+void rig_destroy(GBContext* ctx)
+{
+    if (!ctx)
+        return;
+    s_machines.erase(std::remove_if(s_machines.begin(), s_machines.end(),
+                                    [&](const std::unique_ptr<Machine>& m) { return m->ctx == ctx; }),
+                     s_machines.end());
+    gb_context_destroy(ctx);
+}
+
 void rig_select_bank(GBContext* ctx, u8 bank)
 {
     gb_write8(ctx, 0xA24E, bank);
@@ -468,8 +478,8 @@ RigTwin rig_twin(const RigCart& cart)
 
 void rig_twin_free(RigTwin* t)
 {
-    gb_context_destroy(t->translated);
-    gb_context_destroy(t->reference);
+    rig_destroy(t->translated);
+    rig_destroy(t->reference);
     *t = RigTwin();
 }
 

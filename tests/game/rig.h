@@ -38,6 +38,9 @@ void rig_place(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& bytes);
 // selected through the game's bank shadow (0xA24E), IE clear and the interpreter's fallback
 // log off; the cartridge's stubs are recorded when called. Destroy with gb_context_destroy.
 GBContext* rig_machine(const RigCart& cart);
+// Destroys a machine and forgets what the rig knew of it (a later context at the same address
+// starts afresh); gb_context_destroy is fine for machines that were never a twin's reference.
+void rig_destroy(GBContext* ctx);
 // Selects a ROM bank the way the game does: the shadow 0xA24E, then the bank register.
 void rig_select_bank(GBContext* ctx, u8 bank);
 

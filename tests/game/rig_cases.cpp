@@ -41,8 +41,7 @@ RigModesRun rig_call_in_modes(const RigCart& cart, const RigSetup& setup, u16 en
 void rig_modes_free(RigModesRun* run)
 {
     for (GBContext*& m : run->m) {
-        if (m)
-            gb_context_destroy(m);
+        rig_destroy(m);
         m = nullptr;
     }
 }
@@ -229,7 +228,7 @@ void rig_expect_translated(u16 bank, const std::vector<u16>& addrs)
         ctx->dma.active = ctx->dma.pending = 0;
         EXPECT_EQ(ctx->total_fallbacks, 0u) << std::hex << bank << ":" << addr << " ran in the interpreter";
     }
-    gb_context_destroy(ctx);
+    rig_destroy(ctx);
 }
 
 void rig_expect_jumps(const RigCart& cart, u16 bank, const std::vector<RigJump>& jumps)
@@ -246,6 +245,6 @@ void rig_expect_jumps(const RigCart& cart, u16 bank, const std::vector<RigJump>&
         EXPECT_EQ(ctx->pc, j.to) << std::hex << "from " << j.from;
         EXPECT_EQ(cycles, j.cycles) << std::hex << "from " << j.from;
         EXPECT_EQ(ctx->total_fallbacks, 0u) << std::hex << "from " << j.from << " in the interpreter";
-        gb_context_destroy(ctx);
+        rig_destroy(ctx);
     }
 }
