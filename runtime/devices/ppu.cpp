@@ -435,6 +435,55 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
     run_due_steps(ppu, ctx);
 }
 
+// Walks the mode steps ahead without running them, keeping only what decides the requests:
+// the mode, the line, the first-line lengths and the STAT line's state. Mode 3 raises no
+// condition, and the drawing in between touches none of these.
+u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
+{
+    if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
+    static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
+    const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
+    const bool cgb = cgb_hardware(ctx);
+    u32 mode = ppu->mode;
+    u32 spent = ppu->mode_cycles;
+    int ly = ppu->ly;
+    bool first_line = ppu->lcd_first_line != 0;
+    bool line_high = ppu->stat_irq_state != 0;
+    u32 ahead = 0;
+    for (;;) {
+        u32 length = LINE_CYCLES;
+        switch (mode) {
+        case 2: length = first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES; break;
+        case 3: length = DRAW_CYCLES; break;
+        case 0: length = first_line ? (cgb ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG) : HBLANK_CYCLES; break;
+        default: break;
+        }
+        ahead += length > spent ? length - spent : 0;
+        spent = 0;
+        if (ahead >= limit) return limit;
+        switch (mode) {
+        case 2: mode = 3; break;
+        case 3: mode = 0; break;
+        case 0:
+            first_line = false;
+            if (++ly >= PPU_HEIGHT) return ahead; // VBlank: its request, and the frame's end
+            mode = 2;
+            break;
+        default:
+            if (++ly >= 154) {
+                ly = 0;
+                mode = 2;
+            }
+            break;
+        }
+        u8 conditions = kModeCondition[mode];
+        if (ly == ppu->lyc) conditions |= 0x8;
+        const bool high = (conditions & enables) != 0;
+        if (high && !line_high) return ahead;
+        line_high = high;
+    }
+}
+
 u8 ppu_read_register(GBPpu* ppu, u16 address)
 {
     switch (address) {
