@@ -26,6 +26,7 @@ static void run_loop_catch_up(GBContext* ctx)
 }
 
 bool gbrt_wait_step_by_step = false;
+u64 gbrt_wait_quiet_ticks = 0;
 
 static inline u32 at_most(u32 a, u32 b) { return a < b ? a : b; }
 
@@ -123,6 +124,7 @@ static void wait_pass(GBContext* ctx, u32 ran, u32 budget)
 {
     u32 quiet = quiet_wait_ticks(ctx, ran, budget);
     if (quiet) {
+        gbrt_wait_quiet_ticks += quiet;
         wait_quietly(ctx, quiet);
         ctx->stopped = 0;
     }
