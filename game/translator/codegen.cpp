@@ -419,6 +419,11 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("    " + access);
         g->line("    GBT_AFTER_ACCESS(addr);");
         g->line("}");
+    } else if (op == 0x08) {
+        // LD [nn],SP: like every other store, its cycles come before its write.
+        g->pc(next);
+        g->tick(n);
+        g->line(text);
     } else {
         if (!text.empty())
             g->line(text);
