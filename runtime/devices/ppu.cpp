@@ -207,6 +207,20 @@ void end_vblank_line(GBPpu* ppu, GBContext* ctx)
     check_stat_interrupt(ppu, ctx, "vblank->next");
 }
 
+// Whole VBlank lines of a long catch-up at once: a line that neither ends VBlank nor starts or
+// ends the LY=LYC coincidence changes only LY and its change stamp. STAT stays as it is (mode 1,
+// no coincidence), so the STAT line keeps its level and nothing is requested. The last due
+// line is left to the normal step (and with it the I/O bytes and the trace).
+void skip_quiet_vblank_lines(GBPpu* ppu, GBContext* ctx)
+{
+    if (ctx->ppu_trace_file) return;
+    while (ppu->mode_cycles >= 2 * LINE_CYCLES && ppu->ly + 1 < 153 && ppu->ly != ppu->lyc &&
+           ppu->ly + 1 != ppu->lyc) {
+        ppu->mode_cycles -= LINE_CYCLES;
+        advance_line(ppu, ctx);
+    }
+}
+
 void lcd_switch_off(GBPpu* ppu, GBContext* ctx, u8 old_lcdc)
 {
     ppu->ly = 0;
@@ -405,6 +419,7 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
         }
         case 1:
             if (ppu->mode_cycles < LINE_CYCLES) return;
+            skip_quiet_vblank_lines(ppu, ctx);
             ppu->mode_cycles -= LINE_CYCLES;
             end_vblank_line(ppu, ctx);
             break;
