@@ -19,7 +19,7 @@ u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value)
 
 // Every charge of the interpreter is an instruction-boundary tick. `plain` caches
 // gb_tick_is_plain for the session: a charge takes the tick's short path while it holds, and
-// every write, EI, DI and STOP clears it (the next charge looks again).
+// every write and EI clears it (the next charge looks again).
 static inline __attribute__((always_inline)) void charge(GBContext* ctx, u32 cycles, bool& plain)
 {
     if (__builtin_expect(plain, 1)) {
@@ -347,7 +347,6 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
     }
     case 0x10:
         gb_stop(ctx);
-        plain = false;
         ctx->pc++;
         charge(ctx, 4, plain);
         return false;

@@ -75,8 +75,8 @@ static inline __attribute__((always_inline)) void gb_tick_fast(GBContext* ctx, u
 
 // True when a boundary tick has only its common steps: LCD on, no OAM DMA, no serial
 // transfer, timer stopped and no reload due, no EI pending, no instruction limit and no trace.
-// The common steps themselves never end this; only a memory write, EI, DI or one of the rare
-// steps can.
+// The common steps themselves never end this; only a memory write, EI or one of the rare steps
+// can.
 static inline bool gb_tick_is_plain(const GBContext* ctx)
 {
     u8 rare = (u8)(ctx->lcd_off | ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |

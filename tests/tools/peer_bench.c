@@ -1,8 +1,9 @@
 /* peer_bench: the same measurement as gbbench, run by a peer emulator library from Debian
  * (libmgba-dev), so the two can be compared on one machine in the same minutes. A test-time
  * tool only: scripts/peer_compare.sh builds and runs it; nothing of the project links it.
- *   peer_bench [--model dmg|cgb] [--frames N] ROM
- * Prints "frames=N seconds=S fps=F" like gbbench. Sound is produced and drained every frame. */
+ *   peer_bench [--model cgb] [--frames N] ROM
+ * Runs the CGB model (the comparisons are made in CGB mode) and prints "frames=N seconds=S
+ * fps=F" like gbbench. Sound is produced and drained every frame. */
 #include <mgba/core/blip_buf.h>
 #include <mgba/core/config.h>
 #include <mgba/core/core.h>
@@ -27,21 +28,22 @@ static double now(void)
 
 int main(int argc, char** argv)
 {
-    const char* model = "CGB";
     const char* rom = NULL;
     int frames = 3600;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--model") && i + 1 < argc) {
-            const char* m = argv[++i];
-            model = !strcmp(m, "dmg") ? "DMG" : "CGB";
+        if (!strcmp(argv[i], "--model") && i + 1 < argc && !strcmp(argv[i + 1], "cgb")) {
+            i++;
         } else if (!strcmp(argv[i], "--frames") && i + 1 < argc) {
             frames = atoi(argv[++i]);
-        } else {
+        } else if (argv[i][0] != '-' && !rom) {
             rom = argv[i];
+        } else {
+            rom = NULL;
+            break;
         }
     }
     if (!rom || frames <= 0) {
-        fprintf(stderr, "usage: peer_bench [--model dmg|cgb] [--frames N] ROM\n");
+        fprintf(stderr, "usage: peer_bench [--model cgb] [--frames N] ROM\n");
         return 2;
     }
     static struct mLogger logger = {.log = quiet_log};
@@ -52,8 +54,8 @@ int main(int argc, char** argv)
         return 2;
     }
     mCoreInitConfig(core, NULL);
-    mCoreConfigSetOverrideValue(&core->config, "gb.model", model);
-    mCoreConfigSetOverrideValue(&core->config, "cgb.model", model);
+    mCoreConfigSetOverrideValue(&core->config, "gb.model", "CGB");
+    mCoreConfigSetOverrideValue(&core->config, "cgb.model", "CGB");
     core->loadConfig(core, &core->config);
     static color_t video[256 * 224];
     core->setVideoBuffer(core, video, 256);
