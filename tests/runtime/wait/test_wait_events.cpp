@@ -37,8 +37,8 @@ enum : u8 { JR = 0x18, JR_NZ = 0x20 };
 // Sleeps in HALT between interrupts of every source it can raise while sound plays: the timer
 // (period 16, reload 0xC0), LY=LYC and later HBlank STAT requests, VBlank, serial transfers
 // started every 64 wake-ups, a channel retriggered with its length counter on, a HALT with
-// interrupts off, a STOP that only a pressed button ends, and a speed switch every 256 wake-ups
-// (so half of the time the waits run in double speed).
+// interrupts off, a STOP that only a pressed button ends, the LCD off for a while, and a speed
+// switch every 256 wake-ups (so half of the time the waits run in double speed).
 std::vector<u8> synthetic_cartridge()
 {
     std::vector<u8> rom(0x8000, 0x00);
@@ -89,6 +89,14 @@ std::vector<u8> synthetic_cartridge()
     c.op({0x10, 0x00});        // STOP
     c.set_io(0xFF, 0x0F);
     c.land(no_stop_mode);
+    c.op({0x78, 0xFE, 0xA0});  // LD A,B; CP 0xA0
+    u16 lcd_stays_on = c.jr_ahead(JR_NZ);
+    c.set_io(0x40, 0x11);      // LCD off for the next 16 wake-ups
+    c.land(lcd_stays_on);
+    c.op({0x78, 0xFE, 0xB0});  // LD A,B; CP 0xB0
+    u16 lcd_stays = c.jr_ahead(JR_NZ);
+    c.set_io(0x40, 0x91);      // LCD on again
+    c.land(lcd_stays);
     c.op({0x78, 0xFE, 0xC0});  // LD A,B; CP 0xC0
     c.jr(JR_NZ, loop);
     c.set_io(0x4D, 0x01);      // arm the speed switch
@@ -121,6 +129,7 @@ TEST(WaitEvents, SyntheticCartridgeEndsEveryFrameAlike)
         EXPECT_GT(ctx->c, 0) << "timer";
         EXPECT_GT(ctx->h, 0) << "serial";
         EXPECT_GT(twin.fast.samples, 0u);
+        EXPECT_GT(ctx->total_lcd_off_cycles, 0u);
         wait_twin_free(&twin);
     }
 }
