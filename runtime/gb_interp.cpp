@@ -19,7 +19,7 @@ u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value)
 
 // Every charge of the interpreter is an instruction-boundary tick. `plain` caches
 // gb_tick_is_plain for the session: a charge takes the tick's short path while it holds, and
-// every write and EI clears it (the next charge looks again).
+// every write outside work RAM and HRAM and every EI clears it (the next charge looks again).
 static inline __attribute__((always_inline)) void charge(GBContext* ctx, u32 cycles, bool& plain)
 {
     if (__builtin_expect(plain, 1)) {
@@ -30,16 +30,24 @@ static inline __attribute__((always_inline)) void charge(GBContext* ctx, u32 cyc
     plain = gb_tick_is_plain(ctx);
 }
 
+// Work RAM and HRAM hold no register: a write there leaves `plain` as it is.
+static inline bool ram_address(u16 address)
+{
+    return (address >= 0xC000 && address < 0xE000) || (address >= 0xFF80 && address < 0xFFFF);
+}
+
 static inline void write8(GBContext* ctx, u16 address, u8 value, bool& plain)
 {
     gb_write8(ctx, address, value);
-    plain = false;
+    if (!ram_address(address))
+        plain = false;
 }
 
 static inline void push16(GBContext* ctx, u16 value, bool& plain)
 {
     gb_push16(ctx, value);
-    plain = false;
+    if (!ram_address(ctx->sp) || !ram_address((u16)(ctx->sp + 1)))
+        plain = false;
 }
 
 // Instruction bytes come from ROM or work RAM almost always; read those without the bus call
@@ -82,6 +90,12 @@ u8 read_alu_immediate(GBContext* ctx)
     u16 bank = opcode_address < 0x4000 ? 0 : ctx->rom_bank;
     u8 v = fetch8(ctx);
     return gbrt_imm_override8(ctx, bank, opcode_address, v);
+}
+
+// The immediate of ADD, ADC, SUB and SBC: without an override hook, just the byte.
+static inline u8 alu_immediate(GBContext* ctx)
+{
+    return __builtin_expect(gbrt_imm_override_hook == nullptr, 1) ? fetch8(ctx) : read_alu_immediate(ctx);
 }
 
 static inline u16 bank_of(const GBContext* ctx, u16 address) { return address < 0x4000 ? 0 : ctx->rom_bank; }
@@ -434,7 +448,7 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
         charge(ctx, 16, plain);
         return false;
     case 0xC6: case 0xCE: case 0xD6: case 0xDE:
-        alu(ctx, (op >> 3) & 7, read_alu_immediate(ctx));
+        alu(ctx, (op >> 3) & 7, alu_immediate(ctx));
         charge(ctx, 8, plain);
         return false;
     case 0xE6: case 0xEE: case 0xF6: case 0xFE:
