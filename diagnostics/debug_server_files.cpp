@@ -55,13 +55,9 @@ const char kOutside[] = "path outside the data folder";
 bool resolve_file_path(const char* requested, char path[512], const char* failure, const char** error)
 {
     switch (host_data_file_path(requested, path, 512)) {
-    case HOST_DATA_PATH_OK:
-        return true;
-    case HOST_DATA_PATH_OUTSIDE:
-        *error = kOutside;
-        return false;
-    case HOST_DATA_PATH_NOT_A_FILE:
-        break;
+    case HOST_DATA_PATH_OK: return true;
+    case HOST_DATA_PATH_OUTSIDE: *error = kOutside; return false;
+    case HOST_DATA_PATH_NOT_A_FILE: break;
     }
     *error = failure;
     return false;
@@ -74,14 +70,9 @@ bool resolve_state_path(const char* line, char path[512], const char* failure, c
         return resolve_file_path(requested, path, failure, error);
     int slot = 0;
     switch (read_slot(line, &slot)) {
-    case SLOT_ABSENT:
-        *error = "missing path or slot";
-        return false;
-    case SLOT_INVALID:
-        *error = kBadSlot;
-        return false;
-    case SLOT_OK:
-        break;
+    case SLOT_ABSENT: *error = "missing path or slot"; return false;
+    case SLOT_INVALID: *error = kBadSlot; return false;
+    case SLOT_OK: break;
     }
     char slot_path[512];
     if (!gb_platform_savestate_slot_path(s_ctx, slot, slot_path, sizeof slot_path)) {

@@ -16,8 +16,8 @@
 #include "runtime/devices/ppu.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_atomic_file.h"
-#include "runtime/gb_file_read.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot_deflate.h"
 
