@@ -43,10 +43,13 @@ int open_cloexec(const char* path, int flags, mode_t mode = 0)
 // launcher nor feed it bytes without end. -1 otherwise.
 int open_regular(const char* path, size_t max_size)
 {
+    // Some devices act when they are opened: the type is looked at before the open too.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
     int fd = open_cloexec(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > max_size) {
         close(fd);
         return -1;

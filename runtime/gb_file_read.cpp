@@ -13,13 +13,21 @@ int gb_open_regular_file(const char* path, u64* size)
         errno = ENOENT;
         return -1;
     }
+    // Some devices act when they are opened, so the type is looked at before the open, and
+    // again on what was opened in case the name changed in between.
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
     int fd;
     do {
         fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EINVAL;

@@ -210,10 +210,12 @@ void gbrt_set_interp_log_path(const char* path)
 // follows a link nor waits on a FIFO, and anything else of that name is left alone.
 static FILE* open_interp_log(const char* path)
 {
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return nullptr;
     const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         return nullptr;
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
         close(fd);
         return nullptr;
