@@ -82,7 +82,6 @@ const RigStub rig_stubs[] = {
          LDH_A(0xF8), JP(0x3475)),
     STUB("func_02_7500", 0x02, 0x7500, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)", LD_A(8),
          0x21, 0x5A, 0x26, JP(0x191A)),
-    STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
     STUB("func_1a_4528", 0x1A, 0x4528, "bank-1A VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
