@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr u16 kEffects = 0x5997, kSpawn = 0x5960, kHitFromPlayer = 0x591F, kBlockWrite = 0x5CF1,
-              kBlockWriteD = 0x5CF2;
+constexpr u16 kEffects = 0x5997, kSpawn = 0x5960, kHitFromPlayer = 0x591F, kBlockWrite = 0x5CF1, kBlockWriteD = 0x5CF2;
 
 // The entry's block: world Y 0x0058 (the row's top + 8) and X 0x0230 (its left edge), map byte
 // 0xB422; its top-left tile in the background map is 0x9904 (row 8, column 4).
@@ -86,16 +85,18 @@ TEST(BlockEffects, BreakingBlocksTypes1And5)
 {
     const std::vector<RigCase> cases = {
         effect_case("type 1 at age 2: block 0x60, blank tiles, no sprite", effect(0, 1, 1),
-                    joined({{{entry_byte(0, 0), 1}, {entry_byte(0, 1), 2}, {kBlock, 0x60}}, tiles(0xFF, 0xFF, 0xFF, 0xFF),
+                    joined({{{entry_byte(0, 0), 1}, {entry_byte(0, 1), 2}, {kBlock, 0x60}},
+                            tiles(0xFF, 0xFF, 0xFF, 0xFF),
                             drawn({})})),
         effect_case("type 1 at age 3: two halves", effect(0, 1, 2),
-                    joined({{{kBlock, 0x55}}, kTilesUntouched,
+                    joined({{{kBlock, 0x55}},
+                            kTilesUntouched,
                             drawn({{kY + 0x13, kX - 3, 0x65, 1}, {kY + 0x13, kX + 3, 0x66, 1}})})),
         effect_case("type 1 at age 0x27", effect(0, 1, 0x26),
                     drawn({{kY + 0x37, kX - 0x27, 0x65, 1}, {kY + 0x37, kX + 0x27, 0x66, 1}})),
-        effect_case("type 1 at age 0x28: freed, block 0x60 again, tiles left", effect(0, 1, 0x27),
-                    joined({{{entry_byte(0, 0), 0}, {entry_byte(0, 1), 0x28}, {kBlock, 0x60}}, kTilesUntouched,
-                            drawn({})})),
+        effect_case(
+            "type 1 at age 0x28: freed, block 0x60 again, tiles left", effect(0, 1, 0x27),
+            joined({{{entry_byte(0, 0), 0}, {entry_byte(0, 1), 0x28}, {kBlock, 0x60}}, kTilesUntouched, drawn({})})),
         effect_case("type 1 started at age 0: drawn at age 1", effect(0, 1, 0),
                     drawn({{kY + 0x11, kX - 1, 0x65, 1}, {kY + 0x11, kX + 1, 0x66, 1}})),
         effect_case("type 5 at age 2: block 0x7F, tiles 0x7F", effect(0, 5, 1),
@@ -157,12 +158,15 @@ TEST(BlockEffects, BumpedBlocksTypes2_3And6)
                                     joined({{{kBlock, 0x55}}, drawn({{kY + 0x63, kX, 0x42, 1}})})));
         cases.push_back(effect_case(t.names[2], effect(0, t.type, 6), drawn({{kY + 0x67, kX, 0x42, 1}})));
     }
-    cases.push_back(effect_case("type 2 at age 8: freed, empty block, tiles 0xF4-0xF7", effect(0, 2, 7),
-                                joined({{{entry_byte(0, 0), 0}, {kBlock, 0x00}}, tiles(0xF4, 0xF5, 0xF6, 0xF7), drawn({})})));
-    cases.push_back(effect_case("type 6 at age 8: freed, block 3, tiles 0xF4-0xF7", effect(0, 6, 7),
-                                joined({{{entry_byte(0, 0), 0}, {kBlock, 0x03}}, tiles(0xF4, 0xF5, 0xF6, 0xF7), drawn({})})));
-    RigCase used = effect_case("type 3 at age 8: freed, block 7, tiles 0xF8-0xFB with their attribute", effect(0, 3, 7),
-                               joined({{{entry_byte(0, 0), 0}, {kBlock, 0x07}}, tiles(0xF8, 0xF9, 0xFA, 0xFB), drawn({})}));
+    cases.push_back(
+        effect_case("type 2 at age 8: freed, empty block, tiles 0xF4-0xF7", effect(0, 2, 7),
+                    joined({{{entry_byte(0, 0), 0}, {kBlock, 0x00}}, tiles(0xF4, 0xF5, 0xF6, 0xF7), drawn({})})));
+    cases.push_back(
+        effect_case("type 6 at age 8: freed, block 3, tiles 0xF4-0xF7", effect(0, 6, 7),
+                    joined({{{entry_byte(0, 0), 0}, {kBlock, 0x03}}, tiles(0xF4, 0xF5, 0xF6, 0xF7), drawn({})})));
+    RigCase used =
+        effect_case("type 3 at age 8: freed, block 7, tiles 0xF8-0xFB with their attribute", effect(0, 3, 7),
+                    joined({{{entry_byte(0, 0), 0}, {kBlock, 0x07}}, tiles(0xF8, 0xF9, 0xFA, 0xFB), drawn({})}));
     used.setup = attribute;
     used.check = attributes_in_bank_1(0x85);
     cases.push_back(used);
@@ -175,8 +179,7 @@ TEST(BlockEffects, TileWritesWaitForHorizontalBlanking)
     RigCart cart = effects_cart();
     std::vector<RigVal> set = world(effect(0, 3, 7));
     set.front() = {rLCDC, 0x91};
-    RigCase used{"type 3 at age 8, LCD on", kEffects, set,
-                 joined({{{kBlock, 0x07}}, tiles(0xF8, 0xF9, 0xFA, 0xFB)})};
+    RigCase used{"type 3 at age 8, LCD on", kEffects, set, joined({{{kBlock, 0x07}}, tiles(0xF8, 0xF9, 0xFA, 0xFB)})};
     used.setup = marks;
     RigCase blank{"type 2 at age 2, LCD on", kEffects, world(effect(0, 2, 1)), {{kBlock, 0x18}}};
     blank.set.front() = {rLCDC, 0x91};
@@ -186,28 +189,40 @@ TEST(BlockEffects, TileWritesWaitForHorizontalBlanking)
 TEST(BlockEffects, TheLoopOverTheEightEntries)
 {
     const std::vector<RigCase> cases = {
-        effect_case("an empty list changes no age", {}, joined({{{entry_byte(0, 1), 0x33}, {entry_byte(7, 1), 0x33}},
-                                                               drawn({})})),
-        effect_case("another type only ages", effect(0, 7, 4),
-                    joined({{{entry_byte(0, 0), 7}, {entry_byte(0, 1), 5}, {kBlock, 0x55}}, kTilesUntouched, drawn({})})),
+        effect_case("an empty list changes no age", {},
+                    joined({{{entry_byte(0, 1), 0x33}, {entry_byte(7, 1), 0x33}}, drawn({})})),
+        effect_case(
+            "another type only ages", effect(0, 7, 4),
+            joined({{{entry_byte(0, 0), 7}, {entry_byte(0, 1), 5}, {kBlock, 0x55}}, kTilesUntouched, drawn({})})),
         // the first entry's hook comes back to the loop's tail, the last entry still runs
         effect_case("a hook first, a figure last", joined({effect(0, 2, 1), effect(7, 4, 1)}),
-                    joined({{{kBlock, 0x18}, {entry_byte(7, 1), 2}}, tiles(0xFF, 0xFF, 0xFF, 0xFF),
+                    joined({{{kBlock, 0x18}, {entry_byte(7, 1), 2}},
+                            tiles(0xFF, 0xFF, 0xFF, 0xFF),
                             drawn({{kY + 0x41, kX, 0xA0, 1}})})),
-        effect_case("two entries with hooks", joined({effect(2, 5, 1), effect(5, 6, 7)}),
-                    joined({{{entry_byte(2, 1), 2}, {entry_byte(5, 0), 0}, {kBlock, 0x03}},
-                            tiles(0xF4, 0xF5, 0xF6, 0xF7)})),
+        effect_case(
+            "two entries with hooks", joined({effect(2, 5, 1), effect(5, 6, 7)}),
+            joined({{{entry_byte(2, 1), 2}, {entry_byte(5, 0), 0}, {kBlock, 0x03}}, tiles(0xF4, 0xF5, 0xF6, 0xF7)})),
         // the working copies of the last entry
-        effect_case("working copies", joined({effect(7, 7, 0x20), {{entry_byte(7, 3), 0x01}, {entry_byte(7, 5), 0x03}}}),
-                    {{sA23E, 7}, {sA23F, 0x21}, {sA240, 0x58}, {sA241, 0x01}, {sA242, 0x30}, {sA243, 0x03},
-                     {RIG_WORD | hFFB7, 0x0158}, {RIG_WORD | hFFB9, 0x0330}}),
+        effect_case("working copies",
+                    joined({effect(7, 7, 0x20), {{entry_byte(7, 3), 0x01}, {entry_byte(7, 5), 0x03}}}),
+                    {{sA23E, 7},
+                     {sA23F, 0x21},
+                     {sA240, 0x58},
+                     {sA241, 0x01},
+                     {sA242, 0x30},
+                     {sA243, 0x03},
+                     {RIG_WORD | hFFB7, 0x0158},
+                     {RIG_WORD | hFFB9, 0x0330}}),
     };
     rig_run_cases(effects_cart(), cases);
     // Each hook is reached in bank 0x24, and the routine returns in bank 01 with the stack as it was.
-    GBContext* c = rig_call_modes(effects_cart(), [](GBContext* m) {
-        for (const RigVal& v : world(joined({effect(0, 1, 1), effect(1, 5, 1), effect(2, 2, 7)})))
-            rig_set(m, v);
-    }, kEffects);
+    GBContext* c = rig_call_modes(
+        effects_cart(),
+        [](GBContext* m) {
+            for (const RigVal& v : world(joined({effect(0, 1, 1), effect(1, 5, 1), effect(2, 2, 7)})))
+                rig_set(m, v);
+        },
+        kEffects);
     const std::vector<RigCall>& calls = rig_calls(c);
     for (RigCall hook : {RigCall{0x7B43, 0x24}, RigCall{0x7B80, 0x24}, RigCall{0x7B03, 0x24}})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), hook), 1) << std::hex << hook.addr;
@@ -229,8 +244,8 @@ std::vector<RigVal> used_entries(int count)
 // What a new entry holds.
 std::vector<RigVal> new_entry(int e, u8 type, u8 y, u8 y_high, u8 x, u8 x_high)
 {
-    return {{entry_byte(e, 0), type}, {entry_byte(e, 1), 1}, {entry_byte(e, 2), y},
-            {entry_byte(e, 3), y_high}, {entry_byte(e, 4), x}, {entry_byte(e, 5), x_high}, {sA23E, type}};
+    return {{entry_byte(e, 0), type}, {entry_byte(e, 1), 1},      {entry_byte(e, 2), y}, {entry_byte(e, 3), y_high},
+            {entry_byte(e, 4), x},    {entry_byte(e, 5), x_high}, {sA23E, type}};
 }
 
 TEST(BlockEffectSpawner, TheFirstFreeEntryAndTheObjectsNearTheBlock)
@@ -245,16 +260,21 @@ TEST(BlockEffectSpawner, TheFirstFreeEntryAndTheObjectsNearTheBlock)
          joined({new_entry(3, 1, 0x58, 0x02, 0x10, 0x01), {{entry_byte(2, 0), 9}, {entry_byte(4, 0), 0}}})},
         {"the centre carries into X's high byte", kSpawn, joined({used_entries(7), at(0x00FF, 0x00F8), {{RIG_B, 6}}}),
          new_entry(7, 6, 0xF8, 0x00, 0x00, 0x01)},
-        {"all eight in use: nothing", kSpawn, joined({used_entries(8), at(0x005C, 0x0123), {{RIG_B, 3}}}),
+        {"all eight in use: nothing",
+         kSpawn,
+         joined({used_entries(8), at(0x005C, 0x0123), {{RIG_B, 3}}}),
          {{sA256, 0x77}, {sA23E, 0x77}, {entry_byte(0, 1), 0}, {entry_byte(7, 0), 9}}},
     };
     rig_run_cases(rig_game_cart(), cases);
     // The objects' marker runs after the entry and only then.
     for (int used : {0, 8}) {
-        GBContext* c = rig_call_modes(rig_game_cart(), [&](GBContext* m) {
-            for (const RigVal& v : joined({used_entries(used), {{RIG_B, 2}}}))
-                rig_set(m, v);
-        }, kSpawn);
+        GBContext* c = rig_call_modes(
+            rig_game_cart(),
+            [&](GBContext* m) {
+                for (const RigVal& v : joined({used_entries(used), {{RIG_B, 2}}}))
+                    rig_set(m, v);
+            },
+            kSpawn);
         const std::vector<RigCall>& calls = rig_calls(c);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x2F72, 0x01}), used == 8 ? 0 : 1);
         gb_context_destroy(c);
@@ -265,8 +285,12 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
 {
     auto hit = [](u8 tens, u8 hundreds, u8 form, std::vector<RigVal> more = {}) {
         return joined({used_entries(0),
-                       {{sA262, tens}, {sA263, hundreds}, {sA216, form}, {RIG_WORD | hFFC0, 0x00F8},
-                        {RIG_WORD | hFFC2, 0x01F8}, {RIG_B, 4}},
+                       {{sA262, tens},
+                        {sA263, hundreds},
+                        {sA216, form},
+                        {RIG_WORD | hFFC0, 0x00F8},
+                        {RIG_WORD | hFFC2, 0x01F8},
+                        {RIG_B, 4}},
                        more});
     };
     const std::vector<RigCase> cases = {
@@ -279,7 +303,9 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
                  new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
         {"grown form", kHitFromPlayer, hit(0x45, 0, 2),
          joined({{{RIG_WORD | hFFB9, 0x0208}, {RIG_WORD | hFFB7, 0x0100}}, new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
-        {"all in use: still counted", kHitFromPlayer, joined({hit(0x50, 3, 1), used_entries(8)}),
+        {"all in use: still counted",
+         kHitFromPlayer,
+         joined({hit(0x50, 3, 1), used_entries(8)}),
          {{sA262, 0x51}, {sA263, 3}, {entry_byte(0, 1), 0}}},
     };
     rig_run_cases(rig_game_cart(), cases);

@@ -54,11 +54,17 @@ void mark_header(GBContext* c)
 TEST(LevelHeaderLoad, TheHeaderAndTheAlternativeStart)
 {
     std::vector<RigCase> cases = {
-        {"level 3", kHeaderLoad, {{sA269, 3}, {sA27D, 0xF7}, {sA2A0, 0x55}, {hFF9B, 0x0B}},
+        {"level 3",
+         kHeaderLoad,
+         {{sA269, 3}, {sA27D, 0xF7}, {sA2A0, 0x55}, {hFF9B, 0x0B}},
          with(header(0x80, 0x80), {{sA2A0, 0}, {hFF9B, 2}})},
-        {"level 3, alternative start", kHeaderLoad, {{sA269, 3}, {sA27D, 0x08}, {hFF9B, 0x0B}},
+        {"level 3, alternative start",
+         kHeaderLoad,
+         {{sA269, 3}, {sA27D, 0x08}, {hFF9B, 0x0B}},
          with(header(0x18, 0x80), {{sA2A0, 0xFF}, {hFF9B, 2}})},
-        {"level 0x1E, alternative start", kHeaderLoad, {{sA269, 0x1E}, {sA27D, 0xFF}, {hFF9B, 0x0B}},
+        {"level 0x1E, alternative start",
+         kHeaderLoad,
+         {{sA269, 0x1E}, {sA27D, 0xFF}, {hFF9B, 0x0B}},
          with(header(0xF0, 0xA0), {{sA2A0, 0xFF}})},
     };
     for (RigCase& c : cases)

@@ -17,11 +17,10 @@ constexpr u16 kPlayer = 0x530D, kFigure = 0x534C, kFixed = 0x5550;
 std::vector<RigVal> player(std::vector<RigVal> more = {})
 {
     std::vector<RigVal> v = {
-        {sA221, 0},    {sA268, 0},    {sA22B, 1},    {sA287, 0},    {sA291, 0},    {sA214, 0},    {sA26B, 0},
-        {sA215, 1},    {sA200, 0x80}, {sA222, 0},    {sA285, 0},    {sA217, 0},    {sA216, 1},    {sA24D, 0},
-        {sA25A, 0},    {sA271, 0},    {sA272, 0},    {sA2B3, 0},    {sA27A, 0},    {sA279, 0},    {hFF97, 0},
-        {hFFC0, 0x50}, {hFFC8, 0x20}, {hFFC2, 0x80}, {hFFCA, 0x40}, {sA232, 0},    {sA233, 0},    {sA460, 0},
-        {hFF8D, 0},    {hFFBB, 0x77}, {hFFC7, 0x55},
+        {sA221, 0},    {sA268, 0}, {sA22B, 1}, {sA287, 0}, {sA291, 0}, {sA214, 0},    {sA26B, 0},    {sA215, 1},
+        {sA200, 0x80}, {sA222, 0}, {sA285, 0}, {sA217, 0}, {sA216, 1}, {sA24D, 0},    {sA25A, 0},    {sA271, 0},
+        {sA272, 0},    {sA2B3, 0}, {sA27A, 0}, {sA279, 0}, {hFF97, 0}, {hFFC0, 0x50}, {hFFC8, 0x20}, {hFFC2, 0x80},
+        {hFFCA, 0x40}, {sA232, 0}, {sA233, 0}, {sA460, 0}, {hFF8D, 0}, {hFFBB, 0x77}, {hFFC7, 0x55},
     };
     v.insert(v.end(), more.begin(), more.end());
     return v;
@@ -77,14 +76,12 @@ TEST(PlayerSprite, TheFigureFromThePlayersState)
         player_case("second group: count out", kFigure, {{sA22B, 2}, {sA287, 0x03}}, player_drawn(0x14, 0x77)),
         player_case("second group: sA291", kFigure, {{sA22B, 0}, {sA291, 5}}, player_drawn(0x0F, 0x77)),
         player_case("second group: standing", kFigure, {{sA22B, 0}}, player_drawn(0x09, 0x77)),
-        player_case("second group: standing, sA215 clear", kFigure, {{sA22B, 0}, {sA215, 0}},
-                    player_drawn(0x0B, 0x77)),
+        player_case("second group: standing, sA215 clear", kFigure, {{sA22B, 0}, {sA215, 0}}, player_drawn(0x0B, 0x77)),
         player_case("second group: moving right", kFigure, {{sA22B, 0}, {sA26B, 1}, {sA200, 0x81}},
                     player_drawn(0x0C, 0x77, {{sA460, 4}})),
         player_case("second group: sA200 = 0x80", kFigure, {{sA22B, 0}, {sA26B, 1}}, player_drawn(0x04, 0x77)),
-        player_case("second group: moving left, frame 2", kFigure, {{sA22B, 0}, {sA26B, 1}, {sA200, 0x7F},
-                                                                    {sA222, 0x08}},
-                    player_drawn(0x07, 0x77, {{sA460, 0}})),
+        player_case("second group: moving left, frame 2", kFigure,
+                    {{sA22B, 0}, {sA26B, 1}, {sA200, 0x7F}, {sA222, 0x08}}, player_drawn(0x07, 0x77, {{sA460, 0}})),
     };
     rig_run_cases(cart, cases);
 }
@@ -98,7 +95,8 @@ TEST(PlayerSprite, TheFormsFigureSet)
         player_case("form 2 with bit 2 of sA24D", kPlayer, {{sA216, 2}, {sA24D, 0x04}}, player_drawn(0x67, 1)),
         player_case("form 2, sA24D without bit 2", kPlayer, {{sA216, 2}, {sA24D, 0x03}}, player_drawn(0x4D, 1)),
         player_case("form 3", kPlayer, {{sA216, 3}}, player_drawn(0x78, 1, {{sA25A, 0}})),
-        player_case("form 3 with sA25A running", kPlayer, {{sA216, 3}, {sA25A, 2}}, player_drawn(0x98, 1, {{sA25A, 1}})),
+        player_case("form 3 with sA25A running", kPlayer, {{sA216, 3}, {sA25A, 2}},
+                    player_drawn(0x98, 1, {{sA25A, 1}})),
         player_case("form 4 adds nothing", kPlayer, {{sA216, 4}}, player_drawn(0x08, 1)),
         // the flicker after a change of form
         player_case("sA217 3 -> 2 with form 0: nothing added", kPlayer, {{sA216, 0}, {sA217, 3}},
@@ -128,10 +126,13 @@ TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
     };
     rig_run_cases(rig_game_cart(), cases);
     // The hook was reached with the Y difference on the stack, in bank 0x26, once.
-    GBContext* c = rig_call_modes(rig_game_cart(), [](GBContext* m) {
-        for (const RigVal& v : player())
-            rig_set(m, v);
-    }, kPlayer);
+    GBContext* c = rig_call_modes(
+        rig_game_cart(),
+        [](GBContext* m) {
+            for (const RigVal& v : player())
+                rig_set(m, v);
+        },
+        kPlayer);
     const std::vector<RigCall>& calls = rig_calls(c);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x6B00, 0x26}), 1);
     EXPECT_EQ(c->rom_bank, 0x01u);
@@ -189,10 +190,13 @@ TEST(PlayerSprite, TheFixedFigure)
     };
     rig_run_cases(rig_game_cart(), cases);
     // Off screen the hook is not reached.
-    GBContext* c = rig_call_modes(rig_game_cart(), [](GBContext* m) {
-        for (const RigVal& v : player({{hFFC0, 0x9E}}))
-            rig_set(m, v);
-    }, kFixed);
+    GBContext* c = rig_call_modes(
+        rig_game_cart(),
+        [](GBContext* m) {
+            for (const RigVal& v : player({{hFFC0, 0x9E}}))
+                rig_set(m, v);
+        },
+        kFixed);
     const std::vector<RigCall>& calls = rig_calls(c);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x6B00, 0x26}), 0);
     gb_context_destroy(c);

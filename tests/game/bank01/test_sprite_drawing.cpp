@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr u16 kDrawer = 0x5297, kTwoDigits = 0x5267, kOneDigit = 0x5272, kBlankStale = 0x52E7,
-              kBlankAll = 0x5302;
+constexpr u16 kDrawer = 0x5297, kTwoDigits = 0x5267, kOneDigit = 0x5272, kBlankStale = 0x52E7, kBlankAll = 0x5302;
 
 // The drawer's copies in banks 2C and 2D stand in for it (rig_stubs.cpp): each metasprite
 // becomes one entry of its parameters, and the copy far-jumps back to 0x4672.
@@ -29,15 +28,18 @@ TEST(MetaspriteDrawer, TheColourVariantChoosesTheCopyAndTheWayBackIsBank01)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        GBContext* c = rig_call_modes(rig_game_cart(), [&](GBContext* m) {
-            rig_poke(m, hFFF6, t.variant);
-            rig_poke(m, hFFC4, 0x30);
-            rig_poke(m, hFFC5, 0x48);
-            rig_poke(m, hFFC6, 0x9C);
-            rig_poke(m, hFFBB, 0x01);
-            rig_poke(m, hFF8D, 0x0C);
-            m->ime = 0;
-        }, kDrawer);
+        GBContext* c = rig_call_modes(
+            rig_game_cart(),
+            [&](GBContext* m) {
+                rig_poke(m, hFFF6, t.variant);
+                rig_poke(m, hFFC4, 0x30);
+                rig_poke(m, hFFC5, 0x48);
+                rig_poke(m, hFFC6, 0x9C);
+                rig_poke(m, hFFBB, 0x01);
+                rig_poke(m, hFF8D, 0x0C);
+                m->ime = 0;
+            },
+            kDrawer);
         const std::vector<RigCall>& calls = rig_calls(c);
         ASSERT_EQ(std::count(calls.begin(), calls.end(), t.copy), 1);
         EXPECT_EQ(rig_peek(c, sprite_at(0x0C)), 0x30);
@@ -60,12 +62,14 @@ TEST(NumberWriter, DigitsAsSpritesEightPixelsApart)
     };
     std::vector<RigCase> cases = {
         {"two digits, left first", kTwoDigits, digits(0x3A, 0x50, 0x08),
-         joined({entry_at(0x08, 0x20, 0x50, 0x83, 0x05), entry_at(0x0C, 0x20, 0x58, 0x8A, 0x05),
+         joined({entry_at(0x08, 0x20, 0x50, 0x83, 0x05),
+                 entry_at(0x0C, 0x20, 0x58, 0x8A, 0x05),
                  {{hFFC5, 0x60}, {hFF8D, 0x10}, {hFF98, 0x8A}, sprite_byte(0x10, 0xEE)}})},
         {"one digit, the low one", kOneDigit, digits(0x3A, 0x50, 0x08),
          joined({entry_at(0x08, 0x20, 0x50, 0x8A, 0x05), {{hFFC5, 0x58}, {hFF8D, 0x0C}, sprite_byte(0x0C, 0xEE)}})},
         {"X wraps past 0xFF", kTwoDigits, digits(0xF0, 0xFC, 0x00),
-         joined({entry_at(0x00, 0x20, 0xFC, 0x8F, 0x05), entry_at(0x04, 0x20, 0x04, 0x80, 0x05),
+         joined({entry_at(0x00, 0x20, 0xFC, 0x8F, 0x05),
+                 entry_at(0x04, 0x20, 0x04, 0x80, 0x05),
                  {{hFFC5, 0x0C}, {hFF8D, 0x08}}})},
         {"the position wraps to the buffer's start after 0xA1FF", kOneDigit, digits(0x07, 0x10, 0xFC),
          joined({entry_at(0xFC, 0x20, 0x10, 0x87, 0x05), {{hFF8D, 0x00}}})},
@@ -84,15 +88,40 @@ TEST(SpriteBlanking, StaleEntriesOfThePreviousFrame)
         };
     };
     const std::vector<RigCase> cases = {
-        {"the previous frame drew more", kBlankStale, {{hFF8D, 0x10}, {sA26E, 0x20}}, {{sA26E, 0x10}}, 0,
-         mark_sprites, check_range(0xA110, 0xA120)},
-        {"the previous frame drew less", kBlankStale, {{hFF8D, 0x20}, {sA26E, 0x10}}, {{sA26E, 0x20}}, 0,
-         mark_sprites, check_range(0, 0)},
-        {"both alike: the first free byte all the same", kBlankStale, {{hFF8D, 0x10}, {sA26E, 0x10}},
-         {{sA26E, 0x10}}, 0, mark_sprites, check_range(0xA110, 0xA111)},
-        {"an empty frame after a full one", kBlankStale, {{hFF8D, 0x00}, {sA26E, 0xA0}}, {{sA26E, 0x00}}, 0,
-         mark_sprites, check_range(0xA100, 0xA1A0)},
-        {"the whole buffer", kBlankAll, {{hFF8D, 0x40}}, {{hFF8D, 0x40}, {RIG_HL, 0xA1A0}}, 0, mark_sprites,
+        {"the previous frame drew more",
+         kBlankStale,
+         {{hFF8D, 0x10}, {sA26E, 0x20}},
+         {{sA26E, 0x10}},
+         0,
+         mark_sprites,
+         check_range(0xA110, 0xA120)},
+        {"the previous frame drew less",
+         kBlankStale,
+         {{hFF8D, 0x20}, {sA26E, 0x10}},
+         {{sA26E, 0x20}},
+         0,
+         mark_sprites,
+         check_range(0, 0)},
+        {"both alike: the first free byte all the same",
+         kBlankStale,
+         {{hFF8D, 0x10}, {sA26E, 0x10}},
+         {{sA26E, 0x10}},
+         0,
+         mark_sprites,
+         check_range(0xA110, 0xA111)},
+        {"an empty frame after a full one",
+         kBlankStale,
+         {{hFF8D, 0x00}, {sA26E, 0xA0}},
+         {{sA26E, 0x00}},
+         0,
+         mark_sprites,
+         check_range(0xA100, 0xA1A0)},
+        {"the whole buffer",
+         kBlankAll,
+         {{hFF8D, 0x40}},
+         {{hFF8D, 0x40}, {RIG_HL, 0xA1A0}},
+         0,
+         mark_sprites,
          check_range(0xA100, 0xA1A0)},
     };
     rig_run_cases(rig_game_cart(), cases);

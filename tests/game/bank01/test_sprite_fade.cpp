@@ -26,18 +26,21 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.count);
-        GBContext* c = rig_call_modes(rig_game_cart(), [&](GBContext* m) {
-            gb_write8(m, rLCDC, 0x00); // the palette memory takes writes whatever the LCD does
-            m->ppu->obj_palette_ram[5] = 0x55;
-            m->ppu->obj_palette_ram[6] = 0x34;
-            m->ppu->obj_palette_ram[7] = 0x12;
-            gb_write8(m, rOCPS, 0x00);
-            rig_poke(m, sA266, t.count);
-            rig_poke(m, hFFC4, 0x50);
-            rig_poke(m, hFFC5, 0x34);
-            rig_poke(m, hFFC6, 0xF0);
-            rig_poke(m, hFFBB, 0x00);
-        }, kFade);
+        GBContext* c = rig_call_modes(
+            rig_game_cart(),
+            [&](GBContext* m) {
+                gb_write8(m, rLCDC, 0x00); // the palette memory takes writes whatever the LCD does
+                m->ppu->obj_palette_ram[5] = 0x55;
+                m->ppu->obj_palette_ram[6] = 0x34;
+                m->ppu->obj_palette_ram[7] = 0x12;
+                gb_write8(m, rOCPS, 0x00);
+                rig_poke(m, sA266, t.count);
+                rig_poke(m, hFFC4, 0x50);
+                rig_poke(m, hFFC5, 0x34);
+                rig_poke(m, hFFC6, 0xF0);
+                rig_poke(m, hFFBB, 0x00);
+            },
+            kFade);
         EXPECT_EQ(colour_3(c), t.colour);
         EXPECT_EQ(c->ppu->obj_palette_ram[5], 0x55) << "nothing before colour 3";
         EXPECT_EQ(gb_read8(c, rOCPS) & 0xBF, t.colour == 0x1234 ? 0x00 : 0x88) << "auto-increment from 0x86";
@@ -63,7 +66,9 @@ TEST(SpriteTileSets, TheFormChoosesTheTileSet)
         {"form 0", kForm, form(0, 0x00), {{sA216, 0}, {sA21A, 0x00}, {hFFF8, 7}}},
         // 0x463F goes back to the home bank's item code, which starts the form timer and clears
         // the item code
-        {"form 3 from an item", kForm3, {{sA21A, 0x10}, {sA216, 1}, {sA470, 0}, {sA217, 0}, {sA26C, 2}},
+        {"form 3 from an item",
+         kForm3,
+         {{sA21A, 0x10}, {sA216, 1}, {sA470, 0}, {sA217, 0}, {sA26C, 2}},
          {{sA216, 3}, {sA21A, 0x11}, {sA470, 0x14}, {hFFF8, 7}, {sA217, 0x40}, {sA26C, 0}, {RIG_ROM_BANK, 1}}},
         {"form 3 from an item, set already 1", kForm3, {{sA21A, 0x01}}, {{sA21A, 0x01}, {sA216, 3}}},
     };
