@@ -4,8 +4,8 @@
 ; during horizontal blanking. The tile writes of most changes are done by colour hooks of bank
 ; 0x24, which also write the attribute bytes and far-jump back to the loop's tail 0x59DF.
 ;
-; Types: 1 and 5 (a block breaking into two halves), 4 (a figure rising from the block), 2, 3
-; and 6 (a block bumped up and down, then left as an empty, used or other block).
+; Types 1 and 5 send two halves apart, 4 raises an animated figure out of the block, 2, 3 and 6
+; bump the block up and down; each type leaves its own block behind.
 
 .include "../include/hardware.inc"
 .include "../include/hram.inc"
@@ -40,19 +40,19 @@
     ldh [hFFBA], a
     ld a, [sA23E]
     cp $01
-    jr z, effect_breaking
+    jr z, effect_type_1
     cp $05
-    jr z, effect_breaking_hard
+    jr z, effect_type_5
     cp $04
-    jp z, effect_rising
+    jp z, effect_type_4
     cp $02
-    jp z, effect_bumped_empty
+    jp z, effect_type_2
     cp $03
-    jp z, effect_bumped_used
+    jp z, effect_type_3
     cp $06
-    jp z, effect_bumped_other
+    jp z, effect_type_6
 
-; The next entry; the list ends where the entry address wraps to 0xAB00.
+; The next entry; the list ends after 0xAAF0, where the low byte wraps to 0.
 .assert $59DF
 .entry func_01_59df
     pop hl
@@ -63,21 +63,21 @@
     jr nz, func_01_5997.entry_loop
     ret
 
-; Types 1 and 5: the block changes at age 2, two halves fly apart from age 3, the entry ends at
-; age 0x28.
-effect_breaking:
+; Types 1 and 5: the block changes at age 2 (to 0x60 and 0x7F), two halves fly apart from age
+; 3, the entry ends at age 0x28 with the block written once more.
+effect_type_1:
     ld a, [sA23F]
     cp $02
-    jp z, effect_breaking_start
+    jp z, effect_type_1_start
     cp $28
-    jp z, effect_breaking_end
+    jp z, effect_type_1_end
     jr effect_halves
-effect_breaking_hard:
+effect_type_5:
     ld a, [sA23F]
     cp $02
-    jp z, effect_breaking_hard_start
+    jp z, effect_type_5_start
     cp $28
-    jp z, effect_breaking_hard_end
+    jp z, effect_type_5_end
 effect_halves:
     ld a, [sA23F]
     ld e, a
@@ -121,19 +121,19 @@ effect_halves:
 ; The halves' height by age.
 .data $5A4A, $5A71
 .org $5A72
-effect_breaking_start:
+effect_type_1_start:
     ld a, $60
 .assert $5A74
     call func_01_5cf1
 .assert $5A77
     jp block_tiles_blank
-effect_breaking_hard_start:
+effect_type_5_start:
     ld a, $7F
 .assert $5A7C
     call func_01_5cf1
 .assert $5A7F
     jp block_tiles_7f
-effect_breaking_end:
+effect_type_1_end:
     ld a, l
     and $F0
     ld l, a
@@ -143,7 +143,7 @@ effect_breaking_end:
     call func_01_5cf1
 .assert $5A8D
     jp func_01_59df
-effect_breaking_hard_end:
+effect_type_5_end:
     ld a, l
     and $F0
     ld l, a
@@ -154,12 +154,12 @@ effect_breaking_hard_end:
 .assert $5A9B
     jp func_01_59df
 
-; Type 4: a figure that rises out of the block, animated, for 0x31 frames.
+; Type 4: a figure that rises out of the block, animated, until age 0x32.
 .assert $5A9E
-effect_rising:
+effect_type_4:
     ld a, [sA23F]
     cp $32
-    jr z, effect_rising_end
+    jr z, effect_type_4_end
     srl a
     ld e, a
     ld d, $00
@@ -197,7 +197,7 @@ effect_rising:
 .data $5AE0, $5AF8
 .data $5AF9, $5AFC
 .org $5AFD
-effect_rising_end:
+effect_type_4_end:
     ld a, l
     and $F0
     ld l, a
@@ -205,7 +205,7 @@ effect_rising_end:
     jp func_01_59df
 
 ; Type 3: bumped, then left as block 7, whose tiles and attributes are written here.
-effect_bumped_used:
+effect_type_3:
     ld a, [sA23F]
     cp $02
     jp z, effect_bumped_start
@@ -272,20 +272,20 @@ effect_bumped_used:
 .assert $5B6D
     jp func_01_4100
 
-; Types 2 and 6: bumped, then left as an empty block (2) or block 3 (6).
-effect_bumped_empty:
+; Types 2 and 6: bumped, then left as block 0 (2) or block 3 (6), tiles 0xF4-0xF7.
+effect_type_2:
     ld a, [sA23F]
     cp $02
     jp z, effect_bumped_start
     cp $08
-    jr z, effect_bumped_empty_end
+    jr z, effect_type_2_end
     jr effect_bump_height
-effect_bumped_other:
+effect_type_6:
     ld a, [sA23F]
     cp $02
     jp z, effect_bumped_start
     cp $08
-    jr z, effect_bumped_other_end
+    jr z, effect_type_6_end
 effect_bump_height:
     ld e, a
     ld d, $00
@@ -314,7 +314,7 @@ effect_bump_height:
 ; The bumped block's height by age.
 .data $5BB4, $5BBB
 .org $5BBC
-effect_bumped_empty_end:
+effect_type_2_end:
     ld a, l
     and $F0
     ld l, a
@@ -324,7 +324,7 @@ effect_bumped_empty_end:
     call func_01_5cf1
 .assert $5BC6
     jr block_tiles_plain
-effect_bumped_other_end:
+effect_type_6_end:
     ld a, l
     and $F0
     ld l, a
@@ -356,6 +356,7 @@ block_tiles_plain:
     ld hl, $7B03
     jp func_191a
 .assert $5BF8
+; Nothing reaches the bytes after the far jump.
 .unreached $5BF8, $5BFB
 
 ; Types 2, 3 and 6 at age 2: the block becomes 0x18 until the bump ends.
@@ -388,6 +389,7 @@ block_tiles_blank:
     ld hl, $7B43
     jp func_191a
 .assert $5C26
+; Nothing reaches the bytes after this far jump either; type 5 comes in below.
 .unreached $5C26, $5C2B
 
 .org $5C2C
@@ -416,7 +418,7 @@ block_tiles_7f:
 .assert $5C51
 .endbody
 
-; The attributes of the used block's tiles 0xF8-0xFB: the tile-to-attribute table's entry for
+; The attributes of type 3's tiles 0xF8-0xFB: the tile-to-attribute table's entry for
 ; 0xF8 with the priority bit, in VRAM bank 1. HL comes at the bottom-right tile, DE = 0x1F.
 .body $4100, $412B
 .entry func_01_4100

@@ -257,6 +257,7 @@ player_to_hook:
 .assert $54D4
     jp func_191a
 .assert $54D7
+; Nothing reaches the byte after the far jump.
 .unreached $54D7, $54D7
 
 ; Back from the hook with hFFC4 set and hFFC7 = 0: palette cycling, the screen shake, the player,

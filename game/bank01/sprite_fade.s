@@ -80,11 +80,11 @@
 .second_set:
     ld a, [sA21A]
     and $F0
-    add $01
+    add $01                 ; ADD rather than INC (lands 0x463F)
     ld [sA21A], a
 .request:
     ld a, $07
-    ld [hFFF8], a           ; three-byte store (lands 0x463F)
+    ld [hFFF8], a           ; the absolute store
     ret
 
 ; Form 3 from an item, with its sound; reached by far jump, it goes back to the home bank's item
