@@ -3,6 +3,7 @@
 // the per-level flags.
 #include <gtest/gtest.h>
 
+#include "runtime/gb_bus.h"
 #include "tests/game/rig_cases.h"
 
 namespace {

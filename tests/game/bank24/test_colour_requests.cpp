@@ -32,7 +32,6 @@ RigCart request_cartridge()
     return cart;
 }
 
-u8 wram_bank2(const GBContext* ctx, u16 addr) { return ctx->wram[0x2000 + (addr - 0xD000)]; }
 u8 vram1(const GBContext* ctx, u16 addr) { return ctx->vram[0x2000 + (addr - 0x8000)]; }
 
 // Both WRAM banks' palette buffers hold different bytes, so a read from the wrong bank shows.
@@ -64,6 +63,7 @@ RigSetup posted(u8 code, u8 follow_up, const RigSetup& more = nullptr)
 {
     return [=](GBContext* m) {
         rig_select_bank(m, 0x24);
+        rig_set(m, {rLCDC, 0x00}); // served in VBlank: every upload byte lands
         fill_buffers(m);
         rig_poke(m, sA1DC, 0x78); // BG 26:7870
         rig_poke(m, sA1DD, 0x70);
@@ -105,16 +105,17 @@ TEST(ColourRequests, PaletteCodes)
     for (u16 i = 0; i < 64; i++)
         bank3[i] = (u8)(0xE0 - i);
     const Case cases[] = {
-        {"1: BG from ROM bank 0x26", 1, nullptr, {kBgFromPointer}, rom_bg, none, 0x7870, 1},
+        {"1: BG from ROM bank 0x26", 1, nullptr, {kBgFromPointer, kBgFromHl}, rom_bg, none, 0x7870, 1},
         {"2: OBJ from ROM bank 0x26", 2, nullptr, {kObjFromPointer}, none, rom_obj, 0x7870, 1},
-        {"3: both", 3, nullptr, {kBgFromPointer, kObjFromPointer}, rom_bg, rom_obj, 0x7870, 1},
+        {"3: both", 3, nullptr, {kBgFromPointer, kBgFromHl, kObjFromPointer}, rom_bg, rom_obj, 0x7870, 1},
         {"4: BG from 0xD200 of bank 2, OBJ from the pointer with bank 2 still selected", 4,
          [](GBContext* m) {
              rig_poke(m, sA1DE, 0xD2);
              rig_poke(m, sA1DF, 0x40);
          },
-         {kBgFromPointer, kObjFromPointer}, bank2_buffer(0xD200), bank2_buffer(0xD240), 0xD200, 1},
-        {"5: BG from 0xD200 of bank 2", 5, nullptr, {kBgFromPointer}, bank2_buffer(0xD200), none, 0xD200, 1},
+         {kBgFromPointer, kBgFromHl, kObjFromPointer}, bank2_buffer(0xD200), bank2_buffer(0xD240), 0xD200, 1},
+        {"5: BG from 0xD200 of bank 2", 5, nullptr, {kBgFromPointer, kBgFromHl}, bank2_buffer(0xD200), none, 0xD200,
+         1},
         {"6: BG from 0xD240 of bank 2, the pointer kept", 6, nullptr, {kBgFromHl}, bank2_buffer(0xD240), none, 0x7870,
          1},
         {"1 after a 5: the pointer 0xD200 reads the bank selected at the time", 1,
@@ -125,17 +126,19 @@ TEST(ColourRequests, PaletteCodes)
                  m->wram[0x3000 + 0x200 + i] = (u8)(0xE0 - i); // bank 3
              rig_set(m, {rSVBK, 3});
          },
-         {kBgFromPointer}, bank3, none, 0xD200, 3},
+         {kBgFromPointer, kBgFromHl}, bank3, none, 0xD200, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, posted(c.code, 0, c.more), kHandler);
         expect_served(ctx, c.code, 0);
         EXPECT_EQ(rig_call_addrs(ctx), c.calls);
-        if (!c.bg.empty())
+        if (!c.bg.empty()) {
             EXPECT_EQ(bg_palettes(ctx), c.bg);
-        if (!c.obj.empty())
+        }
+        if (!c.obj.empty()) {
             EXPECT_EQ(obj_palettes(ctx), c.obj);
+        }
         EXPECT_EQ(rig_peek(ctx, sA1DC) << 8 | rig_peek(ctx, sA1DD), c.pointer_after);
         EXPECT_EQ(ctx->wram_bank, c.wram_bank_after);
         gb_context_destroy(ctx);
@@ -235,7 +238,7 @@ TEST(ColourRequests, UnknownCodesAndTheQueuedFollowUp)
     });
     // The 3-then-7 pair over two served VBlanks: the second call copies the tile set.
     GBContext* ctx = rig_call_modes(cart, posted(3, 7, [](GBContext* m) { rig_poke(m, sA21A, 0x10); }), kHandler);
-    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kBgFromPointer, kObjFromPointer}));
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kBgFromPointer, kBgFromHl, kObjFromPointer}));
     rig_forget_calls(ctx);
     ASSERT_TRUE(rig_call(ctx, kHandler).returned);
     EXPECT_EQ(rig_peek(ctx, hFFF9), 7);

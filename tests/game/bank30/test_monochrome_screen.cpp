@@ -20,14 +20,14 @@ RigCart screen_cartridge()
     return cart;
 }
 
-// Game state 0 on the way into the start-up: LCD off, IME on, VBlank enabled, bank 0x20, the
-// far call's return address under the start-up's.
+// Game state 0 on the way into the start-up: LCD off, IME on, VBlank enabled, bank 0x20.
 GBContext* state_0_machine(const RigCart& cart, bool monochrome, u8 key1_armed)
 {
     GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
         rig_select_bank(m, 0x20);
         rig_set(m, {rLCDC, 0x00});
         rig_set(m, {rIE, 0x01});
+        rig_set(m, {rIF, 0x00}); // no VBlank left pending from before the LCD went off
         m->ime = 1;
         if (monochrome)
             m->config.cgb_compatibility_mode = 1; // rKEY1 reads 0xFF
@@ -38,7 +38,6 @@ GBContext* state_0_machine(const RigCart& cart, bool monochrome, u8 key1_armed)
         rig_poke(m, hFFF6, 0x44);
         rig_poke(m, sA1DC, 0x12);
         m->wram[0x2000 + 0x300] = 0x99;
-        gb_push16(m, 0x2AC6);
     });
     return ctx;
 }
@@ -62,7 +61,8 @@ void expect_the_screen(GBContext* ctx)
     EXPECT_EQ(ctx->cgb_double_speed, 0);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x30);
     EXPECT_EQ(ctx->rom_bank, 0x30);
-    EXPECT_EQ(rig_peek16(ctx, ctx->sp), 0x2AC6);
+    EXPECT_EQ(ctx->sp, 0xA8FD); // the return address of the call into the start-up is never taken
+    EXPECT_EQ(rig_peek16(ctx, ctx->sp), kRigSentinel);
     EXPECT_EQ(ctx->ime, 1);
 }
 
@@ -75,13 +75,14 @@ TEST(MonochromeScreen, ShownWhereTheColourTestFails)
         u8 key1;
     };
     const Case cases[] = {
-        {"a monochrome machine (rKEY1 reads 0xFF)", true, 0x00},
         {"a colour machine with a speed switch armed (rKEY1 reads 0x7F)", false, 0x01},
+        {"a monochrome machine (rKEY1 reads 0xFF)", true, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = state_0_machine(cart, c.monochrome, c.key1);
-        ASSERT_TRUE(rig_run_to(ctx, kStartup, kLoop));
+        ASSERT_TRUE(rig_run_to(ctx, kStartup, kLoop)) << std::hex << ctx->pc << " bank " << ctx->rom_bank << " "
+                                                       << rig_unexplained_fallbacks(ctx);
         expect_the_screen(ctx);
         EXPECT_EQ(rig_unexplained_fallbacks(ctx), "");
         gb_context_destroy(ctx);
@@ -107,12 +108,13 @@ TEST_F(RigTest, MonochromeScreenLoopsForGoodThroughInterrupts)
         rig_step(m, RIG_SINGLE_STEP, 0);
         if (m->pc == 0x0040)
             interrupts++;
-        if (pc != 0x0040)
+        if (pc != 0x0040) {
             ASSERT_TRUE(m->pc == kLoop || m->pc == kLoop + 1 || m->pc == 0x0040) << std::hex << m->pc;
+        }
     }
     EXPECT_GT(interrupts, 0u); // the LCD is on: VBlank comes and returns into the loop
     EXPECT_EQ(m->rom_bank, 0x30);
-    EXPECT_EQ(rig_peek16(m, m->sp), 0x2AC6);
+    EXPECT_EQ(m->sp, 0xA8FD);
 }
 
 TEST(MonochromeScreen, Layout)
