@@ -109,6 +109,7 @@ TEST(BgMapQueue, DrawsEveryBlockWithItsAttributes)
         {0x9802, {0x00, 0xFF, 0x80, 0x7F}}, // the table's first and last bytes
         {0x9BDE, {0x11, 0x12, 0x13, 0x14}}, // row 30, column 30: the mask changes nothing
         {0x99C0, {0x21, 0x22, 0x23, 0x24}},
+        {0x98E0, {0x31, 0x32, 0x33, 0x34}}, // its lower row and attributes carry into the next page
     };
     for (bool lcd_on : {false, true}) {
         SCOPED_TRACE(lcd_on ? "LCD on: every pair waits for modes 0 and 1" : "LCD off");
