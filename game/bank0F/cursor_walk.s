@@ -188,6 +188,7 @@
 .walked:
 .assert $48E9
     jp func_0f_4901
+; Nothing reaches these bytes: the standing picture's code begins at its own address.
 .unreached $48EC, $48F3
 .org $48F4
 .standing_picture:
@@ -208,7 +209,7 @@
     add a
     ld e, a
     ld d, $00
-    ld hl, $4AD7        ; picture records
+    ld hl, $4AD7        ; the pictures' records, one pointer each
     add hl, de
     ld a, [hl+]
     ld e, a
@@ -285,6 +286,7 @@
     ld d, h
     ld e, l
     jr .copy
+; Where the standing records of each phase begin, from 0x4BCF.
 .standing_offsets:
 .assert $498C
 .data $498C, $498F
@@ -522,6 +524,10 @@
     ret
 .endbody
 
-; Picture records of the figure: the pointer table (one per picture number), the records, the
-; style records and the free-scroll picture's neighbours; read only.
-.data $4AD7, $4BE6
+; The figure's pictures: one pointer per picture number, the pictures' records (tile and
+; attributes of the four sprites), the records of the styles with pictures of their own, and
+; their standing records.
+.data $4AD7, $4AF6
+.data $4AF7, $4B76
+.data $4B77, $4BCE
+.data $4BCF, $4BE6

@@ -95,6 +95,7 @@
     ret
 .endbody
 
+; A byte between the gates and the cursor's position-0 step that no path reaches.
 .unreached $4315, $4315
 
 ; The step back: on arriving at a scene position whose location needs another one done first,

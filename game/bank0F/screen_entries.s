@@ -11,8 +11,8 @@
 .bank $0F
 
 .body $50D7, $50FE
-entry_scene_2:
 ; Positions 0x02 and 0x19: scene 2.
+entry_scene_2:
     ld a, $30
     ld [sA842], a
     ld a, $9E
@@ -125,8 +125,9 @@ entry_scene_4:
 .endbody
 
 .body $55D0, $561E
-; Positions 0x67 and 0x0D: scene 5, from two sides. The stores go through HL here: the
-; second entry lands at 0x55EC and its fade-out call at 0x560B.
+; Positions 0x67 and 0x0D: scene 5, from two sides. The stores go through HL and the first
+; entry joins the second with an absolute jump: the second lands at 0x55EC and its fade-out
+; call at 0x560B.
 entry_scene_5_from_67:
     ld hl, sA844
     ld a, [hl]

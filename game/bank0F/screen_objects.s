@@ -30,9 +30,12 @@
 .endbody
 
 ; The initial list; eight bytes nobody reads; the layout pointers and the layouts (pieces of
-; Y offset, X offset, tile, attributes, ended by a tile of 0xFF); the six progress bytes that
-; show objects 4-9.
-.data $4BFD, $4E42
+; Y offset, X offset, tile, attributes, ended by a tile of 0xFF); the addresses of the six
+; progress bytes that show objects 4-9.
+.data $4BFD, $4C44
+.data $4C45, $4C4C
+.data $4C4D, $4E36
+.data $4E37, $4E42
 
 ; Objects 4-9 stand for places: shown (layout 2) once their place is done, else absent.
 .body $4E43, $4E6A
@@ -257,7 +260,8 @@
 .endbody
 
 ; Eight places (X low, Y low) for each twinkling object.
-.data $4FA8, $4FC7
+.data $4FA8, $4FB7
+.data $4FB8, $4FC7
 
 ; Every frame: the animation step, then sprite slots 13-39 rebuilt from the visible objects.
 .body $4FC8, $50D6
