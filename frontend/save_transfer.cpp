@@ -184,6 +184,13 @@ const char* quil_status_for_result(int operation, int result)
 
 void quil_choose_file(GBContext* ctx, int operation)
 {
+    // Without a file dialog the player is told so at once, before any question: silence would
+    // look like a cancel they never gave.
+    const bool picker = is_import(operation) ? gb_dialogs_file_picker_available() : gb_save_file_dialog_available();
+    if (!picker) {
+        s_status = "Cannot open the system file picker.";
+        return;
+    }
     if (is_import(operation) &&
         !gb_dialogs()->question_box(
             gb_ui_text("Import save"),

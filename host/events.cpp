@@ -96,6 +96,7 @@ void apply_post_load_host_state(GBContext* ctx)
     } else {
         g_present_count = 0;
     }
+    host_present_restart_fps();
     host_machine_cycles_resync(ctx);
 }
 

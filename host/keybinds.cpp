@@ -1,5 +1,7 @@
 // The key-binding file: nine keys of the "[controls]" section, each an SDL key name. The table
-// lives in memory only; the bindings that drive the game are those of the preferences file.
+// lives in memory only; the bindings that drive the game are those of the preferences file,
+// which takes a key moved here for the first keyboard slot of its button as long as the
+// preferences file holds no line of its own for that slot.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -120,11 +122,37 @@ void drop_conflicts(void)
     }
 }
 
+// What the file's comment says about editing it. Files written before said only "Edit key names
+// to customize.", which stopped being true once the preferences file held keyboard lines.
+const char kOldPromise[] = "# Edit key names to customize. Uses SDL key names.\n";
+const char kEditingRule[] =
+    "# A key changed here sets the first keyboard binding of its button while runtime_prefs.ini\n"
+    "# has no keyboard line for it; the settings menu writes those lines, and then they win.\n"
+    "# Uses SDL key names.\n";
+
+// Puts the true comment in place of the old one, keeping every other byte of the file.
+void replace_old_promise(void)
+{
+    FILE* f = fopen(s_ini_path, "rb");
+    if (!f)
+        return;
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    fclose(f);
+    const size_t at = text.find(kOldPromise);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n'))
+        return;
+    text.replace(at, sizeof kOldPromise - 1, kEditingRule);
+    host_write_file_atomic(s_ini_path, text.data(), text.size());
+}
+
 bool generate_file(void)
 {
     std::string text =
-        "# Game Boy Keybinds\n"
-        "# Edit key names to customize. Uses SDL key names.\n"
+        std::string("# Game Boy Keybinds\n") + kEditingRule +
         "# Common: Z, X, Tab, Return, Up, Down, Left, Right\n"
         "# A-Z letters, Space, Left Shift, Right Shift, Backspace\n\n"
         "[controls]\n";
@@ -163,6 +191,7 @@ int keybinds_init(const char* path)
             apply_file(f);
             fclose(f);
             printf("[Keybinds] Loaded %s\n", s_ini_path);
+            replace_old_promise();
         }
         drop_conflicts();
         return 0;
@@ -181,4 +210,19 @@ int keybinds_scancode(const char* key)
     return -1;
 }
 
+int keybinds_default_scancode(const char* key)
+{
+    for (int i = 0; i < 9; i++)
+        if (key && strcmp(key, s_buttons[i].name) == 0)
+            return s_buttons[i].default_scancode;
+    return -1;
+}
+
 const char* keybinds_path(void) { return s_ini_path; }
+
+void keybinds_forget(void)
+{
+    for (int& sc : s_binds)
+        sc = 0;
+    s_ini_path[0] = 0;
+}

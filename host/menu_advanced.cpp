@@ -46,47 +46,26 @@ bool combo(const char* label, int* current, const char* const* items, int count)
     return picked;
 }
 
-void switch_fullscreen(int m)
-{
-    if (m > 2)
-        m = 0;
-    if (!g_window || m == g_fullscreen_mode)
-        return;
-    if (m == 0) {
-        if (SDL_SetWindowFullscreen(g_window, 0) == 0) {
-            g_fullscreen_mode = 0;
-            SDL_SetWindowSize(g_window, g_windowed_width, g_windowed_height);
-            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    } else {
-        if (g_fullscreen_mode == 0)
-            SDL_GetWindowSize(g_window, &g_windowed_width, &g_windowed_height);
-        if (SDL_SetWindowFullscreen(g_window, m == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN) == 0)
-            g_fullscreen_mode = m;
-    }
-    update_game_viewport();
-}
-
 void display_block(void)
 {
     disabled("Display");
     int mode = g_fullscreen_mode;
     if (combo("Fullscreen", &mode, kFullscreen, 3))
-        switch_fullscreen(mode);
+        menu_pick_fullscreen(mode);
     const char* scaling[4];
     for (int i = 0; i < 4; i++)
         scaling[i] = viewport_mode_name(i);
     if (combo("Scaling Mode", &g_render_scaling_mode, scaling, 4))
         update_game_viewport();
-    combo("Scale Filter", &g_render_filter_mode, kFilters, 2);
+    int filter = g_render_filter_mode;
+    if (combo("Scale Filter", &filter, kFilters, 2))
+        menu_pick_scale_filter(filter);
     if (g_fullscreen_mode != 0) {
         disabled("Window Size disabled while fullscreen.");
     } else {
         int scale = g_scale - 1;
-        if (combo("Window Size", &scale, kScales, 8)) {
-            g_scale = scale + 1;
-            apply_window_scale_preset();
-        }
+        if (combo("Window Size", &scale, kScales, 8))
+            menu_pick_window_size(scale);
     }
     if (ImGui::Checkbox(gb_ui_label("V-Sync"), &s_vsync))
         SDL_GL_SetSwapInterval(s_vsync ? 1 : 0);
@@ -233,6 +212,47 @@ void diagnostics_block(GBContext* ctx, int ww, int wh)
 
 } // namespace
 
+bool menu_pick_fullscreen(int m)
+{
+    if (m > 2)
+        m = 0;
+    if (!g_window || m == g_fullscreen_mode)
+        return false;
+    bool switched = false;
+    if (m == 0) {
+        if (SDL_SetWindowFullscreen(g_window, 0) == 0) {
+            g_fullscreen_mode = 0;
+            host_window_place_centred(g_windowed_width, g_windowed_height);
+            switched = true;
+        }
+    } else {
+        if (g_fullscreen_mode == 0)
+            SDL_GetWindowSize(g_window, &g_windowed_width, &g_windowed_height);
+        if (SDL_SetWindowFullscreen(g_window, m == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN) == 0) {
+            g_fullscreen_mode = m;
+            switched = true;
+        }
+    }
+    update_game_viewport();
+    // A failed switch keeps the old mode, and the file keeps it too.
+    if (switched)
+        save_runtime_preferences();
+    return switched;
+}
+
+void menu_pick_scale_filter(int mode)
+{
+    g_render_filter_mode = mode == 1 ? 1 : 0;
+    save_runtime_preferences();
+}
+
+void menu_pick_window_size(int index)
+{
+    g_scale = index < 0 ? 1 : index > 7 ? 8 : index + 1;
+    apply_window_scale_preset();
+    save_runtime_preferences();
+}
+
 MenuLatency menu_latency_for(int latency_ms, int rate, int buffer_frames)
 {
     const u64 r = rate > 0 ? (u64)rate : 44100;
@@ -242,6 +262,14 @@ MenuLatency menu_latency_for(int latency_ms, int rate, int buffer_frames)
     u64 start = std::min<u64>(std::max(frames, buffer), GB_AUDIO_MAX_START_THRESHOLD);
     const u32 low = (u32)(start / 2) ? (u32)(start / 2) : 1;
     return {(u32)start, low};
+}
+
+std::string binding_editor_label(bool capturing, const GBInputBinding& binding)
+{
+    if (capturing)
+        return gb_ui_text("Press Input...");
+    const std::string label = binding_display_label(binding);
+    return gb_ui_text(label.c_str());
 }
 
 bool binding_editor_wide(float available) { return available >= 720.0f; }
@@ -273,8 +301,7 @@ void render_binding_editor(const char* title, int device, GBInputBinding table[G
             }
             const bool capturing = g_binding_capture_active && g_binding_capture_device == device &&
                                    g_binding_capture_action == action && g_binding_capture_slot == slot;
-            const std::string label =
-                capturing ? std::string(gb_ui_text("Press Input...")) : binding_display_label(table[action][slot]);
+            const std::string label = binding_editor_label(capturing, table[action][slot]);
             if (ImGui::Button((label + "##slot").c_str(), ImVec2(slot_w, 0)))
                 begin_binding_capture(device, action, slot);
             ImGui::SameLine();

@@ -1,14 +1,20 @@
 // The menu library inside the host: Dear ImGui's context with its SDL2 and OpenGL ES backends,
 // the menu theme, the ImGui frame of each presentation (settings menu or statistics overlay and
-// the frame-rate badge), and the per-game preference setters of the menu.
+// the frame-rate badge), the per-game preference setters of the menu, and the read-back of the
+// texts a drawn frame shows.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
 #include "frontend/gb_ui_i18n.h"
+#include "host/atomic_file.h"
 #include "host/audio_out.h"
 #include "host/host_internal.h"
 #include "host/menu_internal.h"
@@ -151,6 +157,116 @@ void host_menu_draw_frame(void)
     const int n = menu_key_taps_frame_end(&s_key_taps, released);
     for (int i = 0; i < n; i++)
         ImGui_ImplSDL2_ProcessEvent(&released[i]);
+}
+
+namespace {
+
+struct DrawnGlyph {
+    float x0, x1, y0, scale; // pen position before and after the glyph, its baseline, its size
+    ImWchar codepoint;
+};
+
+using GlyphsByCorner = std::map<std::pair<float, float>, const ImFontGlyph*>;
+
+// A glyph quad as ImGui's text renderer writes it: two triangles over four fresh vertices
+// (top left, top right, bottom right, bottom left) whose texture corners are a glyph's.
+bool glyph_quad(const ImDrawIdx* idx, const ImDrawVert* vtx, unsigned base, const GlyphsByCorner& glyphs,
+                const ImVec4& clip, DrawnGlyph* out)
+{
+    const unsigned i0 = idx[0] + base;
+    if (idx[1] + base != i0 + 1 || idx[2] + base != i0 + 2 || idx[3] + base != i0 || idx[4] + base != i0 + 2 ||
+        idx[5] + base != i0 + 3)
+        return false;
+    const ImDrawVert& a = vtx[i0];
+    const ImDrawVert& c = vtx[i0 + 2];
+    const auto it = glyphs.find({a.uv.x, a.uv.y});
+    if (it == glyphs.end() || it->second->U1 != c.uv.x || it->second->V1 != c.uv.y)
+        return false;
+    // Glyphs wholly outside their clip rectangle are not seen.
+    if (c.pos.x <= clip.x || a.pos.x >= clip.z || c.pos.y <= clip.y || a.pos.y >= clip.w)
+        return false;
+    const ImFontGlyph* g = it->second;
+    const float scale = g->X1 > g->X0 ? (c.pos.x - a.pos.x) / (g->X1 - g->X0) : 1.0f;
+    const float pen = a.pos.x - g->X0 * scale;
+    *out = DrawnGlyph{pen, pen + g->AdvanceX * scale, a.pos.y - g->Y0 * scale, scale, (ImWchar)g->Codepoint};
+    return true;
+}
+
+void append_utf8(std::string* text, unsigned c)
+{
+    if (c < 0x80) {
+        *text += (char)c;
+    } else if (c < 0x800) {
+        *text += (char)(0xC0 | (c >> 6));
+        *text += (char)(0x80 | (c & 0x3F));
+    } else {
+        *text += (char)(0xE0 | (c >> 12));
+        *text += (char)(0x80 | ((c >> 6) & 0x3F));
+        *text += (char)(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string host_menu_drawn_text(const ImDrawData* data)
+{
+    std::string text;
+    if (!data || !ImGui::GetCurrentContext())
+        return text;
+    GlyphsByCorner glyphs;
+    float space_advance = 0;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.Visible)
+                glyphs[{g.U0, g.V0}] = &g;
+        if (const ImFontGlyph* space = font->FindGlyphNoFallback(' '))
+            space_advance = space->AdvanceX;
+    }
+    bool have_last = false;
+    DrawnGlyph last = {};
+    for (int l = 0; l < data->CmdListsCount; l++) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback)
+                continue;
+            const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+            for (unsigned i = 0; i + 3 <= cmd.ElemCount;) {
+                DrawnGlyph g;
+                if (i + 6 > cmd.ElemCount ||
+                    !glyph_quad(idx + i, list->VtxBuffer.Data, cmd.VtxOffset, glyphs, cmd.ClipRect, &g)) {
+                    i += 3;
+                    continue;
+                }
+                i += 6;
+                // Within one text the pen moves by whole spaces between glyphs; another gap, or
+                // another baseline, starts the next text.
+                if (have_last) {
+                    const float space = space_advance * g.scale;
+                    const float gap = g.x0 - last.x1;
+                    const int spaces = space > 0 ? (int)std::lround(gap / space) : -1;
+                    const bool whole = spaces >= 0 && spaces <= 3 && std::fabs(gap - spaces * space) < 0.25f * space;
+                    if (std::fabs(g.y0 - last.y0) >= 0.5f || !whole)
+                        text += '\n';
+                    else
+                        text.append((size_t)spaces, ' ');
+                }
+                append_utf8(&text, g.codepoint);
+                last = g;
+                have_last = true;
+            }
+        }
+    }
+    if (have_last)
+        text += '\n';
+    return text;
+}
+
+bool host_menu_write_drawn_text(const char* path)
+{
+    if (!path || !ImGui::GetCurrentContext())
+        return false;
+    const std::string text = host_menu_drawn_text(ImGui::GetDrawData());
+    return host_write_file_atomic(path, text.data(), text.size());
 }
 
 void set_active_game_pref(const char* key, const std::string& value)

@@ -172,19 +172,43 @@ void peers_block(float s)
     ImGui::EndTable();
 }
 
+float button_width(const char* label)
+{
+    return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+// Continues the line when an item `width` wide still fits beside the last one; otherwise the
+// item starts a line of its own instead of running out of the window, which has no horizontal
+// scrolling.
+void same_line_if_fits(float width)
+{
+    const float limit = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= limit)
+        ImGui::SameLine();
+}
+
 void direct_block(float s)
 {
     disabled("Direct connect");
-    ImGui::SetNextItemWidth(180 * s);
-    ImGui::InputText(gb_ui_label("Host"), s_manual_host, sizeof s_manual_host);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const char* host = gb_ui_label("Host");
+    const char* port = gb_ui_label("Port");
+    const char* join = gb_ui_label("Join##direct");
+    const float labels = ImGui::CalcTextSize(host, nullptr, true).x + ImGui::CalcTextSize(port, nullptr, true).x +
+                         2 * style.ItemInnerSpacing.x + style.ItemSpacing.x;
+    const NetworkRowLayout row = network_row_layout(ImGui::GetContentRegionAvail().x, 180 * s, 80 * s, labels,
+                                                    style.ItemSpacing.x + button_width(join));
+    ImGui::SetNextItemWidth(row.field_width);
+    ImGui::InputText(host, s_manual_host, sizeof s_manual_host);
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(180 * s);
-    ImGui::InputText(gb_ui_label("Port"), s_manual_port, sizeof s_manual_port);
-    ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Join##direct"))) {
-        int port = 0;
-        if (network_port_text(s_manual_port, &port) && s_manual_host[0]) {
-            if (gb_serial_link_start_connect(s_manual_host, port))
+    ImGui::SetNextItemWidth(row.field_width);
+    ImGui::InputText(port, s_manual_port, sizeof s_manual_port);
+    if (!row.button_below)
+        ImGui::SameLine();
+    if (ImGui::Button(join)) {
+        int port_number = 0;
+        if (network_port_text(s_manual_port, &port_number) && s_manual_host[0]) {
+            if (gb_serial_link_start_connect(s_manual_host, port_number))
                 g_link_status_text = std::string("Connecting to ") + s_manual_host + "...";
             else
                 g_link_status_text = "Connect failed";
@@ -247,6 +271,18 @@ void network_set_relay_fields(const char* url, const char* room)
     snprintf(s_relay_url, sizeof s_relay_url, "%s", url ? url : "");
     snprintf(s_relay_code, sizeof s_relay_code, "%s", room ? room : "");
     s_relay_loaded = true;
+}
+
+NetworkRowLayout network_row_layout(float available, float preferred, float minimum, float labels, float button)
+{
+    if (2 * preferred + labels + button <= available)
+        return {preferred, false};
+    const float shared = (available - labels - button) / 2;
+    if (shared >= minimum)
+        return {shared, false};
+    float alone = (available - labels) / 2;
+    alone = alone < minimum ? minimum : alone > preferred ? preferred : alone;
+    return {alone, true};
 }
 
 bool network_port_text(const char* text, int* port)
@@ -324,12 +360,12 @@ void relay_block(float s)
     ImGui::SetNextItemWidth(220 * s);
     if (ImGui::InputText(gb_ui_label("Room name"), s_relay_code, sizeof s_relay_code))
         g_relay_code = s_relay_code;
-    ImGui::SameLine();
+    same_line_if_fits(button_width(gb_ui_label("Random")));
     if (ImGui::Button(gb_ui_label("Random"))) {
         network_random_room(s_relay_code);
         g_relay_code = s_relay_code;
     }
-    ImGui::SameLine();
+    same_line_if_fits(button_width(gb_ui_label("Host via Relay")));
     if (ImGui::Button(gb_ui_label("Host via Relay")))
         network_relay_host(url);
     disabled("Join Server");
@@ -340,7 +376,7 @@ void relay_block(float s)
         text("Not joined");
     if (ImGui::Button(gb_ui_label("Refresh list")))
         network_relay_refresh();
-    ImGui::SameLine();
+    same_line_if_fits(220 * s);
     ImGui::SetNextItemWidth(220 * s);
     if (ImGui::BeginCombo("##relay_rooms", room_preview().c_str())) {
         for (int i = 0; i < (int)s_rooms.size(); i++) {
@@ -360,7 +396,7 @@ void relay_block(float s)
         }
         ImGui::EndCombo();
     }
-    ImGui::SameLine();
+    same_line_if_fits(button_width(gb_ui_label("Join##relay")));
     if (ImGui::Button(gb_ui_label("Join##relay")))
         relay_join(url);
     if (!s_relay_list_status.empty())

@@ -177,11 +177,8 @@ void look_shader(void)
     for (int i = 0; i < count; i++) {
         const char* name = gb_shader_pipeline_name(pipeline, i);
         ImGui::PushID(i);
-        if (ImGui::Selectable(name ? name : "", i == active) && gb_shader_pipeline_set_active(pipeline, i)) {
-            g_shader_active = name ? name : "";
-            set_active_game_pref("shader", g_shader_active);
-            save_runtime_preferences();
-        }
+        if (ImGui::Selectable(name ? name : "", i == active))
+            menu_pick_shader(i);
         if (i == active)
             ImGui::SetItemDefaultFocus();
         ImGui::PopID();
@@ -228,6 +225,17 @@ void section_look(GBContext* ctx)
 }
 
 } // namespace
+
+bool menu_pick_shader(int index)
+{
+    GBShaderPipeline* pipeline = g_shader_pipeline;
+    if (!gb_shader_pipeline_set_active(pipeline, index))
+        return false;
+    g_shader_active = gb_shader_pipeline_name(pipeline, index);
+    set_active_game_pref("shader", g_shader_active);
+    save_runtime_preferences();
+    return true;
+}
 
 void menu_delete_slot(GBContext* ctx, int slot)
 {

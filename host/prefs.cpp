@@ -168,6 +168,37 @@ void rewrite_binding_lines(const std::string& path)
     host_write_file_atomic(path.c_str(), out.data(), out.size());
 }
 
+// A key-binding file line moved away from its default drives the first keyboard slot of its
+// button, unless the preferences file set that slot itself: the menu's bindings win.
+void apply_key_binding_file(const bool own_first_slot[GB_ACTION_COUNT])
+{
+    static const struct {
+        const char* key;
+        int action;
+    } kKeys[] = {
+        {"a", GB_ACTION_A},         {"b", GB_ACTION_B},       {"select", GB_ACTION_SELECT},
+        {"start", GB_ACTION_START}, {"up", GB_ACTION_UP},     {"down", GB_ACTION_DOWN},
+        {"left", GB_ACTION_LEFT},   {"right", GB_ACTION_RIGHT}, {"turbo", GB_ACTION_FAST_FORWARD},
+    };
+    for (const auto& k : kKeys) {
+        const int scancode = keybinds_scancode(k.key);
+        const bool moved = scancode >= 1 && scancode <= 511 && scancode != keybinds_default_scancode(k.key);
+        if (!moved || own_first_slot[k.action])
+            continue;
+        g_keyboard_bindings[k.action][0] = GBInputBinding{GB_BINDING_KEY, (u16)scancode};
+    }
+}
+
+// A keyboard line for slot 0 with a value that sets the slot.
+bool is_own_first_keyboard_slot(const std::string& key, const std::string& value, int* action)
+{
+    bool keyboard = false;
+    int slot = 0;
+    GBInputBinding b;
+    return parse_binding_key(key, &keyboard, action, &slot) && keyboard && slot == 0 &&
+           parse_binding_value(value, true, &b) == BINDING_SET;
+}
+
 } // namespace
 
 bool prefs_parse_bool(const std::string& value) { return value != "0"; }
@@ -245,6 +276,7 @@ void load_runtime_preferences(void)
     g_per_game_prefs.clear();
 
     const std::string path = runtime_preferences_path();
+    bool own_first_slot[GB_ACTION_COUNT] = {};
     if (FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "r")) {
         // Pieces of at most 255 bytes: a longer line is read as several lines.
         char piece[256];
@@ -255,10 +287,15 @@ void load_runtime_preferences(void)
             const size_t eq = line.find('=');
             if (eq == std::string::npos)
                 continue;
-            apply_runtime_preference(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+            const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+            int action = 0;
+            if (is_own_first_keyboard_slot(key, value, &action))
+                own_first_slot[action] = true;
+            apply_runtime_preference(key, value);
         }
         fclose(f);
     }
+    apply_key_binding_file(own_first_slot);
     int cleared = sanitise_binding_conflicts(g_keyboard_bindings, g_default_keyboard_bindings, "key");
     cleared += sanitise_binding_conflicts(g_controller_bindings, g_default_controller_bindings, "controller input");
     if (cleared > 0) {

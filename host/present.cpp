@@ -105,7 +105,9 @@ void count_guest_frame(const u32* frame)
 {
     g_frame_count++;
     const u32 now = SDL_GetTicks();
-    if (s_fps_last_ms == 0) {
+    // State loads restart the window themselves; a counter that went back in any other way
+    // starts a new one too rather than measuring a negative rate.
+    if (s_fps_last_ms == 0 || g_frame_count < s_fps_last_count) {
         s_fps_last_ms = now;
         s_fps_last_count = g_frame_count;
     } else if (now - s_fps_last_ms >= 500) {
@@ -210,7 +212,7 @@ void resolve_readback(void)
     }
 }
 
-// Writes the drawable as a PNG, then a line with the mean time per presentation so far.
+// Writes the drawable as a PNG and the menu's texts as "<file>.txt".
 void test_readback(bool count)
 {
     resolve_readback();
@@ -223,6 +225,8 @@ void test_readback(bool count)
         fprintf(stderr, "[GL] read back %dx%d at frame %d: %s\n", w, h, (int)g_frame_count, ok ? "written" : "failed");
         free(rgba);
     }
+    // The menu's texts of the same frame beside the picture, so that a test can tell what it says.
+    host_menu_write_drawn_text((s_readback_file + ".txt").c_str());
 }
 
 void present(const u32* frame, bool count)
@@ -399,6 +403,8 @@ void recreate_streaming_texture(void)
 }
 
 double host_present_guest_fps(void) { return s_guest_fps; }
+
+void host_present_restart_fps(void) { s_fps_last_ms = 0; }
 
 void gb_platform_render_frame(const u32* frame)
 {

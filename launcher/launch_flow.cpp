@@ -122,7 +122,7 @@ int run(int argc, const char* const* argv, const Config& config) {
         const bool hashed = platform::file_sha256(rom_path, found);
         const std::string& expected = config.expected_digest;
         if (!hashed || found.size() != 64 || expected.size() != 64 || found != expected) {
-            error(message_rom(expected));
+            error(message_rom(rom_path, expected));
             return 4;
         }
     }

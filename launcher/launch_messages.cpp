@@ -25,8 +25,7 @@ const Pair launcher_translations[] = {
     {"The user-data folder could not be created:", "Der Benutzerdatenordner konnte nicht erstellt werden:"},
     {"The required QELD ROM is missing or does not match this port.",
      "Die erforderliche QELD-ROM fehlt oder passt nicht zu diesem Port."},
-    {"Run the installer again and select the exact ROM listed in Installation.html.",
-     "Starte die Installation erneut und waehle die in Installation.html genannte ROM."},
+    {"Put the exact ROM at this path:", "Lege genau diese ROM unter diesem Pfad ab:"},
     {"Expected SHA-256:", "Erwarteter SHA-256:"},
     {"The game executable is missing. Reinstall the application.",
      "Die Spieldatei fehlt. Installiere die Anwendung erneut."},
@@ -92,10 +91,12 @@ std::string message_data_folder_not_created(const std::string& data) {
     return "The user-data folder could not be created:\n" + data;
 }
 
-std::string message_rom(const std::string& expected_digest) {
+// This build ships no installer and no Installation.html: the message names the file the
+// launcher reads instead, so that the player knows where the ROM belongs.
+std::string message_rom(const std::string& rom_path, const std::string& expected_digest) {
     std::string text =
         "The required QELD ROM is missing or does not match this port.\n\n"
-        "Run the installer again and select the exact ROM listed in Installation.html.\n\n"
+        "Put the exact ROM at this path:\n" + rom_path + "\n\n"
         "Expected SHA-256:\n";
     if (expected_digest.empty())
         text += "(none: the build setting TAMBRO_ROM_SHA256 is empty)";

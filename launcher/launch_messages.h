@@ -29,7 +29,7 @@ void error(const std::string& message);
 // The catalogue (English; `error` translates), one message per failure status.
 std::string message_no_data_folder();                                   // status 2
 std::string message_data_folder_not_created(const std::string& data);   // status 3
-std::string message_rom(const std::string& expected_digest);            // status 4
+std::string message_rom(const std::string& rom_path, const std::string& expected_digest); // status 4
 std::string message_game_missing();                                     // status 5
 std::string message_runtime_missing(const std::string& file_name);      // status 6
 std::string message_not_started();                                      // status 7

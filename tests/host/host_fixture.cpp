@@ -69,6 +69,7 @@ void reset_host_state(void)
     automation_reset();
     gb_ws_forget();
     gb_host_paths_forget();
+    keybinds_forget();
 }
 
 HostTest::HostTest() : dir_("host") {}

@@ -167,13 +167,14 @@ TEST_F(Platform, PerGameSettingsApplyWhenTheGameIsIdentified)
     };
     const Case cases[] = {
         {"no entries keep everything", {}, 3, 1, 2, -1, false},
-        {"capital hardware ignored", {{"hardware_mode", "CGB"}}, 3, 1, 1, -1, false},
-        {"blank after hardware ignored", {{"hardware_mode", "gba "}}, 3, 1, 1, -1, false},
-        {"gba gives the GBA correction", {{"hardware_mode", "gba"}}, 4, 1, 2, -1, false},
-        {"dmg without correction key", {{"hardware_mode", "dmg"}, {"palette", "4"}}, 1, 4, 0, -1, false},
+        {"capital hardware ignored", {{"hardware_mode", "CGB"}}, 3, 1, 2, -1, false},
+        {"blank after hardware ignored", {{"hardware_mode", "gba "}}, 3, 1, 2, -1, false},
+        {"gba mode", {{"hardware_mode", "gba"}}, 4, 1, 2, -1, false},
+        {"dmg without correction key keeps it", {{"hardware_mode", "dmg"}, {"palette", "4"}}, 1, 4, 2, -1, false},
+        {"a shader alone keeps the correction", {{"shader", "smooth"}}, 3, 1, 2, -1, false},
         {"values out of range ignored", {{"palette", "5"}, {"cgb_palette", "12"}, {"color_correction", "3"}}, 3, 1, 2, -1, false},
         {"values in range", {{"cgb_palette", "11"}, {"color_correction", "0"}, {"custom_border", "yes"}}, 3, 1, 0, 11, true},
-        {"border 0 stays off", {{"custom_border", "0"}}, 3, 1, 1, -1, false},
+        {"border 0 stays off", {{"custom_border", "0"}}, 3, 1, 2, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
