@@ -38,8 +38,9 @@ std::vector<u8> loads_cartridge(bool pops = true)
     // 36:7746: palettes, then on to 0x25D2 with its copy from bank 07.
     level_stub_then(&rom, 0x36, 0x7746, kPalettesId,
                     {0x01, 0x50, 0x00, 0x21, 0x00, 0x78, 0x11, 0x80, 0x8E, 0xC3, 0xD2, 0x25});
-    // 02:7500: sprite set, then A = 8, HL = 0x265A, far jump.
-    level_stub_then(&rom, 2, 0x7500, kSpriteSetId, {0x3E, 0x08, 0x21, 0x5A, 0x26, 0xC3, 0x1A, 0x19});
+    // 02:7500 chooses the sprite set and goes on to 36:7654: sprite set, then A = 8,
+    // HL = 0x265A, far jump.
+    level_stub_then(&rom, 0x36, 0x7654, kSpriteSetId, {0x3E, 0x08, 0x21, 0x5A, 0x26, 0xC3, 0x1A, 0x19});
     // 0x265A: the work area, then the script position back in HL.
     if (pops)
         level_stub_then(&rom, 0, 0x265A, kWorkAreaId, {0xE1, 0xC9});
