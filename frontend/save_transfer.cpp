@@ -16,10 +16,10 @@
 #include "frontend/gb_dialogs.h"
 #include "frontend/gb_ui_i18n.h"
 #include "frontend/save_file_dialog.h"
-#include "host/atomic_file.h"
 #include "host/gb_platform.h"
 #include "host/host_paths.h"
 #include "host/savefiles.h"
+#include "runtime/gb_atomic_file.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot.h"
 
@@ -123,7 +123,7 @@ int import_file(GBContext* ctx, int operation, const char* path)
 
 bool quil_write_atomic(const char* path, const void* data, size_t size)
 {
-    return path && *path && host_write_file_atomic(path, data, size);
+    return path && *path && gb_write_file_atomic(path, data, size);
 }
 
 bool quil_checkpoint(GBContext* ctx, const char* path)

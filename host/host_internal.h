@@ -1,5 +1,4 @@
-// Functions the host's files call on each other. Presentation and the menus fill the seams at
-// the end; their first versions are the plain ones of present_basic.cpp and menu_none.cpp.
+// Functions the host's files call on each other.
 #pragma once
 #include <SDL2/SDL.h>
 
@@ -40,10 +39,9 @@ void host_menu_process_event(const SDL_Event* event);
 void host_menu_shutdown(void);
 // One ImGui frame inside each presentation, after the game is drawn and before the swap: new
 // frame, font scale, the settings menu or the statistics overlay, the frame-rate badge, render.
-// present.cpp holds a weak empty default for a program without menus.
 void host_menu_draw_frame(void);
-// A cartridge (Super Game Boy) border texture exists, shown or not. The settings menu offers its
-// switch only then; menu_settings.cpp holds a weak default that the border code may replace.
+// A cartridge (Super Game Boy) border texture exists (made from the machine's border or read
+// from the cache file), shown or not. The settings menu offers its switch only then.
 bool sgb_cart_border_texture_loaded(void);
 // Writes the texts of the menu frame drawn last to a file (test read-back); false without a menu.
 bool host_menu_write_drawn_text(const char* path);

@@ -9,8 +9,9 @@
 
 #include <SDL2/SDL.h>
 
-#include "host/atomic_file.h"
 #include "host/host_paths.h"
+#include "host/host_text.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ const KeyName s_buttons[9] = {
 
 int s_binds[9];
 char s_ini_path[512];
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a]))
-        a++;
-    while (b > a && isspace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
 
 std::string lower(std::string s)
 {
@@ -73,7 +64,7 @@ void apply_file(FILE* f)
     char line[256];
     bool in_controls = false;
     while (fgets(line, sizeof line, f)) {
-        std::string text = trim(line);
+        std::string text = host_trim(line);
         if (text.empty() || text[0] == '#' || text[0] == ';')
             continue;
         if (text[0] == '[') {
@@ -84,8 +75,8 @@ void apply_file(FILE* f)
         size_t eq = text.find('=');
         if (!in_controls || eq == std::string::npos)
             continue;
-        const std::string key = lower(trim(text.substr(0, eq)));
-        const std::string value = trim(text.substr(eq + 1));
+        const std::string key = lower(host_trim(text.substr(0, eq)));
+        const std::string value = host_trim(text.substr(eq + 1));
         for (int i = 0; i < 9; i++) {
             if (key != s_buttons[i].name)
                 continue;
@@ -146,7 +137,7 @@ void replace_old_promise(void)
     if (at == std::string::npos || (at > 0 && text[at - 1] != '\n'))
         return;
     text.replace(at, sizeof kOldPromise - 1, kEditingRule);
-    host_write_file_atomic(s_ini_path, text.data(), text.size());
+    gb_write_file_atomic(s_ini_path, text.data(), text.size());
 }
 
 bool generate_file(void)
@@ -162,7 +153,7 @@ bool generate_file(void)
         text += scancode_label(s_binds[i]);
         text += "\n";
     }
-    return host_write_file_atomic(s_ini_path, text.data(), text.size());
+    return gb_write_file_atomic(s_ini_path, text.data(), text.size());
 }
 
 } // namespace

@@ -13,8 +13,6 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include "frontend/gb_ui_i18n.h"
-#include "host/atomic_file.h"
 #include "host/audio_out.h"
 #include "host/host_internal.h"
 #include "host/menu_internal.h"
@@ -22,6 +20,7 @@
 #include "host/platform_state.h"
 #include "host/viewport.h"
 #include "runtime/devices/audio_stats.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -40,31 +39,31 @@ void draw_statistics_overlay(void)
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always, ImVec2(0, 0));
     ImGui::SetNextWindowBgAlpha(0.35f);
     if (ImGui::Begin("Overlay", nullptr, kOverlayFlags)) {
-        ImGui::Text(gb_ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
-        ImGui::Text("%s", gb_ui_text("Press ESC for Menu"));
-        ImGui::Text("%s", gb_ui_text("Use F1 or a shortcut binding for Overlay"));
-        ImGui::Text(gb_ui_text("Viewport: %d x %d (%s)"), g_game_viewport[2], g_game_viewport[3],
-                    gb_ui_text(viewport_mode_name(g_render_scaling_mode)));
+        ImGui::Text(ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
+        ImGui::Text("%s", ui_text("Press ESC for Menu"));
+        ImGui::Text("%s", ui_text("Use F1 or a shortcut binding for Overlay"));
+        ImGui::Text(ui_text("Viewport: %d x %d (%s)"), g_game_viewport[2], g_game_viewport[3],
+                    ui_text(viewport_mode_name(g_render_scaling_mode)));
         if (g_timing_frame_count != 0) {
-            ImGui::Text(gb_ui_text("Render: %.1fms, VSync: %.1fms"), g_timing_render_total / g_timing_frame_count,
+            ImGui::Text(ui_text("Render: %.1fms, VSync: %.1fms"), g_timing_render_total / g_timing_frame_count,
                         g_timing_vsync_total / g_timing_frame_count);
-            ImGui::Text(gb_ui_text("Upload: %.2f Compose: %.2f Present: %.2f"), g_last_timing.upload_ms,
+            ImGui::Text(ui_text("Upload: %.2f Compose: %.2f Present: %.2f"), g_last_timing.upload_ms,
                         g_last_timing.compose_ms, g_last_timing.present_ms);
-            ImGui::Text(gb_ui_text("AudioBuf: %u/%u, Underruns:%u"), fill, (unsigned)GB_AUDIO_RING_FRAMES,
+            ImGui::Text(ui_text("AudioBuf: %u/%u, Underruns:%u"), fill, (unsigned)GB_AUDIO_RING_FRAMES,
                         (unsigned)g_audio_underruns.load());
-            ImGui::Text(gb_ui_text("Smooth Slow Frames: %s"), gb_ui_text(g_smooth_lcd_transitions ? "On" : "Off"));
-            ImGui::TextUnformatted(gb_ui_text(audio_stats_get_summary()));
+            ImGui::Text(ui_text("Smooth Slow Frames: %s"), ui_text(g_smooth_lcd_transitions ? "On" : "Off"));
+            ImGui::TextUnformatted(ui_text(audio_stats_get_summary()));
             const GBContext* ctx = g_registered_ctx;
             if (ctx && (ctx->total_fallbacks || ctx->interp_entries || ctx->coverage_gap_seen)) {
                 ImGui::Separator();
-                ImGui::Text(gb_ui_text("Interp: frame %u total %llu entries %llu"), (unsigned)ctx->frame_fallbacks,
+                ImGui::Text(ui_text("Interp: frame %u total %llu entries %llu"), (unsigned)ctx->frame_fallbacks,
                             (unsigned long long)ctx->total_fallbacks, (unsigned long long)ctx->interp_entries);
                 const GBInterpHotspot* top = nullptr;
                 for (const GBInterpHotspot& h : ctx->hotspots)
                     if (h.used && h.entries && (!top || h.entries > top->entries))
                         top = &h;
                 if (top)
-                    ImGui::Text(gb_ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank,
+                    ImGui::Text(ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank,
                                 (unsigned)top->addr, (unsigned long long)top->entries);
             }
         }
@@ -266,7 +265,7 @@ bool host_menu_write_drawn_text(const char* path)
     if (!path || !ImGui::GetCurrentContext())
         return false;
     const std::string text = host_menu_drawn_text(ImGui::GetDrawData());
-    return host_write_file_atomic(path, text.data(), text.size());
+    return gb_write_file_atomic(path, text.data(), text.size());
 }
 
 void set_active_game_pref(const char* key, const std::string& value)

@@ -4,9 +4,14 @@
 #include <string>
 
 #include "host/input.h"
+#include "host/platform_hooks.h"
 #include "runtime/gb_context.h"
 
 struct ImDrawData;
+// Every displayed text (or format) and every widget label goes through the game program's text
+// catalogue when it is drawn; the code holds English.
+inline const char* ui_text(const char* text) { return gb_platform_hooks()->ui_text(text); }
+inline const char* ui_label(const char* text) { return gb_platform_hooks()->ui_label(text); }
 
 // Stores a per-game value for the active game (nothing without a key or an active game). The
 // menu saves the preferences file itself afterwards.

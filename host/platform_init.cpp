@@ -12,19 +12,23 @@
 
 #include "host/audio_out.h"
 #include "host/automation.h"
-#include "host/diag_interface.h"
-#include "host/game_hooks.h"
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/host_paths.h"
 #include "host/input.h"
+#include "host/platform_hooks.h"
 #include "host/platform_state.h"
 #include "host/prefs.h"
 #include "host/savefiles.h"
 #include "host/viewport.h"
+#include "runtime/devices/lan_discovery.h"
+#include "runtime/devices/link_cable.h"
+#include "runtime/devices/printer.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_cheats.h"
+#include "runtime/gb_rewind.h"
 
 static GBPrinter* g_printer = nullptr;
 static bool g_printer_prefix_resolved = false;
@@ -148,8 +152,8 @@ static void fail_init_with_sdl_down(void)
 bool gb_platform_init(int scale)
 {
     if (!g_headless_mode)
-        g_headless_mode = host_env_flag("TRAVOK_HEADLESS");
-    g_benchmark_mode = g_headless_mode || g_benchmark_mode || host_env_flag("TRAVOK_BENCHMARK");
+        g_headless_mode = host_env_flag(GB_ENV_TRAVOK_HEADLESS);
+    g_benchmark_mode = g_headless_mode || g_benchmark_mode || host_env_flag(GB_ENV_TRAVOK_BENCHMARK);
     reset_run_state(scale);
     keybinds_init(nullptr);
 
@@ -254,9 +258,11 @@ void gb_platform_register_context(GBContext* ctx)
         gb_sgb_set_display_border(ctx->sgb, g_sgb_cart_border);
     }
     gb_serial_link_init_from_env();
-    gb_debug_server_set_context(ctx);
-    gb_debug_server_init(0);
-    game_on_init(ctx);
+    const GBPlatformHooks* hooks = gb_platform_hooks();
+    hooks->debug_server_set_context(ctx);
+    hooks->debug_server_init(0);
+    hooks->game_on_init(ctx);
+    gb_ws_connect();
     if (!gb_custom_render) {
         gb_ws_arm(ctx);
     } else {
@@ -504,7 +510,7 @@ void gb_platform_shutdown(void)
     close_recording_file();
     close_audio_output_device();
     g_audio_output_devices.clear();
-    gb_debug_server_shutdown();
+    gb_platform_hooks()->debug_server_shutdown();
     clear_controller_state();
     cancel_binding_capture();
     host_menu_shutdown();

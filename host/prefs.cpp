@@ -5,24 +5,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/atomic_file.h"
 #include "host/audio_out.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
+#include "host/host_text.h"
 #include "host/input.h"
 #include "host/platform_state.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a]))
-        a++;
-    while (b > a && isspace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
 
 bool starts_with(const std::string& s, const char* prefix)
 {
@@ -165,7 +156,7 @@ void rewrite_binding_lines(const std::string& path)
         if (has_newline)
             out += '\n';
     }
-    host_write_file_atomic(path.c_str(), out.data(), out.size());
+    gb_write_file_atomic(path.c_str(), out.data(), out.size());
 }
 
 // A key-binding file line moved away from its default drives the first keyboard slot of its
@@ -281,13 +272,13 @@ void load_runtime_preferences(void)
         // Pieces of at most 255 bytes: a longer line is read as several lines.
         char piece[256];
         while (fgets(piece, sizeof piece, f)) {
-            const std::string line = trim(piece);
+            const std::string line = host_trim(piece);
             if (line.empty() || line[0] == '#')
                 continue;
             const size_t eq = line.find('=');
             if (eq == std::string::npos)
                 continue;
-            const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+            const std::string key = host_trim(line.substr(0, eq)), value = host_trim(line.substr(eq + 1));
             int action = 0;
             if (is_own_first_keyboard_slot(key, value, &action))
                 own_first_slot[action] = true;
@@ -367,7 +358,7 @@ void save_runtime_preferences(void)
             }
         }
     }
-    if (!host_write_file_atomic(path.c_str(), out.data(), out.size()))
+    if (!gb_write_file_atomic(path.c_str(), out.data(), out.size()))
         fprintf(stderr, "[SDL] Failed to save runtime prefs to %s\n", path.c_str());
 }
 

@@ -11,11 +11,11 @@
 
 #include "host/gb_platform.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/platform_state.h"
 #include "host/present.h"
 #include "host_fixture.h"
 #include "runtime/gb_snapshot.h"
+#include "runtime/gb_rewind.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "host/borders.h"
 #include "host/gb_platform.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/platform_state.h"
 #include "host/shader_pipeline.h"
 #include "host_fixture.h"
+#include "runtime/devices/sgb.h"
 
 namespace {
 
