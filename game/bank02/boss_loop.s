@@ -188,6 +188,7 @@ boss_loop_run:
 ; stomp's subtraction going below 0) the boss is beaten; the ordinary bosses 0-5 also start the
 ; countdown of 0x0280 frames.
 .body $5285, $52E7
+.also $5322, $5322
 .entry func_02_5285
     ldh a, [hFFE7]
     bit 0, a
@@ -243,12 +244,11 @@ boss_loop_run:
 .assert $52E7
     rst $28
 .assert $52E8
+; The handler table (below) ends with a lone RET of its own.
+.org $5322
+.entry func_02_5322
+    ret
 .endbody
 
 ; The handler table: one little-endian pointer per part kind (no bound).
 .data $52E8, $5321
-
-.body $5322, $5322
-.entry func_02_5322
-    ret
-.endbody

@@ -1,0 +1,41 @@
+#include "tests/game/bank02/bank02_fixture.h"
+
+void place_box_tables(RigCart* cart)
+{
+    // Box records at 0x4A00 (first set), 0x4A40 (second set), 0x5200 (boss fights); the
+    // pointer of shape 0x80 lies 0x100 into its table.
+    struct Set {
+        u16 table, records;
+        u8 add;
+    } sets[] = {{kBoxTable, 0x4A00, 0x00}, {kBoxTable2, 0x4A40, 0x40}, {kBossBoxTable, 0x5200, 0x80}};
+    for (const Set& s : sets) {
+        std::vector<u8> pointers;
+        for (u8 shape = 0; shape < 8; shape++) {
+            u16 rec = (u16)(s.records + 4 * shape);
+            pointers.push_back((u8)rec);
+            pointers.push_back((u8)(rec >> 8));
+            rig_table(cart, 2, rec, box_of(shape, s.add));
+        }
+        rig_table(cart, 2, s.table, pointers);
+        u16 rec = (u16)(s.records + 0x20);
+        rig_table(cart, 2, (u16)(s.table + 0x100), {(u8)rec, (u8)(rec >> 8)});
+        rig_table(cart, 2, rec, box_of(0x80, s.add));
+    }
+}
+
+void place_kind_tables(RigCart* cart)
+{
+    std::vector<u8> first, second;
+    for (u8 k = 0; k < 0x20; k++) {
+        first.push_back((u8)(0x20 + k));
+        second.push_back((u8)(0x40 + k));
+    }
+    rig_table(cart, 2, kKindTable, first);
+    rig_table(cart, 2, kKindTable2, second);
+}
+
+void fill_block_map(GBContext* m, u8 fill)
+{
+    for (u32 a = 0xB000; a < 0xE000; a++)
+        rig_poke(m, (u16)a, fill);
+}

@@ -1,0 +1,60 @@
+// The names of the game variables the bank-02 tests use, as rig_names.h gives them (they move
+// there once the reworked rig is on main).
+#pragma once
+#include "runtime/gb_context.h"
+
+constexpr u16 sA224 = 0xA224;
+constexpr u16 sA24E = 0xA24E;
+constexpr u16 sA470 = 0xA470;
+constexpr u16 sAB00 = 0xAB00;
+constexpr u16 sAB06 = 0xAB06;
+constexpr u16 sAF00 = 0xAF00;
+constexpr u16 sAF01 = 0xAF01;
+constexpr u16 sAF06 = 0xAF06;
+constexpr u16 sAF08 = 0xAF08;
+constexpr u16 sAF09 = 0xAF09;
+constexpr u16 sAF0A = 0xAF0A;
+constexpr u16 sAF0C = 0xAF0C;
+constexpr u16 sAF0E = 0xAF0E;
+constexpr u16 sAF10 = 0xAF10;
+constexpr u16 sAF12 = 0xAF12;
+constexpr u16 sAF14 = 0xAF14;
+constexpr u16 sAF16 = 0xAF16;
+constexpr u16 sAF18 = 0xAF18;
+constexpr u16 sAF1A = 0xAF1A;
+constexpr u16 sAF1C = 0xAF1C;
+constexpr u16 sAF1E = 0xAF1E;
+constexpr u16 sAF22 = 0xAF22;
+constexpr u16 sAF24 = 0xAF24;
+constexpr u16 sAF26 = 0xAF26;
+constexpr u16 sAF28 = 0xAF28;
+constexpr u16 sAF29 = 0xAF29;
+constexpr u16 sAF2F = 0xAF2F;
+constexpr u16 sAF30 = 0xAF30;
+constexpr u16 sAF32 = 0xAF32;
+constexpr u16 sAF38 = 0xAF38;
+constexpr u16 sAF3E = 0xAF3E;
+constexpr u16 sAF40 = 0xAF40;
+constexpr u16 sAF41 = 0xAF41;
+constexpr u16 sAFCF = 0xAFCF;
+constexpr u16 hFFB7 = 0xFFB7;
+constexpr u16 hFFB8 = 0xFFB8;
+constexpr u16 hFFB9 = 0xFFB9;
+constexpr u16 hFFBA = 0xFFBA;
+constexpr u16 hFFC0 = 0xFFC0;
+constexpr u16 hFFC2 = 0xFFC2;
+constexpr u16 hFFC8 = 0xFFC8;
+constexpr u16 hFFCA = 0xFFCA;
+constexpr u16 hFFD0 = 0xFFD0;
+constexpr u16 hFFD1 = 0xFFD1;
+constexpr u16 hFFD3 = 0xFFD3;
+constexpr u16 hFFD4 = 0xFFD4;
+constexpr u16 hFFD5 = 0xFFD5;
+constexpr u16 hFFD6 = 0xFFD6;
+constexpr u16 hFFDB = 0xFFDB;
+constexpr u16 hFFDC = 0xFFDC;
+constexpr u16 hFFDD = 0xFFDD;
+constexpr u16 hFFDF = 0xFFDF;
+constexpr u16 hFFE3 = 0xFFE3;
+constexpr u16 hFFEF = 0xFFEF;
+constexpr u16 hFFF0 = 0xFFF0;
