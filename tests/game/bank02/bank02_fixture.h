@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "tests/game/bank02/rig_preview.h"
+#include "tests/game/rig_cases.h"
 
 // Bank 02 mapped (the game's way), then the test's own set-up.
 inline RigSetup in_bank02(const RigSetup& setup)
