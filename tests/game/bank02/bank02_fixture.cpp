@@ -39,3 +39,26 @@ void fill_block_map(GBContext* m, u8 fill)
     for (u32 a = 0xB000; a < 0xE000; a++)
         rig_poke(m, (u16)a, fill);
 }
+
+void place_state_probes(RigCart* cart)
+{
+    for (int i = 0; i < 16; i++)
+        rig_stub(cart, 2, (u16)(kStateProbes + 8 * i), {0x3E, (u8)i, 0xEA, (u8)kStateSeen, (u8)(kStateSeen >> 8), 0xC9});
+}
+
+void place_state_table(RigCart* cart, u16 table, int entries)
+{
+    std::vector<u8> t;
+    for (int i = 0; i < entries; i++) {
+        u16 a = (u16)(kStateProbes + 8 * i);
+        t.push_back((u8)a), t.push_back((u8)(a >> 8));
+    }
+    rig_table(cart, 2, table, t);
+}
+
+void place_frames(RigCart* cart, u16 entry, u8 frames)
+{
+    // LD B,frames; loop: PUSH BC; LD HL,hFFF0; INC [HL]; CALL entry; POP BC; DEC B; JR NZ,loop; RET
+    rig_stub(cart, 2, kFrames, {0x06, frames, 0xC5, 0x21, 0xF0, 0xFF, 0x34, 0xCD, (u8)entry, (u8)(entry >> 8), 0xC1,
+                                0x05, 0x20, 0xF4, 0xC9});
+}

@@ -69,6 +69,16 @@ void place_box_tables(RigCart* cart);
 // kinds 0-0x1F.
 void place_kind_tables(RigCart* cart);
 
+// Free space of bank 02 for the tests' own code: state routines that note which table entry led
+// to them (entry i at 0x7F00 + 8i writes i to 0xC000), and a driver that runs a routine over
+// several frames.
+constexpr u16 kStateProbes = 0x7F00, kStateSeen = 0xC000, kFrames = 0x7FC0;
+// Entries 0-15 of the probes; a state table at `table` whose entry i leads to probe i.
+void place_state_probes(RigCart* cart);
+void place_state_table(RigCart* cart, u16 table, int entries);
+// The driver: `frames` passes of the engine counter hFFF0 + 1, then CALL `entry`.
+void place_frames(RigCart* cart, u16 entry, u8 frames);
+
 // A level block map from 0xB000: every block `fill`, then single blocks set by the tests.
 void fill_block_map(GBContext* m, u8 fill);
 // The map byte for the world point (Y, X), as the lookup 0x1F2F reads it.
