@@ -107,6 +107,11 @@ TEST(Bank02Layout, BytesOtherCodeReads)
               (std::vector<u8>{0x3E, 0x36, 0x21, 0x54, 0x76, 0xC3, 0x1A, 0x19}));
 }
 
+TEST(Bank02Layout, TheLoneReturnAfterTheHandlerTable)
+{
+    rig_run_cases(rig_game_cart(), {{"RET", 0x5322, {kBank02, {RIG_A, 0x5A}}, {{RIG_A, 0x5A}}, 16}});
+}
+
 TEST(PaletteSelector, LevelNumberGoesToTheSelector)
 {
     RigCart cart = rig_game_cart();

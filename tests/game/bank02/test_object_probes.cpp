@@ -157,6 +157,12 @@ TEST(ObjectProbes, PointsWrapIn16Bits)
              object_at(m, 0x0100, 0x0010);
              rig_poke(m, block_addr(0xFFF0, 0x0100), 0x90);
          }},
+        {"below Y 0x01F2: the carry reaches the high byte", 0x4381, {kBank02},
+         {{sAF2F, 0x88}, {RIG_WORD | hFFB7, 0x0202}}, 0,
+         [](GBContext* m) {
+             fill_block_map(m, 0x20);
+             object_at(m, 0x0100, 0x01F2);
+         }},
         {"right of X 0xFFF9", 0x441A, {kBank02}, {{sAF2F, 0x10}, {RIG_WORD | hFFB9, 0x0000}}, 0,
          [](GBContext* m) {
              fill_block_map(m, 0x90);

@@ -151,17 +151,20 @@ TEST_F(Spawner, FlagsDecideWhichEntriesArePresent)
         {0x04, 0, false}, {0x08, 1, false}, {0x10, 0, true}, {0x10, 1, true}, {0x01, 0xFE, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flags " << (int)c.flags << " mode " << (int)c.mode);
-        std::vector<Entry> list = {{0x0100, c.flags, 0x0080, 1}};
-        GBContext* m = run(list, 0x01, 0x0100, 0, c.mode);
-        EXPECT_EQ(slot_xs(m).size(), c.spawned ? 1u : 0u);
-        EXPECT_EQ(rig_peek(m, (u16)(entry_addr(0) + 2)), c.spawned ? 2 : c.flags);
-        if (c.spawned) {
-            EXPECT_EQ(rig_peek(m, (u16)(slot_base(0) + kFlags)), c.flags);
+        for (u8 direction : {0x01, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << "flags " << (int)c.flags << " mode " << (int)c.mode << " direction "
+                                            << (int)direction);
+            std::vector<Entry> list = {{0x0100, c.flags, 0x0080, 1}};
+            GBContext* m = run(list, direction, 0x0100, 0, c.mode);
+            EXPECT_EQ(slot_xs(m).size(), c.spawned ? 1u : 0u);
+            EXPECT_EQ(rig_peek(m, (u16)(entry_addr(0) + 2)), c.spawned ? 2 : c.flags);
+            if (c.spawned) {
+                EXPECT_EQ(rig_peek(m, (u16)(slot_base(0) + kFlags)), c.flags);
+            }
+            // One entry: the cursor never moves onto the end marker.
+            EXPECT_EQ(get_be(m, sAF1E), entry_addr(0));
+            gb_context_destroy(m);
         }
-        // One entry: the cursor never moves onto the end marker.
-        EXPECT_EQ(get_be(m, sAF1E), entry_addr(0));
-        gb_context_destroy(m);
     }
 }
 
@@ -176,17 +179,21 @@ TEST_F(Spawner, LowestFreeSlotsAndAFullTable)
     EXPECT_EQ(rig_peek(m, (u16)(slot_base(4) + kKind)), 3);
     gb_context_destroy(m);
 
-    // Every slot taken: nothing spawned, the entry kept, the cursor on it.
-    m = run(kList, 0x01, 0x0180, 0, 0, [](GBContext* g) {
+    // Every slot taken: nothing spawned, the entry kept, the cursor on it (both ways).
+    for (u8 direction : {0x01, 0xFF}) {
+        SCOPED_TRACE((int)direction);
+        m = run(kList, direction, 0x0180, direction == 1 ? 0 : 4, 0, [](GBContext* g) {
+            for (int n = 0; n < 16; n++)
+                rig_poke(g, (u16)(slot_base(n) + kStatus), 1);
+        });
+        EXPECT_EQ(rig_peek(m, (u16)(entry_addr(1) + 2)), 0);
+        EXPECT_EQ(rig_peek(m, (u16)(entry_addr(2) + 2)), 0);
+        EXPECT_EQ(get_be(m, sAF1E), entry_addr(direction == 1 ? 1 : 2));
+        EXPECT_EQ(rig_peek(m, sAF40), 3);
         for (int n = 0; n < 16; n++)
-            rig_poke(g, (u16)(slot_base(n) + kStatus), 1);
-    });
-    EXPECT_EQ(rig_peek(m, (u16)(entry_addr(1) + 2)), 0);
-    EXPECT_EQ(get_be(m, sAF1E), entry_addr(1));
-    EXPECT_EQ(rig_peek(m, sAF40), 3);
-    for (int n = 0; n < 16; n++)
-        EXPECT_EQ(get_be(m, slot_base(n)), 0) << n;
-    gb_context_destroy(m);
+            EXPECT_EQ(get_be(m, slot_base(n)), 0) << n;
+        gb_context_destroy(m);
+    }
 }
 
 TEST_F(Spawner, OriginLowByteWithoutCarry)
