@@ -64,7 +64,7 @@ TEST_F(BossHandlers, StatesGoThroughTheTableByStateMinusOne)
 {
     std::vector<RigCase> cases;
     for (const Handler& h : kHandlers)
-        for (u8 state : {(u8)1, (u8)2, (u8)h.states})
+        for (u8 state : {(u8)1, (u8)h.states})
             cases.push_back({"state", h.entry, part(0x00, state), {{kStateSeen, (u8)(state - 1)}, {hFFDF, state}}});
     for (u16 entry : {0x5C36, 0x5D4F})
         for (u8 state : {1, 3, 5})

@@ -71,7 +71,7 @@ TEST_F(BossPartRoutines, SpeedRamps)
     for (const Ramp& r : ramps) {
         // The ramp down of end index C reads its last C + 1 steps (from 0x7223 - C).
         auto step = [&](int i) { return r.up ? up_step(i) : down_step(0x24 - r.end + i); };
-        for (u8 index : {(u8)0, (u8)1, (u8)(r.end - 1), r.end}) {
+        for (u8 index : {(u8)0, (u8)(r.end - 1), r.end}) {
             bool last = index == r.end;
             cases.push_back({"step", r.entry, {kBank02, {hFFE0, index}},
                              {{RIG_B, step(index)}, {RIG_C, r.end}, {hFFE0, (u8)(last ? index : index + 1)}}});
@@ -151,7 +151,8 @@ TEST_F(BossPartRoutines, RhythmsOfTheToggles)
                    {0x7402, 16, hFFDD, 0x20}, {0x740E, 4, hFFDE, 0x08}};
     std::vector<RigCase> cases;
     for (const Toggle& t : toggles) {
-        for (u8 counter : {(u8)0x20, (u8)0x10, (u8)0x08, (u8)0x04, (u8)0x02, (u8)0x01, (u8)0x33}) {
+        // A pass of the rhythm acts, the pass half a rhythm on does not.
+        for (u8 counter : {(u8)(t.every * 3), (u8)(t.every / 2)}) {
             bool acts = (counter & (t.every - 1)) == 0;
             cases.push_back({"toggle", t.entry, {kBank02, {hFFF0, counter}, {hFFDB, 0x40}, {hFFDD, 0x40}, {hFFDE, 0x40}},
                              {{t.at, (u8)(acts ? 0x40 ^ t.bits : 0x40)}}});

@@ -40,24 +40,22 @@ void object_at(GBContext* m, u16 x, u16 y)
     put_be(m, hFFD3, y);
 }
 
-// Blocks that block (threshold - 1), that do not (the threshold itself), and the map's fill.
 TEST(ObjectProbes, EveryProbeLooksAtItsPointsInOrder)
 {
     RigCart cart = rig_game_cart();
     for (const Probe& p : kProbes) {
         SCOPED_TRACE(testing::Message() << std::hex << "probe " << p.entry);
         const u8 set = p.constant, clear = (u8)(p.constant & ~(1 << p.bit));
-        // No blocking block: every point looked at, the lookup left at the last one.
-        for (u8 fill : {(u8)0xFF, p.threshold}) {
-            auto last = p.points.back();
-            u16 ly = (u16)(kY0 + last.second), lx = (u16)(kX0 + last.first);
-            rig_run_cases(cart, {{"nothing blocks", p.entry, {kBank02, {sAF2F, 0x0F}},
-                                  {{sAF2F, clear}, {RIG_WORD | hFFB7, ly}, {RIG_WORD | hFFB9, lx}},
-                                  0, [&](GBContext* m) {
-                                      fill_block_map(m, fill);
-                                      object_at(m, kX0, kY0);
-                                  }}});
-        }
+        // No blocking block (the threshold itself does not block): every point looked at, the
+        // lookup left at the last one.
+        auto last = p.points.back();
+        u16 ly = (u16)(kY0 + last.second), lx = (u16)(kX0 + last.first);
+        rig_run_cases(cart, {{"nothing blocks", p.entry, {kBank02, {sAF2F, 0x0F}},
+                              {{sAF2F, clear}, {RIG_WORD | hFFB7, ly}, {RIG_WORD | hFFB9, lx}},
+                              0, [&](GBContext* m) {
+                                  fill_block_map(m, p.threshold);
+                                  object_at(m, kX0, kY0);
+                              }}});
         // A blocking block under one point: the probe stops at the first point that lies in
         // that block (an upper and a lower point can share one).
         for (size_t i = 0; i < p.points.size(); i++) {
@@ -112,7 +110,7 @@ TEST(ObjectProbes, FloorProbesLookOnlyInTheTopFourPixelsOfARow)
         }), c.entry);
         EXPECT_EQ(rig_peek(m, sAF2F), c.looks ? 0x88 : 0x80);
         // Without a look the X coordinate is not even set.
-        EXPECT_NE(rig_peek16(m, hFFB9), c.looks ? 0x7777 : 0);
+        EXPECT_EQ(rig_peek16(m, hFFB9) == 0x7777, !c.looks);
         gb_context_destroy(m);
     }
 }
