@@ -62,6 +62,7 @@ shape_toggle_1:
     ret nz
     jp parts_reload
 .assert $7329
+; Bytes after the jump that nothing reaches.
 .unreached $7329, $732C
 .org $732D
 ; Shape toggled with 0x31 every 8 passes.

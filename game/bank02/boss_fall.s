@@ -82,6 +82,7 @@
 .assert $5393
     jp func_191a
 .assert $5396
+; Nothing reaches the two bytes after the far jump.
 .unreached $5396, $5397
 .org $5398
 ; The colour hook comes back here and runs on into the removal tail.

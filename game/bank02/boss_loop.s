@@ -1,6 +1,6 @@
 ; Boss fights: the object table in its second mode. Slot 0 and the sAFC1 slots after it hold the
 ; parts of a boss, each with a part kind that selects its handler; the parts move in screen
-; coordinates and the boss has one hit-point counter, which only hits on slot 0 lower.
+; coordinates and the boss has one hit-point counter, which only hits on the part in slot 0 lower.
 
 .include "../include/hardware.inc"
 .include "../include/hram.inc"

@@ -44,6 +44,7 @@
     ld b, [hl]
     ret
 .assert $7173
+; Four bytes that nothing here reaches (the room of one more ramp entry).
 .unreached $7173, $7176
 ; The ramp up (table 0x71A3, the steps growing): B = the step at hFFE0, then hFFE0 moves on
 ; until it reaches the end index C, which is returned for the caller to compare.
@@ -64,6 +65,7 @@
     ld c, $0F
     jr ramp_up
 .assert $718B
+; Another ramp entry's room that nothing reaches.
 .unreached $718B, $718E
 .org $718F
 .entry func_02_718f
@@ -103,6 +105,7 @@ ramp_up:
     ld hl, $7223 - $15
     jr ramp_down
 .assert $71DD
+; The room of one more ramp-down entry that nothing reaches.
 .unreached $71DD, $71E3
 .org $71E4
 .entry func_02_71e4
@@ -231,6 +234,7 @@ ramp_down:
     ld [sAF2C], a
     ret
 .assert $72AF
+; Bytes that nothing here reaches, before the test in Y.
 .unreached $72AF, $72C1
 .org $72C2
 ; sAF2C = 1 when the player's screen Y is at or beyond the part's, else 0xFF.

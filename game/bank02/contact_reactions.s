@@ -48,7 +48,7 @@ contact_stomped:
 .entry func_02_45dc
     ld hl, hFFD5
     dec [hl]
-    jp func_02_463c     ; JP: lands the bump reaction's head at 0x45E3
+    jp func_02_463c     ; JP: with it the consume lands at 0x45FC
 .assert $45E3
 contact_bumped:
     ld a, $01

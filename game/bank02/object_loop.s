@@ -332,7 +332,7 @@
     ld [hl], $01        ; loaded again
     ld a, l
     add a, $09
-    ld l, a
+    ld l, a             ; byte 0x11
     inc l
     ld a, [hl]          ; byte 0x12, the contact class
     ld [hl], $00
