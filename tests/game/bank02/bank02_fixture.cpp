@@ -1,5 +1,7 @@
 #include "tests/game/bank02/bank02_fixture.h"
 
+#include <cstring>
+
 void place_box_tables(RigCart* cart)
 {
     // Box records at 0x4A00 (first set), 0x4A40 (second set), 0x5200 (boss fights); the
@@ -36,8 +38,10 @@ void place_kind_tables(RigCart* cart)
 
 void fill_block_map(GBContext* m, u8 fill)
 {
-    for (u32 a = 0xB000; a < 0xE000; a++)
-        rig_poke(m, (u16)a, fill);
+    // Cartridge RAM 0xB000-0xBFFF and work RAM 0xC000-0xDFFF as the machine maps them now.
+    memset(&m->eram[(size_t)m->ram_bank * 0x2000 + 0x1000], fill, 0x1000);
+    memset(&m->wram[0], fill, 0x1000);
+    memset(&m->wram[(size_t)m->wram_bank * 0x1000], fill, 0x1000);
 }
 
 void place_state_probes(RigCart* cart)
