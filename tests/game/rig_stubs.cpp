@@ -14,6 +14,10 @@
 // The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
 #define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
 
+// The metasprite drawer's stand-in: each metasprite becomes one entry that holds its parameters.
+#define DRAW_ONE_ENTRY 0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22, 0xF0, 0xBB, \
+                       0x22, 0x7D, LDH_A(0x8D), LD_A(1), 0x21, 0x72, 0x46, JP(0x191A)
+
 template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
 
@@ -74,6 +78,11 @@ const RigStub rig_stubs[] = {
          0xF0, 0xB8, 0xE6, 0x0F, 0x6F, 0xF0, 0xB7, 0xE6, 0xF0, 0xB5, 0xCB, 0x37, 0xC6, 0xB0, 0x67, 0xF0, 0xBA, 0xE6,
          0x0F, 0x6F, 0xF0, 0xB9, 0xE6, 0xF0, 0xB5, 0xCB, 0x37, 0x6F, 0x7E, RET),
     STUB("func_1fd2", 0x00, 0x1FD2, "joypad read (nothing pressed here); returns", RET),
+    // LD A,[hFFB7]; SUB 0x10; AND 0xF8; LD L,A; LD H,0x26; ADD HL,HL; ADD HL,HL (0x9800 + 0x20 * row);
+    // LD A,[hFFB9]; SUB 8; SRL A x3; ADD L; LD L,A; then L, H into 0xA205/0xA206
+    STUB("func_200c", 0x00, 0x200C, "HL = the background-map address of (hFFB7, hFFB9), also in sA205/sA206", 0xF0,
+         0xB7, 0xD6, 0x10, 0xE6, 0xF8, 0x6F, 0x26, 0x26, 0x29, 0x29, 0xF0, 0xB9, 0xD6, 0x08, 0xCB, 0x3F, 0xCB, 0x3F,
+         0xCB, 0x3F, 0x85, 0x6F, 0x7D, LD_MEM_A(0xA205), 0x7C, LD_MEM_A(0xA206), RET),
     STUB("func_207d", 0x00, 0x207D, "sound-driver start: sA24E = 4, bank 4 selected", SELECT_BANK(4), RET),
     // ---- bank 0: event scripts and drawing ----------------------------------------------------
     // LD A,[sA2CE]; AND A; RET NZ; LD A,4; LD [0x2100],A
@@ -95,10 +104,13 @@ const RigStub rig_stubs[] = {
          0xF0, 0xC7, 0xB0, 0x22, 0x7D, LDH_A(0x8D), RET),
     STUB("func_2b4f", 0x00, 0x2B4F, "stale sprites taken out: sA26E = hFF8D; bank 0x1A mapped on return", 0xF0, 0x8D,
          LD_MEM_A(0xA26E), RET),
+    STUB("func_2cf4", 0x00, 0x2CF4, "bank 01 selected with sA24E, then on to the metasprite drawer 01:5297",
+         SELECT_BANK(0x01), JP(0x5297)),
     // bank 01 selected, then 01:5302 clears the sprite buffer 0xA100-0xA19F
     STUB("func_2d41", 0x00, 0x2D41, "bank 01 selected with sA24E; sprite buffer cleared", SELECT_BANK(0x01), 0x21, 0x00,
          0xA1, 0xAF, 0x22, 0x7D, 0xFE, 0xA0, 0x38, 0xF9, RET),
     // ---- bank 0: upper routines ---------------------------------------------------------------
+    STUB("func_2f72", 0x00, 0x2F72, "no object stands near the block: sA256 = 0", 0xAF, LD_MEM_A(0xA256), RET),
     STUB("func_307d", 0x00, 0x307D, "in-level update step 1", RET),
     STUB("func_319f", 0x00, 0x319F, "in-level update step 18", RET),
     STUB("func_324f", 0x00, 0x324F, "in-level update step 22", RET),
@@ -137,13 +149,6 @@ const RigStub rig_stubs[] = {
     STUB("func_3d32", 0x00, 0x3D32, "the object's X += B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
          0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
     // ---- other banks ----------------------------------------------------------------------------
-    // LD [sA216],A; LD A,7; LDH [hFFF8],A
-    STUB("func_01_461e", 0x01, 0x461E, "the form in A stored in sA216; colour request 7", LD_MEM_A(0xA216), LD_A(7),
-         LDH_A(0xF8), RET),
-    // form 3; sA21A = (sA21A AND 0xF0) + 1; sound 0x14; colour request 7; JP 0x3475
-    STUB("func_01_463f", 0x01, 0x463F, "form 3, sound 0x14, colour request 7, back to 0x3475", LD_A(3),
-         LD_MEM_A(0xA216), LD_A_MEM(0xA21A), 0xE6, 0xF0, 0x3C, LD_MEM_A(0xA21A), LD_A(0x14), LD_MEM_A(0xA470), LD_A(7),
-         LDH_A(0xF8), JP(0x3475)),
     STUB("func_02_57fa", 0x02, 0x57FA, "places the side-switching boss; returns", RET),
     STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
     STUB("func_02_68ff", 0x02, 0x68FF, "sA470 = 0x0F, sAFCF = 1", LD_A(0x0F), LD_MEM_A(0xA470), LD_A(1),
@@ -152,11 +157,26 @@ const RigStub rig_stubs[] = {
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
     STUB("func_19_6000", 0x19, 0x6000, "the boss bank's drawing of the part; returns", RET),
+    // POP HL; the tiles at HL, HL + 1, HL + 0x20, HL + 0x21 (DE = 0x1F); A = 1, HL = 0x59DF, far jump
+    STUB("func_24_7b03", 0x24, 0x7B03, "pops the block's map address, tiles 0xF4-0xF7 there; back to 01:59DF", 0xE1,
+         LD_A(0xF4), 0x22, 0x3C, 0x77, 0x19, 0x3C, 0x22, 0x3C, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
+    STUB("func_24_7b43", 0x24, 0x7B43, "pops the block's map address, tile 0xFF four times; back to 01:59DF", 0xE1,
+         LD_A(0xFF), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
+    STUB("func_24_7b80", 0x24, 0x7B80, "pops the block's map address, tile 0x7F four times; back to 01:59DF", 0xE1,
+         LD_A(0x7F), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
     STUB("func_24_7c44", 0x24, 0x7C44, "on to 0x3A1C with bank 0x19 (far jump)", LD_A(0x19), 0x21, 0x1C, 0x3A,
+         JP(0x191A)),
+    // POP AF; ADD 0x62; LDH [hFFC4],A; LD [sA23B],A; XOR A; LDH [hFFC7],A; A = 1, HL = 0x54D8, far jump
+    STUB("func_26_6b00", 0x26, 0x6B00, "the player's screen Y (pushed A + 0x62) in hFFC4 and sA23B, hFFC7 = 0; back to "
+         "01:54D8", 0xF1, 0xC6, 0x62, LDH_A(0xC4), LD_MEM_A(0xA23B), 0xAF, LDH_A(0xC7), LD_A(1), 0x21, 0xD8, 0x54,
          JP(0x191A)),
     STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
     STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
          0xFC, 0x29, JP(0x191A)),
+    // LDH A,[hFF8D]; LD L,A; LD H,0xA1; Y, X, number, hFFBB; LD A,L; LDH [hFF8D],A; A = 1, HL = 0x4672, far jump
+    STUB("func_2c_5d62", 0x2C, 0x5D62, "one entry (Y, X, metasprite number, hFFBB) for the metasprite; back through "
+         "01:4672", DRAW_ONE_ENTRY),
+    STUB("func_2d_5e16", 0x2D, 0x5E16, "the drawer's second copy, as 2C:5D62", DRAW_ONE_ENTRY),
     STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
