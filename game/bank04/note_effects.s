@@ -224,17 +224,8 @@ note_fall:
 .assert $59FD
 .endbody
 
-.body $5A16, $5A54
-; The scoop reaches the note (k = 5): finished for this note.
-note_scoop_over:
-    xor a
-    ld [de], a
-    dec e
-    ld a, $02
-    ld [de], a
-    jp func_04_5815
-.unreached $5A1F, $5A25
-.org $5A26
+.unreached $5A16, $5A25
+.body $5A26, $5A54
 ; The scoop (A = its flag): four below the note, then one up each frame to the note.
 note_scoop:
     cp $02
@@ -372,7 +363,15 @@ note_vibrato_far:
     pop de
     jp note_slides
 .assert $5ABD
-.unreached $5ABD, $5AC9
+; The scoop reaches the note (k = 5): finished for this note.
+note_scoop_over:
+    xor a
+    ld [de], a
+    dec e
+    ld a, $02
+    ld [de], a
+    jp func_04_5815
+.unreached $5AC6, $5AC9
 .endbody
 
 .unreached $5ACA, $5ACB
