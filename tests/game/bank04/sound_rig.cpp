@@ -112,6 +112,13 @@ std::string sound_registers_differ(const GBContext* a, const GBContext* b)
     return "";
 }
 
+void sound_cases(const RigCart& cart, std::vector<RigCase> cases)
+{
+    for (RigCase& c : cases)
+        c.set.insert(c.set.begin(), {RIG_ROM_BANK, kSoundBank});
+    rig_run_cases(cart, cases);
+}
+
 std::vector<u8> writes_to(const std::vector<SoundWrite>& w, u16 reg)
 {
     std::vector<u8> out;

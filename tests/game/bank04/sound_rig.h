@@ -63,5 +63,8 @@ private:
     GBContext* m[3] = {};
 };
 
+// rig_run_cases with bank 4 mapped before each case's own settings.
+void sound_cases(const RigCart& cart, std::vector<RigCase> cases);
+
 // The writes of `w` to one register, in order.
 std::vector<u8> writes_to(const std::vector<SoundWrite>& w, u16 reg);
