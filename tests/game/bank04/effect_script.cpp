@@ -20,12 +20,17 @@ void EffectData::record(u16 a, int regs, u8 frames)
 
 std::vector<u16> EffectData::table(u16 t, int n, int regs, u8 frames)
 {
+    return table_of(t, std::vector<int>((size_t)n, regs), frames);
+}
+
+std::vector<u16> EffectData::table_of(u16 t, const std::vector<int>& regs, u8 frames)
+{
     std::vector<u16> recs;
     std::vector<u8> words;
-    for (int i = 0; i < n; i++) {
+    for (int n : regs) {
         const u16 r = next_;
         next_ = (u16)(next_ + 8);
-        record(r, regs, frames);
+        record(r, n, frames);
         recs.push_back(r);
         words.push_back(lo(r));
         words.push_back(hi(r));

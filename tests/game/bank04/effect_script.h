@@ -36,6 +36,8 @@ public:
     // A table of `n` record addresses at `t` (records of `regs` registers placed for them);
     // returns the records.
     std::vector<u16> table(u16 t, int n, int regs, u8 frames = 1);
+    // A table whose entry i names a record of regs[i] registers.
+    std::vector<u16> table_of(u16 t, const std::vector<int>& regs, u8 frames = 1);
     // A slide table at `t`: step s adds s.
     void slide(u16 t, int n);
     // Bytes as they are.
