@@ -166,7 +166,7 @@ note_slides:
 ; ---- pieces among the sequencer's ------------------------------------------------------------
 .unreached $5976, $598D
 .unreached $5994, $5994
-.body $5995, $59CA
+.body $5995, $59C9
 ; The wave channel's fade, A = its counter: the output level in steps down to silence.
 note_fade:
     ld c, low(rNR32)
@@ -193,7 +193,7 @@ note_fade:
 .level:
     ld [c], a
     jp func_04_5815
-.unreached $59BE, $59CA
+.unreached $59BE, $59C9
 .endbody
 
 .unreached $59E6, $59E6

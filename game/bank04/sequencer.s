@@ -632,19 +632,19 @@ seq_frequency:
     jp seq_frequency_set
 .endbody
 
-.body $59CB, $59E5
-; Event 0: the pattern has ended (HL = R4, C its low byte). The next entry of the order list is
-; the next pattern; an entry with high byte 0 ends the song, one with high byte 0xFF is followed
-; by the address the list goes on at.
+.body $59CA, $59E5
+; Event 0: the pattern has ended (HL = R4). The next entry of the order list is the next
+; pattern; an entry with high byte 0 ends the song, one with high byte 0xFF is followed by the
+; address the list goes on at.
 seq_end_of_pattern:
+    ld e, l
     ld a, l
     sub $04
     ld l, a                 ; R0
 .assert $59CF
     call func_04_5552
 .assert $59D2
-    ld d, h
-    ld e, c                 ; R4
+    ld d, high(sA410)       ; R4
     push de
 .assert $59D5
     call func_04_5449       ; R4-R5 = the entry, A its high byte
