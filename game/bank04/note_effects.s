@@ -159,11 +159,12 @@ note_slides:
     ld a, [de]
     or $80
     ld [c], a
+.assert $58F6
     ret
 .assert $58F7
 .endbody
 
-; ---- pieces among the sequencer's ------------------------------------------------------------
+; ---- blocks among the sequencer's -------------------------------------------------------------
 .unreached $5976, $598D
 .unreached $5994, $5994
 .body $5995, $59C9
@@ -177,6 +178,7 @@ note_fade:
     cp $07
     jr z, .level_00
     cp $0A
+.assert $59A5
     jr z, .level_60
     cp $0D
     jp nz, func_04_5815
@@ -302,6 +304,7 @@ note_write:
     sla a
     add a, e
     ld e, a
+.assert $5A79
     ret
 .assert $5A7A
 ; DE = the channel's last frequency written.

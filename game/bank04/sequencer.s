@@ -115,6 +115,7 @@ seq_instrument:
     dec hl
     ld a, [bc]
     ld b, a
+.assert $5561
     ret
 .assert $5562
 .endbody
@@ -623,7 +624,7 @@ seq_next_channel:
 .unreached $580D, $5814
 .endbody
 
-; ---- pieces among the note effects' --------------------------------------------------------
+; ---- blocks among the note effects' ---------------------------------------------------------
 .body $598E, $5993
 ; The note's frequency from the table (HL) into R9-R10 (DE).
 seq_frequency:
