@@ -323,6 +323,11 @@ TEST_F(Channel1, Effect0AAndEffect3AgainstItself)
     EXPECT_EQ(run.peek(sA461), 0x08);
     EXPECT_EQ(run.peek(sA504), 0) << "not advanced";
     EXPECT_EQ(writes_to(run.frame(), 0xFF10), std::vector<u8>{lo(t4253[0])});
+    // Its continue routine, should 0x0A ever be current, only returns.
+    SoundRun run0a(cart);
+    run0a.poke(sA461, 0x0A);
+    EXPECT_EQ(run0a.frame(), (Writes{{0xFF24, 0x77}}));
+    EXPECT_EQ(run0a.peek(sA461), 0x0A);
     // Effect 3 requested while it plays is not restarted.
     SoundRun run3(cart);
     run3.poke(sA460, 0x03);
