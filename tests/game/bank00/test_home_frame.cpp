@@ -55,7 +55,6 @@ GBContext* run_reset(const RigCart& cart, RigMode mode)
 
 TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 {
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     watch_the_frame();
     rig_intercept(0xFFA0, rig_stub_ret_fn); // the HRAM copy is checked below
     rig_intercept(0x0264, rig_end_run);
@@ -100,7 +99,6 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 // the reset runs in the run loop's steps or one instruction at a time.
 TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
 {
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
         rig_clear_hooks();
         watch_the_frame();
@@ -116,7 +114,6 @@ TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
 
 TEST_F(Frame, ResetSingleSteppedEndsAsRun)
 {
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     watch_the_frame();
     rig_intercept(0x0264, rig_end_run);
     GBContext* run = run_reset(cart, RIG_RUN);
@@ -150,7 +147,7 @@ TEST_F(Frame, VBlankPaths)
         {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
-        {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
+        {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E, 0x7800}, 0x05},
         {"bank 0C routine", 0, 1, 0, 0, 0, 3, {0x2A4D, 0x49CD}, 0x0C},
         {"state 0x0C", 0x0C, 0, 0, 0, 0, 0, {0x2C18, 0x3E73, 0x6AFF, 0xFFA0}, 0x0F},
         {"queued copy before state 0x13", 0x13, 0, 1, 0, 0, 3, {0x26D7}, 0x05},
@@ -161,13 +158,14 @@ TEST_F(Frame, VBlankPaths)
         // The main path maps bank 0x20 (without the shadow) before its first call.
         {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
         // Back from bank 0F at 0x01C5: no OAM DMA, but the colour request is served.
-        {"bank-0F work back at 0x01C5", 0x0C, 0, 0, 0, 0, 3, {0x2C18, 0x3E73, 0x6AFF, 0x191E}, 0x0F, -1, 0x01C5},
+        {"bank-0F work back at 0x01C5", 0x0C, 0, 0, 0, 0, 3, {0x2C18, 0x3E73, 0x6AFF, 0x191E, 0x7800}, 0x0F, -1,
+         0x01C5},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
-        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73})
+        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E})
             rig_watch(a);
         RigCart row = cart;
         rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
@@ -299,13 +297,18 @@ TEST_F(Frame, MainLoopCallsPerStateAndTheSoftResetChord)
         {"soft reset", 2, 0, 0, 0x0F, {0x1FD2, 0x38B9, 0x7FF0, 0x2089, 0x20A4, 0x402D, 0x01E5}},
         {"soft reset during a transition", 4, 1, 0, 0xFF, {0x7FF0, 0x20A4, 0x402D, 0x01E5}},
     };
+    u8 pad[2]; // the joypad's directions and buttons, active low
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
         rig_intercept(0x02FF, rig_end_run);
         rig_intercept(0x01E5, rig_end_run);
+        rig_watch(0x1FD2);
         machine();
+        pad[0] = (u8)~(t.buttons >> 4);
+        pad[1] = (u8)~(t.buttons & 0x0F);
+        ctx->joypad = pad; // the joypad read finds the buttons held
         rig_select_bank(ctx, 0x01);
         rig_poke(ctx, hFF9B, t.state);
         rig_poke(ctx, sA20E, t.a20e);
@@ -336,7 +339,6 @@ TEST_F(Frame, StartUpRunsIntoTheMainLoopWithAVBlankEveryFrame)
     for (int k = 0; k < 36; k++)
         table.insert(table.end(), {0xFE, 0x02}); // every state idle
     rig_table(&cart, 0, 0x02B0, table);
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
         rig_clear_hooks();
         watch_the_frame();
