@@ -37,8 +37,18 @@ const RigStub rig_stubs[] = {
     STUB("func_265a", 0x00, 0x265A, "work area of script command 0x60; pops the script position into HL", 0xE1, RET),
     STUB("func_2934", 0x00, 0x2934, "writes the save record; returns", RET),
     STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
+    STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
     STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
          LD_MEM_A(0x2100), RET),
+    // One sprite at 0xA100 + hFF8D stands for the group: Y = hFFC4, X = hFFC5, tile = the group
+    // hFFC6, attributes = hFFC7 with hFFBB in bit 7 (RRCA); hFF8D += 4.
+    STUB("func_2b27", 0x00, 0x2B27,
+         "sprite group hFFC6 at (hFFC4, hFFC5), drawn as one sprite with attribute hFFC7 | hFFBB << 7; bank 0x1A "
+         "mapped on return",
+         0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22, 0xF0, 0xBB, 0x0F, 0x47,
+         0xF0, 0xC7, 0xB0, 0x22, 0x7D, LDH_A(0x8D), RET),
+    STUB("func_2b4f", 0x00, 0x2B4F, "stale sprites taken out: sA26E = hFF8D; bank 0x1A mapped on return", 0xF0, 0x8D,
+         LD_MEM_A(0xA26E), RET),
     STUB("func_2c0d", 0x00, 0x2C0D, "bank 01 selected with sA24E; the block map's entry (kind D) is not written",
          SELECT_BANK(0x01), RET),
     STUB("func_2c6c", 0x00, 0x2C6C, "bank 01 selected with sA24E; no block effect started (sA256 as it was)",
@@ -73,11 +83,6 @@ const RigStub rig_stubs[] = {
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
-    STUB("func_1a_4528", 0x1A, 0x4528, "bank-1A VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
-    STUB("func_21_7300", 0x21, 0x7300, "the level's attribute table (not loaded); returns", RET),
-    // LDH A,[hFFF8]; LDH [hFFF9],A; LDH A,[hFFF7]; LDH [hFFF8],A; XOR A; LDH [hFFF7],A
-    STUB("func_24_7800", 0x24, 0x7800, "colour request served without uploads: the follow-up request moved up",
-         0xF0, 0xF8, LDH_A(0xF9), 0xF0, 0xF7, LDH_A(0xF8), 0xAF, LDH_A(0xF7), RET),
     // LD A,4; LDH [hFFF8],A; LD A,7; LDH [hFFF7],A
     STUB("func_26_7cd6", 0x26, 0x7CD6, "the level's palettes (not loaded); colour requests 4, then 7",
          LD_A(4), LDH_A(0xF8), LD_A(7), LDH_A(0xF7), RET),
