@@ -28,7 +28,9 @@ TEST(BankServices, SoundDriverStartFromHl)
 {
     RigCart cart = rig_game_cart();
     rig_stub_ret(&cart, 0x04, kDriverClear);
-    RigCase start{"from bank 7", kSoundStartFromHl, {{RIG_ROM_BANK, 0x07}, {RIG_HL, 0xA480}},
+    RigCase start{"from bank 7",
+                  kSoundStartFromHl,
+                  {{RIG_ROM_BANK, 0x07}, {RIG_HL, 0xA480}},
                   {{RIG_ROM_BANK, 0x04}, {sA24E, 0x04}, {RIG_HL, 0xA480}}};
     start.check = [](GBContext* m) { EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{kDriverClear, 0x04}})); };
     rig_run_cases(cart, {start});
@@ -45,14 +47,17 @@ TEST(BankServices, LevelColours)
     for (int i = 0; i < 0x100; i++)
         attributes[i] = (u8)(i ^ 0x5A);
     rig_table(&cart, 0x21, 0x4300, attributes);
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        rig_set(m, {rLCDC, 0x00});
-        rig_select_bank(m, 0x03);
-        gb_write8(m, 0x2100, 0x1D); // mapped without the shadow
-        rig_poke(m, sA269, 3);
-        rig_poke(m, hFFF8, 0);
-        rig_poke(m, hFFF7, 0);
-    }, kLevelColours);
+    GBContext* ctx = rig_call_modes(
+        cart,
+        [](GBContext* m) {
+            rig_set(m, {rLCDC, 0x00});
+            rig_select_bank(m, 0x03);
+            gb_write8(m, 0x2100, 0x1D); // mapped without the shadow
+            rig_poke(m, sA269, 3);
+            rig_poke(m, hFFF8, 0);
+            rig_poke(m, hFFF7, 0);
+        },
+        kLevelColours);
     EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{kAttributes, 0x21}, {kPalettes, 0x26}}));
     EXPECT_EQ(ctx->rom_bank, 0x03u);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x03);

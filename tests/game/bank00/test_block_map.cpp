@@ -20,9 +20,9 @@ TEST(BlockMap, LookupAddressAndResults)
 {
     RigCart cart = rig_game_cart();
     const BlockCase cases[] = {
-        {0x0000, 0x0000, 0xB000}, {0x000F, 0x000F, 0xB000}, {0x02FF, 0x0FFF, 0xDFFF}, {0x0234, 0x0120, 0xD312},
-        {0x1234, 0x0120, 0xD312}, {0x0234, 0xF120, 0xD312}, {0x0300, 0x0010, 0xE001}, {0xFFF0, 0x0155, 0xAF15},
-        {0x0010, 0x0FF0, 0xB1FF},
+        {0x0000, 0x0000, 0xB000}, {0x000F, 0x000F, 0xB000}, {0x02FF, 0x0FFF, 0xDFFF},
+        {0x0234, 0x0120, 0xD312}, {0x1234, 0x0120, 0xD312}, {0x0234, 0xF120, 0xD312},
+        {0x0300, 0x0010, 0xE001}, {0xFFF0, 0x0155, 0xAF15}, {0x0010, 0x0FF0, 0xB1FF},
     };
     std::vector<RigCase> table;
     std::vector<std::string> names;
@@ -31,11 +31,21 @@ TEST(BlockMap, LookupAddressAndResults)
         names.push_back("Y " + std::to_string(c.y) + " X " + std::to_string(c.x));
         const u8 kind = (u8)(c.addr ^ (c.addr >> 8));
         const u16 held_at = c.addr >= 0xE000 ? c.addr - 0x2000 : c.addr; // past the map: the echo of work RAM
-        RigCase rc{names.back().c_str(), kBlockAt,
-                   {{RIG_WORD | hFFB7, c.y}, {RIG_WORD | hFFB9, c.x}, {held_at, kind}, {RIG_BC, 0x1234},
-                    {RIG_DE, 0x5678}, {RIG_FC, 1}},
-                   {{RIG_A, kind}, {RIG_HL, c.addr}, {RIG_BC, 0x1234}, {RIG_DE, 0x5678}, {RIG_FC, 0},
-                    {RIG_FZ, (u16)((c.addr & 0xFF) == 0)}, {RIG_WORD | hFFB7, c.y}}};
+        RigCase rc{names.back().c_str(),
+                   kBlockAt,
+                   {{RIG_WORD | hFFB7, c.y},
+                    {RIG_WORD | hFFB9, c.x},
+                    {held_at, kind},
+                    {RIG_BC, 0x1234},
+                    {RIG_DE, 0x5678},
+                    {RIG_FC, 1}},
+                   {{RIG_A, kind},
+                    {RIG_HL, c.addr},
+                    {RIG_BC, 0x1234},
+                    {RIG_DE, 0x5678},
+                    {RIG_FC, 0},
+                    {RIG_FZ, (u16)((c.addr & 0xFF) == 0)},
+                    {RIG_WORD | hFFB7, c.y}}};
         table.push_back(rc);
     }
     rig_run_cases(cart, table);
@@ -59,10 +69,15 @@ TEST(BlockMap, BackgroundMapCell)
     for (const CellCase& c : cases) {
         names.push_back("Y " + std::to_string(c.y) + " X " + std::to_string(c.x));
         // The high bytes of the position are left at 0x5A: only the low bytes count.
-        table.push_back({names.back().c_str(), kMapCell,
+        table.push_back({names.back().c_str(),
+                         kMapCell,
                          {{hFFB7, c.y}, {hFFB8, 0x5A}, {hFFB9, c.x}, {hFFBA, 0x5A}},
-                         {{RIG_HL, c.cell}, {sA205, (u16)(c.cell & 0xFF)}, {sA206, (u16)(c.cell >> 8)},
-                          {RIG_A, (u16)(c.cell >> 8)}, {RIG_B, 0x08}, {RIG_DE, 0x0020}}});
+                         {{RIG_HL, c.cell},
+                          {sA205, (u16)(c.cell & 0xFF)},
+                          {sA206, (u16)(c.cell >> 8)},
+                          {RIG_A, (u16)(c.cell >> 8)},
+                          {RIG_B, 0x08},
+                          {RIG_DE, 0x0020}}});
     }
     rig_run_cases(cart, table);
 }
@@ -77,14 +92,17 @@ TEST(BlockMap, TileAtAPosition)
         const bool second = flags & 0x08;
         const u16 cell = (u16)((second ? 0x9C00 : 0x9800) + 3 * 0x20 + 5);
         for (u8 lcdc : {0x00, 0x91}) {
-            GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-                rig_set(m, {rLCDC, lcdc});
-                m->vram[0x1800 + 3 * 0x20 + 5] = 0x3C;
-                m->vram[0x1C00 + 3 * 0x20 + 5] = 0xC3;
-                rig_poke(m, sA207, flags);
-                rig_poke(m, hFFB7, 0x28);
-                rig_poke(m, hFFB9, 0x30);
-            }, kTileAt);
+            GBContext* ctx = rig_call_modes(
+                cart,
+                [&](GBContext* m) {
+                    rig_set(m, {rLCDC, lcdc});
+                    m->vram[0x1800 + 3 * 0x20 + 5] = 0x3C;
+                    m->vram[0x1C00 + 3 * 0x20 + 5] = 0xC3;
+                    rig_poke(m, sA207, flags);
+                    rig_poke(m, hFFB7, 0x28);
+                    rig_poke(m, hFFB9, 0x30);
+                },
+                kTileAt);
             EXPECT_EQ(ctx->a, second ? 0xC3 : 0x3C);
             EXPECT_EQ(gb_hl(ctx), cell);
             EXPECT_EQ(rig_peek(ctx, sA206), cell >> 8);
@@ -102,15 +120,16 @@ TEST(BlockMap, PositionOfACell)
 {
     RigCart cart = rig_game_cart();
     const PositionCase cases[] = {
-        {0x9800, 0xFB, 0x08}, {0x9820, 0x03, 0x08}, {0x9840, 0x08, 0x08}, {0x9865, 0x10, 0x30},
-        {0x9BFF, 0xF0, 0x00}, {0x9A1F, 0x78, 0x00},
+        {0x9800, 0xFB, 0x08}, {0x9820, 0x03, 0x08}, {0x9840, 0x08, 0x08},
+        {0x9865, 0x10, 0x30}, {0x9BFF, 0xF0, 0x00}, {0x9A1F, 0x78, 0x00},
     };
     std::vector<RigCase> table;
     std::vector<std::string> names;
     names.reserve(std::size(cases));
     for (const PositionCase& c : cases) {
         names.push_back("cell " + std::to_string(c.cell));
-        table.push_back({names.back().c_str(), kPositionOf,
+        table.push_back({names.back().c_str(),
+                         kPositionOf,
                          {{sA205, (u16)(c.cell & 0xFF)}, {sA206, (u16)(c.cell >> 8)}, {RIG_FC, 1}},
                          {{hFFB7, c.y}, {hFFB9, c.x}}});
     }
@@ -124,8 +143,8 @@ TEST(BlockMap, PositionOfACell)
 u8 g_pad[2];
 void press(GBContext* m, u8 held)
 {
-    g_pad[0] = (u8)~(held >> 4);
-    g_pad[1] = (u8)~(held & 0x0F);
+    g_pad[0] = (u8) ~(held >> 4);
+    g_pad[1] = (u8) ~(held & 0x0F);
     m->joypad = g_pad;
 }
 
@@ -149,13 +168,16 @@ TEST(Joypad, HeldAndNewMasks)
     };
     for (const PadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            press(m, c.held);
-            rig_poke(m, hFF80, c.before);
-            rig_poke(m, hFF81, 0x5A);
-            rig_poke(m, sA2D0, 0x5A);
-            m->d = 0x12, m->e = 0x34, m->h = 0x56, m->l = 0x78;
-        }, kJoypad);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                press(m, c.held);
+                rig_poke(m, hFF80, c.before);
+                rig_poke(m, hFF81, 0x5A);
+                rig_poke(m, sA2D0, 0x5A);
+                m->d = 0x12, m->e = 0x34, m->h = 0x56, m->l = 0x78;
+            },
+            kJoypad);
         EXPECT_EQ(rig_peek(ctx, hFF80), c.held);
         EXPECT_EQ(rig_peek(ctx, hFF81), c.newly);
         EXPECT_EQ(rig_peek(ctx, sA2D0), c.before);
@@ -191,18 +213,19 @@ TEST(Scroll, ShadowsFromTheCamera)
 {
     RigCart cart = rig_game_cart();
     auto scroll = [](const char* name, u16 cam_y, u16 cam_x, u8 shake, u8 scy, u8 scx) {
-        return RigCase{name, kScroll,
+        return RigCase{name,
+                       kScroll,
                        {{RIG_WORD | hFFC8, cam_y}, {RIG_WORD | hFFCA, cam_x}, {sA2B3, shake}},
                        {{sA2B0, scy}, {sA2B1, scx}, {RIG_A, scx}, {RIG_B, (u16)(shake ? shake & 3 : 0)}}};
     };
     rig_run_cases(cart, {
-        scroll("the view's corner", 0x0048, 0x0050, 0, 0x00, 0x00),
-        scroll("8-bit wrap", 0x0040, 0x0040, 0, 0xF8, 0xF0),
-        scroll("the high bytes never count", 0x0F48, 0x0350, 0, 0x00, 0x00),
-        scroll("shake 0x04: no shake", 0x0148, 0x0180, 0x04, 0x00, 0x30),
-        scroll("shake 0x07: 3 off", 0x0148, 0x0180, 0x07, 0xFD, 0x30),
-        scroll("shake 0x81: 1 off", 0x0100, 0x0080, 0x81, 0xB7, 0x30),
-    });
+                            scroll("the view's corner", 0x0048, 0x0050, 0, 0x00, 0x00),
+                            scroll("8-bit wrap", 0x0040, 0x0040, 0, 0xF8, 0xF0),
+                            scroll("the high bytes never count", 0x0F48, 0x0350, 0, 0x00, 0x00),
+                            scroll("shake 0x04: no shake", 0x0148, 0x0180, 0x04, 0x00, 0x30),
+                            scroll("shake 0x07: 3 off", 0x0148, 0x0180, 0x07, 0xFD, 0x30),
+                            scroll("shake 0x81: 1 off", 0x0100, 0x0080, 0x81, 0xB7, 0x30),
+                        });
 }
 
 } // namespace

@@ -91,20 +91,26 @@ TEST(PaletteUpload, ObjectsFromThePointer)
 TEST(PaletteUpload, FromWorkRamBank2)
 {
     RigCart cart = palette_cartridge();
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        palette_setup(m);
-        rig_set(m, {rSVBK, 2});
-        m->h = 0xD2, m->l = 0x40;
-    }, kBgFromHl);
+    GBContext* ctx = rig_call_modes(
+        cart,
+        [](GBContext* m) {
+            palette_setup(m);
+            rig_set(m, {rSVBK, 2});
+            m->h = 0xD2, m->l = 0x40;
+        },
+        kBgFromHl);
     EXPECT_EQ(bg_palettes(ctx), bank2(0xD240));
     expect_after_upload(ctx, 0xD280);
     gb_context_destroy(ctx);
-    ctx = rig_call_modes(cart, [](GBContext* m) {
-        palette_setup(m);
-        rig_set(m, {rSVBK, 2});
-        rig_poke(m, sA1DE, 0xD2);
-        rig_poke(m, sA1DF, 0x00);
-    }, kObjFromPointer);
+    ctx = rig_call_modes(
+        cart,
+        [](GBContext* m) {
+            palette_setup(m);
+            rig_set(m, {rSVBK, 2});
+            rig_poke(m, sA1DE, 0xD2);
+            rig_poke(m, sA1DF, 0x00);
+        },
+        kObjFromPointer);
     EXPECT_EQ(obj_palettes(ctx), bank2(0xD200));
     gb_context_destroy(ctx);
 }
@@ -112,7 +118,9 @@ TEST(PaletteUpload, FromWorkRamBank2)
 TEST(PaletteUpload, LastStepMapsBank24)
 {
     RigCart cart = rig_game_cart();
-    rig_run_cases(cart, {{"bank 0x24, the shadow kept", kBank24, {{RIG_ROM_BANK, 0x07}},
+    rig_run_cases(cart, {{"bank 0x24, the shadow kept",
+                          kBank24,
+                          {{RIG_ROM_BANK, 0x07}},
                           {{RIG_ROM_BANK, 0x24}, {sA24E, 0x07}, {RIG_A, 0x24}}}});
 }
 
@@ -122,14 +130,19 @@ TEST(ColourHook, ServesTheRequestInBank24)
 {
     RigCart cart = palette_cartridge();
     rig_run_cases(cart, {
-        {"an unknown code: only the bookkeeping", kColourHook, {{RIG_ROM_BANK, 0x05}, {hFFF8, 0x0A}, {hFFF7, 0}},
-         {{hFFF9, 0x0A}, {hFFF8, 0}, {RIG_ROM_BANK, 0x24}, {sA24E, 0x05}}},
-    });
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        palette_setup(m);
-        rig_poke(m, hFFF8, 3);
-        rig_poke(m, hFFF7, 7);
-    }, kColourHook);
+                            {"an unknown code: only the bookkeeping",
+                             kColourHook,
+                             {{RIG_ROM_BANK, 0x05}, {hFFF8, 0x0A}, {hFFF7, 0}},
+                             {{hFFF9, 0x0A}, {hFFF8, 0}, {RIG_ROM_BANK, 0x24}, {sA24E, 0x05}}},
+                        });
+    GBContext* ctx = rig_call_modes(
+        cart,
+        [](GBContext* m) {
+            palette_setup(m);
+            rig_poke(m, hFFF8, 3);
+            rig_poke(m, hFFF7, 7);
+        },
+        kColourHook);
     EXPECT_EQ(bg_palettes(ctx), block(0x26, 0x7870, 64));
     EXPECT_EQ(obj_palettes(ctx), block(0x26, 0x78B0, 64));
     EXPECT_EQ(rig_peek(ctx, hFFF8), 7) << "the follow-up moves up";
@@ -150,12 +163,15 @@ TEST(VramCopy, GroupsOfFour)
     const CopyCase cases[] = {{"one group", 4}, {"sixteen groups", 0x40}, {"a page and more", 0x104}};
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_set(m, {rLCDC, 0x00});
-            for (u16 i = 0; i < 0x200; i++)
-                rig_poke(m, (u16)(0xC100 + i), (u8)(i * 3 + 1));
-            m->h = 0xC1, m->l = 0x00, m->d = 0x81, m->e = 0x00, m->b = (u8)(c.count >> 8), m->c = (u8)c.count;
-        }, kCopy);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_set(m, {rLCDC, 0x00});
+                for (u16 i = 0; i < 0x200; i++)
+                    rig_poke(m, (u16)(0xC100 + i), (u8)(i * 3 + 1));
+                m->h = 0xC1, m->l = 0x00, m->d = 0x81, m->e = 0x00, m->b = (u8)(c.count >> 8), m->c = (u8)c.count;
+            },
+            kCopy);
         for (u16 i = 0; i < 0x200; i++)
             ASSERT_EQ(ctx->vram[0x100 + i], i < c.count ? (u8)(i * 3 + 1) : 0) << i;
         EXPECT_EQ(gb_hl(ctx), 0xC100 + c.count);
@@ -172,13 +188,16 @@ TEST(VramCopy, IntoBank1)
 {
     RigCart cart = rig_game_cart();
     for (u8 vbk : {0, 1}) {
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_set(m, {rLCDC, 0x00});
-            rig_set(m, {rVBK, vbk});
-            for (u16 i = 0; i < 8; i++)
-                rig_poke(m, (u16)(0xC200 + i), (u8)(0xA0 + i));
-            m->h = 0xC2, m->l = 0x00, m->d = 0x98, m->e = 0x00, m->b = 0, m->c = 8;
-        }, kCopyBank1);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_set(m, {rLCDC, 0x00});
+                rig_set(m, {rVBK, vbk});
+                for (u16 i = 0; i < 8; i++)
+                    rig_poke(m, (u16)(0xC200 + i), (u8)(0xA0 + i));
+                m->h = 0xC2, m->l = 0x00, m->d = 0x98, m->e = 0x00, m->b = 0, m->c = 8;
+            },
+            kCopyBank1);
         for (u16 i = 0; i < 8; i++) {
             EXPECT_EQ(ctx->vram[0x2000 + 0x1800 + i], 0xA0 + i) << i;
             EXPECT_EQ(ctx->vram[0x1800 + i], 0) << "bank 0 untouched";
@@ -198,11 +217,14 @@ TEST(VramCopy, CharacterSetIntoBothBanks)
     RigCart cart = rig_game_cart();
     rig_table(&cart, 0x2B, 0x5200, block(0x2B, 0x5200, 0x800));
     rig_table(&cart, 0x2B, 0x4A00, block(0x2B, 0x4A00, 0x800));
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        rig_set(m, {rLCDC, 0x00});
-        rig_select_bank(m, 0x05);
-        m->a = 0x2B, m->h = 0x52, m->l = 0x00, m->b = 0x08, m->c = 0x00, m->d = 0x80, m->e = 0x00;
-    }, kTileSet);
+    GBContext* ctx = rig_call_modes(
+        cart,
+        [](GBContext* m) {
+            rig_set(m, {rLCDC, 0x00});
+            rig_select_bank(m, 0x05);
+            m->a = 0x2B, m->h = 0x52, m->l = 0x00, m->b = 0x08, m->c = 0x00, m->d = 0x80, m->e = 0x00;
+        },
+        kTileSet);
     for (u16 i = 0; i < 0x800; i++) {
         ASSERT_EQ(ctx->vram[i], pattern(0x2B, (u16)(0x5200 + i))) << i;
         ASSERT_EQ(ctx->vram[0x2000 + i], pattern(0x2B, (u16)(0x4A00 + i))) << i;
@@ -218,16 +240,31 @@ TEST(VramCopy, PaletteBankAndByteCopy)
 {
     RigCart cart = rig_game_cart();
     rig_run_cases(cart, {
-        {"the palette bank", kPaletteBank, {{RIG_ROM_BANK, 0x05}},
-         {{RIG_ROM_BANK, 0x26}, {sA24E, 0x05}, {RIG_A, 0x80}, {RIG_B, 0x40}}},
-        {"three bytes from DE to HL", kByteCopy,
-         {{0xC300, 0x11}, {0xC301, 0x22}, {0xC302, 0x33}, {0xC303, 0x44}, {RIG_DE, 0xC300}, {RIG_HL, 0xC400},
-          {RIG_B, 3}},
-         {{0xC400, 0x11}, {0xC401, 0x22}, {0xC402, 0x33}, {0xC403, 0x00}, {RIG_DE, 0xC303}, {RIG_HL, 0xC403},
-          {RIG_B, 0}}},
-        {"B = 0 copies 256", kByteCopy, {{0xC3FF, 0x5A}, {RIG_DE, 0xC300}, {RIG_HL, 0xC400}, {RIG_B, 0}},
-         {{0xC4FF, 0x5A}, {RIG_DE, 0xC400}, {RIG_HL, 0xC500}, {RIG_B, 0}}},
-    });
+                            {"the palette bank",
+                             kPaletteBank,
+                             {{RIG_ROM_BANK, 0x05}},
+                             {{RIG_ROM_BANK, 0x26}, {sA24E, 0x05}, {RIG_A, 0x80}, {RIG_B, 0x40}}},
+                            {"three bytes from DE to HL",
+                             kByteCopy,
+                             {{0xC300, 0x11},
+                              {0xC301, 0x22},
+                              {0xC302, 0x33},
+                              {0xC303, 0x44},
+                              {RIG_DE, 0xC300},
+                              {RIG_HL, 0xC400},
+                              {RIG_B, 3}},
+                             {{0xC400, 0x11},
+                              {0xC401, 0x22},
+                              {0xC402, 0x33},
+                              {0xC403, 0x00},
+                              {RIG_DE, 0xC303},
+                              {RIG_HL, 0xC403},
+                              {RIG_B, 0}}},
+                            {"B = 0 copies 256",
+                             kByteCopy,
+                             {{0xC3FF, 0x5A}, {RIG_DE, 0xC300}, {RIG_HL, 0xC400}, {RIG_B, 0}},
+                             {{0xC4FF, 0x5A}, {RIG_DE, 0xC400}, {RIG_HL, 0xC500}, {RIG_B, 0}}},
+                        });
 }
 
 } // namespace

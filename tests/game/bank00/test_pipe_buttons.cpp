@@ -12,9 +12,20 @@ constexpr u8 kDown = 0x80, kUp = 0x40, kLeft = 0x20, kRight = 0x10, kA = 0x01;
 // ---- pipe entry -------------------------------------------------------------------------------------
 
 const std::vector<RigVal> kPipeCommon = {
-    {RIG_WORD | hFFC0, 0x0101}, {RIG_WORD | hFFC2, 0x0215}, {hFF80, 0},      {sA214, 0xFF}, {sA28A, 0},
-    {sA2C8, 0},                 {hFFCA, 0x40},              {sA2E0, 0},      {sA2DC, 0},    {sA460, 0x33},
-    {sA291, 0xFF},              {sA880, 1},                 {sA890, 1},      {sA200, 0x9C},
+    {RIG_WORD | hFFC0, 0x0101},
+    {RIG_WORD | hFFC2, 0x0215},
+    {hFF80, 0},
+    {sA214, 0xFF},
+    {sA28A, 0},
+    {sA2C8, 0},
+    {hFFCA, 0x40},
+    {sA2E0, 0},
+    {sA2DC, 0},
+    {sA460, 0x33},
+    {sA291, 0xFF},
+    {sA880, 1},
+    {sA890, 1},
+    {sA200, 0x9C},
 };
 // Every entry: no crouch, both projectile records free, the speed at rest.
 const std::vector<RigVal> kEntered = {{sA291, 0}, {sA880, 0}, {sA890, 0}, {sA200, 0x80}};
@@ -38,8 +49,7 @@ TEST(PipeEntry, DownAndUpNeedTheButtonAndTheAlignment)
         pipe("down at 0x05 (bit 4 clear)", {{sA221, 1}, {hFF80, kDown}, {RIG_WORD | hFFC2, 0x0205}}, 0, {{sA221, 1}}),
         pipe("down without Down", {{sA221, 1}, {hFF80, kUp}}, 0, {{sA221, 1}}),
         pipe("down in the air too", {{sA221, 1}, {hFF80, kDown}, {sA214, 0}}, 0x10),
-        pipe("up: two pixels up at once", {{sA221, 2}, {hFF80, kUp}}, 0x20,
-             {{sA460, 5}, {RIG_WORD | hFFC0, 0x00FF}}),
+        pipe("up: two pixels up at once", {{sA221, 2}, {hFF80, kUp}}, 0x20, {{sA460, 5}, {RIG_WORD | hFFC0, 0x00FF}}),
         pipe("up misaligned", {{sA221, 2}, {hFF80, kUp}, {RIG_WORD | hFFC2, 0x0210}}, 0,
              {{sA221, 2}, {RIG_WORD | hFFC0, 0x0101}}),
         pipe("up without Up", {{sA221, 2}, {hFF80, kDown}}, 0, {{sA221, 2}}),
@@ -62,12 +72,11 @@ TEST(PipeEntry, SidePipes)
         pipe("conveyor left: no button, in the air", {{sA221, 3}, {sA28A, 0xFF}, {sA214, 0}}, 0x40, {{sA460, 5}}),
         pipe("Left on the ground: always the sound", {{sA221, 3}, {hFF80, kLeft}, {sA2DC, 3}}, 0x40, {{sA460, 5}}),
         pipe("Left in the air", {{sA221, 3}, {hFF80, kLeft}, {sA214, 0}}, 0, {{sA221, 3}}),
-        pipe("right side closed left of 0xB0: Right falls to the left test", {{sA221, 3}, {hFF80, kRight}, {sA2C8, 1},
-             {hFFCA, 0xAF}, {sA28A, 1}}, 0, {{sA221, 3}}),
-        pipe("right side closed: Left still enters", {{sA221, 3}, {hFF80, kRight | kLeft}, {sA2C8, 1},
-             {hFFCA, 0xAF}}, 0x40, {{sA460, 5}}),
-        pipe("right side open at 0xB0", {{sA221, 3}, {hFF80, kRight}, {sA2C8, 1}, {hFFCA, 0xB0}}, 0x30,
-             {{sA460, 5}}),
+        pipe("right side closed left of 0xB0: Right falls to the left test",
+             {{sA221, 3}, {hFF80, kRight}, {sA2C8, 1}, {hFFCA, 0xAF}, {sA28A, 1}}, 0, {{sA221, 3}}),
+        pipe("right side closed: Left still enters", {{sA221, 3}, {hFF80, kRight | kLeft}, {sA2C8, 1}, {hFFCA, 0xAF}},
+             0x40, {{sA460, 5}}),
+        pipe("right side open at 0xB0", {{sA221, 3}, {hFF80, kRight}, {sA2C8, 1}, {hFFCA, 0xB0}}, 0x30, {{sA460, 5}}),
         pipe("another code takes the left test", {{sA221, 5}, {hFF80, kLeft}}, 0x40, {{sA460, 5}}),
         pipe("another code, no Left", {{sA221, 7}, {hFF80, kRight}}, 0, {{sA221, 7}}),
     };
@@ -84,23 +93,22 @@ TEST(ButtonFlags, AirborneDown)
         return RigCase{name, kDownFlag, with(common, own), {{sA268, after}, {sA460, sound}}};
     };
     rig_run_cases(cart, {
-        flag("switched on: the sound", {}, 0xFF, 0x0E),
-        flag("already on: no sound", {{sA268, 0xFF}}, 0xFF, 0x33),
-        flag("form 3 has bit 0", {{sA216, 3}}, 0xFF, 0x0E),
-        flag("form 2 has not", {{sA216, 2}, {sA268, 0xFF}}, 0, 0x33),
-        flag("small form", {{sA216, 0}, {sA268, 0xFF}}, 0, 0x33),
-        flag("on the ground", {{sA214, 0xFF}, {sA268, 0xFF}}, 0, 0x33),
-        flag("Down not held", {{hFF80, 0x7F}, {sA268, 0xFF}}, 0, 0x33),
-        flag("an ability of the low four bits", {{sA287, 0x08}, {sA268, 0xFF}}, 0, 0x33),
-        flag("the high bits do not block it", {{sA287, 0xF0}}, 0xFF, 0x0E),
-    });
+                            flag("switched on: the sound", {}, 0xFF, 0x0E),
+                            flag("already on: no sound", {{sA268, 0xFF}}, 0xFF, 0x33),
+                            flag("form 3 has bit 0", {{sA216, 3}}, 0xFF, 0x0E),
+                            flag("form 2 has not", {{sA216, 2}, {sA268, 0xFF}}, 0, 0x33),
+                            flag("small form", {{sA216, 0}, {sA268, 0xFF}}, 0, 0x33),
+                            flag("on the ground", {{sA214, 0xFF}, {sA268, 0xFF}}, 0, 0x33),
+                            flag("Down not held", {{hFF80, 0x7F}, {sA268, 0xFF}}, 0, 0x33),
+                            flag("an ability of the low four bits", {{sA287, 0x08}, {sA268, 0xFF}}, 0, 0x33),
+                            flag("the high bits do not block it", {{sA287, 0xF0}}, 0xFF, 0x0E),
+                        });
 }
 
 // ---- the mid-air pause ------------------------------------------------------------------------------------
 
-const std::vector<RigVal> kPauseCommon = {{sA24F, 0},    {sA2B3, 0},   {sA216, 2},    {sA287, 0},   {sA201, 0x30},
-                                          {hFF81, 0},    {hFF80, 0},   {sA284, 0},    {sA214, 0},   {sA27C, 0},
-                                          {sA24D, 0},    {sA470, 0x33}};
+const std::vector<RigVal> kPauseCommon = {{sA24F, 0}, {sA2B3, 0}, {sA216, 2}, {sA287, 0}, {sA201, 0x30}, {hFF81, 0},
+                                          {hFF80, 0}, {sA284, 0}, {sA214, 0}, {sA27C, 0}, {sA24D, 0},    {sA470, 0x33}};
 const std::vector<RigVal> kPaused = {{sA24D, 8}, {sA201, 0x18}, {sA470, 6}};
 const std::vector<RigVal> kNotPaused = {{sA24D, 0}, {sA201, 0x30}, {sA470, 0x33}};
 
@@ -112,23 +120,25 @@ RigCase pause(const char* name, const std::vector<RigVal>& own, bool paused, con
 TEST(ButtonFlags, MidAirPause)
 {
     RigCart cart = rig_game_cart();
-    rig_run_cases(cart, {
-        pause("a new press arms the repeat", {{hFF81, kA}, {hFF80, kA}}, true, {{sA284, 0xFF}}),
-        pause("a new press on the ground pauses too", {{hFF81, kA}, {sA214, 0xFF}}, true, {{sA284, 0xFF}}),
-        pause("a new press as the jump starts: nothing at all", {{hFF81, kA}, {sA201, 0x48}}, false,
-              {{sA201, 0x48}, {sA284, 0}}),
-        pause("a new press at 0x47", {{hFF81, kA}, {sA201, 0x47}}, true),
-        pause("while walked", {{hFF81, kA}, {sA24F, 1}}, false, {{sA284, 0}}),
-        pause("while the screen shakes", {{hFF81, kA}, {sA2B3, 4}}, false, {{sA284, 0}}),
-        pause("another form", {{hFF81, kA}, {sA216, 1}}, false),
-        pause("any ability bit", {{hFF81, kA}, {sA287, 0x80}}, false),
-        pause("held: counts toward twelve", {{hFF80, kA}, {sA284, 0xFF}, {sA27C, 0x0A}}, false, {{sA27C, 0x0B}}),
-        pause("held: the twelfth frame", {{hFF80, kA}, {sA284, 0xFF}, {sA27C, 0x0B}}, true, {{sA27C, 0}}),
-        pause("held but not armed", {{hFF80, kA}, {sA27C, 0x0B}}, false, {{sA27C, 0x0B}}),
-        pause("held on the ground", {{hFF80, kA}, {sA284, 0xFF}, {sA214, 0xFF}, {sA27C, 0x0B}}, false,
-              {{sA27C, 0x0B}}),
-        pause("armed, A let go", {{sA284, 0xFF}, {sA27C, 0x0B}}, false, {{sA27C, 0x0B}}),
-    });
+    rig_run_cases(
+        cart,
+        {
+            pause("a new press arms the repeat", {{hFF81, kA}, {hFF80, kA}}, true, {{sA284, 0xFF}}),
+            pause("a new press on the ground pauses too", {{hFF81, kA}, {sA214, 0xFF}}, true, {{sA284, 0xFF}}),
+            pause("a new press as the jump starts: nothing at all", {{hFF81, kA}, {sA201, 0x48}}, false,
+                  {{sA201, 0x48}, {sA284, 0}}),
+            pause("a new press at 0x47", {{hFF81, kA}, {sA201, 0x47}}, true),
+            pause("while walked", {{hFF81, kA}, {sA24F, 1}}, false, {{sA284, 0}}),
+            pause("while the screen shakes", {{hFF81, kA}, {sA2B3, 4}}, false, {{sA284, 0}}),
+            pause("another form", {{hFF81, kA}, {sA216, 1}}, false),
+            pause("any ability bit", {{hFF81, kA}, {sA287, 0x80}}, false),
+            pause("held: counts toward twelve", {{hFF80, kA}, {sA284, 0xFF}, {sA27C, 0x0A}}, false, {{sA27C, 0x0B}}),
+            pause("held: the twelfth frame", {{hFF80, kA}, {sA284, 0xFF}, {sA27C, 0x0B}}, true, {{sA27C, 0}}),
+            pause("held but not armed", {{hFF80, kA}, {sA27C, 0x0B}}, false, {{sA27C, 0x0B}}),
+            pause("held on the ground", {{hFF80, kA}, {sA284, 0xFF}, {sA214, 0xFF}, {sA27C, 0x0B}}, false,
+                  {{sA27C, 0x0B}}),
+            pause("armed, A let go", {{sA284, 0xFF}, {sA27C, 0x0B}}, false, {{sA27C, 0x0B}}),
+        });
 }
 
 // Held in the air after a press, A pauses every twelfth call; a count kept from before comes first.

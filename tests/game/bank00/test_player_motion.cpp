@@ -23,7 +23,9 @@ TEST(PlayerMotion, FrameReset)
     names.reserve(std::size(codes));
     for (u8 code : codes) {
         names.push_back("pipe code " + std::to_string(code));
-        cases.push_back({names.back().c_str(), kReset, {{sA221, code}, {sA202, 0x55}, {sA218, 0x55}, {sA283, 0x55}},
+        cases.push_back({names.back().c_str(),
+                         kReset,
+                         {{sA221, code}, {sA202, 0x55}, {sA218, 0x55}, {sA283, 0x55}},
                          {{sA221, (u16)(code < 0x10 ? 0 : code)}, {sA202, 0}, {sA218, 0}, {sA283, 0}}});
     }
     rig_run_cases(cart, cases);
@@ -62,19 +64,22 @@ TEST(PlayerMotion, WallPush)
     for (const WallCase& c : cases) {
         SCOPED_TRACE(c.name);
         const u16 y = 0x0140;
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            fill_map(m, 0x40);
-            rig_poke(m, probe_block(y + 0x20, (u16)(c.x + 0x0B)), c.left);
-            rig_poke(m, probe_block(y + 0x20, (u16)(c.x + 0x14)), c.right);
-            rig_poke16(m, hFFC0, y);
-            rig_poke16(m, hFFC2, c.x);
-            rig_poke(m, sA216, 0);
-            rig_poke(m, sA2C8, c.scrolls);
-            rig_poke(m, sA23C, c.screen_x);
-            rig_poke(m, sA224, 0x0F);
-            rig_poke(m, sA460, 0x33);
-            rig_poke(m, sA53F, 1);
-        }, kWallPush);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                fill_map(m, 0x40);
+                rig_poke(m, probe_block(y + 0x20, (u16)(c.x + 0x0B)), c.left);
+                rig_poke(m, probe_block(y + 0x20, (u16)(c.x + 0x14)), c.right);
+                rig_poke16(m, hFFC0, y);
+                rig_poke16(m, hFFC2, c.x);
+                rig_poke(m, sA216, 0);
+                rig_poke(m, sA2C8, c.scrolls);
+                rig_poke(m, sA23C, c.screen_x);
+                rig_poke(m, sA224, 0x0F);
+                rig_poke(m, sA460, 0x33);
+                rig_poke(m, sA53F, 1);
+            },
+            kWallPush);
         EXPECT_EQ(rig_peek16(ctx, hFFC2), c.x_after);
         EXPECT_EQ(rig_peek(ctx, sA202), c.push);
         EXPECT_EQ(rig_peek(ctx, sA218), c.contact);
@@ -91,11 +96,11 @@ TEST(PlayerMotion, CrouchFlag)
     RigCart cart = rig_game_cart();
     const std::vector<RigVal> common = {{sA291, 0x55}, {sA24F, 0}, {hFF80, kDown}, {sA214, 0xFF}};
     rig_run_cases(cart, {
-        {"Down on the ground", kCrouch, common, {{sA291, 0xFF}}},
-        {"Down in the air", kCrouch, with(common, {{sA214, 0}}), {{sA291, 0}}},
-        {"no Down", kCrouch, with(common, {{hFF80, 0x7F}}), {{sA291, 0}}},
-        {"while walked", kCrouch, with(common, {{sA24F, 1}}), {{sA291, 0}}},
-    });
+                            {"Down on the ground", kCrouch, common, {{sA291, 0xFF}}},
+                            {"Down in the air", kCrouch, with(common, {{sA214, 0}}), {{sA291, 0}}},
+                            {"no Down", kCrouch, with(common, {{hFF80, 0x7F}}), {{sA291, 0}}},
+                            {"while walked", kCrouch, with(common, {{sA24F, 1}}), {{sA291, 0}}},
+                        });
 }
 
 // ---- the jump start ---------------------------------------------------------------------------------------
@@ -106,52 +111,57 @@ const std::vector<RigVal> kJumpCommon = {{sA2B3, 0},    {sA214, 0xFF}, {sA26D, 0
 
 RigCase jump(const char* name, const std::vector<RigVal>& own, u8 counter, u8 sound)
 {
-    return RigCase{name, kJumpStart, with(kJumpCommon, own),
+    return RigCase{name,
+                   kJumpStart,
+                   with(kJumpCommon, own),
                    {{sA201, counter}, {sA460, sound}, {sA286, 1}, {sA215, 0xFF}, {sA214, 0}, {sA284, 0}}};
 }
 
 RigCase no_jump(const char* name, const std::vector<RigVal>& own, u8 jump_flag)
 {
-    return RigCase{name, kJumpStart, with(kJumpCommon, own),
+    return RigCase{name,
+                   kJumpStart,
+                   with(kJumpCommon, own),
                    {{sA201, 0x10}, {sA460, 0x33}, {sA286, 0}, {sA215, jump_flag}, {sA284, 0x77}}};
 }
 
 TEST(PlayerMotion, JumpStart)
 {
     RigCart cart = rig_game_cart();
-    rig_run_cases(cart, {
-        jump("at walking speed without Up: the low jump", {}, 0x30, 0x01),
-        jump("Up held: the full jump", {{hFF80, kUp}}, 0x4B, 0x01),
-        jump("speed 0x48", {{sA200, 0x48}}, 0x30, 0x01),
-        jump("speed 0x47", {{sA200, 0x47}}, 0x4B, 0x01),
-        jump("speed 0xBF", {{sA200, 0xBF}}, 0x30, 0x01),
-        jump("speed 0xC0", {{sA200, 0xC0}}, 0x4B, 0x01),
-        jump("form 2 jumps while A is held, always full", {{sA216, 2}, {hFF80, kA}, {hFF81, 0}}, 0x4B, 0x01),
-        jump("movement mode in the air", {{sA214, 0}, {sA26D, 0xFF}}, 0x48, 0x03),
-        jump("movement mode on the ground", {{sA26D, 0xFF}}, 0x48, 0x03),
-        jump("region ability: sound 3", {{sA287, 0x02}}, 0x30, 0x03),
-        jump("another ability: sound 0x12", {{sA287, 0x01}, {sA26D, 0xFF}}, 0x48, 0x12),
-        jump("high ability bits only: the plain sound", {{sA287, 0x40}}, 0x30, 0x01),
-        jump("Down held: silent", {{hFF80, kDown}, {sA287, 0x02}}, 0x30, 0x00),
-        jump("form 2 with Down: the sound stays", {{sA216, 2}, {hFF80, kA | kDown}}, 0x4B, 0x01),
-        no_jump("screen shake", {{sA2B3, 1}}, 0x77),
-        no_jump("standing without a press: the jump flag drops", {{hFF81, 0}}, 0),
-        no_jump("in the air without the movement mode", {{sA214, 0}}, 0x77),
-        no_jump("form 2 needs A held", {{sA216, 2}}, 0),
-        no_jump("other forms need a new press", {{hFF80, kA}, {hFF81, 0}}, 0),
-        no_jump("while walked", {{sA24F, 1}}, 0),
-    });
+    rig_run_cases(
+        cart, {
+                  jump("at walking speed without Up: the low jump", {}, 0x30, 0x01),
+                  jump("Up held: the full jump", {{hFF80, kUp}}, 0x4B, 0x01),
+                  jump("speed 0x48", {{sA200, 0x48}}, 0x30, 0x01),
+                  jump("speed 0x47", {{sA200, 0x47}}, 0x4B, 0x01),
+                  jump("speed 0xBF", {{sA200, 0xBF}}, 0x30, 0x01),
+                  jump("speed 0xC0", {{sA200, 0xC0}}, 0x4B, 0x01),
+                  jump("form 2 jumps while A is held, always full", {{sA216, 2}, {hFF80, kA}, {hFF81, 0}}, 0x4B, 0x01),
+                  jump("movement mode in the air", {{sA214, 0}, {sA26D, 0xFF}}, 0x48, 0x03),
+                  jump("movement mode on the ground", {{sA26D, 0xFF}}, 0x48, 0x03),
+                  jump("region ability: sound 3", {{sA287, 0x02}}, 0x30, 0x03),
+                  jump("another ability: sound 0x12", {{sA287, 0x01}, {sA26D, 0xFF}}, 0x48, 0x12),
+                  jump("high ability bits only: the plain sound", {{sA287, 0x40}}, 0x30, 0x01),
+                  jump("Down held: silent", {{hFF80, kDown}, {sA287, 0x02}}, 0x30, 0x00),
+                  jump("form 2 with Down: the sound stays", {{sA216, 2}, {hFF80, kA | kDown}}, 0x4B, 0x01),
+                  no_jump("screen shake", {{sA2B3, 1}}, 0x77),
+                  no_jump("standing without a press: the jump flag drops", {{hFF81, 0}}, 0),
+                  no_jump("in the air without the movement mode", {{sA214, 0}}, 0x77),
+                  no_jump("form 2 needs A held", {{sA216, 2}}, 0),
+                  no_jump("other forms need a new press", {{hFF80, kA}, {hFF81, 0}}, 0),
+                  no_jump("while walked", {{sA24F, 1}}, 0),
+              });
 }
 
 TEST(PlayerMotion, SecondJumpCounter)
 {
     RigCart cart = rig_game_cart();
     rig_run_cases(cart, {
-        {"walking speed", kSecondJump, {{sA216, 1}, {sA200, 0x80}}, {{sA201, 0x26}}},
-        {"form 2", kSecondJump, {{sA216, 2}, {sA200, 0x80}}, {{sA201, 0x28}}},
-        {"slow", kSecondJump, {{sA216, 0}, {sA200, 0x47}}, {{sA201, 0x28}}},
-        {"fast", kSecondJump, {{sA216, 0}, {sA200, 0xC0}}, {{sA201, 0x28}}},
-    });
+                            {"walking speed", kSecondJump, {{sA216, 1}, {sA200, 0x80}}, {{sA201, 0x26}}},
+                            {"form 2", kSecondJump, {{sA216, 2}, {sA200, 0x80}}, {{sA201, 0x28}}},
+                            {"slow", kSecondJump, {{sA216, 0}, {sA200, 0x47}}, {{sA201, 0x28}}},
+                            {"fast", kSecondJump, {{sA216, 0}, {sA200, 0xC0}}, {{sA201, 0x28}}},
+                        });
 }
 
 // ---- the vertical motion ----------------------------------------------------------------------------------
@@ -208,21 +218,24 @@ TEST(PlayerMotion, VerticalMotionFollowsTheTables)
     for (const VerticalCase& c : cases) {
         SCOPED_TRACE(c.name);
         const u16 y = 0x0180;
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            fill_map(m, 0x40);
-            rig_select_bank(m, 0x05);
-            rig_poke16(m, hFFC0, y);
-            rig_poke16(m, hFFC2, 0x0100);
-            rig_poke(m, sA214, 0);
-            rig_poke(m, sA201, c.counter);
-            rig_poke(m, sA287, c.regions);
-            rig_poke(m, sA26D, c.mode);
-            rig_poke(m, hFFF6, c.variant);
-            rig_poke(m, hFF80, c.buttons);
-            rig_poke(m, sA2DE, c.late_release);
-            rig_poke(m, sA24D, c.pause);
-            rig_poke(m, sA221, 0x33);
-        }, kVertical);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                fill_map(m, 0x40);
+                rig_select_bank(m, 0x05);
+                rig_poke16(m, hFFC0, y);
+                rig_poke16(m, hFFC2, 0x0100);
+                rig_poke(m, sA214, 0);
+                rig_poke(m, sA201, c.counter);
+                rig_poke(m, sA287, c.regions);
+                rig_poke(m, sA26D, c.mode);
+                rig_poke(m, hFFF6, c.variant);
+                rig_poke(m, hFF80, c.buttons);
+                rig_poke(m, sA2DE, c.late_release);
+                rig_poke(m, sA24D, c.pause);
+                rig_poke(m, sA221, 0x33);
+            },
+            kVertical);
         EXPECT_EQ(rig_peek(ctx, sA201), c.counter_after);
         EXPECT_EQ(rig_peek16(ctx, hFFC0), c.table < 0 ? y : (u16)(y + step_of(c.table, c.counter_after)));
         EXPECT_EQ(rig_peek(ctx, sA24D), c.pause_after);
@@ -238,7 +251,8 @@ TEST(PlayerMotion, VerticalMotionFollowsTheTables)
 TEST(PlayerMotion, VerticalMotionOnTheGroundDoesNothing)
 {
     RigCart cart = velocity_cartridge();
-    rig_run_cases(cart, {{"standing", kVertical,
+    rig_run_cases(cart, {{"standing",
+                          kVertical,
                           {{sA214, 0xFF}, {sA201, 0x10}, {RIG_WORD | hFFC0, 0x0180}, {RIG_WORD | sA229, 0x7777}},
                           {{sA201, 0x10}, {RIG_WORD | hFFC0, 0x0180}, {RIG_WORD | sA229, 0x7777}}}});
 }
@@ -259,11 +273,14 @@ TEST(PlayerMotion, TableByteBias)
         std::vector<u8> table(0x4C, 0x77);
         table[0x0F] = c.byte;
         rig_table(&cart, 0x01, 0x4200, table);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_poke16(m, hFFC0, c.y);
-            rig_poke(m, sA214, 0);
-            rig_poke(m, sA201, 0x10);
-        }, kVertical);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_poke16(m, hFFC0, c.y);
+                rig_poke(m, sA214, 0);
+                rig_poke(m, sA201, 0x10);
+            },
+            kVertical);
         EXPECT_EQ(rig_peek16(ctx, hFFC0), c.y_after);
         gb_context_destroy(ctx);
     }
@@ -292,23 +309,26 @@ TEST(PlayerMotion, HeadBump)
     for (const BumpCase& c : cases) {
         SCOPED_TRACE(c.name);
         const u16 y = 0x0180, x = 0x0100;
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            fill_map(m, 0x40);
-            rig_poke16(m, hFFC0, y);
-            rig_poke16(m, hFFC2, x);
-            rig_poke(m, sA216, 0);
-            rig_poke(m, sA214, 0);
-            rig_poke(m, sA201, 0x40);
-            rig_poke(m, hFF80, kA);
-            rig_poke(m, sA287, c.regions);
-            rig_poke(m, sA26D, c.mode);
-            rig_poke(m, sA2B2, 5);
-            rig_poke(m, sA460, 0x33);
-            rig_poke(m, sA221, 3);
-            // the small head after the move (rising 0x10 + 7 from the first table, more elsewhere)
-            for (int t = 0; t < 3; t++)
-                rig_poke(m, probe_block((u16)(y + step_of(t, 0x3F) + 0x1C), x + 0x10), c.head_block);
-        }, kVertical);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                fill_map(m, 0x40);
+                rig_poke16(m, hFFC0, y);
+                rig_poke16(m, hFFC2, x);
+                rig_poke(m, sA216, 0);
+                rig_poke(m, sA214, 0);
+                rig_poke(m, sA201, 0x40);
+                rig_poke(m, hFF80, kA);
+                rig_poke(m, sA287, c.regions);
+                rig_poke(m, sA26D, c.mode);
+                rig_poke(m, sA2B2, 5);
+                rig_poke(m, sA460, 0x33);
+                rig_poke(m, sA221, 3);
+                // the small head after the move (rising 0x10 + 7 from the first table, more elsewhere)
+                for (int t = 0; t < 3; t++)
+                    rig_poke(m, probe_block((u16)(y + step_of(t, 0x3F) + 0x1C), x + 0x10), c.head_block);
+            },
+            kVertical);
         EXPECT_EQ(rig_peek16(ctx, hFFC0), y);
         EXPECT_EQ(rig_peek(ctx, sA201), 0x18);
         EXPECT_EQ(rig_peek(ctx, sA2B2), 0);
@@ -326,17 +346,20 @@ TEST(PlayerMotion, AboveTheTopEndsAtZero)
     rig_table(&cart, 0x01, 0x4200, std::vector<u8>(0x4C, 0xF0)); // every step -0x10
     for (u16 y : {0x0004, 0x000F, 0x0010}) {
         SCOPED_TRACE(y);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            fill_map(m, 0x40);
-            for (u16 a = 0xAF00; a < 0xB000; a++)
-                rig_poke(m, a, 0x40); // the row "above" the map that the head test reads
-            rig_poke16(m, hFFC0, y);
-            rig_poke16(m, hFFC2, 0x0100);
-            rig_poke(m, sA216, 1);
-            rig_poke(m, sA214, 0);
-            rig_poke(m, sA201, 0x40);
-            rig_poke(m, hFF80, kA);
-        }, kVertical);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                fill_map(m, 0x40);
+                for (u16 a = 0xAF00; a < 0xB000; a++)
+                    rig_poke(m, a, 0x40); // the row "above" the map that the head test reads
+                rig_poke16(m, hFFC0, y);
+                rig_poke16(m, hFFC2, 0x0100);
+                rig_poke(m, sA216, 1);
+                rig_poke(m, sA214, 0);
+                rig_poke(m, sA201, 0x40);
+                rig_poke(m, hFF80, kA);
+            },
+            kVertical);
         EXPECT_EQ(rig_peek16(ctx, hFFC0), y >= 0x0010 ? y - 0x10 : 0x0000);
         gb_context_destroy(ctx);
     }
@@ -344,8 +367,8 @@ TEST(PlayerMotion, AboveTheTopEndsAtZero)
 
 // ---- the speed decay --------------------------------------------------------------------------------------
 
-const std::vector<RigVal> kDecayCommon = {{sA269, 0},     {sA560, 3}, {hFFF6, 0}, {sA214, 0xFF},
-                                          {sA26D, 0},     {sA287, 0}, {sA200, 0x70}};
+const std::vector<RigVal> kDecayCommon = {{sA269, 0}, {sA560, 3}, {hFFF6, 0},   {sA214, 0xFF},
+                                          {sA26D, 0}, {sA287, 0}, {sA200, 0x70}};
 
 RigCase decay(const char* name, const std::vector<RigVal>& own, u8 after)
 {
@@ -356,21 +379,21 @@ TEST(PlayerMotion, SpeedDecay)
 {
     RigCart cart = rig_game_cart();
     rig_run_cases(cart, {
-        decay("toward rest from below", {}, 0x73),
-        decay("toward rest from above", {{sA200, 0x90}}, 0x8D),
-        decay("0x83 snaps to rest", {{sA200, 0x83}}, 0x80),
-        decay("0x80 stays", {{sA200, 0x80}}, 0x80),
-        decay("0x84 takes a step", {{sA200, 0x84}}, 0x81),
-        decay("0x7F takes a step", {{sA200, 0x7F}}, 0x82),
-        decay("a large step passes rest", {{sA560, 0x20}}, 0x90),
-        decay("step 0 holds", {{sA560, 0}, {sA200, 0x90}}, 0x90),
-        decay("0xFF: the default 4", {{sA560, 0xFF}, {sA200, 0x90}}, 0x8C),
-        decay("0xFF in the colour variant: 3", {{sA560, 0xFF}, {hFFF6, 1}, {sA200, 0x90}}, 0x8D),
-        decay("no decay in the air", {{sA214, 0}}, 0x70),
-        decay("in the air in the movement mode", {{sA214, 0}, {sA26D, 0xFF}}, 0x73),
-        decay("in the air in a region", {{sA214, 0}, {sA287, 0x02}}, 0x73),
-        decay("in the air, other ability bits", {{sA214, 0}, {sA287, 0xFD}}, 0x70),
-    });
+                            decay("toward rest from below", {}, 0x73),
+                            decay("toward rest from above", {{sA200, 0x90}}, 0x8D),
+                            decay("0x83 snaps to rest", {{sA200, 0x83}}, 0x80),
+                            decay("0x80 stays", {{sA200, 0x80}}, 0x80),
+                            decay("0x84 takes a step", {{sA200, 0x84}}, 0x81),
+                            decay("0x7F takes a step", {{sA200, 0x7F}}, 0x82),
+                            decay("a large step passes rest", {{sA560, 0x20}}, 0x90),
+                            decay("step 0 holds", {{sA560, 0}, {sA200, 0x90}}, 0x90),
+                            decay("0xFF: the default 4", {{sA560, 0xFF}, {sA200, 0x90}}, 0x8C),
+                            decay("0xFF in the colour variant: 3", {{sA560, 0xFF}, {hFFF6, 1}, {sA200, 0x90}}, 0x8D),
+                            decay("no decay in the air", {{sA214, 0}}, 0x70),
+                            decay("in the air in the movement mode", {{sA214, 0}, {sA26D, 0xFF}}, 0x73),
+                            decay("in the air in a region", {{sA214, 0}, {sA287, 0x02}}, 0x73),
+                            decay("in the air, other ability bits", {{sA214, 0}, {sA287, 0xFD}}, 0x70),
+                        });
 }
 
 // ---- the animation counter --------------------------------------------------------------------------------
@@ -383,17 +406,17 @@ TEST(PlayerMotion, AnimationCounter)
         return RigCase{name, entry, with(common, own), {{sA222, after}}};
     };
     rig_run_cases(cart, {
-        step("walking: one", kAnimation, {}, 4),
-        step("B held: two", kAnimation, {{hFF80, kB}}, 5),
-        step("B held with an ability: one", kAnimation, {{hFF80, kB}, {sA287, 0x80}}, 4),
-        step("B held while walked: one", kAnimation, {{hFF80, kB}, {sA24F, 1}}, 4),
-        step("0x0B + 1 wraps", kAnimation, {{sA222, 0x0B}}, 0),
-        step("0x0A + 2 wraps", kAnimation, {{sA222, 0x0A}, {hFF80, kB}}, 0),
-        step("0x09 + 2", kAnimation, {{sA222, 0x09}, {hFF80, 0xFF}}, 0x0B),
-        step("a step of B", kAnimationStep, {{RIG_B, 3}}, 6),
-        step("a step of B to 0x0C wraps", kAnimationStep, {{RIG_B, 3}, {sA222, 9}}, 0),
-        step("a step of B while walked: one", kAnimationStep, {{RIG_B, 3}, {sA24F, 1}}, 4),
-    });
+                            step("walking: one", kAnimation, {}, 4),
+                            step("B held: two", kAnimation, {{hFF80, kB}}, 5),
+                            step("B held with an ability: one", kAnimation, {{hFF80, kB}, {sA287, 0x80}}, 4),
+                            step("B held while walked: one", kAnimation, {{hFF80, kB}, {sA24F, 1}}, 4),
+                            step("0x0B + 1 wraps", kAnimation, {{sA222, 0x0B}}, 0),
+                            step("0x0A + 2 wraps", kAnimation, {{sA222, 0x0A}, {hFF80, kB}}, 0),
+                            step("0x09 + 2", kAnimation, {{sA222, 0x09}, {hFF80, 0xFF}}, 0x0B),
+                            step("a step of B", kAnimationStep, {{RIG_B, 3}}, 6),
+                            step("a step of B to 0x0C wraps", kAnimationStep, {{RIG_B, 3}, {sA222, 9}}, 0),
+                            step("a step of B while walked: one", kAnimationStep, {{RIG_B, 3}, {sA24F, 1}}, 4),
+                        });
 }
 
 // ---- the free movement ------------------------------------------------------------------------------------
@@ -423,15 +446,18 @@ TEST(PlayerMotion, FreeMovement)
         const u16 y = 0x0100, x = 0x0200; // pages cross both ways
         const u16 y_after = (u16)(y + c.dy), x_after = (u16)(x + c.dx);
         const u16 block = probe_block(y_after, x_after);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_poke16(m, hFFC0, y);
-            rig_poke16(m, hFFC2, x);
-            rig_poke(m, hFF80, c.buttons);
-            for (u16 a : {sA235, sA236, sA237, sA238})
-                rig_poke(m, a, 0);
-            rig_poke(m, sA22B, 0x55);
-            rig_poke(m, block, 0x6A);
-        }, kFreeMove);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_poke16(m, hFFC0, y);
+                rig_poke16(m, hFFC2, x);
+                rig_poke(m, hFF80, c.buttons);
+                for (u16 a : {sA235, sA236, sA237, sA238})
+                    rig_poke(m, a, 0);
+                rig_poke(m, sA22B, 0x55);
+                rig_poke(m, block, 0x6A);
+            },
+            kFreeMove);
         EXPECT_EQ(rig_peek16(ctx, hFFC0), y_after);
         EXPECT_EQ(rig_peek16(ctx, hFFC2), x_after);
         EXPECT_EQ(rig_peek(ctx, sA235), c.right);

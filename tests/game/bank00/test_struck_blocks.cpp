@@ -75,11 +75,23 @@ TEST(StruckBlocks, ReactionByKind)
         names.push_back("kind " + std::to_string(c.kind) + " form " + std::to_string(c.form) +
                         (c.object_near ? ", an object at it" : ""));
         const bool reacted = c.reacted != 0;
-        table.push_back({names.back().c_str(), kStruck,
-                         {{RIG_ROM_BANK, 5}, {sA20D, c.kind}, {sA216, c.form}, {kObjectNear, c.object_near},
-                          {sA220, 0x55}, {sA460, 0x33}, {sA478, 0x33}, {kKindAtBlock, 0xEE}, {kKindNearPlayer, 0xEE}},
-                         {{sA220, c.reacted}, {kKindAtBlock, c.effect}, {kKindNearPlayer, c.effect_near},
-                          {sA460, c.sound}, {sA478, c.second_sound}, {RIG_ROM_BANK, (u16)(reacted ? 1 : 5)},
+        table.push_back({names.back().c_str(),
+                         kStruck,
+                         {{RIG_ROM_BANK, 5},
+                          {sA20D, c.kind},
+                          {sA216, c.form},
+                          {kObjectNear, c.object_near},
+                          {sA220, 0x55},
+                          {sA460, 0x33},
+                          {sA478, 0x33},
+                          {kKindAtBlock, 0xEE},
+                          {kKindNearPlayer, 0xEE}},
+                         {{sA220, c.reacted},
+                          {kKindAtBlock, c.effect},
+                          {kKindNearPlayer, c.effect_near},
+                          {sA460, c.sound},
+                          {sA478, c.second_sound},
+                          {RIG_ROM_BANK, (u16)(reacted ? 1 : 5)},
                           {sA24E, (u16)(reacted ? 1 : 5)}}});
     }
     rig_run_cases(cart, table);
@@ -92,12 +104,15 @@ TEST(StruckBlocks, CounterBlockReadsTheFlagAfterTheEffect)
     RigHooks hooks;
     RigCart cart = rig_game_cart();
     for (u8 flag : {0x00, 0xFF}) {
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_poke(m, sA20D, 0x01);
-            rig_poke(m, sA256, flag);
-        }, kStruck);
-        const std::vector<u16> calls = flag ? std::vector<u16>{kEffectAtBlock}
-                                            : std::vector<u16>{kEffectAtBlock, kCounterAndEffect};
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_poke(m, sA20D, 0x01);
+                rig_poke(m, sA256, flag);
+            },
+            kStruck);
+        const std::vector<u16> calls =
+            flag ? std::vector<u16>{kEffectAtBlock} : std::vector<u16>{kEffectAtBlock, kCounterAndEffect};
         EXPECT_EQ(rig_call_addrs(ctx), calls);
         EXPECT_EQ(rig_peek(ctx, sA220), 0xFF);
         gb_context_destroy(ctx);
@@ -110,11 +125,15 @@ TEST(StruckBlocks, CounterBlockEntry)
     BankOneStandIns stand_ins;
     RigCart cart = block_cartridge();
     rig_run_cases(cart, {
-        {"no object", kCounterBlock, {{kObjectNear, 0}, {sA460, 0x33}, {sA220, 0x55}},
-         {{kKindAtBlock, 3}, {kKindNearPlayer, 4}, {sA460, 7}, {sA220, 0x55}}},
-        {"an object", kCounterBlock, {{kObjectNear, 0xFF}, {sA460, 0x33}, {kKindNearPlayer, 0xEE}},
-         {{kKindAtBlock, 3}, {kKindNearPlayer, 0xEE}, {sA460, 0x33}}},
-    });
+                            {"no object",
+                             kCounterBlock,
+                             {{kObjectNear, 0}, {sA460, 0x33}, {sA220, 0x55}},
+                             {{kKindAtBlock, 3}, {kKindNearPlayer, 4}, {sA460, 7}, {sA220, 0x55}}},
+                            {"an object",
+                             kCounterBlock,
+                             {{kObjectNear, 0xFF}, {sA460, 0x33}, {kKindNearPlayer, 0xEE}},
+                             {{kKindAtBlock, 3}, {kKindNearPlayer, 0xEE}, {sA460, 0x33}}},
+                        });
 }
 
 // ---- collected blocks -----------------------------------------------------------------------------------
@@ -141,18 +160,21 @@ TEST(CollectedBlocks, CountAndErase)
     for (const CollectCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool collected = c.new_block != 0xEE;
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_set(m, {rLCDC, 0x00});
-            rig_select_bank(m, 5);
-            rig_poke(m, sA20D, c.kind);
-            rig_poke(m, sA262, c.units);
-            rig_poke(m, sA263, c.hundreds);
-            rig_poke(m, sA460, 0x33);
-            rig_poke(m, kNewBlock, 0xEE);
-            rig_poke16(m, hFFB7, 0x0128);
-            rig_poke16(m, hFFB9, 0x0130);
-            m->f_c = 1; // the BCD step does not depend on the caller's carry
-        }, kCollect);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_set(m, {rLCDC, 0x00});
+                rig_select_bank(m, 5);
+                rig_poke(m, sA20D, c.kind);
+                rig_poke(m, sA262, c.units);
+                rig_poke(m, sA263, c.hundreds);
+                rig_poke(m, sA460, 0x33);
+                rig_poke(m, kNewBlock, 0xEE);
+                rig_poke16(m, hFFB7, 0x0128);
+                rig_poke16(m, hFFB9, 0x0130);
+                m->f_c = 1; // the BCD step does not depend on the caller's carry
+            },
+            kCollect);
         EXPECT_EQ(rig_peek(ctx, kNewBlock), c.new_block);
         EXPECT_EQ(rig_peek(ctx, sA262), c.units_after);
         EXPECT_EQ(rig_peek(ctx, sA263), c.hundreds_after);
@@ -172,7 +194,7 @@ struct EraseCase {
     const char* name;
     u8 kind;
     u16 y, x;
-    u16 cell; // the probe's cell (sA205/sA206)
+    u16 cell;  // the probe's cell (sA205/sA206)
     u16 group; // the group's top-left cell
     u8 lcdc;
 };
@@ -191,14 +213,17 @@ TEST(CollectedBlocks, EraseWritesTheAlignedGroup)
     for (const EraseCase& c : cases) {
         SCOPED_TRACE(c.name);
         const u8 tile = c.kind == 0x48 ? 0xFF : 0x7F;
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_set(m, {rLCDC, c.lcdc});
-            for (u16 a = 0x9800; a < 0x9C00; a++)
-                m->vram[a - 0x8000] = 0x11;
-            rig_poke(m, sA20D, c.kind);
-            rig_poke16(m, hFFB7, c.y);
-            rig_poke16(m, hFFB9, c.x);
-        }, kErase);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_set(m, {rLCDC, c.lcdc});
+                for (u16 a = 0x9800; a < 0x9C00; a++)
+                    m->vram[a - 0x8000] = 0x11;
+                rig_poke(m, sA20D, c.kind);
+                rig_poke16(m, hFFB7, c.y);
+                rig_poke16(m, hFFB9, c.x);
+            },
+            kErase);
         EXPECT_EQ(rig_peek(ctx, kNewBlock), c.kind == 0x48 ? 0x60 : 0x7F);
         EXPECT_EQ(rig_peek(ctx, sA205) | rig_peek(ctx, sA206) << 8, c.cell);
         for (u16 a = 0x9800; a < 0x9C00; a++) {
