@@ -19,8 +19,9 @@
 .data $6000, $61FF
 
 ; Metasprite hFFC6 at (hFFC4, hFFC5) into the buffer at hFF8D. hFFC7 non-zero adds the palette
-; offset to every attribute; hFFBB = 0 puts every sprite behind the background. The HRAM reads
-; use the three-byte form so that the palette call returns at 0x5DA6.
+; offset to every attribute; hFFBB = 0 puts every sprite behind the background. The set-up's HRAM
+; reads use the three-byte form and its table choice JPs so that the palette call returns at
+; 0x5DA6; from the record loop on the code is bank 0x2D's, byte for byte.
 .body $5D62, $5DC1
 .entry func_2c_5d62
     ld a, [hFFC6]
@@ -30,9 +31,9 @@
     rl d
     ld a, [sA21A]
     and $F0
-    jr nz, .second_table
+    jp nz, .second_table        ; JP, not JR: see above
     ld hl, $4000
-    jr .pointer
+    jp .pointer                 ; JP, not JR: see above
 .second_table:
     ld hl, $6000
 .pointer:
@@ -50,7 +51,7 @@
 .record:
     ld a, [de]
     cp $80
-    jp z, .done                 ; JP, not JR, to land the palette call's return at 0x5DA6
+    jr z, .done
     add b
     ld [hl+], a
     inc de
@@ -61,7 +62,7 @@
     ld a, [de]
     ld [hl+], a
     inc de
-    ld a, [hFFC7]
+    ldh a, [hFFC7]
     and a
     jr z, .as_stored
     call func_2c_5dc2

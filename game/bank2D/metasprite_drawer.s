@@ -44,7 +44,7 @@
 ; Metasprite hFFC6 at (hFFC4, hFFC5) into the buffer at hFF8D. hFFC7 non-zero adds the palette
 ; offset to every attribute; hFFBB = 0 puts every sprite behind the background. The three reads
 ; of the buffer position and the base use the three-byte form so that the palette call returns at
-; 0x5E57.
+; 0x5E57; from the record loop on the code is bank 0x2C's, byte for byte.
     ldh a, [hFFC6]
     ld e, a
     ld d, $00
