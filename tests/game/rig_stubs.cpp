@@ -14,10 +14,6 @@
 // The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
 #define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
 
-// The metasprite drawer's stand-in: each metasprite becomes one entry that holds its parameters.
-#define DRAW_ONE_ENTRY 0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22, 0xF0, 0xBB, \
-                       0x22, 0x7D, LDH_A(0x8D), LD_A(1), 0x21, 0x72, 0x46, JP(0x191A)
-
 template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
 
@@ -194,10 +190,6 @@ const RigStub rig_stubs[] = {
     STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
     STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
          0xFC, 0x29, JP(0x191A)),
-    // LDH A,[hFF8D]; LD L,A; LD H,0xA1; Y, X, number, hFFBB; LD A,L; LDH [hFF8D],A; A = 1, HL = 0x4672, far jump
-    STUB("func_2c_5d62", 0x2C, 0x5D62, "one entry (Y, X, metasprite number, hFFBB) for the metasprite; back through "
-         "01:4672", DRAW_ONE_ENTRY),
-    STUB("func_2d_5e16", 0x2D, 0x5E16, "the drawer's second copy, as 2C:5D62", DRAW_ONE_ENTRY),
     STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
