@@ -18,7 +18,8 @@
 #include <unistd.h>
 
 #include "diagnostics/debug_json.h"
-#include "host/game_hooks.h"
+#include "host/platform_hooks.h"
+#include "runtime/gb_env.h"
 
 GBContext* s_ctx = nullptr;
 
@@ -177,7 +178,7 @@ void dispatch(const char* name, int id, const char* line)
             c->handler(id, line);
             return;
         }
-    if (!game_handle_debug_cmd(name, id, line))
+    if (!gb_platform_hooks()->game_handle_debug_cmd(name, id, line))
         send_error(id, "unknown command");
 }
 
@@ -276,7 +277,7 @@ int gb_debug_server_init(int port)
 {
     if (port > 0) {
         s_port = port;
-    } else if (const char* env = getenv("TRAVOK_DEBUG_PORT")) {
+    } else if (const char* env = gb_env(GB_ENV_TRAVOK_DEBUG_PORT)) {
         char* end = nullptr;
         errno = 0;
         const long value = strtol(env, &end, 10);

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "host/diag_interface.h"
+#include "diagnostics/gb_debug_server.h"
 #include "runtime/gb_context.h"
 
 struct GBDebugCommand {
@@ -45,25 +45,7 @@ u8 debug_compose_f(GBContext* ctx);
 // Ends a press, a step or a run-to target when frames are recorded; also releases the override.
 void debug_release_override(void);
 
-// One recorded frame: CPU and LCD registers, banks, joypad byte, cycles and the game's bytes.
-struct GBDebugFrameRecord {
-    u32 frame;
-    u8 a, f, b, c, d, e, h, l;
-    u16 sp, pc;
-    u8 ime;
-    u8 lcdc, stat, scy, scx, ly, wy, wx;
-    u16 rom_bank;
-    u8 ram_bank;
-    u8 joypad;
-    u32 cycles;
-    u8 game_data[16];
-    char last_func[32];
-};
-static_assert(sizeof(GBDebugFrameRecord) == 80);
 enum { DEBUG_HISTORY_FRAMES = 36000 };
-
-// The game's hook for its part of every frame record (16 bytes of game data).
-void game_fill_frame_record(GBDebugFrameRecord* record);
 
 // Handlers (request id, whole request line).
 #define DEBUG_HANDLER(name) void handle_##name(int id, const char* line)

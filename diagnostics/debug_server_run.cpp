@@ -10,6 +10,7 @@
 
 #include "diagnostics/debug_server.h"
 #include "host/gb_platform.h"
+#include "host/platform_hooks.h"
 
 int s_paused = 0;
 u64 s_frame_count = 0;
@@ -110,8 +111,6 @@ void frame_list(int id, const char* line, size_t size, const char* head, bool co
 
 } // namespace
 
-__attribute__((weak)) void game_fill_frame_record(GBDebugFrameRecord*) {}
-
 u8 debug_compose_f(GBContext* ctx)
 {
     const u8 f = (u8)((ctx->f_z ? 0x80 : 0) | (ctx->f_n ? 0x40 : 0) | (ctx->f_h ? 0x20 : 0) | (ctx->f_c ? 0x10 : 0));
@@ -159,7 +158,7 @@ void gb_debug_server_record_frame(void)
         r->cycles = ctx->cycles;
     }
     memset(r->game_data, 0, sizeof r->game_data);
-    game_fill_frame_record(r);
+    gb_platform_hooks()->game_fill_frame_record(r);
     snprintf(r->last_func, sizeof r->last_func, "%s", s_last_func);
     s_frame_count++;
     s_history_count = s_frame_count;

@@ -1,5 +1,5 @@
-// The game program's hooks into the host: start-up, the per-frame hook, the options panel at the
-// top of the settings window and the game's debug commands.
+// The game's hooks into the host: start-up, the per-frame hook, the options panel at the top of
+// the settings window and the game's debug commands, and the neutral answers of the others.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -10,15 +10,16 @@
 
 #include <imgui.h>
 
+#include "diagnostics/gb_debug_server.h"
+#include "frontend/game_hooks.h"
 #include "frontend/game_options.h"
 #include "frontend/gb_ui_i18n.h"
 #include "frontend/save_transfer.h"
-#include "host/diag_interface.h"
-#include "host/game_hooks.h"
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
 #include "runtime/gb_cheats.h"
+#include "runtime/gb_env.h"
 #include "runtime/gb_rewind.h"
 
 namespace {
@@ -258,7 +259,7 @@ void game_on_init(GBContext* ctx)
     s_aspect = 0;
     s_f2_down = false;
     game_options_file(false);
-    const int from_env = game_aspect_from_env_text(getenv("QUIL_ASPECT"));
+    const int from_env = game_aspect_from_env_text(gb_env(GB_ENV_QUIL_ASPECT));
     if (from_env >= 0)
         s_aspect = from_env;
     gb_custom_requested_width = 0;
@@ -322,3 +323,13 @@ int game_handle_debug_cmd(const char* name, int id, const char* request)
         return 0;
     return 1;
 }
+
+void game_fill_frame_record(GBDebugFrameRecord*) {}
+
+u16 game_max_view_width(void) { return 160; }
+
+void game_extended_view_init(GBContext*, int, int) {}
+
+void game_extended_view_update(GBContext*) {}
+
+int game_extended_view_bg_tile(GBContext*, int, int, u8*, u8*) { return 0; }

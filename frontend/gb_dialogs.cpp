@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/gb_env.h"
+
 static const GBDialogs* s_dialogs = nullptr;
 
 const GBDialogs* gb_dialogs(void) { return s_dialogs ? s_dialogs : gb_dialogs_desktop(); }
@@ -12,8 +14,8 @@ void gb_dialogs_set(const GBDialogs* table) { s_dialogs = table; }
 
 bool gb_dialogs_display_available(void)
 {
-    const char* x11 = getenv("DISPLAY");
-    const char* wayland = getenv("WAYLAND_DISPLAY");
+    const char* x11 = gb_env(GB_ENV_DISPLAY);
+    const char* wayland = gb_env(GB_ENV_WAYLAND_DISPLAY);
     return (x11 && *x11) || (wayland && *wayland);
 }
 

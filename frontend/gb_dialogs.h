@@ -41,3 +41,6 @@ const GBDialogs* gb_dialogs_desktop(void);
 
 // A display is available: DISPLAY or WAYLAND_DISPLAY is set and not empty.
 bool gb_dialogs_display_available(void);
+// The table in use can show a file dialog: a table set by a test answers for itself, the
+// console table never can, the desktop one when a display and zenity are there.
+bool gb_dialogs_file_picker_available(void);

@@ -99,3 +99,14 @@ const GBDialogs* gb_dialogs_desktop(void)
     static const GBDialogs table = {desktop_message_box, desktop_question_box, desktop_open_file};
     return &table;
 }
+
+bool gb_dialogs_file_picker_available(void)
+{
+    const GBDialogs* table = gb_dialogs();
+    if (table == gb_dialogs_console())
+        return false;
+    if (table != gb_dialogs_desktop())
+        return true;
+    std::string zenity;
+    return gb_dialogs_display_available() && gb_zenity_find(&zenity);
+}

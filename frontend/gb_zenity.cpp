@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "runtime/gb_env.h"
+
 extern char** environ;
 
 bool gb_zenity_find(std::string* found)
 {
-    const char* path = getenv("PATH");
+    const char* path = gb_env(GB_ENV_PATH);
     if (!path || !*path)
         return false;
     std::string list = path;

@@ -15,6 +15,7 @@
 #include "frontend/gb_bps.h"
 #include "frontend/gb_dialogs.h"
 #include "frontend/gb_sha256.h"
+#include "runtime/gb_env.h"
 
 const uint32_t* (*g_launcher_valid_crcs)(int* count) = nullptr;
 uint32_t (*g_launcher_expected_crc32)(void) = nullptr;
@@ -154,9 +155,9 @@ static std::string base_name(const char* path)
     return name;
 }
 
-static bool flag_is_one(const char* name)
+static bool flag_is_one(GBEnvVar var)
 {
-    const char* value = getenv(name);
+    const char* value = gb_env(var);
     return value && strcmp(value, "1") == 0;
 }
 
@@ -187,10 +188,10 @@ static const char* program_folder(void)
 static const char* default_state_dir(void)
 {
     static char folder[LAUNCHER_FOLDER_SIZE];
-    const char* env = getenv("TRAVOK_STATE_DIR");
+    const char* env = gb_env(GB_ENV_TRAVOK_STATE_DIR);
     if (env && *env)
         return env;
-    const char* appimage = getenv("APPIMAGE");
+    const char* appimage = gb_env(GB_ENV_APPIMAGE);
     const char* slash = appimage ? strrchr(appimage, '/') : nullptr;
     if (slash && (size_t)(slash - appimage + 1) < sizeof folder) {
         memcpy(folder, appimage, (size_t)(slash - appimage + 1));
@@ -202,7 +203,7 @@ static const char* default_state_dir(void)
 
 static const char* default_asset_dir(void)
 {
-    const char* env = getenv("TRAVOK_ASSET_DIR");
+    const char* env = gb_env(GB_ENV_TRAVOK_ASSET_DIR);
     return env && *env ? env : program_folder();
 }
 
@@ -501,7 +502,7 @@ const char* launcher_get_rom_path(void)
         return s_rom_path;
     // Automatic sources report on standard error only, never in a box.
     s_verify_quiet = true;
-    const char* env = getenv("TRAVOK_ROM_PATH");
+    const char* env = gb_env(GB_ENV_TRAVOK_ROM_PATH);
     const char* found = nullptr;
     if (env && *env) {
         found = from_environment(env);
@@ -514,7 +515,8 @@ const char* launcher_get_rom_path(void)
     s_verify_quiet = false;
     if (found)
         return found;
-    if (flag_is_one("TRAVOK_HEADLESS") || flag_is_one("TRAVOK_NO_LAUNCHER") || flag_is_one("TRAVOK_BENCHMARK")) {
+    if (flag_is_one(GB_ENV_TRAVOK_HEADLESS) || flag_is_one(GB_ENV_TRAVOK_NO_LAUNCHER) ||
+        flag_is_one(GB_ENV_TRAVOK_BENCHMARK)) {
         fprintf(stderr, "[Launcher] Unattended launch requires a matching TRAVOK_ROM_PATH or rom.cfg\n");
         return nullptr;
     }

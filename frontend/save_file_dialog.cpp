@@ -56,3 +56,9 @@ bool gb_save_file_dialog(const GBSaveFileRequest* request, char* path, size_t pa
     path[0] = '\0';
     return (s_dialog ? s_dialog : zenity_save_file)(request, path, path_size);
 }
+
+bool gb_save_file_dialog_available(void)
+{
+    std::string zenity;
+    return s_dialog || (gb_dialogs_display_available() && gb_zenity_find(&zenity));
+}

@@ -17,3 +17,5 @@ using GBSaveFileDialog = bool (*)(const GBSaveFileRequest* request, char* path, 
 // The dialog in use; null restores zenity's.
 void gb_save_file_dialog_set(GBSaveFileDialog dialog);
 bool gb_save_file_dialog(const GBSaveFileRequest* request, char* path, size_t path_size);
+// The dialog can be shown: one set by a test always, zenity's with a display and zenity there.
+bool gb_save_file_dialog_available(void);

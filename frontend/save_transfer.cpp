@@ -16,10 +16,10 @@
 #include "frontend/gb_dialogs.h"
 #include "frontend/gb_ui_i18n.h"
 #include "frontend/save_file_dialog.h"
-#include "host/atomic_file.h"
 #include "host/gb_platform.h"
 #include "host/host_paths.h"
 #include "host/savefiles.h"
+#include "runtime/gb_atomic_file.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot.h"
 
@@ -123,7 +123,7 @@ int import_file(GBContext* ctx, int operation, const char* path)
 
 bool quil_write_atomic(const char* path, const void* data, size_t size)
 {
-    return path && *path && host_write_file_atomic(path, data, size);
+    return path && *path && gb_write_file_atomic(path, data, size);
 }
 
 bool quil_checkpoint(GBContext* ctx, const char* path)
@@ -184,6 +184,13 @@ const char* quil_status_for_result(int operation, int result)
 
 void quil_choose_file(GBContext* ctx, int operation)
 {
+    // Without a file dialog the player is told so at once, before any question: silence would
+    // look like a cancel they never gave.
+    const bool picker = is_import(operation) ? gb_dialogs_file_picker_available() : gb_save_file_dialog_available();
+    if (!picker) {
+        s_status = "Cannot open the system file picker.";
+        return;
+    }
     if (is_import(operation) &&
         !gb_dialogs()->question_box(
             gb_ui_text("Import save"),

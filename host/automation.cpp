@@ -10,6 +10,7 @@
 
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
+#include "host/host_text.h"
 #include "host/input.h"
 #include "host/platform_state.h"
 
@@ -46,16 +47,6 @@ GBContext* s_cycle_ctx = nullptr;
 u32 s_cycle_last = 0;
 u64 s_cycle_total = 0;
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a]))
-        a++;
-    while (b > a && isspace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
-
 // Digits only, nothing else; false on an empty text or a value beyond 64 bits.
 bool parse_u64(const std::string& text, u64* out)
 {
@@ -88,7 +79,7 @@ void parse_list(const char* text, long long* items, int* count)
     const char* p = text;
     while (*p && *count < GB_MAX_DUMP_ITEMS) {
         const char* comma = strchr(p, ',');
-        const std::string item = trim(std::string(p, comma ? (size_t)(comma - p) : strlen(p)));
+        const std::string item = host_trim(std::string(p, comma ? (size_t)(comma - p) : strlen(p)));
         char* end = nullptr;
         errno = 0;
         const long long v = strtoll(item.c_str(), &end, 10);
@@ -178,7 +169,7 @@ void gb_platform_set_input_script(const char* text)
     const char* p = text;
     for (;;) {
         const char* comma = strchr(p, ',');
-        const std::string token = trim(std::string(p, comma ? (size_t)(comma - p) : strlen(p)));
+        const std::string token = host_trim(std::string(p, comma ? (size_t)(comma - p) : strlen(p)));
         if (!token.empty() && g_script_count < GB_MAX_SCRIPT_ENTRIES) {
             const size_t c1 = token.find(':');
             const size_t c2 = c1 == std::string::npos ? std::string::npos : token.find(':', c1 + 1);
@@ -186,9 +177,9 @@ void gb_platform_set_input_script(const char* text)
             GBInputScriptEntry e = {};
             std::string start_text, buttons_text, duration_text;
             if (ok) {
-                start_text = trim(token.substr(0, c1));
-                buttons_text = trim(token.substr(c1 + 1, c2 - c1 - 1)).substr(0, 15);
-                duration_text = trim(token.substr(c2 + 1));
+                start_text = host_trim(token.substr(0, c1));
+                buttons_text = host_trim(token.substr(c1 + 1, c2 - c1 - 1)).substr(0, 15);
+                duration_text = host_trim(token.substr(c2 + 1));
                 ok = !start_text.empty() && !duration_text.empty();
             }
             if (ok) {
@@ -196,7 +187,7 @@ void gb_platform_set_input_script(const char* text)
                 const char kind = start_text[0];
                 if (kind == 'C' || kind == 'c' || kind == 'F' || kind == 'f') {
                     e.kind = (kind == 'C' || kind == 'c') ? GB_SCRIPT_BY_CYCLE : GB_SCRIPT_BY_FRAME;
-                    start_text = trim(start_text.substr(1));
+                    start_text = host_trim(start_text.substr(1));
                 }
                 ok = parse_u64(start_text, &e.start) && parse_u64(duration_text, &e.duration) && e.duration != 0;
             }

@@ -19,8 +19,8 @@
 #include <stb_image_write.h>
 
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/platform_state.h"
+#include "runtime/devices/sgb.h"
 
 int g_border_idx = 0;
 bool g_sgb_cart_border_from_cache = false;
@@ -130,6 +130,8 @@ void unload_sgb_cart_border_texture(void)
     g_sgb_cart_border_from_cache = false;
     s_sgb_pixels.clear();
 }
+
+bool sgb_cart_border_texture_loaded(void) { return g_sgb_cart_border_revision != 0 || g_sgb_cart_border_from_cache; }
 
 unsigned border_texture_for_draw(void)
 {

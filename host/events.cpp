@@ -6,15 +6,16 @@
 
 #include "host/audio_out.h"
 #include "host/automation.h"
-#include "host/diag_interface.h"
-#include "host/game_hooks.h"
 #include "host/gb_platform.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/input.h"
+#include "host/platform_hooks.h"
 #include "host/platform_state.h"
 #include "host/prefs.h"
 #include "host/savefiles.h"
+#include "runtime/devices/link_cable.h"
+#include "runtime/gb_cheats.h"
+#include "runtime/gb_rewind.h"
 
 static u32 s_previous_mobile_input = 0;
 static u8 s_prev_debug_dpad = 0xFF;
@@ -96,6 +97,7 @@ void apply_post_load_host_state(GBContext* ctx)
     } else {
         g_present_count = 0;
     }
+    host_present_restart_fps();
     host_machine_cycles_resync(ctx);
 }
 
@@ -282,12 +284,13 @@ bool gb_platform_poll_events(GBContext* ctx)
     g_last_poll_ctx = ctx;
     gb_serial_link_tick(ctx);
     gb_cheats_tick(ctx);
-    gb_debug_server_poll();
-    gb_debug_server_wait_if_paused();
+    const GBPlatformHooks* hooks = gb_platform_hooks();
+    hooks->debug_server_poll();
+    hooks->debug_server_wait_if_paused();
 
     while (g_mobile_menu.load() && !g_save_import_restart) {
-        gb_debug_server_poll();
-        game_on_frame(ctx);
+        hooks->debug_server_poll();
+        hooks->game_on_frame(ctx);
         if (!drain_queue(ctx, false))
             return false;
         SDL_Delay(8);
@@ -325,7 +328,7 @@ bool gb_platform_poll_events(GBContext* ctx)
     automation_apply_script(ctx);
     update_effective_joypad_state();
 
-    const int override_mask = gb_debug_server_get_input_override();
+    const int override_mask = hooks->debug_server_get_input_override();
     if (override_mask >= 0) {
         g_joypad_dpad = (u8)(~override_mask | 0xF0);
         g_joypad_buttons = (u8)(~(override_mask >> 4) | 0xF0);
@@ -338,7 +341,7 @@ bool gb_platform_poll_events(GBContext* ctx)
     }
 
     automation_record_poll(ctx);
-    game_on_frame(ctx);
+    hooks->game_on_frame(ctx);
     return true;
 }
 

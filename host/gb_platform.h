@@ -54,6 +54,8 @@ void gb_platform_set_smooth_lcd_transitions(bool on);
 bool gb_platform_rewind(GBContext* ctx, int steps);
 bool gb_platform_rewind_frame(GBContext* ctx);
 void gb_platform_vsync(u32 cycles);
+// The host's high-resolution clock in milliseconds, from an arbitrary start (for timing).
+double gb_platform_now_ms(void);
 
 // Automation: input scripts, recordings, frame dumps.
 void gb_platform_set_input_script(const char* text);

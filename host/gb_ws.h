@@ -22,10 +22,19 @@ extern int gb_custom_requested_width; // 0 none, negative: from the window's asp
 extern int gb_custom_width;
 
 void gb_ws_set_cli_request(int width);
+// Hands the machine this layer's taps and the game's margin hooks (its extended-view table).
+void gb_ws_connect(void);
+// Arms the margins once when a width above 160 is asked for (ZORVEK_VIEW_WIDTH or the command
+// line) and the game opts in.
 void gb_ws_arm(GBContext* ctx);
 void gb_ws_reapply(GBContext* ctx);
 int gb_ws_render_width(void);
 void gb_ws_sidecar_track(int index, int x);
+// The machine's taps: work-RAM writes (the shadow OAM's X bytes and the watched range), CPU
+// writes of an OAM X byte, and OAM DMA from a page (0 when it is not the shadow page).
+void gb_ws_wram_write_tap(GBContext* ctx, u16 address, u8 value);
+void gb_ws_sidecar_direct_oam(int index, u8 x);
+int gb_ws_sidecar_dma_match(u8 page);
 int gb_custom_resolve_width(int window_width, int window_height);
 // Forgets that arming happened and clears the layer (tests arm it more than once).
 void gb_ws_forget(void);

@@ -1,5 +1,4 @@
-// Functions the host's files call on each other. Presentation and the menus fill the seams at
-// the end; their first versions are the plain ones of present_basic.cpp and menu_none.cpp.
+// Functions the host's files call on each other.
 #pragma once
 #include <SDL2/SDL.h>
 
@@ -15,6 +14,8 @@ int effective_speed_percent(void);
 
 // Start-up (platform_init.cpp).
 void apply_window_scale_preset(void);
+// Gives the window a client area of w x h, centred on its display and never above or left of it.
+void host_window_place_centred(int w, int h);
 // Fills the border list from the first "borders" folder (working, state, asset folder) with PNGs.
 void host_find_borders(void);
 
@@ -29,6 +30,8 @@ void apply_border_change(void);
 void host_present_apply_shader(void); // make g_shader_active the active shader
 void sgb_border_cache_load(void);     // the cached Super Game Boy border of the game, if any
 double host_present_guest_fps(void);  // guest frames per second, measured over 500 ms windows
+// Starts a new measuring window: the frame counter was set from a loaded state or a rewind step.
+void host_present_restart_fps(void);
 
 // Menus (menu_imgui.cpp: the menu library, the settings window and its sections).
 void host_menu_init(void);
@@ -36,10 +39,11 @@ void host_menu_process_event(const SDL_Event* event);
 void host_menu_shutdown(void);
 // One ImGui frame inside each presentation, after the game is drawn and before the swap: new
 // frame, font scale, the settings menu or the statistics overlay, the frame-rate badge, render.
-// present.cpp holds a weak empty default for a program without menus.
 void host_menu_draw_frame(void);
-// A cartridge (Super Game Boy) border texture exists, shown or not. The settings menu offers its
-// switch only then; menu_settings.cpp holds a weak default that the border code may replace.
+// A cartridge (Super Game Boy) border texture exists (made from the machine's border or read
+// from the cache file), shown or not. The settings menu offers its switch only then.
 bool sgb_cart_border_texture_loaded(void);
+// Writes the texts of the menu frame drawn last to a file (test read-back); false without a menu.
+bool host_menu_write_drawn_text(const char* path);
 // Applies menu theme 0-2 (any other value: the dark colours).
 void apply_imgui_theme(int theme);

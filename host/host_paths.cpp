@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "runtime/gb_env.h"
+
 static char s_state_dir[1024];
 static char s_asset_dir[1024];
 static bool s_resolved = false;
@@ -96,16 +98,16 @@ static void ensure_resolved(void)
     char program[1024];
     program_folder(program, sizeof program);
 
-    const char* asset = getenv("TRAVOK_ASSET_DIR");
+    const char* asset = gb_env(GB_ENV_TRAVOK_ASSET_DIR);
     dir_with_sep(asset && *asset ? asset : nullptr, s_asset_dir);
     if (!s_asset_dir[0])
         dir_with_sep(program[0] ? program : nullptr, s_asset_dir);
 
-    const char* state = getenv("TRAVOK_STATE_DIR");
+    const char* state = gb_env(GB_ENV_TRAVOK_STATE_DIR);
     dir_with_sep(state && *state ? state : nullptr, s_state_dir);
     if (s_state_dir[0])
         return;
-    const char* appimage = getenv("APPIMAGE");
+    const char* appimage = gb_env(GB_ENV_APPIMAGE);
     if (appimage && *appimage) {
         char folder[1024];
         host_folder_part(appimage, folder, sizeof folder);

@@ -26,5 +26,9 @@ int keybinds_init(const char* path);
 // The scancode bound to one of the file's keys ("a", "b", "select", "start", "up", "down",
 // "left", "right", "turbo"), 0 when unbound, -1 for an unknown key.
 int keybinds_scancode(const char* key);
+// The scancode a key has when the file does not move it; -1 for an unknown key.
+int keybinds_default_scancode(const char* key);
 // The file the table was read from or written to.
 const char* keybinds_path(void);
+// Empties the table as before the first keybinds_init (tests start each case from there).
+void keybinds_forget(void);

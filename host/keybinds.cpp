@@ -1,5 +1,7 @@
 // The key-binding file: nine keys of the "[controls]" section, each an SDL key name. The table
-// lives in memory only; the bindings that drive the game are those of the preferences file.
+// lives in memory only; the bindings that drive the game are those of the preferences file,
+// which takes a key moved here for the first keyboard slot of its button as long as the
+// preferences file holds no line of its own for that slot.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +9,9 @@
 
 #include <SDL2/SDL.h>
 
-#include "host/atomic_file.h"
 #include "host/host_paths.h"
+#include "host/host_text.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -25,16 +28,6 @@ const KeyName s_buttons[9] = {
 
 int s_binds[9];
 char s_ini_path[512];
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a]))
-        a++;
-    while (b > a && isspace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
 
 std::string lower(std::string s)
 {
@@ -71,7 +64,7 @@ void apply_file(FILE* f)
     char line[256];
     bool in_controls = false;
     while (fgets(line, sizeof line, f)) {
-        std::string text = trim(line);
+        std::string text = host_trim(line);
         if (text.empty() || text[0] == '#' || text[0] == ';')
             continue;
         if (text[0] == '[') {
@@ -82,8 +75,8 @@ void apply_file(FILE* f)
         size_t eq = text.find('=');
         if (!in_controls || eq == std::string::npos)
             continue;
-        const std::string key = lower(trim(text.substr(0, eq)));
-        const std::string value = trim(text.substr(eq + 1));
+        const std::string key = lower(host_trim(text.substr(0, eq)));
+        const std::string value = host_trim(text.substr(eq + 1));
         for (int i = 0; i < 9; i++) {
             if (key != s_buttons[i].name)
                 continue;
@@ -120,11 +113,37 @@ void drop_conflicts(void)
     }
 }
 
+// What the file's comment says about editing it. Files written before said only "Edit key names
+// to customize.", which stopped being true once the preferences file held keyboard lines.
+const char kOldPromise[] = "# Edit key names to customize. Uses SDL key names.\n";
+const char kEditingRule[] =
+    "# A key changed here sets the first keyboard binding of its button while runtime_prefs.ini\n"
+    "# has no keyboard line for it; the settings menu writes those lines, and then they win.\n"
+    "# Uses SDL key names.\n";
+
+// Puts the true comment in place of the old one, keeping every other byte of the file.
+void replace_old_promise(void)
+{
+    FILE* f = fopen(s_ini_path, "rb");
+    if (!f)
+        return;
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    fclose(f);
+    const size_t at = text.find(kOldPromise);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n'))
+        return;
+    text.replace(at, sizeof kOldPromise - 1, kEditingRule);
+    gb_write_file_atomic(s_ini_path, text.data(), text.size());
+}
+
 bool generate_file(void)
 {
     std::string text =
-        "# Game Boy Keybinds\n"
-        "# Edit key names to customize. Uses SDL key names.\n"
+        std::string("# Game Boy Keybinds\n") + kEditingRule +
         "# Common: Z, X, Tab, Return, Up, Down, Left, Right\n"
         "# A-Z letters, Space, Left Shift, Right Shift, Backspace\n\n"
         "[controls]\n";
@@ -134,7 +153,7 @@ bool generate_file(void)
         text += scancode_label(s_binds[i]);
         text += "\n";
     }
-    return host_write_file_atomic(s_ini_path, text.data(), text.size());
+    return gb_write_file_atomic(s_ini_path, text.data(), text.size());
 }
 
 } // namespace
@@ -163,6 +182,7 @@ int keybinds_init(const char* path)
             apply_file(f);
             fclose(f);
             printf("[Keybinds] Loaded %s\n", s_ini_path);
+            replace_old_promise();
         }
         drop_conflicts();
         return 0;
@@ -181,4 +201,19 @@ int keybinds_scancode(const char* key)
     return -1;
 }
 
+int keybinds_default_scancode(const char* key)
+{
+    for (int i = 0; i < 9; i++)
+        if (key && strcmp(key, s_buttons[i].name) == 0)
+            return s_buttons[i].default_scancode;
+    return -1;
+}
+
 const char* keybinds_path(void) { return s_ini_path; }
+
+void keybinds_forget(void)
+{
+    for (int& sc : s_binds)
+        sc = 0;
+    s_ini_path[0] = 0;
+}

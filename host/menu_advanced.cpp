@@ -6,7 +6,6 @@
 
 #include <imgui.h>
 
-#include "frontend/gb_ui_i18n.h"
 #include "host/audio_out.h"
 #include "host/host_internal.h"
 #include "host/input.h"
@@ -24,16 +23,16 @@ const char* const kFilters[2] = {"Nearest", "Linear"};
 const char* const kScales[8] = {"1x (160x144)", "2x (320x288)", "3x (480x432)",  "4x (640x576)",
                                 "5x (800x720)", "6x (960x864)", "7x (1120x1008)", "8x (1280x1152)"};
 
-void disabled(const char* t) { ImGui::TextDisabled("%s", gb_ui_text(t)); }
+void disabled(const char* t) { ImGui::TextDisabled("%s", ui_text(t)); }
 
 bool combo(const char* label, int* current, const char* const* items, int count)
 {
     const int shown = *current >= 0 && *current < count ? *current : 0;
     bool picked = false;
-    if (ImGui::BeginCombo(gb_ui_label(label), gb_ui_text(items[shown]))) {
+    if (ImGui::BeginCombo(ui_label(label), ui_text(items[shown]))) {
         for (int i = 0; i < count; i++) {
             ImGui::PushID(i);
-            if (ImGui::Selectable(gb_ui_text(items[i]), i == shown)) {
+            if (ImGui::Selectable(ui_text(items[i]), i == shown)) {
                 *current = i;
                 picked = true;
             }
@@ -46,61 +45,40 @@ bool combo(const char* label, int* current, const char* const* items, int count)
     return picked;
 }
 
-void switch_fullscreen(int m)
-{
-    if (m > 2)
-        m = 0;
-    if (!g_window || m == g_fullscreen_mode)
-        return;
-    if (m == 0) {
-        if (SDL_SetWindowFullscreen(g_window, 0) == 0) {
-            g_fullscreen_mode = 0;
-            SDL_SetWindowSize(g_window, g_windowed_width, g_windowed_height);
-            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    } else {
-        if (g_fullscreen_mode == 0)
-            SDL_GetWindowSize(g_window, &g_windowed_width, &g_windowed_height);
-        if (SDL_SetWindowFullscreen(g_window, m == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN) == 0)
-            g_fullscreen_mode = m;
-    }
-    update_game_viewport();
-}
-
 void display_block(void)
 {
     disabled("Display");
     int mode = g_fullscreen_mode;
     if (combo("Fullscreen", &mode, kFullscreen, 3))
-        switch_fullscreen(mode);
+        menu_pick_fullscreen(mode);
     const char* scaling[4];
     for (int i = 0; i < 4; i++)
         scaling[i] = viewport_mode_name(i);
     if (combo("Scaling Mode", &g_render_scaling_mode, scaling, 4))
         update_game_viewport();
-    combo("Scale Filter", &g_render_filter_mode, kFilters, 2);
+    int filter = g_render_filter_mode;
+    if (combo("Scale Filter", &filter, kFilters, 2))
+        menu_pick_scale_filter(filter);
     if (g_fullscreen_mode != 0) {
         disabled("Window Size disabled while fullscreen.");
     } else {
         int scale = g_scale - 1;
-        if (combo("Window Size", &scale, kScales, 8)) {
-            g_scale = scale + 1;
-            apply_window_scale_preset();
-        }
+        if (combo("Window Size", &scale, kScales, 8))
+            menu_pick_window_size(scale);
     }
-    if (ImGui::Checkbox(gb_ui_label("V-Sync"), &s_vsync))
+    if (ImGui::Checkbox(ui_label("V-Sync"), &s_vsync))
         SDL_GL_SetSwapInterval(s_vsync ? 1 : 0);
-    ImGui::Checkbox(gb_ui_label("Show Overlay"), &g_show_overlay);
-    ImGui::Checkbox(gb_ui_label("Smooth Slow Frames"), &g_smooth_lcd_transitions);
+    ImGui::Checkbox(ui_label("Show Overlay"), &g_show_overlay);
+    ImGui::Checkbox(ui_label("Smooth Slow Frames"), &g_smooth_lcd_transitions);
 }
 
 void device_combo(void)
 {
     const std::string& wanted = g_audio_target_device_name;
-    const char* preview = wanted.empty() ? gb_ui_text("System Default") : wanted.c_str();
-    if (!ImGui::BeginCombo(gb_ui_label("Output Device"), preview))
+    const char* preview = wanted.empty() ? ui_text("System Default") : wanted.c_str();
+    if (!ImGui::BeginCombo(ui_label("Output Device"), preview))
         return;
-    if (ImGui::Selectable(gb_ui_text("System Default"), wanted.empty())) {
+    if (ImGui::Selectable(ui_text("System Default"), wanted.empty())) {
         g_audio_target_device_name.clear();
         save_runtime_preferences();
         reopen_audio_output_device(true);
@@ -126,12 +104,12 @@ void device_combo(void)
 void audio_block(void)
 {
     disabled("Audio");
-    if (ImGui::Checkbox(gb_ui_label("Enable Audio Output"), &g_audio_output_enabled)) {
+    if (ImGui::Checkbox(ui_label("Enable Audio Output"), &g_audio_output_enabled)) {
         reset_audio_output_buffer(true);
         save_runtime_preferences();
     }
     device_combo();
-    if (ImGui::SliderInt(gb_ui_label("Target Audio Latency (ms)"), &g_audio_latency_ms, 20, 250, "%d",
+    if (ImGui::SliderInt(ui_label("Target Audio Latency (ms)"), &g_audio_latency_ms, 20, 250, "%d",
                          ImGuiSliderFlags_NoInput)) {
         const MenuLatency l =
             menu_latency_for(g_audio_latency_ms, g_audio_device_sample_rate, g_audio_device_buffer_samples);
@@ -140,16 +118,16 @@ void audio_block(void)
         reset_audio_output_buffer(true);
         save_runtime_preferences();
     }
-    if (ImGui::Button(gb_ui_label("Refresh Devices")))
+    if (ImGui::Button(ui_label("Refresh Devices")))
         refresh_audio_output_devices();
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Reconnect Audio")))
+    if (ImGui::Button(ui_label("Reconnect Audio")))
         reopen_audio_output_device(true);
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Clear Audio Buffer")))
+    if (ImGui::Button(ui_label("Clear Audio Buffer")))
         reset_audio_output_buffer(true);
-    ImGui::TextDisabled(gb_ui_text("Active: %s"), g_audio_active_device_name.empty()
-                                                      ? gb_ui_text("Unavailable")
+    ImGui::TextDisabled(ui_text("Active: %s"), g_audio_active_device_name.empty()
+                                                      ? ui_text("Unavailable")
                                                       : g_audio_active_device_name.c_str());
     if (!g_audio_target_device_name.empty() &&
         std::find(g_audio_output_devices.begin(), g_audio_output_devices.end(), g_audio_target_device_name) ==
@@ -159,7 +137,7 @@ void audio_block(void)
                         (unsigned)g_audio_device_sample_rate, (unsigned)g_audio_device_buffer_samples);
     if (g_max_speed_mode || g_fast_forward_active || (g_speed_percent > 0 && g_speed_percent != 100))
         disabled("Audio paused when speed is not 100%.");
-    if (ImGui::Button(gb_ui_label("Reset Audio"))) {
+    if (ImGui::Button(ui_label("Reset Audio"))) {
         g_audio_output_enabled = true;
         g_audio_muted.store(false);
         g_audio_latency_ms = 80;
@@ -175,8 +153,8 @@ void controls_block(void)
 {
     disabled("Controls");
     if (!g_controller_name.empty()) {
-        ImGui::Text(gb_ui_text("Controller: %s"), g_controller_name.c_str());
-        ImGui::TextDisabled(gb_ui_text("Profile: %s"), controller_type_name(g_controller_type));
+        ImGui::Text(ui_text("Controller: %s"), g_controller_name.c_str());
+        ImGui::TextDisabled(ui_text("Profile: %s"), controller_type_name(g_controller_type));
     } else {
         disabled("No controller detected.");
     }
@@ -189,13 +167,13 @@ void controls_block(void)
     render_binding_editor("Controller Shortcuts", GB_CAPTURE_CONTROLLER, g_controller_bindings, 8, 18);
     if (g_binding_capture_active) {
         ImGui::Separator();
-        ImGui::TextDisabled(gb_ui_text("Waiting for %s input for %s slot %d"),
+        ImGui::TextDisabled(ui_text("Waiting for %s input for %s slot %d"),
                             g_binding_capture_device == GB_CAPTURE_KEYBOARD ? "keyboard" : "controller",
                             input_action_config_name(g_binding_capture_action), g_binding_capture_slot + 1);
-        if (ImGui::Button(gb_ui_label("Cancel Capture")))
+        if (ImGui::Button(ui_label("Cancel Capture")))
             cancel_binding_capture();
     }
-    if (ImGui::Button(gb_ui_label("Reset Controls"))) {
+    if (ImGui::Button(ui_label("Reset Controls"))) {
         set_default_input_bindings();
         update_effective_joypad_state();
         save_runtime_preferences();
@@ -206,13 +184,13 @@ void controls_block(void)
 void diagnostics_block(GBContext* ctx, int ww, int wh)
 {
     disabled("Diagnostics");
-    ImGui::Text(gb_ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
-    ImGui::Text(gb_ui_text("Window: %d x %d  \xC2\xB7  Viewport: %d x %d (%.2fx)"), ww, wh, g_game_viewport[2],
+    ImGui::Text(ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
+    ImGui::Text(ui_text("Window: %d x %d  \xC2\xB7  Viewport: %d x %d (%.2fx)"), ww, wh, g_game_viewport[2],
                 g_game_viewport[3], g_game_viewport[2] / 160.0);
     if (ctx && (ctx->total_fallbacks || ctx->interp_entries || ctx->coverage_gap_seen)) {
-        ImGui::Text(gb_ui_text("Frame Fallbacks: %u"), (unsigned)ctx->frame_fallbacks);
-        ImGui::Text(gb_ui_text("Total Fallbacks: %llu"), (unsigned long long)ctx->total_fallbacks);
-        ImGui::Text(gb_ui_text("Interp Instr: frame %llu total %llu"),
+        ImGui::Text(ui_text("Frame Fallbacks: %u"), (unsigned)ctx->frame_fallbacks);
+        ImGui::Text(ui_text("Total Fallbacks: %llu"), (unsigned long long)ctx->total_fallbacks);
+        ImGui::Text(ui_text("Interp Instr: frame %llu total %llu"),
                     (unsigned long long)ctx->frame_interp_instructions,
                     (unsigned long long)ctx->interp_instructions);
         const GBInterpHotspot* top = nullptr;
@@ -220,18 +198,59 @@ void diagnostics_block(GBContext* ctx, int ww, int wh)
             if (h.used && h.entries && (!top || h.entries > top->entries))
                 top = &h;
         if (top)
-            ImGui::Text(gb_ui_text("Top Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank, (unsigned)top->addr,
+            ImGui::Text(ui_text("Top Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank, (unsigned)top->addr,
                         (unsigned long long)top->entries);
         if (ctx->coverage_gap_seen)
-            ImGui::Text(gb_ui_text("Coverage Gap: %02X at %03X:%04X"), (unsigned)ctx->coverage_gap_opcode,
+            ImGui::Text(ui_text("Coverage Gap: %02X at %03X:%04X"), (unsigned)ctx->coverage_gap_opcode,
                         (unsigned)ctx->coverage_gap_bank, (unsigned)ctx->coverage_gap_addr);
     }
     ImGui::Spacing();
-    ImGui::TextDisabled(gb_ui_text("Toggle menu: %s"), gb_ui_text("Guide / Home: Settings Menu"));
+    ImGui::TextDisabled(ui_text("Toggle menu: %s"), ui_text("Guide / Home: Settings Menu"));
     disabled("Escape also opens or closes the menu.");
 }
 
 } // namespace
+
+bool menu_pick_fullscreen(int m)
+{
+    if (m > 2)
+        m = 0;
+    if (!g_window || m == g_fullscreen_mode)
+        return false;
+    bool switched = false;
+    if (m == 0) {
+        if (SDL_SetWindowFullscreen(g_window, 0) == 0) {
+            g_fullscreen_mode = 0;
+            host_window_place_centred(g_windowed_width, g_windowed_height);
+            switched = true;
+        }
+    } else {
+        if (g_fullscreen_mode == 0)
+            SDL_GetWindowSize(g_window, &g_windowed_width, &g_windowed_height);
+        if (SDL_SetWindowFullscreen(g_window, m == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN) == 0) {
+            g_fullscreen_mode = m;
+            switched = true;
+        }
+    }
+    update_game_viewport();
+    // A failed switch keeps the old mode, and the file keeps it too.
+    if (switched)
+        save_runtime_preferences();
+    return switched;
+}
+
+void menu_pick_scale_filter(int mode)
+{
+    g_render_filter_mode = mode == 1 ? 1 : 0;
+    save_runtime_preferences();
+}
+
+void menu_pick_window_size(int index)
+{
+    g_scale = index < 0 ? 1 : index > 7 ? 8 : index + 1;
+    apply_window_scale_preset();
+    save_runtime_preferences();
+}
 
 MenuLatency menu_latency_for(int latency_ms, int rate, int buffer_frames)
 {
@@ -242,6 +261,14 @@ MenuLatency menu_latency_for(int latency_ms, int rate, int buffer_frames)
     u64 start = std::min<u64>(std::max(frames, buffer), GB_AUDIO_MAX_START_THRESHOLD);
     const u32 low = (u32)(start / 2) ? (u32)(start / 2) : 1;
     return {(u32)start, low};
+}
+
+std::string binding_editor_label(bool capturing, const GBInputBinding& binding)
+{
+    if (capturing)
+        return ui_text("Press Input...");
+    const std::string label = binding_display_label(binding);
+    return ui_text(label.c_str());
 }
 
 bool binding_editor_wide(float available) { return available >= 720.0f; }
@@ -262,8 +289,8 @@ void render_binding_editor(const char* title, int device, GBInputBinding table[G
     ImGui::PushID(title);
     for (int action = first; action < end && action < GB_ACTION_COUNT; action++) {
         ImGui::PushID(action);
-        ImGui::TextUnformatted(gb_ui_text(g_input_action_names[action]));
-        const float c = ImGui::CalcTextSize(gb_ui_text("Clear")).x + 2 * style.FramePadding.x + 12;
+        ImGui::TextUnformatted(ui_text(g_input_action_names[action]));
+        const float c = ImGui::CalcTextSize(ui_text("Clear")).x + 2 * style.FramePadding.x + 12;
         const bool wide = binding_editor_wide(a);
         const float slot_w = binding_slot_width(a, c, style.ItemSpacing.x);
         for (int slot = 0; slot < 2; slot++) {
@@ -273,12 +300,11 @@ void render_binding_editor(const char* title, int device, GBInputBinding table[G
             }
             const bool capturing = g_binding_capture_active && g_binding_capture_device == device &&
                                    g_binding_capture_action == action && g_binding_capture_slot == slot;
-            const std::string label =
-                capturing ? std::string(gb_ui_text("Press Input...")) : binding_display_label(table[action][slot]);
+            const std::string label = binding_editor_label(capturing, table[action][slot]);
             if (ImGui::Button((label + "##slot").c_str(), ImVec2(slot_w, 0)))
                 begin_binding_capture(device, action, slot);
             ImGui::SameLine();
-            if (ImGui::Button(gb_ui_label("Clear"), ImVec2(c, 0)))
+            if (ImGui::Button(ui_label("Clear"), ImVec2(c, 0)))
                 assign_binding_slot(device, action, slot, GBInputBinding{GB_BINDING_NONE, 0});
             ImGui::PopID();
         }
@@ -289,7 +315,7 @@ void render_binding_editor(const char* title, int device, GBInputBinding table[G
 
 void draw_advanced_panel(GBContext* ctx)
 {
-    if (!ImGui::CollapsingHeader(gb_ui_label("Advanced")))
+    if (!ImGui::CollapsingHeader(ui_label("Advanced")))
         return;
     int ww = 0, wh = 0;
     if (g_window)

@@ -6,7 +6,6 @@
 
 #include <imgui.h>
 
-#include "frontend/gb_ui_i18n.h"
 #include "host/menu_internal.h"
 #include "host/platform_state.h"
 #include "runtime/gb_cheats.h"
@@ -49,19 +48,19 @@ void cheat_editor(GBContext* ctx, int index, const GBCheat* cheat)
         char text[8];
         snprintf(text, sizeof text, "%02X", (unsigned)cheat->ops[op].value);
         ImGui::SetNextItemWidth(60);
-        if (ImGui::InputText(gb_ui_label("Value##op"), text, sizeof text, ImGuiInputTextFlags_CallbackCharFilter,
+        if (ImGui::InputText(ui_label("Value##op"), text, sizeof text, ImGuiInputTextFlags_CallbackCharFilter,
                              hex_filter)) {
             u8 value = 0;
             if (cheat_value_from_text(text, &value))
                 gb_cheats_set_op_value(ctx, index, op, value);
         }
         ImGui::SameLine();
-        ImGui::TextDisabled(gb_ui_text("at $%04X (%s)"), (unsigned)cheat->ops[op].address,
+        ImGui::TextDisabled(ui_text("at $%04X (%s)"), (unsigned)cheat->ops[op].address,
                             cheat->ops[op].kind == GB_CHEAT_RAM_WRITE ? "RAM" : "ROM");
         ImGui::PopID();
     }
     ImGui::Separator();
-    if (ImGui::Button(gb_ui_label("Close##cheat_editor")))
+    if (ImGui::Button(ui_label("Close##cheat_editor")))
         ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
@@ -107,12 +106,12 @@ int cheats_panel_pages(int matches)
 
 void draw_cheats_panel(GBContext* ctx)
 {
-    if (!ImGui::CollapsingHeader(gb_ui_label("Cheats")))
+    if (!ImGui::CollapsingHeader(ui_label("Cheats")))
         return;
     const int n = gb_cheats_count();
     if (n == 0) {
         ImGui::TextDisabled(
-            gb_ui_text("No .cht files found in cheats/%s/.\nDrop a libretro-database .cht file there and relaunch."),
+            ui_text("No .cht files found in cheats/%s/.\nDrop a libretro-database .cht file there and relaunch."),
             g_active_game_id);
         return;
     }
@@ -121,11 +120,11 @@ void draw_cheats_panel(GBContext* ctx)
         const GBCheat* cheat = gb_cheats_get(i);
         active += cheat && cheat->enabled ? 1 : 0;
     }
-    ImGui::TextDisabled(gb_ui_text("Loaded %d cheats from cheats/%s/  (active: %d)"), n, g_active_game_id, active);
-    if (ImGui::InputText(gb_ui_label("Search##cheats"), g_cheat_filter, sizeof g_cheat_filter))
+    ImGui::TextDisabled(ui_text("Loaded %d cheats from cheats/%s/  (active: %d)"), n, g_active_game_id, active);
+    if (ImGui::InputText(ui_label("Search##cheats"), g_cheat_filter, sizeof g_cheat_filter))
         g_cheat_page = 0;
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Disable All##cheats")))
+    if (ImGui::Button(ui_label("Disable All##cheats")))
         gb_cheats_disable_all(ctx);
     const int matches = cheats_panel_matches(g_cheat_filter, s_matches, GB_CHEAT_MAX);
     const int pages = cheats_panel_pages(matches);
@@ -146,14 +145,14 @@ void draw_cheats_panel(GBContext* ctx)
         ImGui::PopID();
     }
     if (matches == 0)
-        ImGui::TextDisabled("%s", gb_ui_text("(no matches)"));
+        ImGui::TextDisabled("%s", ui_text("(no matches)"));
     ImGui::Spacing();
-    if (ImGui::Button(gb_ui_label("< Prev##cheat_page")) && g_cheat_page > 0)
+    if (ImGui::Button(ui_label("< Prev##cheat_page")) && g_cheat_page > 0)
         g_cheat_page--;
     ImGui::SameLine();
-    ImGui::Text(gb_ui_text("Page %d / %d   (%d match%s)"), g_cheat_page + 1, pages, matches,
+    ImGui::Text(ui_text("Page %d / %d   (%d match%s)"), g_cheat_page + 1, pages, matches,
                 matches == 1 ? "" : "es");
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Next >##cheat_page")) && g_cheat_page < pages - 1)
+    if (ImGui::Button(ui_label("Next >##cheat_page")) && g_cheat_page < pages - 1)
         g_cheat_page++;
 }

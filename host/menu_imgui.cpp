@@ -1,14 +1,18 @@
 // The menu library inside the host: Dear ImGui's context with its SDL2 and OpenGL ES backends,
 // the menu theme, the ImGui frame of each presentation (settings menu or statistics overlay and
-// the frame-rate badge), and the per-game preference setters of the menu.
+// the frame-rate badge), the per-game preference setters of the menu, and the read-back of the
+// texts a drawn frame shows.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include "frontend/gb_ui_i18n.h"
 #include "host/audio_out.h"
 #include "host/host_internal.h"
 #include "host/menu_internal.h"
@@ -16,6 +20,7 @@
 #include "host/platform_state.h"
 #include "host/viewport.h"
 #include "runtime/devices/audio_stats.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -34,31 +39,31 @@ void draw_statistics_overlay(void)
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always, ImVec2(0, 0));
     ImGui::SetNextWindowBgAlpha(0.35f);
     if (ImGui::Begin("Overlay", nullptr, kOverlayFlags)) {
-        ImGui::Text(gb_ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
-        ImGui::Text("%s", gb_ui_text("Press ESC for Menu"));
-        ImGui::Text("%s", gb_ui_text("Use F1 or a shortcut binding for Overlay"));
-        ImGui::Text(gb_ui_text("Viewport: %d x %d (%s)"), g_game_viewport[2], g_game_viewport[3],
-                    gb_ui_text(viewport_mode_name(g_render_scaling_mode)));
+        ImGui::Text(ui_text("FPS: %.1f"), ImGui::GetIO().Framerate);
+        ImGui::Text("%s", ui_text("Press ESC for Menu"));
+        ImGui::Text("%s", ui_text("Use F1 or a shortcut binding for Overlay"));
+        ImGui::Text(ui_text("Viewport: %d x %d (%s)"), g_game_viewport[2], g_game_viewport[3],
+                    ui_text(viewport_mode_name(g_render_scaling_mode)));
         if (g_timing_frame_count != 0) {
-            ImGui::Text(gb_ui_text("Render: %.1fms, VSync: %.1fms"), g_timing_render_total / g_timing_frame_count,
+            ImGui::Text(ui_text("Render: %.1fms, VSync: %.1fms"), g_timing_render_total / g_timing_frame_count,
                         g_timing_vsync_total / g_timing_frame_count);
-            ImGui::Text(gb_ui_text("Upload: %.2f Compose: %.2f Present: %.2f"), g_last_timing.upload_ms,
+            ImGui::Text(ui_text("Upload: %.2f Compose: %.2f Present: %.2f"), g_last_timing.upload_ms,
                         g_last_timing.compose_ms, g_last_timing.present_ms);
-            ImGui::Text(gb_ui_text("AudioBuf: %u/%u, Underruns:%u"), fill, (unsigned)GB_AUDIO_RING_FRAMES,
+            ImGui::Text(ui_text("AudioBuf: %u/%u, Underruns:%u"), fill, (unsigned)GB_AUDIO_RING_FRAMES,
                         (unsigned)g_audio_underruns.load());
-            ImGui::Text(gb_ui_text("Smooth Slow Frames: %s"), gb_ui_text(g_smooth_lcd_transitions ? "On" : "Off"));
-            ImGui::TextUnformatted(gb_ui_text(audio_stats_get_summary()));
+            ImGui::Text(ui_text("Smooth Slow Frames: %s"), ui_text(g_smooth_lcd_transitions ? "On" : "Off"));
+            ImGui::TextUnformatted(ui_text(audio_stats_get_summary()));
             const GBContext* ctx = g_registered_ctx;
             if (ctx && (ctx->total_fallbacks || ctx->interp_entries || ctx->coverage_gap_seen)) {
                 ImGui::Separator();
-                ImGui::Text(gb_ui_text("Interp: frame %u total %llu entries %llu"), (unsigned)ctx->frame_fallbacks,
+                ImGui::Text(ui_text("Interp: frame %u total %llu entries %llu"), (unsigned)ctx->frame_fallbacks,
                             (unsigned long long)ctx->total_fallbacks, (unsigned long long)ctx->interp_entries);
                 const GBInterpHotspot* top = nullptr;
                 for (const GBInterpHotspot& h : ctx->hotspots)
                     if (h.used && h.entries && (!top || h.entries > top->entries))
                         top = &h;
                 if (top)
-                    ImGui::Text(gb_ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank,
+                    ImGui::Text(ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank,
                                 (unsigned)top->addr, (unsigned long long)top->entries);
             }
         }
@@ -151,6 +156,116 @@ void host_menu_draw_frame(void)
     const int n = menu_key_taps_frame_end(&s_key_taps, released);
     for (int i = 0; i < n; i++)
         ImGui_ImplSDL2_ProcessEvent(&released[i]);
+}
+
+namespace {
+
+struct DrawnGlyph {
+    float x0, x1, y0, scale; // pen position before and after the glyph, its baseline, its size
+    ImWchar codepoint;
+};
+
+using GlyphsByCorner = std::map<std::pair<float, float>, const ImFontGlyph*>;
+
+// A glyph quad as ImGui's text renderer writes it: two triangles over four fresh vertices
+// (top left, top right, bottom right, bottom left) whose texture corners are a glyph's.
+bool glyph_quad(const ImDrawIdx* idx, const ImDrawVert* vtx, unsigned base, const GlyphsByCorner& glyphs,
+                const ImVec4& clip, DrawnGlyph* out)
+{
+    const unsigned i0 = idx[0] + base;
+    if (idx[1] + base != i0 + 1 || idx[2] + base != i0 + 2 || idx[3] + base != i0 || idx[4] + base != i0 + 2 ||
+        idx[5] + base != i0 + 3)
+        return false;
+    const ImDrawVert& a = vtx[i0];
+    const ImDrawVert& c = vtx[i0 + 2];
+    const auto it = glyphs.find({a.uv.x, a.uv.y});
+    if (it == glyphs.end() || it->second->U1 != c.uv.x || it->second->V1 != c.uv.y)
+        return false;
+    // Glyphs wholly outside their clip rectangle are not seen.
+    if (c.pos.x <= clip.x || a.pos.x >= clip.z || c.pos.y <= clip.y || a.pos.y >= clip.w)
+        return false;
+    const ImFontGlyph* g = it->second;
+    const float scale = g->X1 > g->X0 ? (c.pos.x - a.pos.x) / (g->X1 - g->X0) : 1.0f;
+    const float pen = a.pos.x - g->X0 * scale;
+    *out = DrawnGlyph{pen, pen + g->AdvanceX * scale, a.pos.y - g->Y0 * scale, scale, (ImWchar)g->Codepoint};
+    return true;
+}
+
+void append_utf8(std::string* text, unsigned c)
+{
+    if (c < 0x80) {
+        *text += (char)c;
+    } else if (c < 0x800) {
+        *text += (char)(0xC0 | (c >> 6));
+        *text += (char)(0x80 | (c & 0x3F));
+    } else {
+        *text += (char)(0xE0 | (c >> 12));
+        *text += (char)(0x80 | ((c >> 6) & 0x3F));
+        *text += (char)(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string host_menu_drawn_text(const ImDrawData* data)
+{
+    std::string text;
+    if (!data || !ImGui::GetCurrentContext())
+        return text;
+    GlyphsByCorner glyphs;
+    float space_advance = 0;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.Visible)
+                glyphs[{g.U0, g.V0}] = &g;
+        if (const ImFontGlyph* space = font->FindGlyphNoFallback(' '))
+            space_advance = space->AdvanceX;
+    }
+    bool have_last = false;
+    DrawnGlyph last = {};
+    for (int l = 0; l < data->CmdListsCount; l++) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback)
+                continue;
+            const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+            for (unsigned i = 0; i + 3 <= cmd.ElemCount;) {
+                DrawnGlyph g;
+                if (i + 6 > cmd.ElemCount ||
+                    !glyph_quad(idx + i, list->VtxBuffer.Data, cmd.VtxOffset, glyphs, cmd.ClipRect, &g)) {
+                    i += 3;
+                    continue;
+                }
+                i += 6;
+                // Within one text the pen moves by whole spaces between glyphs; another gap, or
+                // another baseline, starts the next text.
+                if (have_last) {
+                    const float space = space_advance * g.scale;
+                    const float gap = g.x0 - last.x1;
+                    const int spaces = space > 0 ? (int)std::lround(gap / space) : -1;
+                    const bool whole = spaces >= 0 && spaces <= 3 && std::fabs(gap - spaces * space) < 0.25f * space;
+                    if (std::fabs(g.y0 - last.y0) >= 0.5f || !whole)
+                        text += '\n';
+                    else
+                        text.append((size_t)spaces, ' ');
+                }
+                append_utf8(&text, g.codepoint);
+                last = g;
+                have_last = true;
+            }
+        }
+    }
+    if (have_last)
+        text += '\n';
+    return text;
+}
+
+bool host_menu_write_drawn_text(const char* path)
+{
+    if (!path || !ImGui::GetCurrentContext())
+        return false;
+    const std::string text = host_menu_drawn_text(ImGui::GetDrawData());
+    return gb_write_file_atomic(path, text.data(), text.size());
 }
 
 void set_active_game_pref(const char* key, const std::string& value)

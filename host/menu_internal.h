@@ -4,7 +4,14 @@
 #include <string>
 
 #include "host/input.h"
+#include "host/platform_hooks.h"
 #include "runtime/gb_context.h"
+
+struct ImDrawData;
+// Every displayed text (or format) and every widget label goes through the game program's text
+// catalogue when it is drawn; the code holds English.
+inline const char* ui_text(const char* text) { return gb_platform_hooks()->ui_text(text); }
+inline const char* ui_label(const char* text) { return gb_platform_hooks()->ui_label(text); }
 
 // Stores a per-game value for the active game (nothing without a key or an active game). The
 // menu saves the preferences file itself afterwards.
@@ -19,6 +26,23 @@ void draw_network_panel(void);
 void draw_advanced_panel(GBContext* ctx);
 void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first,
                            int end);
+
+// The display picks of the "Advanced" section, each saving the preferences file: the fullscreen
+// mode (saved only when the window switched; true then), the scale filter (0 nearest, 1 linear)
+// and the window size (combo index 0-7 for scales 1-8).
+bool menu_pick_fullscreen(int mode);
+void menu_pick_scale_filter(int mode);
+void menu_pick_window_size(int index);
+// The "Shader" pick: the pipeline's shader at the index becomes active and is kept, for the
+// active game too; false (nothing kept) when it cannot be used.
+bool menu_pick_shader(int index);
+// The text of a binding slot's button in the current language ("Press Input..." while capturing).
+std::string binding_editor_label(bool capturing, const GBInputBinding& binding);
+
+// The texts a drawn menu frame shows, read back from its vertices (each glyph's texture corner
+// names its character): one line per text, told apart by their baselines and by gaps that are
+// not whole spaces; glyphs outside their clip rectangle are left out.
+std::string host_menu_drawn_text(const ImDrawData* data);
 
 // "Delete Slot": removes the slot file and sets the status line.
 void menu_delete_slot(GBContext* ctx, int slot);
@@ -37,6 +61,15 @@ int cheats_panel_matches(const char* filter, int* out, int capacity);
 int cheats_panel_pages(int matches);
 // A code's value typed in hexadecimal: 0-255, else false.
 bool cheat_value_from_text(const char* text, u8* value);
+// The direct-connect row: two fields of `preferred` width, beside them their `labels` (with the
+// spacing between the items) and the `button` (with the spacing before it). When the row is
+// wider than `available`, the fields share what is left down to `minimum` each; below that the
+// button goes to its own line and the fields share the row without it.
+struct NetworkRowLayout {
+    float field_width;
+    bool button_below;
+};
+NetworkRowLayout network_row_layout(float available, float preferred, float minimum, float labels, float button);
 // A port typed as a decimal number 1-65535, else false.
 bool network_port_text(const char* text, int* port);
 // The rendezvous buttons "Host via Relay" and "Refresh list" (the URL counts as set when true),

@@ -9,7 +9,6 @@
 
 #include <imgui.h>
 
-#include "frontend/gb_ui_i18n.h"
 #include "host/menu_internal.h"
 #include "host/platform_state.h"
 #include "host/prefs.h"
@@ -35,8 +34,8 @@ std::string s_relay_list_status;
 std::vector<GBRelayRoom> s_rooms;
 int s_room_pick = -1;
 
-void text(const char* t) { ImGui::TextUnformatted(gb_ui_text(t)); }
-void disabled(const char* t) { ImGui::TextDisabled("%s", gb_ui_text(t)); }
+void text(const char* t) { ImGui::TextUnformatted(ui_text(t)); }
+void disabled(const char* t) { ImGui::TextDisabled("%s", ui_text(t)); }
 
 void shut_link(void)
 {
@@ -51,26 +50,26 @@ void status_block(void)
     if (!gb_serial_link_is_ready())
         s_relay_joined = false;
     if (gb_serial_link_is_ready()) {
-        ImGui::TextColored(kGreen, "%s", gb_ui_text("Link active (BGB v1.4)"));
-        if (ImGui::Button(gb_ui_label("Disconnect"))) {
+        ImGui::TextColored(kGreen, "%s", ui_text("Link active (BGB v1.4)"));
+        if (ImGui::Button(ui_label("Disconnect"))) {
             shut_link();
             s_relay_hosting = s_relay_joined = false;
             g_link_status_text.clear();
         }
     } else if (g_link_listening) {
-        ImGui::TextDisabled(gb_ui_text("Listening on TCP :%d - waiting for peer"), g_link_port);
+        ImGui::TextDisabled(ui_text("Listening on TCP :%d - waiting for peer"), g_link_port);
     } else if (!g_link_status_text.empty()) {
-        ImGui::TextDisabled("%s", gb_ui_text(g_link_status_text.c_str()));
+        ImGui::TextDisabled("%s", ui_text(g_link_status_text.c_str()));
     }
 }
 
 void identity_block(void)
 {
     disabled("You");
-    bool apply = ImGui::InputText(gb_ui_label("Nickname"), g_lan_nickname_edit, sizeof g_lan_nickname_edit,
+    bool apply = ImGui::InputText(ui_label("Nickname"), g_lan_nickname_edit, sizeof g_lan_nickname_edit,
                                   ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine();
-    apply |= ImGui::Button(gb_ui_label("Apply"));
+    apply |= ImGui::Button(ui_label("Apply"));
     if (apply)
         gb_lan_set_self_nickname(g_lan_nickname_edit);
     ImGui::TextDisabled("UUID: %s", gb_lan_self_uuid());
@@ -80,7 +79,7 @@ void lan_block(void)
 {
     disabled("Local network");
     bool on = g_lan_enabled;
-    if (ImGui::Checkbox(gb_ui_label("Auto-discover peers"), &on)) {
+    if (ImGui::Checkbox(ui_label("Auto-discover peers"), &on)) {
         gb_lan_set_enabled(on);
         g_lan_enabled = gb_lan_is_enabled();
         if (on && !g_lan_enabled)
@@ -91,18 +90,18 @@ void lan_block(void)
     }
     disabled("Broadcasts your nickname on UDP :8766. Off by default.");
     int port = g_link_port;
-    if (ImGui::InputInt(gb_ui_label("My TCP port"), &port, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) &&
+    if (ImGui::InputInt(ui_label("My TCP port"), &port, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) &&
         port >= 1 && port <= 65535) {
         g_link_port = port;
         gb_lan_set_advertised_port((u16)port);
         save_runtime_preferences();
     }
     if (g_link_listening) {
-        if (ImGui::Button(gb_ui_label("Stop hosting"))) {
+        if (ImGui::Button(ui_label("Stop hosting"))) {
             shut_link();
             g_link_status_text.clear();
         }
-    } else if (ImGui::Button(gb_ui_label("Host (start listening)"))) {
+    } else if (ImGui::Button(ui_label("Host (start listening)"))) {
         if (gb_serial_link_start_listen((u16)g_link_port)) {
             g_link_listening = true;
             g_link_status_text = "Listening, waiting for peer...";
@@ -125,20 +124,20 @@ void peer_row(const GBLanPeer& peer, int row)
     const char* ip = gb_serial_link_peer_ip();
     const bool connected = ready && ip && *ip && !strcmp(ip, peer.address);
     if (connected)
-        ImGui::TextColored(kGreen, "%s", gb_ui_text("Connected"));
+        ImGui::TextColored(kGreen, "%s", ui_text("Connected"));
     else
         disabled("Not connected");
     ImGui::TableNextColumn();
     if (connected) {
-        if (ImGui::Button(gb_ui_label("Disconnect"))) {
+        if (ImGui::Button(ui_label("Disconnect"))) {
             shut_link();
             g_link_status_text.clear();
         }
     } else if (ready) {
         ImGui::BeginDisabled();
-        ImGui::Button(gb_ui_label("Connect"));
+        ImGui::Button(ui_label("Connect"));
         ImGui::EndDisabled();
-    } else if (ImGui::Button(gb_ui_label("Connect"))) {
+    } else if (ImGui::Button(ui_label("Connect"))) {
         if (gb_serial_link_start_connect(peer.address, peer.port))
             g_link_status_text = std::string("Connecting to ") + peer.nickname + "...";
         else
@@ -162,29 +161,53 @@ void peers_block(float s)
     }
     if (!ImGui::BeginTable("peers", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH))
         return;
-    ImGui::TableSetupColumn(gb_ui_text("Nickname"), ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn(gb_ui_text("Address"), ImGuiTableColumnFlags_WidthFixed, 170 * s);
-    ImGui::TableSetupColumn(gb_ui_text("Status"), ImGuiTableColumnFlags_WidthFixed, 110 * s);
-    ImGui::TableSetupColumn(gb_ui_text("Action"), ImGuiTableColumnFlags_WidthFixed, 110 * s);
+    ImGui::TableSetupColumn(ui_text("Nickname"), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(ui_text("Address"), ImGuiTableColumnFlags_WidthFixed, 170 * s);
+    ImGui::TableSetupColumn(ui_text("Status"), ImGuiTableColumnFlags_WidthFixed, 110 * s);
+    ImGui::TableSetupColumn(ui_text("Action"), ImGuiTableColumnFlags_WidthFixed, 110 * s);
     ImGui::TableHeadersRow();
     for (int i = 0; i < count && i < 16; i++)
         peer_row(peers[i], i);
     ImGui::EndTable();
 }
 
+float button_width(const char* label)
+{
+    return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+// Continues the line when an item `width` wide still fits beside the last one; otherwise the
+// item starts a line of its own instead of running out of the window, which has no horizontal
+// scrolling.
+void same_line_if_fits(float width)
+{
+    const float limit = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= limit)
+        ImGui::SameLine();
+}
+
 void direct_block(float s)
 {
     disabled("Direct connect");
-    ImGui::SetNextItemWidth(180 * s);
-    ImGui::InputText(gb_ui_label("Host"), s_manual_host, sizeof s_manual_host);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const char* host = ui_label("Host");
+    const char* port = ui_label("Port");
+    const char* join = ui_label("Join##direct");
+    const float labels = ImGui::CalcTextSize(host, nullptr, true).x + ImGui::CalcTextSize(port, nullptr, true).x +
+                         2 * style.ItemInnerSpacing.x + style.ItemSpacing.x;
+    const NetworkRowLayout row = network_row_layout(ImGui::GetContentRegionAvail().x, 180 * s, 80 * s, labels,
+                                                    style.ItemSpacing.x + button_width(join));
+    ImGui::SetNextItemWidth(row.field_width);
+    ImGui::InputText(host, s_manual_host, sizeof s_manual_host);
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(180 * s);
-    ImGui::InputText(gb_ui_label("Port"), s_manual_port, sizeof s_manual_port);
-    ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Join##direct"))) {
-        int port = 0;
-        if (network_port_text(s_manual_port, &port) && s_manual_host[0]) {
-            if (gb_serial_link_start_connect(s_manual_host, port))
+    ImGui::SetNextItemWidth(row.field_width);
+    ImGui::InputText(port, s_manual_port, sizeof s_manual_port);
+    if (!row.button_below)
+        ImGui::SameLine();
+    if (ImGui::Button(join)) {
+        int port_number = 0;
+        if (network_port_text(s_manual_port, &port_number) && s_manual_host[0]) {
+            if (gb_serial_link_start_connect(s_manual_host, port_number))
                 g_link_status_text = std::string("Connecting to ") + s_manual_host + "...";
             else
                 g_link_status_text = "Connect failed";
@@ -249,6 +272,18 @@ void network_set_relay_fields(const char* url, const char* room)
     s_relay_loaded = true;
 }
 
+NetworkRowLayout network_row_layout(float available, float preferred, float minimum, float labels, float button)
+{
+    if (2 * preferred + labels + button <= available)
+        return {preferred, false};
+    const float shared = (available - labels - button) / 2;
+    if (shared >= minimum)
+        return {shared, false};
+    float alone = (available - labels) / 2;
+    alone = alone < minimum ? minimum : alone > preferred ? preferred : alone;
+    return {alone, true};
+}
+
 bool network_port_text(const char* text, int* port)
 {
     char* end = nullptr;
@@ -298,7 +333,7 @@ void relay_join(bool url)
 std::string room_preview(void)
 {
     if (s_room_pick < 0 || s_room_pick >= (int)s_rooms.size())
-        return gb_ui_text(s_rooms.empty() ? "(no open rooms)" : "(pick one)");
+        return ui_text(s_rooms.empty() ? "(no open rooms)" : "(pick one)");
     const GBRelayRoom& room = s_rooms[s_room_pick];
     return room.nickname[0] ? std::string(room.room) + " - " + room.nickname : std::string(room.room);
 }
@@ -311,36 +346,36 @@ void relay_block(float s)
         s_relay_loaded = true;
     }
     disabled("Rendezvous server (internet play)");
-    if (ImGui::InputText(gb_ui_label("Server URL"), s_relay_url, sizeof s_relay_url))
+    if (ImGui::InputText(ui_label("Server URL"), s_relay_url, sizeof s_relay_url))
         g_relay_url = s_relay_url;
     const bool url = s_relay_url[0] != 0;
     disabled("Host Server");
     ImGui::SameLine();
     if (s_relay_hosting)
-        ImGui::TextColored(kGreen, "%s", gb_ui_text("Hosting"));
+        ImGui::TextColored(kGreen, "%s", ui_text("Hosting"));
     else
         text("Not hosting");
     ImGui::BeginDisabled(!url);
     ImGui::SetNextItemWidth(220 * s);
-    if (ImGui::InputText(gb_ui_label("Room name"), s_relay_code, sizeof s_relay_code))
+    if (ImGui::InputText(ui_label("Room name"), s_relay_code, sizeof s_relay_code))
         g_relay_code = s_relay_code;
-    ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Random"))) {
+    same_line_if_fits(button_width(ui_label("Random")));
+    if (ImGui::Button(ui_label("Random"))) {
         network_random_room(s_relay_code);
         g_relay_code = s_relay_code;
     }
-    ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Host via Relay")))
+    same_line_if_fits(button_width(ui_label("Host via Relay")));
+    if (ImGui::Button(ui_label("Host via Relay")))
         network_relay_host(url);
     disabled("Join Server");
     ImGui::SameLine();
     if (s_relay_joined)
-        ImGui::TextColored(kGreen, "%s", gb_ui_text("Joined"));
+        ImGui::TextColored(kGreen, "%s", ui_text("Joined"));
     else
         text("Not joined");
-    if (ImGui::Button(gb_ui_label("Refresh list")))
+    if (ImGui::Button(ui_label("Refresh list")))
         network_relay_refresh();
-    ImGui::SameLine();
+    same_line_if_fits(220 * s);
     ImGui::SetNextItemWidth(220 * s);
     if (ImGui::BeginCombo("##relay_rooms", room_preview().c_str())) {
         for (int i = 0; i < (int)s_rooms.size(); i++) {
@@ -360,12 +395,12 @@ void relay_block(float s)
         }
         ImGui::EndCombo();
     }
-    ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Join##relay")))
+    same_line_if_fits(button_width(ui_label("Join##relay")));
+    if (ImGui::Button(ui_label("Join##relay")))
         relay_join(url);
     if (!s_relay_list_status.empty())
-        ImGui::TextDisabled("%s", gb_ui_text(s_relay_list_status.c_str()));
-    if (url && ImGui::SmallButton(gb_ui_label("Forget my room"))) {
+        ImGui::TextDisabled("%s", ui_text(s_relay_list_status.c_str()));
+    if (url && ImGui::SmallButton(ui_label("Forget my room"))) {
         if (s_relay_code[0]) {
             gb_relay_unregister(s_relay_url, s_relay_code, "host");
             gb_relay_unregister(s_relay_url, s_relay_code, "join");
@@ -375,7 +410,7 @@ void relay_block(float s)
     }
     ImGui::EndDisabled();
     if (!g_relay_status.empty())
-        ImGui::TextWrapped("%s", gb_ui_text(g_relay_status.c_str()));
+        ImGui::TextWrapped("%s", ui_text(g_relay_status.c_str()));
     if (!url)
         disabled("Fill in server URL to enable.");
 }
@@ -392,7 +427,7 @@ void network_random_room(char out[33])
 
 void draw_network_panel(void)
 {
-    if (!ImGui::CollapsingHeader(gb_ui_label("Network")))
+    if (!ImGui::CollapsingHeader(ui_label("Network")))
         return;
     const float s = ImGui::GetIO().FontGlobalScale;
     status_block();

@@ -8,25 +8,17 @@
 
 #include <imgui.h>
 
-#include "frontend/gb_ui_i18n.h"
 #include "host/audio_out.h"
 #include "host/borders.h"
-#include "host/game_hooks.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/menu_internal.h"
+#include "host/platform_hooks.h"
 #include "host/platform_state.h"
 #include "host/prefs.h"
 #include "host/savefiles.h"
 #include "host/shader_pipeline.h"
 #include "runtime/devices/dmg_palettes.h"
-
-// Until the border code answers this itself: a texture was made from the machine's border or
-// from the cache file.
-__attribute__((weak)) bool sgb_cart_border_texture_loaded(void)
-{
-    return g_sgb_cart_border_revision != 0 || g_sgb_cart_border_from_cache;
-}
+#include "runtime/devices/sgb.h"
 
 namespace {
 
@@ -40,18 +32,18 @@ const char* const kCompatPalettes[13] = {
     "Dark Brown (Up+B)", "Yellow (Down+B)"};
 const char* const kCorrections[3] = {"Off", "GBC", "GBA"};
 
-void caption(const char* text) { ImGui::TextDisabled("%s", gb_ui_text(text)); }
+void caption(const char* text) { ImGui::TextDisabled("%s", ui_text(text)); }
 
 // A combo over catalogue texts; the current item is focused when the list opens. true on a pick.
 bool text_combo(const char* label, int* current, const char* const* items, int count)
 {
     const int shown = *current >= 0 && *current < count ? *current : 0;
     bool picked = false;
-    if (ImGui::BeginCombo(gb_ui_label(label), gb_ui_text(items[shown]))) {
+    if (ImGui::BeginCombo(ui_label(label), ui_text(items[shown]))) {
         for (int i = 0; i < count; i++) {
             ImGui::PushID(i);
             const bool selected = i == shown;
-            if (ImGui::Selectable(gb_ui_text(items[i]), selected)) {
+            if (ImGui::Selectable(ui_text(items[i]), selected)) {
                 *current = i;
                 picked = true;
             }
@@ -67,20 +59,20 @@ bool text_combo(const char* label, int* current, const char* const* items, int c
 void section_playback(void)
 {
     caption("Playback");
-    if (ImGui::SliderInt(gb_ui_label("Speed %"), &g_speed_percent, 10, 500, "%d", ImGuiSliderFlags_NoInput))
+    if (ImGui::SliderInt(ui_label("Speed %"), &g_speed_percent, 10, 500, "%d", ImGuiSliderFlags_NoInput))
         reset_audio_output_buffer(true);
-    if (ImGui::Button(gb_ui_label("Reset Speed"))) {
+    if (ImGui::Button(ui_label("Reset Speed"))) {
         g_speed_percent = 100;
         g_max_speed_mode = false;
         reset_audio_output_buffer(true);
     }
     ImGui::SameLine();
-    ImGui::TextDisabled(gb_ui_text("Effective: %d%%"), effective_speed_percent());
+    ImGui::TextDisabled(ui_text("Effective: %d%%"), effective_speed_percent());
     if (g_fast_forward_active)
-        ImGui::TextDisabled("%s", gb_ui_text("Fast forward shortcut is active."));
+        ImGui::TextDisabled("%s", ui_text("Fast forward shortcut is active."));
     else if (g_max_speed_mode)
-        ImGui::TextDisabled("%s", gb_ui_text("Max speed shortcut is active."));
-    if (ImGui::Checkbox(gb_ui_label("Show FPS"), &g_show_fps))
+        ImGui::TextDisabled("%s", ui_text("Max speed shortcut is active."));
+    if (ImGui::Checkbox(ui_label("Show FPS"), &g_show_fps))
         save_runtime_preferences();
     int theme = g_ui_theme;
     if (text_combo("Menu Theme", &theme, kThemes, 3)) {
@@ -94,12 +86,12 @@ void section_audio(void)
 {
     caption("Audio");
     bool muted = g_audio_muted.load();
-    if (ImGui::Checkbox(gb_ui_label("Mute"), &muted)) {
+    if (ImGui::Checkbox(ui_label("Mute"), &muted)) {
         g_audio_muted.store(muted);
         save_runtime_preferences();
     }
     int volume = g_audio_volume_percent.load();
-    if (ImGui::SliderInt(gb_ui_label("Master Volume (%)"), &volume, 0, 200, "%d", ImGuiSliderFlags_NoInput)) {
+    if (ImGui::SliderInt(ui_label("Master Volume (%)"), &volume, 0, 200, "%d", ImGuiSliderFlags_NoInput)) {
         g_audio_volume_percent.store(volume);
         save_runtime_preferences();
     }
@@ -109,7 +101,7 @@ void look_border_line(GBContext* ctx, int mode)
 {
     bool shown_before = false;
     if (mode == 2 && ctx && ctx->sgb && gb_sgb_palettes_active(ctx->sgb)) {
-        if (ImGui::Checkbox(gb_ui_label("SGB Colors"), &g_sgb_colors)) {
+        if (ImGui::Checkbox(ui_label("SGB Colors"), &g_sgb_colors)) {
             gb_sgb_set_display_palettes(ctx->sgb, g_sgb_colors);
             set_active_game_pref_bool("sgb_colors", g_sgb_colors);
             save_runtime_preferences();
@@ -119,7 +111,7 @@ void look_border_line(GBContext* ctx, int mode)
     if (sgb_cart_border_texture_loaded()) {
         if (shown_before)
             ImGui::SameLine();
-        if (ImGui::Checkbox(gb_ui_label("SGB Border"), &g_sgb_cart_border)) {
+        if (ImGui::Checkbox(ui_label("SGB Border"), &g_sgb_cart_border)) {
             if (ctx && ctx->sgb)
                 gb_sgb_set_display_border(ctx->sgb, g_sgb_cart_border);
             apply_window_scale_preset();
@@ -130,14 +122,14 @@ void look_border_line(GBContext* ctx, int mode)
     }
     if (g_border_files.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-        ImGui::TextWrapped("%s", gb_ui_text("Drop 256x224 PNGs into a borders/ folder next to the executable or "
+        ImGui::TextWrapped("%s", ui_text("Drop 256x224 PNGs into a borders/ folder next to the executable or "
                                             "working directory, then restart for a custom screen border."));
         ImGui::PopStyleColor();
         return;
     }
     if (shown_before)
         ImGui::SameLine();
-    if (ImGui::Checkbox(gb_ui_label("Custom Border"), &g_border_enabled)) {
+    if (ImGui::Checkbox(ui_label("Custom Border"), &g_border_enabled)) {
         apply_border_change();
         set_active_game_pref_bool("custom_border", g_border_enabled);
         save_runtime_preferences();
@@ -145,7 +137,7 @@ void look_border_line(GBContext* ctx, int mode)
     if (g_border_idx < 0 || g_border_idx >= (int)g_border_files.size())
         g_border_idx = 0;
     ImGui::BeginDisabled(!g_border_enabled);
-    if (ImGui::BeginCombo(gb_ui_label("Border"), g_border_files[g_border_idx].c_str())) {
+    if (ImGui::BeginCombo(ui_label("Border"), g_border_files[g_border_idx].c_str())) {
         for (int i = 0; i < (int)g_border_files.size(); i++) {
             ImGui::PushID(i);
             const bool selected = i == g_border_idx;
@@ -172,16 +164,13 @@ void look_shader(void)
         return;
     const int active = gb_shader_pipeline_active(pipeline);
     const char* preview = gb_shader_pipeline_name(pipeline, active >= 0 ? active : 0);
-    if (!ImGui::BeginCombo(gb_ui_label("Shader"), preview ? preview : ""))
+    if (!ImGui::BeginCombo(ui_label("Shader"), preview ? preview : ""))
         return;
     for (int i = 0; i < count; i++) {
         const char* name = gb_shader_pipeline_name(pipeline, i);
         ImGui::PushID(i);
-        if (ImGui::Selectable(name ? name : "", i == active) && gb_shader_pipeline_set_active(pipeline, i)) {
-            g_shader_active = name ? name : "";
-            set_active_game_pref("shader", g_shader_active);
-            save_runtime_preferences();
-        }
+        if (ImGui::Selectable(name ? name : "", i == active))
+            menu_pick_shader(i);
         if (i == active)
             ImGui::SetItemDefaultFocus();
         ImGui::PopID();
@@ -202,7 +191,7 @@ void section_look(GBContext* ctx)
             save_runtime_preferences();
         }
         ImGui::SameLine();
-        ImGui::TextDisabled("%s", gb_ui_text("(restart needed)"));
+        ImGui::TextDisabled("%s", ui_text("(restart needed)"));
     }
     if (!colour && text_combo("Palette", &g_palette_idx, kPalettes, 5)) {
         set_active_game_pref_int("palette", g_palette_idx);
@@ -228,6 +217,17 @@ void section_look(GBContext* ctx)
 }
 
 } // namespace
+
+bool menu_pick_shader(int index)
+{
+    GBShaderPipeline* pipeline = g_shader_pipeline;
+    if (!gb_shader_pipeline_set_active(pipeline, index))
+        return false;
+    g_shader_active = gb_shader_pipeline_name(pipeline, index);
+    set_active_game_pref("shader", g_shader_active);
+    save_runtime_preferences();
+    return true;
+}
 
 void menu_delete_slot(GBContext* ctx, int slot)
 {
@@ -262,20 +262,20 @@ void section_savestates(GBContext* ctx)
 {
     caption("Savestates");
     int shown = g_savestate_slot + 1;
-    if (ImGui::SliderInt(gb_ui_label("Active Slot"), &shown, 1, 10, "%d", ImGuiSliderFlags_NoInput)) {
+    if (ImGui::SliderInt(ui_label("Active Slot"), &shown, 1, 10, "%d", ImGuiSliderFlags_NoInput)) {
         g_savestate_slot = shown - 1;
         save_runtime_preferences();
     }
-    if (ImGui::Button(gb_ui_label("Save State (F5)")))
+    if (ImGui::Button(ui_label("Save State (F5)")))
         save_savestate_slot(ctx, g_savestate_slot);
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Load State (F8)")))
+    if (ImGui::Button(ui_label("Load State (F8)")))
         load_savestate_slot(ctx, g_savestate_slot);
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Delete Slot")))
+    if (ImGui::Button(ui_label("Delete Slot")))
         menu_delete_slot(ctx, g_savestate_slot);
-    ImGui::TextDisabled(gb_ui_text("Slot %d: %s"), g_savestate_slot + 1,
-                        gb_ui_text(slot_present(ctx, g_savestate_slot) ? "Present" : "Empty"));
+    ImGui::TextDisabled(ui_text("Slot %d: %s"), g_savestate_slot + 1,
+                        ui_text(slot_present(ctx, g_savestate_slot) ? "Present" : "Empty"));
     if (g_savestate_status[0])
         ImGui::TextWrapped("%s", g_savestate_status);
 }
@@ -286,15 +286,15 @@ void footer(void)
     const float width = (ImGui::GetContentRegionAvail().x - 2 * spacing) / 3;
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
-    if (ImGui::Button(gb_ui_label("Resume"), ImVec2(width, 0)))
+    if (ImGui::Button(ui_label("Resume"), ImVec2(width, 0)))
         g_show_menu = false;
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Restart Game"), ImVec2(width, 0))) {
+    if (ImGui::Button(ui_label("Restart Game"), ImVec2(width, 0))) {
         g_exit_action = 2;
         SDL_PushEvent(&quit);
     }
     ImGui::SameLine();
-    if (ImGui::Button(gb_ui_label("Quit"), ImVec2(width, 0))) {
+    if (ImGui::Button(ui_label("Quit"), ImVec2(width, 0))) {
         g_exit_action = 0;
         SDL_PushEvent(&quit);
     }
@@ -320,11 +320,11 @@ void draw_settings_window(GBContext* ctx)
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
     if (ImGui::Begin("Velmoran", &g_show_menu, flags)) {
         ImGui::TextUnformatted("Velmoran");
-        ImGui::TextDisabled("%s", gb_ui_text("Settings"));
+        ImGui::TextDisabled("%s", ui_text("Settings"));
         ImGui::Separator();
         const float footer_height = 3 * ImGui::GetFrameHeightWithSpacing();
         ImGui::BeginChild("SettingsScroll", ImVec2(0, -footer_height), false, ImGuiWindowFlags_NavFlattened);
-        game_draw_overlay(ctx);
+        gb_platform_hooks()->game_draw_overlay(ctx);
         ImGui::Separator();
         section_playback();
         ImGui::Spacing();

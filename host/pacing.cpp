@@ -60,10 +60,17 @@ PacingResult pacing_step(PacingState* state, const PacingClock* clock, u32 cycle
 
 namespace {
 
-u64 sdl_counter(void*) { return SDL_GetPerformanceCounter(); }
-void sdl_delay(void*, u32 ms) { SDL_Delay(ms); }
+u64 performance_counter(void*) { return SDL_GetPerformanceCounter(); }
+void sleep_ms(void*, u32 ms) { SDL_Delay(ms); }
 
 } // namespace
+
+double gb_platform_now_ms(void)
+{
+    static const u64 start = SDL_GetPerformanceCounter();
+    const u64 frequency = SDL_GetPerformanceFrequency();
+    return frequency ? (double)(SDL_GetPerformanceCounter() - start) * 1000.0 / (double)frequency : 0.0;
+}
 
 void gb_platform_vsync(u32 cycles)
 {
@@ -74,7 +81,7 @@ void gb_platform_vsync(u32 cycles)
         g_last_timing.vsync_ms = 0.0;
         return;
     }
-    const PacingClock clock = {sdl_counter, sdl_delay, SDL_GetPerformanceFrequency(), nullptr};
+    const PacingClock clock = {performance_counter, sleep_ms, SDL_GetPerformanceFrequency(), nullptr};
     const bool audio_hungry =
         audio_output_should_run() && g_audio_started && audio_ring_fill() < g_audio_low_watermark;
     const PacingResult r = pacing_step(&g_pacing, &clock, cycles, effective_speed_percent(), audio_hungry);

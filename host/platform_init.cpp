@@ -12,23 +12,29 @@
 
 #include "host/audio_out.h"
 #include "host/automation.h"
-#include "host/diag_interface.h"
-#include "host/game_hooks.h"
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/host_paths.h"
 #include "host/input.h"
+#include "host/platform_hooks.h"
 #include "host/platform_state.h"
 #include "host/prefs.h"
 #include "host/savefiles.h"
+#include "host/viewport.h"
+#include "runtime/devices/lan_discovery.h"
+#include "runtime/devices/link_cable.h"
+#include "runtime/devices/printer.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_cheats.h"
+#include "runtime/gb_rewind.h"
 
 static GBPrinter* g_printer = nullptr;
 static bool g_printer_prefix_resolved = false;
 
 static void platform_on_serial_byte(GBContext* ctx, u8 byte);
+static bool fit_window_preset(WindowPlacement* place);
 
 static const GBPlatformCallbacks kCallbacks = {
     nullptr,
@@ -146,8 +152,8 @@ static void fail_init_with_sdl_down(void)
 bool gb_platform_init(int scale)
 {
     if (!g_headless_mode)
-        g_headless_mode = host_env_flag("TRAVOK_HEADLESS");
-    g_benchmark_mode = g_headless_mode || g_benchmark_mode || host_env_flag("TRAVOK_BENCHMARK");
+        g_headless_mode = host_env_flag(GB_ENV_TRAVOK_HEADLESS);
+    g_benchmark_mode = g_headless_mode || g_benchmark_mode || host_env_flag(GB_ENV_TRAVOK_BENCHMARK);
     reset_run_state(scale);
     keybinds_init(nullptr);
 
@@ -195,8 +201,15 @@ bool gb_platform_init(int scale)
         flags |= SDL_WINDOW_FULLSCREEN;
     else
         flags |= SDL_WINDOW_RESIZABLE;
-    g_window = SDL_CreateWindow("Velmoran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_windowed_width,
-                                g_windowed_height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    WindowPlacement place;
+    if (fit_window_preset(&place)) {
+        g_windowed_width = place.w;
+        g_windowed_height = place.h;
+        x = place.x;
+        y = place.y;
+    }
+    g_window = SDL_CreateWindow("Velmoran", x, y, g_windowed_width, g_windowed_height, flags);
     if (!g_window) {
         fprintf(stderr, "[SDL] SDL_CreateWindow failed: %s\n", SDL_GetError());
         fail_init_with_sdl_down();
@@ -245,9 +258,11 @@ void gb_platform_register_context(GBContext* ctx)
         gb_sgb_set_display_border(ctx->sgb, g_sgb_cart_border);
     }
     gb_serial_link_init_from_env();
-    gb_debug_server_set_context(ctx);
-    gb_debug_server_init(0);
-    game_on_init(ctx);
+    const GBPlatformHooks* hooks = gb_platform_hooks();
+    hooks->debug_server_set_context(ctx);
+    hooks->debug_server_init(0);
+    hooks->game_on_init(ctx);
+    gb_ws_connect();
     if (!gb_custom_render) {
         gb_ws_arm(ctx);
     } else {
@@ -304,12 +319,10 @@ void gb_platform_set_game_id(GBContext* ctx, const char* game_id)
             g_palette_idx = v;
         if (auto it = keys.find("cgb_palette"); ctx && it != keys.end() && strict_int(it->second, -1, 11, &v))
             ctx->compat_palette_choice = v;
-        if (auto it = keys.find("color_correction"); it != keys.end()) {
-            if (strict_int(it->second, 0, 2, &v))
-                g_color_correction = v;
-        } else {
-            g_color_correction = g_active_hardware_mode_pref == 4 ? 2 : g_active_hardware_mode_pref == 3 ? 1 : 0;
-        }
+        // Without its own key the mode stays as it is, as it does for a game without any
+        // per-game key: storing a shader must not switch the colours as well.
+        if (auto it = keys.find("color_correction"); it != keys.end() && strict_int(it->second, 0, 2, &v))
+            g_color_correction = v;
         if (auto it = keys.find("shader"); it != keys.end()) {
             g_shader_active = it->second;
             host_present_apply_shader();
@@ -373,13 +386,83 @@ bool gb_platform_get_presented_frame(const u32** pixels, int* width, int* height
     return true;
 }
 
+// The usable area of a display and the decorations of the host's window (zeros when there is no
+// window yet or the window manager does not tell). False when the display's area is unknown.
+static bool display_room(int display, ViewportRect* usable, int frame[4])
+{
+    SDL_Rect r = {};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0)
+        return false;
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    *usable = ViewportRect{r.x, r.y, r.w, r.h};
+    frame[0] = frame[1] = frame[2] = frame[3] = 0;
+    if (g_window && SDL_GetWindowBordersSize(g_window, &frame[0], &frame[1], &frame[2], &frame[3]) != 0)
+        frame[0] = frame[1] = frame[2] = frame[3] = 0;
+    return true;
+}
+
+static int window_display(void)
+{
+    const int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    return display < 0 ? 0 : display;
+}
+
+// The windowed size for the scale preset and the current picture (screen or border), brought
+// down to the largest scale that fits the display; the preference keeps the chosen scale.
+static bool fit_window_preset(WindowPlacement* place)
+{
+    const int bw = border_content_width(), bh = border_visible() ? 224 : 144;
+    ViewportRect usable = {};
+    int frame[4] = {};
+    if (!display_room(window_display(), &usable, frame)) {
+        *place = WindowPlacement{0, 0, bw * g_scale, bh * g_scale, g_scale};
+        return false;
+    }
+    *place = window_preset_placement(bw, bh, g_scale, usable, frame);
+    // Said once for a scale and its fitted size, not at every resize to the same one.
+    static int s_told_scale = 0, s_told_w = 0, s_told_h = 0;
+    if (place->scale != g_scale && (g_scale != s_told_scale || place->w != s_told_w || place->h != s_told_h)) {
+        s_told_scale = g_scale;
+        s_told_w = place->w;
+        s_told_h = place->h;
+        fprintf(stderr, "[SDL] Window scale %d does not fit the display's usable %dx%d; using scale %d\n", g_scale,
+                usable.w, usable.h, place->scale);
+    }
+    return true;
+}
+
+void host_window_place_centred(int w, int h)
+{
+    if (!g_window)
+        return;
+    SDL_SetWindowSize(g_window, w, h);
+    ViewportRect usable = {};
+    int frame[4] = {};
+    if (display_room(window_display(), &usable, frame)) {
+        const WindowPlacement p = window_place_size(w, h, usable, frame);
+        SDL_SetWindowPosition(g_window, p.x, p.y);
+    } else {
+        SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
 void apply_window_scale_preset(void)
 {
     g_windowed_width = border_content_width() * g_scale;
     g_windowed_height = g_scale * (border_visible() ? 224 : 144);
-    if (g_window && g_fullscreen_mode == 0) {
-        SDL_SetWindowSize(g_window, g_windowed_width, g_windowed_height);
-        SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (g_window) {
+        WindowPlacement place;
+        const bool fitted = fit_window_preset(&place);
+        g_windowed_width = place.w;
+        g_windowed_height = place.h;
+        if (g_fullscreen_mode == 0) {
+            SDL_SetWindowSize(g_window, place.w, place.h);
+            if (fitted)
+                SDL_SetWindowPosition(g_window, place.x, place.y);
+            else
+                SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
     update_game_viewport();
 }
@@ -427,7 +510,7 @@ void gb_platform_shutdown(void)
     close_recording_file();
     close_audio_output_device();
     g_audio_output_devices.clear();
-    gb_debug_server_shutdown();
+    gb_platform_hooks()->debug_server_shutdown();
     clear_controller_state();
     cancel_binding_capture();
     host_menu_shutdown();

@@ -79,4 +79,4 @@ bool host_env_flag_value(const char* value)
     return false;
 }
 
-bool host_env_flag(const char* name) { return host_env_flag_value(SDL_getenv(name)); }
+bool host_env_flag(GBEnvVar var) { return host_env_flag_value(gb_env(var)); }

@@ -11,6 +11,7 @@
 
 #include "host/gb_platform.h"
 #include "runtime/gb_context.h"
+#include "runtime/gb_env.h"
 
 // Run modes and the window.
 extern bool g_benchmark_mode;   // no window, no audio output, no event polling (unless headless)
@@ -86,4 +87,4 @@ extern std::map<std::string, std::map<std::string, std::string>> g_per_game_pref
 
 // A flag variable of the environment counts as set only for these exact values.
 bool host_env_flag_value(const char* value);
-bool host_env_flag(const char* name);
+bool host_env_flag(GBEnvVar var);

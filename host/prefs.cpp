@@ -5,24 +5,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/atomic_file.h"
 #include "host/audio_out.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
+#include "host/host_text.h"
 #include "host/input.h"
 #include "host/platform_state.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a]))
-        a++;
-    while (b > a && isspace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
 
 bool starts_with(const std::string& s, const char* prefix)
 {
@@ -165,7 +156,38 @@ void rewrite_binding_lines(const std::string& path)
         if (has_newline)
             out += '\n';
     }
-    host_write_file_atomic(path.c_str(), out.data(), out.size());
+    gb_write_file_atomic(path.c_str(), out.data(), out.size());
+}
+
+// A key-binding file line moved away from its default drives the first keyboard slot of its
+// button, unless the preferences file set that slot itself: the menu's bindings win.
+void apply_key_binding_file(const bool own_first_slot[GB_ACTION_COUNT])
+{
+    static const struct {
+        const char* key;
+        int action;
+    } kKeys[] = {
+        {"a", GB_ACTION_A},         {"b", GB_ACTION_B},       {"select", GB_ACTION_SELECT},
+        {"start", GB_ACTION_START}, {"up", GB_ACTION_UP},     {"down", GB_ACTION_DOWN},
+        {"left", GB_ACTION_LEFT},   {"right", GB_ACTION_RIGHT}, {"turbo", GB_ACTION_FAST_FORWARD},
+    };
+    for (const auto& k : kKeys) {
+        const int scancode = keybinds_scancode(k.key);
+        const bool moved = scancode >= 1 && scancode <= 511 && scancode != keybinds_default_scancode(k.key);
+        if (!moved || own_first_slot[k.action])
+            continue;
+        g_keyboard_bindings[k.action][0] = GBInputBinding{GB_BINDING_KEY, (u16)scancode};
+    }
+}
+
+// A keyboard line for slot 0 with a value that sets the slot.
+bool is_own_first_keyboard_slot(const std::string& key, const std::string& value, int* action)
+{
+    bool keyboard = false;
+    int slot = 0;
+    GBInputBinding b;
+    return parse_binding_key(key, &keyboard, action, &slot) && keyboard && slot == 0 &&
+           parse_binding_value(value, true, &b) == BINDING_SET;
 }
 
 } // namespace
@@ -245,20 +267,26 @@ void load_runtime_preferences(void)
     g_per_game_prefs.clear();
 
     const std::string path = runtime_preferences_path();
+    bool own_first_slot[GB_ACTION_COUNT] = {};
     if (FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "r")) {
         // Pieces of at most 255 bytes: a longer line is read as several lines.
         char piece[256];
         while (fgets(piece, sizeof piece, f)) {
-            const std::string line = trim(piece);
+            const std::string line = host_trim(piece);
             if (line.empty() || line[0] == '#')
                 continue;
             const size_t eq = line.find('=');
             if (eq == std::string::npos)
                 continue;
-            apply_runtime_preference(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+            const std::string key = host_trim(line.substr(0, eq)), value = host_trim(line.substr(eq + 1));
+            int action = 0;
+            if (is_own_first_keyboard_slot(key, value, &action))
+                own_first_slot[action] = true;
+            apply_runtime_preference(key, value);
         }
         fclose(f);
     }
+    apply_key_binding_file(own_first_slot);
     int cleared = sanitise_binding_conflicts(g_keyboard_bindings, g_default_keyboard_bindings, "key");
     cleared += sanitise_binding_conflicts(g_controller_bindings, g_default_controller_bindings, "controller input");
     if (cleared > 0) {
@@ -330,7 +358,7 @@ void save_runtime_preferences(void)
             }
         }
     }
-    if (!host_write_file_atomic(path.c_str(), out.data(), out.size()))
+    if (!gb_write_file_atomic(path.c_str(), out.data(), out.size()))
         fprintf(stderr, "[SDL] Failed to save runtime prefs to %s\n", path.c_str());
 }
 

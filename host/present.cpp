@@ -3,7 +3,21 @@
 // pipeline, the menus' frame, the swap and the timing record. Around a counted frame the entry
 // point also feeds the debug server, saves battery RAM some time after the game wrote it and
 // captures rewind snapshots.
+#include "host/audio_out.h"
+#include "host/automation.h"
+#include "host/borders.h"
+#include "host/gb_platform.h"
+#include "host/gb_ws.h"
+#include "host/host_internal.h"
+#include "host/input.h"
+#include "host/platform_hooks.h"
+#include "host/platform_state.h"
 #include "host/present.h"
+#include "host/shader_pipeline.h"
+#include "runtime/devices/color_correction.h"
+#include "runtime/devices/link_cable.h"
+#include "runtime/gb_env.h"
+#include "runtime/gb_rewind.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,18 +26,6 @@
 
 #include <GLES2/gl2.h>
 
-#include "host/audio_out.h"
-#include "host/automation.h"
-#include "host/borders.h"
-#include "host/diag_interface.h"
-#include "host/gb_platform.h"
-#include "host/gb_ws.h"
-#include "host/host_internal.h"
-#include "host/host_neighbours.h"
-#include "host/input.h"
-#include "host/platform_state.h"
-#include "host/shader_pipeline.h"
-#include "runtime/devices/color_correction.h"
 
 const PresentPalette g_palettes[PRESENT_PALETTE_COUNT] = {
     {"DMG", {0xFFE0F8D0u, 0xFF88C070u, 0xFF346856u, 0xFF081820u}},
@@ -32,10 +34,6 @@ const PresentPalette g_palettes[PRESENT_PALETTE_COUNT] = {
     {"Black & White", {0xFFFFFFFFu, 0xFFAAAAAAu, 0xFF555555u, 0xFF000000u}},
     {"Amber (Phosphor)", {0xFFFFB000u, 0xFFCB4F0Eu, 0xFF800000u, 0xFF330000u}},
 };
-
-// The settings menu draws its window, the statistics overlay and the frame-rate badge inside
-// one ImGui frame; until a menu is linked in there is no ImGui frame at all.
-__attribute__((weak)) void host_menu_draw_frame(void) {}
 
 namespace {
 
@@ -105,7 +103,9 @@ void count_guest_frame(const u32* frame)
 {
     g_frame_count++;
     const u32 now = SDL_GetTicks();
-    if (s_fps_last_ms == 0) {
+    // State loads restart the window themselves; a counter that went back in any other way
+    // starts a new one too rather than measuring a negative rate.
+    if (s_fps_last_ms == 0 || g_frame_count < s_fps_last_count) {
         s_fps_last_ms = now;
         s_fps_last_count = g_frame_count;
     } else if (now - s_fps_last_ms >= 500) {
@@ -202,15 +202,15 @@ void resolve_readback(void)
     if (s_readback_resolved)
         return;
     s_readback_resolved = true;
-    const char* frame = getenv("TAMBRO_TEST_READBACK_FRAME");
-    const char* file = getenv("TAMBRO_TEST_READBACK_FILE");
+    const char* frame = gb_env(GB_ENV_TAMBRO_TEST_READBACK_FRAME);
+    const char* file = gb_env(GB_ENV_TAMBRO_TEST_READBACK_FILE);
     if (frame && file && *file) {
         s_readback_frame = atoi(frame);
         s_readback_file = file;
     }
 }
 
-// Writes the drawable as a PNG, then a line with the mean time per presentation so far.
+// Writes the drawable as a PNG and the menu's texts as "<file>.txt".
 void test_readback(bool count)
 {
     resolve_readback();
@@ -223,6 +223,8 @@ void test_readback(bool count)
         fprintf(stderr, "[GL] read back %dx%d at frame %d: %s\n", w, h, (int)g_frame_count, ok ? "written" : "failed");
         free(rgba);
     }
+    // The menu's texts of the same frame beside the picture, so that a test can tell what it says.
+    host_menu_write_drawn_text((s_readback_file + ".txt").c_str());
 }
 
 void present(const u32* frame, bool count)
@@ -400,10 +402,12 @@ void recreate_streaming_texture(void)
 
 double host_present_guest_fps(void) { return s_guest_fps; }
 
+void host_present_restart_fps(void) { s_fps_last_ms = 0; }
+
 void gb_platform_render_frame(const u32* frame)
 {
-    gb_debug_server_record_frame();
-    gb_debug_server_check_watchpoints();
+    gb_platform_hooks()->debug_server_record_frame();
+    gb_platform_hooks()->debug_server_check_watchpoints();
     GBContext* ctx = g_registered_ctx;
     if (ctx)
         battery_auto_save(ctx);

@@ -8,11 +8,12 @@
 
 #include <sys/stat.h>
 
-#include "host/atomic_file.h"
 #include "host/gb_platform.h"
-#include "host/host_neighbours.h"
 #include "host/host_paths.h"
 #include "host/platform_state.h"
+#include "runtime/gb_atomic_file.h"
+#include "runtime/gb_rewind.h"
+#include "runtime/gb_snapshot.h"
 
 void apply_post_load_host_state(GBContext* ctx);
 
@@ -105,7 +106,7 @@ static bool save_whole(const char* identifier, const char* extension, const void
 {
     char path[1024];
     sdl_get_persistent_path(path, sizeof path, identifier, extension);
-    return host_write_file_atomic(path, buffer, (size_t)size);
+    return gb_write_file_atomic(path, buffer, (size_t)size);
 }
 
 bool sdl_load_battery_ram(GBContext*, const char* identifier, void* buffer, u64 size)

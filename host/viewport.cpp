@@ -81,3 +81,32 @@ void update_game_viewport(void)
     g_game_viewport[2] = r.w;
     g_game_viewport[3] = r.h;
 }
+
+WindowPlacement window_place_size(int w, int h, const ViewportRect& usable, const int frame[4])
+{
+    const int top = frame ? frame[0] : 0, left = frame ? frame[1] : 0;
+    const int bottom = frame ? frame[2] : 0, right = frame ? frame[3] : 0;
+    const int room_w = usable.w - left - right, room_h = usable.h - top - bottom;
+    // Centred in the room the decorations leave; a window wider or taller than that room keeps
+    // its title bar and left edge on the screen rather than its middle.
+    const int x = usable.x + left + (room_w > w ? (room_w - w) / 2 : 0);
+    const int y = usable.y + top + (room_h > h ? (room_h - h) / 2 : 0);
+    return WindowPlacement{x, y, w, h, 0};
+}
+
+WindowPlacement window_preset_placement(int bw, int bh, int scale, const ViewportRect& usable, const int frame[4])
+{
+    bw = bw > 0 ? bw : 1;
+    bh = bh > 0 ? bh : 1;
+    scale = scale < 1 ? 1 : scale;
+    int k = scale;
+    if (usable.w > 0 && usable.h > 0) {
+        const int room_w = usable.w - (frame ? frame[1] + frame[3] : 0);
+        const int room_h = usable.h - (frame ? frame[0] + frame[2] : 0);
+        while (k > 1 && (bw * k > room_w || bh * k > room_h))
+            k--;
+    }
+    WindowPlacement p = window_place_size(bw * k, bh * k, usable, frame);
+    p.scale = k;
+    return p;
+}

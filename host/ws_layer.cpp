@@ -1,11 +1,14 @@
+// The extended view's layer: arming the margins for a game that opts in, the wide object
+// positions followed through work RAM and OAM DMA, and the width of the optional custom renderer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/game_hooks.h"
 #include "host/gb_ws.h"
+#include "host/platform_hooks.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_env.h"
 
 int g_gbws_extra_left = 0;
 int g_gbws_extra_right = 0;
@@ -35,13 +38,24 @@ static void clear_x_tables(void)
 
 static int requested_width(void)
 {
-    const char* env = getenv("ZORVEK_VIEW_WIDTH");
+    const char* env = gb_env(GB_ENV_ZORVEK_VIEW_WIDTH);
     if (env && *env) {
         long v = strtol(env, nullptr, 10);
         if (v > 0 && v < 100000)
             return (int)v;
     }
     return s_cli_request;
+}
+
+void gb_ws_connect(void)
+{
+    const GBPlatformHooks* hooks = gb_platform_hooks();
+    g_gbws_hooks.wram_write_tap = gb_ws_wram_write_tap;
+    g_gbws_hooks.direct_oam_x = gb_ws_sidecar_direct_oam;
+    g_gbws_hooks.dma_match = gb_ws_sidecar_dma_match;
+    g_gbws_hooks.reapply = gb_ws_reapply;
+    g_gbws_hooks.game_update = hooks->game_extended_view_update;
+    g_gbws_hooks.game_bg_tile = hooks->game_extended_view_bg_tile;
 }
 
 void gb_ws_arm(GBContext* ctx)
@@ -51,9 +65,9 @@ void gb_ws_arm(GBContext* ctx)
     const int request = requested_width();
     if (request < 161)
         return;
-    const char* wip = getenv("ZORVEK_WS_WIP");
+    const char* wip = gb_env(GB_ENV_ZORVEK_WS_WIP);
     const bool override_on = wip && wip[0] == '1';
-    const int game_width = game_max_view_width();
+    const int game_width = gb_platform_hooks()->game_max_view_width();
     if (game_width <= 160 && !override_on) {
         fprintf(stderr, "[GBWS] view width %d requested but this game has not opted in; rendering faithful 160x144\n",
                 request);
@@ -75,7 +89,7 @@ void gb_ws_arm(GBContext* ctx)
     s_armed_once = true;
     fprintf(stderr, "[GBWS] extended view armed: %dx%d (+%d left, +%d right)%s\n", 160 + left + right, 144, left,
             right, override_on ? " [WS_WIP dev override]" : "");
-    game_extended_view_init(ctx, left, right);
+    gb_platform_hooks()->game_extended_view_init(ctx, left, right);
 }
 
 void gb_ws_reapply(GBContext* ctx)
@@ -157,5 +171,6 @@ void gb_ws_forget(void)
     g_gbws_pillarbox = 0;
     g_gbws_obj_ctx_valid = false;
     g_gbws_shadow_oam_page = 0;
+    g_gbws_hooks = GBExtendedViewHooks{};
     clear_x_tables();
 }

@@ -10,29 +10,34 @@ namespace launch {
 namespace {
 
 const char kGameIdentifier[] = "TAMBRO";
-const size_t kDataDirBuffer = 32768;  // characters, terminator included
-const size_t kLanguageBuffer = 128;   // bytes, at most 127 read
+const size_t kDataDirBuffer = 32768; // characters, terminator included
+const size_t kLanguageBuffer = 128;  // bytes, at most 127 read
 
 // Paths are joined with one separator between each two parts; nothing is trimmed.
 std::string join(const std::string& a, const std::string& b) { return a + "/" + b; }
 
-std::string folder_of(const std::string& path) {
+std::string folder_of(const std::string& path)
+{
     size_t cut = path.rfind('/');
-    if (cut == std::string::npos) return std::string();
+    if (cut == std::string::npos)
+        return std::string();
     return path.substr(0, cut);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> default_runtime_libraries() {
+std::vector<std::string> default_runtime_libraries()
+{
     return {"libSDL2-2.0.so.0", "libGLESv2.so.2", "libEGL.so.1", "libz.so.1", "libstdc++.so.6", "libgcc_s.so.1"};
 }
 
-Options parse_options(int argc, const char* const* argv) {
+Options parse_options(int argc, const char* const* argv)
+{
     Options options;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg == nullptr) continue;
+        if (arg == nullptr)
+            continue;
         if (std::strcmp(arg, "--check") == 0)
             options.check = true;
         else if (std::strcmp(arg, "--open-data") == 0)
@@ -47,31 +52,37 @@ Options parse_options(int argc, const char* const* argv) {
     return options;
 }
 
-bool language_is_german(const char* bytes, size_t length) {
+bool language_is_german(const char* bytes, size_t length)
+{
     static const char kNeedle[] = "language=de";
     const size_t needle = sizeof kNeedle - 1;
-    if (length < needle) return false;
+    if (length < needle)
+        return false;
     for (size_t i = 0; i + needle <= length; ++i)
-        if (std::memcmp(bytes + i, kNeedle, needle) == 0) return true;
+        if (std::memcmp(bytes + i, kNeedle, needle) == 0)
+            return true;
     return false;
 }
 
-bool settle_data_folder(std::string& data_folder) {
+bool settle_data_folder(std::string& data_folder)
+{
     const char* value = std::getenv("QUIL_DATA_DIR");
     if (value != nullptr) {
         size_t length = std::strlen(value);
         if (length >= 1 && length < kDataDirBuffer) {
-            data_folder = value;  // verbatim: nothing added or removed at the end
+            data_folder = value; // verbatim: nothing added or removed at the end
             return true;
         }
     }
     std::string app_data;
-    if (!platform::local_app_data(app_data)) return false;
+    if (!platform::local_app_data(app_data))
+        return false;
     data_folder = join(join(app_data, "Pelvarn"), kGameIdentifier);
     return true;
 }
 
-int run(int argc, const char* const* argv, const Config& config) {
+int run(int argc, const char* const* argv, const Config& config)
+{
     // Installation folder: everything the launcher ships with lies beside it.
     const std::string install = folder_of(platform::own_path(argc > 0 ? argv[0] : nullptr));
 
@@ -122,7 +133,7 @@ int run(int argc, const char* const* argv, const Config& config) {
         const bool hashed = platform::file_sha256(rom_path, found);
         const std::string& expected = config.expected_digest;
         if (!hashed || found.size() != 64 || expected.size() != 64 || found != expected) {
-            error(message_rom(expected));
+            error(message_rom(rom_path, expected));
             return 4;
         }
     }
@@ -143,7 +154,8 @@ int run(int argc, const char* const* argv, const Config& config) {
     }
 
     // Check run: nothing is set and nothing started.
-    if (options.check) return 0;
+    if (options.check)
+        return 0;
 
     // Environment for the game program; QUIL_ASPECT only with an aspect option, so an inherited
     // value stays in force otherwise.
@@ -152,7 +164,8 @@ int run(int argc, const char* const* argv, const Config& config) {
     platform::set_env("TRAVOK_ASSET_DIR", install);
     platform::set_env("TRAVOK_NO_LAUNCHER", "1");
     platform::set_env("TRAVOK_STRICT_STATIC", "1");
-    if (!options.aspect.empty()) platform::set_env("QUIL_ASPECT", options.aspect);
+    if (!options.aspect.empty())
+        platform::set_env("QUIL_ASPECT", options.aspect);
 
     // Standard handles, start, wait: the launcher reports the game's failure after it ends.
     const platform::RunResult result = platform::run_program(game, install, log_path);
@@ -160,9 +173,10 @@ int run(int argc, const char* const* argv, const Config& config) {
         error(message_not_started());
         return 7;
     }
-    if (result.status == 0) return 0;
+    if (result.status == 0)
+        return 0;
     error(message_game_failed(log_path));
     return result.status;
 }
 
-}  // namespace launch
+} // namespace launch

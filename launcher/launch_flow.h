@@ -20,7 +20,7 @@ std::vector<std::string> default_runtime_libraries();
 struct Options {
     bool check = false;
     bool open_data = false;
-    std::string aspect;  // empty, "4:3", "16:9" or "original"
+    std::string aspect; // empty, "4:3", "16:9" or "original"
 };
 Options parse_options(int argc, const char* const* argv);
 
@@ -34,4 +34,4 @@ bool settle_data_folder(std::string& data_folder);
 // The whole run, from finding the installation folder to the game program's exit status.
 int run(int argc, const char* const* argv, const Config& config);
 
-}  // namespace launch
+} // namespace launch

@@ -13,12 +13,14 @@
 #define TAMBRO_ROM_SHA256 ""
 #endif
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     launch::Config config;
     config.expected_digest = TAMBRO_ROM_SHA256;
     config.runtime_libraries = launch::default_runtime_libraries();
 #ifdef TAMBRO_LAUNCHER_TEST_HOOKS
-    if (const char* digest = std::getenv("TAMBRO_LAUNCHER_TEST_ROM_SHA256")) config.expected_digest = digest;
+    if (const char* digest = std::getenv("TAMBRO_LAUNCHER_TEST_ROM_SHA256"))
+        config.expected_digest = digest;
     if (const char* libraries = std::getenv("TAMBRO_LAUNCHER_TEST_LIBS")) {
         // Colon-separated names; an empty value checks none.
         config.runtime_libraries.clear();
@@ -26,8 +28,10 @@ int main(int argc, char** argv) {
         size_t start = 0;
         while (start <= list.size()) {
             size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            if (end > start) config.runtime_libraries.push_back(list.substr(start, end - start));
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > start)
+                config.runtime_libraries.push_back(list.substr(start, end - start));
             start = end + 1;
         }
     }

@@ -25,8 +25,7 @@ const Pair launcher_translations[] = {
     {"The user-data folder could not be created:", "Der Benutzerdatenordner konnte nicht erstellt werden:"},
     {"The required QELD ROM is missing or does not match this port.",
      "Die erforderliche QELD-ROM fehlt oder passt nicht zu diesem Port."},
-    {"Run the installer again and select the exact ROM listed in Installation.html.",
-     "Starte die Installation erneut und waehle die in Installation.html genannte ROM."},
+    {"Put the exact ROM at this path:", "Lege genau diese ROM unter diesem Pfad ab:"},
     {"Expected SHA-256:", "Erwarteter SHA-256:"},
     {"The game executable is missing. Reinstall the application.",
      "Die Spieldatei fehlt. Installiere die Anwendung erneut."},
@@ -40,7 +39,7 @@ const Pair launcher_translations[] = {
      "(keiner: die Build-Einstellung TAMBRO_ROM_SHA256 ist leer)"},
 };
 
-}  // namespace
+} // namespace
 
 const char* const kDigestSettingName = "TAMBRO_ROM_SHA256";
 
@@ -51,22 +50,26 @@ bool german() { return s_german; }
 
 const char* caption() { return TAMBRO_LAUNCHER_TITLE; }
 
-std::string to_german(const std::string& message) {
+std::string to_german(const std::string& message)
+{
     std::string text = message;
     for (const Pair& pair : launcher_translations) {
         const std::string english = pair.english;
         size_t at = text.find(english);
-        if (at != std::string::npos) text.replace(at, english.size(), pair.german);
+        if (at != std::string::npos)
+            text.replace(at, english.size(), pair.german);
     }
     return text;
 }
 
-std::string stderr_line(const std::string& message) {
+std::string stderr_line(const std::string& message)
+{
     std::string line = "[Launcher] ";
     bool in_break = false;
     for (char c : message) {
         if (c == '\n' || c == '\r') {
-            if (!in_break) line.push_back(' ');
+            if (!in_break)
+                line.push_back(' ');
             in_break = true;
         } else {
             line.push_back(c);
@@ -77,10 +80,13 @@ std::string stderr_line(const std::string& message) {
     return line;
 }
 
-void error(const std::string& message) {
-    if (s_quiet) return;
+void error(const std::string& message)
+{
+    if (s_quiet)
+        return;
     std::string text = message;
-    if (s_german) text = to_german(text);
+    if (s_german)
+        text = to_german(text);
     // The result is ignored: a box that cannot be shown falls back to one line on standard error
     // inside the platform layer, and the run ends with the same status either way.
     platform::show_error(caption(), text, stderr_line(text));
@@ -88,15 +94,20 @@ void error(const std::string& message) {
 
 std::string message_no_data_folder() { return "The user-data folder could not be found."; }
 
-std::string message_data_folder_not_created(const std::string& data) {
+std::string message_data_folder_not_created(const std::string& data)
+{
     return "The user-data folder could not be created:\n" + data;
 }
 
-std::string message_rom(const std::string& expected_digest) {
-    std::string text =
-        "The required QELD ROM is missing or does not match this port.\n\n"
-        "Run the installer again and select the exact ROM listed in Installation.html.\n\n"
-        "Expected SHA-256:\n";
+// This build ships no installer and no Installation.html: the message names the file the
+// launcher reads instead, so that the player knows where the ROM belongs.
+std::string message_rom(const std::string& rom_path, const std::string& expected_digest)
+{
+    std::string text = "The required QELD ROM is missing or does not match this port.\n\n"
+                       "Put the exact ROM at this path:\n" +
+                       rom_path +
+                       "\n\n"
+                       "Expected SHA-256:\n";
     if (expected_digest.empty())
         text += "(none: the build setting TAMBRO_ROM_SHA256 is empty)";
     else
@@ -106,16 +117,19 @@ std::string message_rom(const std::string& expected_digest) {
 
 std::string message_game_missing() { return "The game executable is missing. Reinstall the application."; }
 
-std::string message_runtime_missing(const std::string& file_name) {
+std::string message_runtime_missing(const std::string& file_name)
+{
     return "A runtime dependency is missing: " + file_name + "\nReinstall the application.";
 }
 
-std::string message_not_started() {
+std::string message_not_started()
+{
     return "The game could not be started. Check your installation and security software.";
 }
 
-std::string message_game_failed(const std::string& log_path) {
+std::string message_game_failed(const std::string& log_path)
+{
     return "The game stopped with an error. Details are saved in:\n" + log_path;
 }
 
-}  // namespace launch
+} // namespace launch

@@ -27,16 +27,16 @@ std::string stderr_line(const std::string& message);
 void error(const std::string& message);
 
 // The catalogue (English; `error` translates), one message per failure status.
-std::string message_no_data_folder();                                   // status 2
-std::string message_data_folder_not_created(const std::string& data);   // status 3
-std::string message_rom(const std::string& expected_digest);            // status 4
-std::string message_game_missing();                                     // status 5
-std::string message_runtime_missing(const std::string& file_name);      // status 6
-std::string message_not_started();                                      // status 7
-std::string message_game_failed(const std::string& log_path);           // game's non-zero status
+std::string message_no_data_folder();                                                     // status 2
+std::string message_data_folder_not_created(const std::string& data);                     // status 3
+std::string message_rom(const std::string& rom_path, const std::string& expected_digest); // status 4
+std::string message_game_missing();                                                       // status 5
+std::string message_runtime_missing(const std::string& file_name);                        // status 6
+std::string message_not_started();                                                        // status 7
+std::string message_game_failed(const std::string& log_path);                             // game's non-zero status
 
 // Name of the build setting that holds the expected digest; named by the status-4 message when
 // the setting is empty.
 extern const char* const kDigestSettingName;
 
-}  // namespace launch
+} // namespace launch

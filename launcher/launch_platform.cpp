@@ -20,14 +20,17 @@ namespace {
 
 // Moves a descriptor to 3 or above (close-on-exec), so it never collides with 0-2 in the child even
 // when the launcher was started with a standard descriptor closed.
-int high_fd(int fd) {
-    if (fd < 0 || fd > 2) return fd;
+int high_fd(int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     close(fd);
     return moved;
 }
 
-int open_cloexec(const char* path, int flags, mode_t mode = 0) {
+int open_cloexec(const char* path, int flags, mode_t mode = 0)
+{
     int fd;
     do {
         fd = open(path, flags | O_CLOEXEC, mode);
@@ -35,12 +38,14 @@ int open_cloexec(const char* path, int flags, mode_t mode = 0) {
     return high_fd(fd);
 }
 
-bool write_all(int fd, const void* data, size_t length) {
+bool write_all(int fd, const void* data, size_t length)
+{
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         ssize_t n = write(fd, p, length);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         p += n;
@@ -49,7 +54,8 @@ bool write_all(int fd, const void* data, size_t length) {
     return true;
 }
 
-ssize_t read_some(int fd, void* buffer, size_t length) {
+ssize_t read_some(int fd, void* buffer, size_t length)
+{
     ssize_t n;
     do {
         n = read(fd, buffer, length);
@@ -57,7 +63,8 @@ ssize_t read_some(int fd, void* buffer, size_t length) {
     return n;
 }
 
-pid_t wait_child(pid_t pid, int* status) {
+pid_t wait_child(pid_t pid, int* status)
+{
     pid_t r;
     do {
         r = waitpid(pid, status, 0);
@@ -70,21 +77,26 @@ pid_t wait_child(pid_t pid, int* status) {
 // inherits it.
 void default_child_signal() { signal(SIGCHLD, SIG_DFL); }
 
-bool non_empty_env(const char* name) {
+bool non_empty_env(const char* name)
+{
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
 
-}  // namespace
+} // namespace
 
-std::string own_path(const char* argv0) {
+std::string own_path(const char* argv0)
+{
     std::vector<char> buffer(4096);
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) break;
-        if (size_t(n) < buffer.size()) return std::string(buffer.data(), size_t(n));
+        if (n < 0)
+            break;
+        if (size_t(n) < buffer.size())
+            return std::string(buffer.data(), size_t(n));
         buffer.resize(buffer.size() * 2);
-        if (buffer.size() > (1u << 20)) break;
+        if (buffer.size() > (1u << 20))
+            break;
     }
     if (argv0 != nullptr) {
         if (char* resolved = realpath(argv0, nullptr)) {
@@ -97,7 +109,8 @@ std::string own_path(const char* argv0) {
     return std::string();
 }
 
-bool local_app_data(std::string& folder) {
+bool local_app_data(std::string& folder)
+{
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // The XDG base-directory rules ignore an empty or relative value.
     if (xdg != nullptr && xdg[0] == '/') {
@@ -112,40 +125,52 @@ bool local_app_data(std::string& folder) {
     return false;
 }
 
-int create_folders(const std::string& path) {
-    if (path.empty()) return ENOENT;
+int create_folders(const std::string& path)
+{
+    if (path.empty())
+        return ENOENT;
     // Every leading part ending before a separator, then the whole path.
     for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        if (path[i - 1] == '/') continue;  // doubled separator or trailing one: nothing new
+        if (i < path.size() && path[i] != '/')
+            continue;
+        if (path[i - 1] == '/')
+            continue; // doubled separator or trailing one: nothing new
         std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0777) == 0) continue;
+        if (mkdir(part.c_str(), 0777) == 0)
+            continue;
         int err = errno;
-        if (err == EEXIST) continue;
+        if (err == EEXIST)
+            continue;
         if (i < path.size()) {
             struct stat st;
-            if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;  // e.g. EACCES on an existing "/home"
+            if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue; // e.g. EACCES on an existing "/home"
         }
         return err;
     }
     return 0;
 }
 
-bool read_prefix(const std::string& path, char* buffer, size_t max_bytes, size_t& got) {
+bool read_prefix(const std::string& path, char* buffer, size_t max_bytes, size_t& got)
+{
     got = 0;
     // O_NONBLOCK: a FIFO of that name must not hang the launcher (it then reads nothing).
     int fd = open_cloexec(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     ssize_t n = read_some(fd, buffer, max_bytes);
     close(fd);
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     got = size_t(n);
     return true;
 }
 
-void copy_if_absent(const std::string& from, const std::string& to) {
+void copy_if_absent(const std::string& from, const std::string& to)
+{
     int in = open_cloexec(from.c_str(), O_RDONLY);
-    if (in < 0) return;
+    if (in < 0)
+        return;
     int out = open_cloexec(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (out < 0) {
         close(in);
@@ -155,24 +180,29 @@ void copy_if_absent(const std::string& from, const std::string& to) {
     bool ok = true;
     for (;;) {
         ssize_t n = read_some(in, buffer.data(), buffer.size());
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0 || !write_all(out, buffer.data(), size_t(n))) {
             ok = false;
             break;
         }
     }
     close(in);
-    if (close(out) != 0) ok = false;
-    if (!ok) unlink(to.c_str());
+    if (close(out) != 0)
+        ok = false;
+    if (!ok)
+        unlink(to.c_str());
 }
 
-void open_folder(const std::string& folder) {
+void open_folder(const std::string& folder)
+{
     // A path that starts with '-' would be read as an option by xdg-open.
     std::string target = (!folder.empty() && folder[0] == '-') ? "./" + folder : folder;
     default_child_signal();
     std::fflush(nullptr);
     pid_t child = fork();
-    if (child < 0) return;
+    if (child < 0)
+        return;
     if (child == 0) {
         // The intermediate child starts xdg-open and ends at once, so the launcher neither waits for
         // the file manager nor leaves a zombie behind.
@@ -183,7 +213,8 @@ void open_folder(const std::string& folder) {
                 dup2(null_fd, 0);
                 dup2(null_fd, 1);
                 dup2(null_fd, 2);
-                if (null_fd > 2) close(null_fd);
+                if (null_fd > 2)
+                    close(null_fd);
             }
             char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(target.c_str()), nullptr};
             execvp("xdg-open", argv);
@@ -195,9 +226,11 @@ void open_folder(const std::string& folder) {
     wait_child(child, &status);
 }
 
-bool file_sha256(const std::string& path, std::string& hex) {
+bool file_sha256(const std::string& path, std::string& hex)
+{
     int fd = open_cloexec(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     GBSha256 hash;
     gb_sha256_init(&hash);
     std::vector<unsigned char> chunk(65536);
@@ -208,11 +241,13 @@ bool file_sha256(const std::string& path, std::string& hex) {
             ok = false;
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         gb_sha256_update(&hash, chunk.data(), size_t(n));
     }
     close(fd);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     uint8_t digest[32];
     gb_sha256_final(&hash, digest);
     char text[65];
@@ -221,21 +256,25 @@ bool file_sha256(const std::string& path, std::string& hex) {
     return true;
 }
 
-bool exists(const std::string& path) {
+bool exists(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-bool library_loadable(const std::string& name) {
+bool library_loadable(const std::string& name)
+{
     void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (handle == nullptr) return false;
+    if (handle == nullptr)
+        return false;
     dlclose(handle);
     return true;
 }
 
 void set_env(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
-RunResult run_program(const std::string& program, const std::string& workdir, const std::string& log_path) {
+RunResult run_program(const std::string& program, const std::string& workdir, const std::string& log_path)
+{
     RunResult result;
     int log_fd = open_cloexec(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int null_fd = open_cloexec("/dev/null", O_RDONLY);
@@ -254,23 +293,30 @@ RunResult run_program(const std::string& program, const std::string& workdir, co
     if (pid == 0) {
         int err = 0;
         if (redirect) {
-            if (dup2(null_fd, 0) < 0 || dup2(log_fd, 1) < 0 || dup2(log_fd, 2) < 0) err = errno;
+            if (dup2(null_fd, 0) < 0 || dup2(log_fd, 1) < 0 || dup2(log_fd, 2) < 0)
+                err = errno;
         }
-        if (err == 0 && chdir(workdir.c_str()) != 0) err = errno;
+        if (err == 0 && chdir(workdir.c_str()) != 0)
+            err = errno;
         if (err == 0) {
             char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
             execv(program.c_str(), argv);
             err = errno;
         }
-        if (report[1] >= 0) write_all(report[1], &err, sizeof err);
+        if (report[1] >= 0)
+            write_all(report[1], &err, sizeof err);
         _exit(127);
     }
 
-    if (log_fd >= 0) close(log_fd);
-    if (null_fd >= 0) close(null_fd);
-    if (report[1] >= 0) close(report[1]);
+    if (log_fd >= 0)
+        close(log_fd);
+    if (null_fd >= 0)
+        close(null_fd);
+    if (report[1] >= 0)
+        close(report[1]);
     if (pid < 0) {
-        if (report[0] >= 0) close(report[0]);
+        if (report[0] >= 0)
+            close(report[0]);
         return result;
     }
 
@@ -283,10 +329,11 @@ RunResult run_program(const std::string& program, const std::string& workdir, co
 
     int status = 0;
     pid_t waited = wait_child(pid, &status);
-    if (failed) return result;
+    if (failed)
+        return result;
     result.started = true;
     if (waited != pid) {
-        result.status = 0;  // the status could not be read: taken as 0, like a failed GetExitCodeProcess
+        result.status = 0; // the status could not be read: taken as 0, like a failed GetExitCodeProcess
     } else if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -295,18 +342,21 @@ RunResult run_program(const std::string& program, const std::string& workdir, co
     return result;
 }
 
-void show_error(const char* caption, const std::string& text, const std::string& fallback_line) {
+void show_error(const char* caption, const std::string& text, const std::string& fallback_line)
+{
     if (non_empty_env("DISPLAY") || non_empty_env("WAYLAND_DISPLAY")) {
         // SDL is loaded only here, so the launcher runs (and reports a missing SDL) without it.
         if (void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
-            using ShowSimpleMessageBox = int (*)(unsigned int flags, const char* title, const char* message, void* window);
+            using ShowSimpleMessageBox =
+                int (*)(unsigned int flags, const char* title, const char* message, void* window);
             auto show = reinterpret_cast<ShowSimpleMessageBox>(dlsym(sdl, "SDL_ShowSimpleMessageBox"));
-            const unsigned int kMessageBoxError = 0x10;  // SDL_MESSAGEBOX_ERROR
-            if (show != nullptr && show(kMessageBoxError, caption, text.c_str(), nullptr) == 0) return;
+            const unsigned int kMessageBoxError = 0x10; // SDL_MESSAGEBOX_ERROR
+            if (show != nullptr && show(kMessageBoxError, caption, text.c_str(), nullptr) == 0)
+                return;
             // SDL stays loaded: the run ends right after the report.
         }
     }
     write_all(2, fallback_line.data(), fallback_line.size());
 }
 
-}  // namespace launch::platform
+} // namespace launch::platform

@@ -44,8 +44,8 @@ void set_env(const char* name, const std::string& value);
 
 // Result of starting the game program.
 struct RunResult {
-    bool started = false;  // false: the program could not be started (nothing ran)
-    int status = 0;        // exit status, or 128 + signal number when a signal ended it
+    bool started = false; // false: the program could not be started (nothing ran)
+    int status = 0;       // exit status, or 128 + signal number when a signal ended it
 };
 
 // Starts `program` (argv = the program's path alone) with `workdir` as its working folder,
@@ -58,4 +58,4 @@ RunResult run_program(const std::string& program, const std::string& workdir, co
 // otherwise, or when the box cannot be shown, writes `fallback_line` to standard error.
 void show_error(const char* caption, const std::string& text, const std::string& fallback_line);
 
-}  // namespace launch::platform
+} // namespace launch::platform

@@ -2,6 +2,7 @@
 // then sync the folder so that the rename itself survives a power cut.
 #include "runtime/gb_atomic_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,9 @@ bool gb_write_file_atomic(const char* path, const void* data, size_t size)
     if (ok && rename(tmp.c_str(), path) != 0)
         ok = false;
     if (!ok) {
+        const int reason = errno;
         remove(tmp.c_str());
+        errno = reason;
         return false;
     }
     sync_parent_folder(path);

@@ -4,5 +4,5 @@
 #include <cstddef>
 
 // Writes `size` bytes to `path` through "`path`.tmp". On any failure the temporary file is
-// removed, the old file at `path` stays as it was, and the result is false.
+// removed, the old file at `path` stays as it was, the result is false and errno tells why.
 bool gb_write_file_atomic(const char* path, const void* data, size_t size);

@@ -19,10 +19,13 @@ int g_gbws_active = 0;
 int g_gbws_oam_sidecar = 0;
 u16 g_gbws_oam_x16[40];
 
-// The extended-view layer replaces these when it is linked into the program.
-__attribute__((weak)) void gb_ws_wram_write_tap(GBContext*, u16, u8) {}
-__attribute__((weak)) void gb_ws_sidecar_direct_oam(int, u8) {}
-__attribute__((weak)) int gb_ws_sidecar_dma_match(u8) { return 1; }
+GBExtendedViewHooks g_gbws_hooks = {};
+
+static void wram_write_tap(GBContext* ctx, u16 address, u8 value)
+{
+    if (g_gbws_hooks.wram_write_tap)
+        g_gbws_hooks.wram_write_tap(ctx, address, value);
+}
 
 static inline u8 stat_mode(const GBContext* ctx) { return ctx->io[IO_STAT] & 3; }
 
@@ -425,7 +428,7 @@ static void write_dma(GBContext* ctx, u8 value)
     ctx->io[IO_DMA] = value;
     gbrt_log_dma_start(ctx, value);
     gb_oam_dma_start(ctx, value);
-    if (g_gbws_oam_sidecar && gb_ws_sidecar_dma_match(value) == 0)
+    if (g_gbws_oam_sidecar && g_gbws_hooks.dma_match && g_gbws_hooks.dma_match(value) == 0)
         for (int i = 0; i < 40; i++)
             g_gbws_oam_x16[i] = gb_direct_read_dma_source(ctx, (u16)(value << 8 | (i * 4 + 1)));
 }
@@ -565,12 +568,12 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
     case 0xC:
         ctx->wram[address - 0xC000] = value;
         if (g_gbws_active)
-            gb_ws_wram_write_tap(ctx, address, value);
+            wram_write_tap(ctx, address, value);
         return;
     case 0xD:
         ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)] = value;
         if (g_gbws_active)
-            gb_ws_wram_write_tap(ctx, address, value);
+            wram_write_tap(ctx, address, value);
         return;
     case 0xE:
         gb_write8(ctx, (u16)(address - 0x2000), value);
@@ -585,8 +588,8 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
         bool ok = (ctx->io[IO_STAT] & 2) == 0;
         if (ok) {
             ctx->oam[address - 0xFE00] = value;
-            if ((address & 3) == 1 && g_gbws_oam_sidecar)
-                gb_ws_sidecar_direct_oam((address - 0xFE00) / 4, value);
+            if ((address & 3) == 1 && g_gbws_oam_sidecar && g_gbws_hooks.direct_oam_x)
+                g_gbws_hooks.direct_oam_x((address - 0xFE00) / 4, value);
         }
         gbrt_log_oam_write(ctx, address, value, ok, ok ? "cpu" : "mode-blocked");
     } else if (address < 0xFF00) {

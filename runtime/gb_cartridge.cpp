@@ -8,6 +8,7 @@
 #include "frontend/gb_sha256.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_context.h"
+#include "runtime/gb_env.h"
 #include "runtime/gb_rewind.h"
 
 static u64 cartridge_ram_size(u8 type, u8 code)
@@ -121,7 +122,7 @@ i64 gbrt_wall_clock_now(void)
     static i64 epoch = 0;
     if (!read) {
         read = true;
-        const char* s = getenv("GBRT_RTC_EPOCH");
+        const char* s = gb_env(GB_ENV_GBRT_RTC_EPOCH);
         if (s && *s) {
             char* end = nullptr;
             long long v = strtoll(s, &end, 10);
@@ -273,7 +274,7 @@ bool gb_context_save_ram(GBContext* ctx)
 
 static void choose_hardware(GBContext* ctx, bool sgb_cart)
 {
-    const char* forced = getenv("GBRT_HARDWARE_MODE");
+    const char* forced = gb_env(GB_ENV_GBRT_HARDWARE_MODE);
     if (forced && *forced) {
         if (!strcmp(forced, "dmg")) ctx->hardware_kind = 1;
         else if (!strcmp(forced, "sgb")) ctx->hardware_kind = 2;

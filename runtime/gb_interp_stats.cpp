@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gb_env.h"
 #include "runtime/gb_interp.h"
 
 int gbrt_interp_fallback_logging = 1;
@@ -20,7 +21,7 @@ void gbrt_reload_strict_mode(void) { s_strict = -1; }
 bool gbrt_strict_mode(void)
 {
     if (s_strict < 0) {
-        const char* s = getenv("TRAVOK_STRICT_STATIC");
+        const char* s = gb_env(GB_ENV_TRAVOK_STRICT_STATIC);
         s_strict = s && *s && strcmp(s, "0") != 0;
     }
     return s_strict == 1;

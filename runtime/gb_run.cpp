@@ -145,17 +145,18 @@ void gbrt_dispatch(GBContext* ctx, u16 pc)
         gb_dispatch(ctx, pc);
 }
 
-// The ten bytes of the game's OAM-DMA routine in HRAM; only these bytes have a translation.
-static const u8 OAM_DMA_ROUTINE[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
-
 static bool hram_routine_matches(GBContext* ctx, u16 pc)
 {
-    switch (pc) {
-    case 0xFFA0: case 0xFFA2: case 0xFFA4: case 0xFFA6: case 0xFFA7: case 0xFFA9: break;
-    default: return false;
-    }
-    for (int i = 0; i < 10; i++)
-        if (gb_read8(ctx, (u16)(0xFFA0 + i)) != OAM_DMA_ROUTINE[i])
+    const GBHramRoutine& routine = gb_hram_routine;
+    if ((u16)(pc - routine.base) >= routine.length)
+        return false;
+    bool start = false;
+    for (u16 i = 0; i < routine.start_count; i++)
+        start |= routine.starts[i] == pc;
+    if (!start)
+        return false;
+    for (u16 i = 0; i < routine.length; i++)
+        if (gb_read8(ctx, (u16)(routine.base + i)) != routine.bytes[i])
             return false;
     return true;
 }
@@ -191,7 +192,7 @@ void gb_dispatch(GBContext* ctx, u16 pc)
                 return;
             continue;
         }
-        if (pc >= 0xFFA0 && pc <= 0xFFA9 && hram_routine_matches(ctx, pc)) {
+        if (hram_routine_matches(ctx, pc)) {
             TAMBRO_dispatch_ff(ctx, pc, 0);
         } else if (pc >= 0xFF00 && (pc < 0xFF80 || pc == 0xFFFF)) {
             TAMBRO_dispatch_ff(ctx, pc, bank8);

@@ -17,3 +17,15 @@ extern void (*g_gbrt_dispatch)(GBContext* ctx, u16 pc);
 typedef void (*GBPageDispatch)(GBContext* ctx, u16 address, u16 bank);
 extern const GBPageDispatch gb_page_dispatch[128];
 void TAMBRO_dispatch_ff(GBContext* ctx, u16 address, u16 bank);
+
+// The routine a game copies into HRAM and runs there (the OAM-DMA wait): translated code serves
+// it only at its instruction starts and only while HRAM holds exactly its bytes. The game code
+// supplies it with the dispatch tables; with none (length 0) all of HRAM runs in the interpreter.
+struct GBHramRoutine {
+    u16 base;
+    u16 length;
+    const u8* bytes;
+    const u16* starts;
+    u16 start_count;
+};
+extern const GBHramRoutine gb_hram_routine;

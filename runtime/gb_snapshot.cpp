@@ -16,6 +16,7 @@
 #include "runtime/devices/ppu.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_atomic_file.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot_deflate.h"
 
@@ -509,7 +510,8 @@ bool gb_snapshot_deserialize(GBContext* ctx, const u8* blob, size_t size)
     Bytes ext_copy(l.ext && ext && ext->post_load ? ext_block : nullptr,
                    l.ext && ext && ext->post_load ? ext_block + l.ext : nullptr);
     release_scratch();
-    gb_ws_reapply(ctx);
+    if (g_gbws_hooks.reapply)
+        g_gbws_hooks.reapply(ctx);
     if (gb_custom_reset)
         gb_custom_reset(ctx);
     if (!ext_copy.empty())

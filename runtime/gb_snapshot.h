@@ -54,9 +54,6 @@ extern const GBStateExtension* state_extension;
 // Called with the context after every successful restore (null in the game program).
 extern void (*gb_custom_reset)(GBContext* ctx);
 
-// The extended-view layer re-applies its margins after a restore (a no-op until it is linked).
-void gb_ws_reapply(GBContext* ctx);
-
 // Fills the 216-byte header this machine would write (compressed size and CRC left 0);
 // false when the machine cannot be saved (no cartridge, missing memory, sizes out of range).
 bool state_header(const GBContext* ctx, u8 header[GB_SNAPSHOT_HEADER_SIZE]);

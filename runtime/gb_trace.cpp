@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
+#include "runtime/gb_env.h"
 
 char* gbrt_trace_filename = nullptr;
 char* gbrt_ppu_trace_filename = nullptr;
@@ -20,11 +21,11 @@ void gbrt_set_trace_file(const char* name)
 
 void gbrt_read_ppu_trace_settings(void)
 {
-    const char* path = getenv("GBRT_PPU_TRACE");
+    const char* path = gb_env(GB_ENV_GBRT_PPU_TRACE);
     free(gbrt_ppu_trace_filename);
     gbrt_ppu_trace_filename = (path && *path) ? strdup(path) : nullptr;
     gbrt_ppu_trace_start_frame = gbrt_ppu_trace_end_frame = 0;
-    const char* frames = getenv("GBRT_PPU_TRACE_FRAMES");
+    const char* frames = gb_env(GB_ENV_GBRT_PPU_TRACE_FRAMES);
     if (frames && *frames) {
         char* end = nullptr;
         unsigned long long a = strtoull(frames, &end, 10);
@@ -232,7 +233,7 @@ static FILE* s_serial_log = nullptr;
 void gbrt_serial_log_byte(u8 value)
 {
     if (s_serial_log_state == 0) {
-        const char* path = getenv("GBRT_SERIAL_LOG");
+        const char* path = gb_env(GB_ENV_GBRT_SERIAL_LOG);
         s_serial_log = (path && *path) ? fopen(path, "wb") : nullptr;
         s_serial_log_state = s_serial_log ? 1 : 2;
     }
@@ -244,7 +245,7 @@ void gbrt_serial_log_byte(u8 value)
 
 void gbrt_dump_final_regs(GBContext* ctx)
 {
-    const char* path = getenv("GBRT_REGS_LOG");
+    const char* path = gb_env(GB_ENV_GBRT_REGS_LOG);
     if (!path || !*path || !ctx)
         return;
     ctx->f = (u8)(ctx->f_z << 7 | ctx->f_n << 6 | ctx->f_h << 5 | ctx->f_c << 4);

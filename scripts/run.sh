@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release ${TAMBRO_ROM_SHA256:+-DTAMBRO_ROM_SHA256=$TAMBRO_ROM_SHA256}
 cmake --build build -j "$(nproc)"
-if [ ! -x build/host/TAMBRO ]; then
+if [ ! -x build/runtime/main/TAMBRO ]; then
   echo "The game program is not part of this build yet; the launcher and the test tools are in build/." >&2
   exit 1
 fi
-cp build/host/TAMBRO build/launcher/
+cp build/runtime/main/TAMBRO build/launcher/
 exec build/launcher/Launch "$@"

@@ -2,6 +2,72 @@
 
 #include <cstdio>
 
+namespace {
+
+// The instruction's cycles, charged at an instruction boundary: gb_tick_fast's steps in its
+// order. While `common` holds (see gbt_common) the steps that it rules out are skipped; else
+// gb_tick_fast itself runs and `common` is tested again.
+static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n, bool& common)
+{
+    if (__builtin_expect(!common, 0)) {
+        gb_tick_fast(ctx, n, true);
+        common = gbt_common(ctx);
+        return;
+    }
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
+        ctx->stopped = 1;
+    ctx->rtc.last_time += n;
+    if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
+        gb_rtc_catch_up(ctx);
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + n);
+    ctx->div_counter = new_div;
+    ctx->io[IO_DIV] = (u8)(new_div >> 8);
+    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
+        gb_audio_div_tick(ctx->apu, old_div, new_div, false);
+    if (__builtin_expect((ctx->cycles & 0xFF) < n || gb_irq_due_with_ime(ctx), 0))
+        gb_tick_catch_up(ctx);
+    gb_audio_step(ctx, n);
+}
+
+// The cycles that a batch may collect: those left before any event of the tick's common path
+// (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a clock second, a
+// frame-sequencer step of the divider, a sound sample pair, an interrupt due). Up to that point
+// the common path only adds to counters that nothing reads between register-only instructions,
+// so every stop test in a batch finds nothing to stop for.
+static inline u32 gbt_slack(const GBContext* ctx, bool common)
+{
+    if (!common || gb_irq_due_with_ime(ctx))
+        return 0;
+    u32 slack = 256 - (ctx->cycles & 0xFF);
+    if (ctx->run_budget) {
+        u32 used = ctx->cycles - ctx->run_budget_start;
+        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
+        slack = left < slack ? left : slack;
+    }
+    u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
+    slack = clock_left < slack ? (u32)clock_left : slack;
+    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
+    slack = div_left < slack ? div_left : slack;
+    if (ctx->apu)
+        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
+    return slack;
+}
+
+// Adds the batch, if any, and empties it.
+static inline void gbt_flush(GBContext* ctx, u32& pending)
+{
+    if (!pending)
+        return;
+    u32 n = pending;
+    pending = 0;
+    gbt_add_batch(ctx, n);
+}
+
+} // namespace
+
 void gbt_unused_opcode(GBContext*, u16 address, u8 opcode)
 {
     fprintf(stderr, "[GB] Translated (0x%04X): Executed unused opcode 0x%02X\n", address, opcode);
@@ -12,3 +78,27 @@ void gbt_dispatch_fallback(GBContext* ctx, u16 address, u16 bank)
     gbrt_note_dispatch_fallback(ctx, bank, address);
     gb_interpret(ctx, address);
 }
+
+bool gbt_tick_call(GBContext* ctx, u32 n, bool common)
+{
+    gbt_tick(ctx, n, common);
+    return common;
+}
+
+GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
+{
+    gbt_flush(ctx, pending);
+    gbt_tick(ctx, n, common);
+    return GbtBatchState{gbt_slack(ctx, common), common};
+}
+
+bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common)
+{
+    gbt_flush(ctx, pending);
+    gbt_tick(ctx, n, common);
+    return common;
+}
+
+void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
+
+bool gbt_common_call(const GBContext* ctx) { return gbt_common(ctx); }

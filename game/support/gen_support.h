@@ -20,68 +20,15 @@ static inline bool gbt_common(const GBContext* ctx)
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
-// The instruction's cycles, charged at an instruction boundary: gb_tick_fast's steps in its
-// order. While `common` holds (see gbt_common) the steps that it rules out are skipped; else
-// gb_tick_fast itself runs and `common` is tested again.
-static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n, bool& common)
-{
-    if (__builtin_expect(!common, 0)) {
-        gb_tick_fast(ctx, n, true);
-        common = gbt_common(ctx);
-        return;
-    }
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
-    ctx->rtc.last_time += n;
-    if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
-        gb_rtc_catch_up(ctx);
-    u16 old_div = ctx->div_counter;
-    u16 new_div = (u16)(old_div + n);
-    ctx->div_counter = new_div;
-    ctx->io[IO_DIV] = (u8)(new_div >> 8);
-    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
-        gb_audio_div_tick(ctx->apu, old_div, new_div, false);
-    if (__builtin_expect((ctx->cycles & 0xFF) < n || gb_irq_due_with_ime(ctx), 0))
-        gb_tick_catch_up(ctx);
-    gb_audio_step(ctx, n);
-}
-
 // Register-only instructions (no memory access, no call) charge their cycles in a batch:
 // `pending` collects them while they stay below `slack`, the cycles left before any event of
-// the tick's common path (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a
-// clock second, a frame-sequencer step of the divider, a sound sample pair, an interrupt due).
-// Up to that point the common path only adds to counters that nothing reads between such
-// instructions, so adding the batch at once before the next memory access, call, transfer out of
-// the body or return leaves the machine exactly as instruction-by-instruction ticks would, with
-// every stop test in between finding nothing to stop for.
-static inline u32 gbt_slack(const GBContext* ctx, bool common)
-{
-    if (!common || gb_irq_due_with_ime(ctx))
-        return 0;
-    u32 slack = 256 - (ctx->cycles & 0xFF);
-    if (ctx->run_budget) {
-        u32 used = ctx->cycles - ctx->run_budget_start;
-        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
-        slack = left < slack ? left : slack;
-    }
-    u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
-    slack = clock_left < slack ? (u32)clock_left : slack;
-    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
-    slack = div_left < slack ? div_left : slack;
-    if (ctx->apu)
-        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
-    return slack;
-}
-
+// the tick's common path (see gbt_slack in gen_support.cpp). Adding the batch at once before the
+// next memory access, call, transfer out of the body or return leaves the machine exactly as
+// instruction-by-instruction ticks would.
+//
 // Adds the batch to the counters, as the common path's ticks would have.
-static inline void gbt_flush(GBContext* ctx, u32& pending)
+static inline void gbt_add_batch(GBContext* ctx, u32 n)
 {
-    if (!pending)
-        return;
-    u32 n = pending;
-    pending = 0;
     ctx->cycles += n;
     ctx->frame_cycles += n;
     ctx->rtc.last_time += n;
@@ -92,33 +39,61 @@ static inline void gbt_flush(GBContext* ctx, u32& pending)
         ctx->apu->step_budget -= n;
 }
 
+// The generated code's steps that are not taken at almost every instruction are out of line
+// (in gen_support.cpp): a translated instruction then compiles to little code, and a unit of
+// many instructions compiles in time linear in its size.
+struct GbtBatchState {
+    u32 slack;
+    u32 common;
+};
+// The tick of one instruction, with `common` as the routine holds it; returns it anew.
+bool gbt_tick_call(GBContext* ctx, u32 n, bool common);
+// The batch charged, then the tick of the instruction that ends it, then a fresh look at the
+// machine for the next batch.
+GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
+// The batch charged, then the tick of an instruction whose cycles come before its access;
+// returns `common` anew.
+bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common);
+// The batch charged (nothing when it is empty).
+void gbt_flush_call(GBContext* ctx, u32 pending);
+// gbt_common, out of line: after a write, EI, DI or STOP.
+bool gbt_common_call(const GBContext* ctx);
+
 // The tick of a register-only instruction.
-#define GBT_BTICK(n)                                      \
-    do {                                                  \
-        if (__builtin_expect(pending + (n) < slack, 1)) { \
-            pending += (n);                               \
-        } else {                                          \
-            gbt_flush(ctx, pending);                      \
-            gbt_tick(ctx, (n), common);                   \
-            slack = gbt_slack(ctx, common);               \
-        }                                                 \
+#define GBT_BTICK(n)                                                      \
+    do {                                                                  \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                 \
+            pending += (n);                                               \
+        } else {                                                          \
+            GbtBatchState batch_ = gbt_batch_end(ctx, pending, (n), common); \
+            pending = 0;                                                  \
+            slack = batch_.slack;                                         \
+            common = batch_.common != 0;                                  \
+        }                                                                 \
     } while (0)
 
 // The tick of an instruction whose cycles all come before its one memory access: it joins the
 // batch when no event is due, and the batch is then charged before the access; `slack` keeps
 // counting from there.
-#define GBT_MTICK(n)                                      \
-    do {                                                  \
-        if (__builtin_expect(pending + (n) < slack, 1)) { \
-            pending += (n);                               \
-            slack -= pending;                             \
-            gbt_flush(ctx, pending);                      \
-        } else {                                          \
-            gbt_flush(ctx, pending);                      \
-            gbt_tick(ctx, (n), common);                   \
-            slack = 0;                                    \
-        }                                                 \
+#define GBT_MTICK(n)                                                       \
+    do {                                                                   \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                  \
+            pending += (n);                                                \
+            slack -= pending;                                              \
+            gbt_add_batch(ctx, pending);                                   \
+        } else {                                                           \
+            common = gbt_batch_end_before_access(ctx, pending, (n), common); \
+            slack = 0;                                                     \
+        }                                                                  \
+        pending = 0;                                                       \
     } while (0)
+
+// The tick of an instruction that accesses memory otherwise, calls out or leaves the body
+// (always after GBT_FLUSH, so the batch is empty).
+#define GBT_TICK(n) (common = gbt_tick_call(ctx, (n), common))
+
+// After a write, EI, DI or STOP: what the common path relies on may have changed.
+#define GBT_RETEST() (common = gbt_common_call(ctx))
 
 // An access to ROM, work RAM or HRAM changes nothing that `slack` was computed from (no LCD
 // catch-up, no register with side effects); after any other access the next batch starts from a
@@ -136,10 +111,20 @@ static inline bool gbt_quiet_access(u16 address)
 
 // Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
 // is charged, and the next batch starts from a fresh look at the machine.
-#define GBT_FLUSH()                   \
-    do {                              \
-        gbt_flush(ctx, pending);      \
-        slack = 0;                    \
+#define GBT_FLUSH()                          \
+    do {                                     \
+        if (pending)                         \
+            gbt_flush_call(ctx, pending);    \
+        pending = 0;                         \
+        slack = 0;                           \
+    } while (0)
+
+// Leaving the routine with the batch charged.
+#define GBT_LEAVE()                          \
+    do {                                     \
+        if (pending)                         \
+            gbt_flush_call(ctx, pending);    \
+        return;                              \
     } while (0)
 
 // The stop test after every instruction: the routine returns to its caller as soon as the
@@ -147,11 +132,17 @@ static inline bool gbt_quiet_access(u16 address)
 // step is complete (single step is never set while `common` holds).
 #define GBT_STOP_TEST()                                                                        \
     do {                                                                                       \
-        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) { \
-            gbt_flush(ctx, pending);                                                           \
-            return;                                                                            \
-        }                                                                                      \
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) \
+            GBT_LEAVE();                                                                       \
     } while (0)
+
+// Coverage of the translated instructions: with TAMBRO_GAME_COVERAGE every instruction start's
+// block marks its byte in its bank's table (GBT_COVERAGE_HITS, named by each generated unit).
+#ifdef TAMBRO_GAME_COVERAGE
+#define GBT_COVER(index) (GBT_COVERAGE_HITS[(index)] = 1)
+#else
+#define GBT_COVER(index) ((void)0)
+#endif
 
 // An opcode without an instruction (only ever decoded from data): a report line, 4 cycles, and
 // execution goes on with the next byte, as in the interpreter.

@@ -10,7 +10,7 @@
 // the interpreter's timing follows.
 #include "game/translator/codegen.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "game/translator/layout.h"
 #include "game/translator/sm83_table.h"
@@ -24,20 +24,6 @@ const char* const ROT_FN[8] = {"gb_rlc", "gb_rrc", "gb_rl", "gb_rr", "gb_sla", "
 const char* const COND[4] = {"!ctx->f_z", "ctx->f_z", "!ctx->f_c", "ctx->f_c"};
 const char* const PAIR_GET[4] = {"gb_bc(ctx)", "gb_de(ctx)", "gb_hl(ctx)", "ctx->sp"};
 
-std::string h2(unsigned v)
-{
-    char b[8];
-    snprintf(b, sizeof b, "0x%02X", v & 0xFF);
-    return b;
-}
-
-std::string h4(unsigned v)
-{
-    char b[8];
-    snprintf(b, sizeof b, "0x%04X", v & 0xFFFF);
-    return b;
-}
-
 std::string set_pair(int p, const std::string& v)
 {
     static const char* const setters[3] = {"gb_set_bc", "gb_set_de", "gb_set_hl"};
@@ -50,38 +36,40 @@ std::string label(u16 addr) { return "L_" + hex4(addr); }
 
 struct Gen {
     const Program& prog;
-    const Body& body;
-    int body_index;
+    const CodeLayout& layout;
+    int part_index;
+    bool retest = false; // the current instruction may change what the tick's common path relies on
     std::string out;
 
-    void line(const std::string& s)
+    void line(const std::string& s) { out += "    " + s + "\n"; }
+    // After the step of an instruction that writes memory, changes the interrupt enable or
+    // switches the speed (the instruction table says which do): the routine tests the tick's
+    // common path again.
+    void changed(const char* indent = "")
     {
-        out += "    " + s + "\n";
-        // A memory write, EI, DI or STOP (the speed switch) may change what the tick's common
-        // path relies on.
-        if (s.find("gb_write") != std::string::npos || s.find("gb_push16") != std::string::npos ||
-            s.find("ctx->ime_pending = ") != std::string::npos || s.find("gb_stop(") != std::string::npos)
-            out += "    common = gbt_common(ctx);\n";
+        if (retest)
+            line(std::string(indent) + "GBT_RETEST();");
     }
-    void pc(unsigned a) { line("ctx->pc = " + h4(a) + ";"); }
+    void pc(unsigned a) { line("ctx->pc = 0x" + hex4(a) + ";"); }
     // The tick of an instruction that accesses memory, calls out or leaves the body (after the
     // batch of earlier register-only instructions has been charged by flush()).
-    void tick(unsigned n) { line("gbt_tick(ctx, " + std::to_string(n) + ", common);"); }
+    void tick(unsigned n) { line("GBT_TICK(" + std::to_string(n) + ");"); }
     // The tick of a register-only instruction, charged in a batch.
     void btick(unsigned n) { line("GBT_BTICK(" + std::to_string(n) + ");"); }
     void flush() { line("GBT_FLUSH();"); }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
-    // The body whose instruction starts at `target` as this body sees the address space.
-    int body_at(u16 target) const
+    const Part& part() const { return layout.parts[part_index]; }
+    // The part whose instruction starts at `target` as this part's bank sees the address space.
+    int part_at(u16 target) const
     {
-        u16 bank = target < 0x4000 ? 0 : body.bank;
+        u16 bank = target < 0x4000 ? 0 : prog.bodies[part().body].bank;
         int i = layout_find_instr(prog, bank, target);
-        return i < 0 ? -1 : prog.instrs[i].body;
+        return i < 0 ? -1 : layout.part_of_instr[i];
     }
-    bool own(u16 target) const { return body_at(target) == body_index; }
+    bool own(u16 target) const { return part_at(target) == part_index; }
 
-    // After a transfer has set pc and charged its cycles: stay in the body or leave it.
+    // After a transfer has set pc and charged its cycles: stay in the part or leave it.
     void continue_at(u16 target)
     {
         if (own(target)) {
@@ -111,7 +99,7 @@ std::string operation(u8 op, u8 b1, u16 w)
     }
     switch (op) {
     case 0x00: return "";
-    case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, h4(w));
+    case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, std::string("0x") + hex4(w));
     case 0x02: return "gb_write8(ctx, gb_bc(ctx), ctx->a);";
     case 0x12: return "gb_write8(ctx, gb_de(ctx), ctx->a);";
     case 0x0A: return "ctx->a = gb_read8(ctx, gb_bc(ctx));";
@@ -124,8 +112,8 @@ std::string operation(u8 op, u8 b1, u16 w)
     case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D:
         return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
     case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
-        return std::string(REG[d]) + " = " + h2(b1) + ";";
-    case 0x36: return "gb_write8(ctx, gb_hl(ctx), " + h2(b1) + ");";
+        return std::string(REG[d]) + " = 0x" + hex2(b1) + ";";
+    case 0x36: return "gb_write8(ctx, gb_hl(ctx), 0x" + hex2(b1) + ");";
     case 0x07: return "gb_rlca(ctx);";
     case 0x0F: return "gb_rrca(ctx);";
     case 0x17: return "gb_rla(ctx);";
@@ -134,21 +122,21 @@ std::string operation(u8 op, u8 b1, u16 w)
     case 0x2F: return "ctx->a = (u8)~ctx->a; ctx->f_n = 1; ctx->f_h = 1;";
     case 0x37: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c = 1;";
     case 0x3F: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c ^= 1;";
-    case 0x08: return "gb_write16(ctx, " + h4(w) + ", ctx->sp);";
+    case 0x08: return "gb_write16(ctx, 0x" + hex4(w) + ", ctx->sp);";
     case 0xC1: case 0xD1: case 0xE1: return set_pair(p, "gb_pop16(ctx)");
     case 0xF1: return "{ u16 v = gb_pop16(ctx); ctx->a = (u8)(v >> 8); gb_unpack_flags(ctx, (u8)v); }";
     case 0xC5: case 0xD5: case 0xE5: return std::string("gb_push16(ctx, ") + PAIR_GET[p] + ");";
     case 0xF5: return "gb_pack_flags(ctx); gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
     case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
-        return std::string(ALU_FN[d]) + "(ctx, " + h2(b1) + ");";
-    case 0xE0: return "gb_write8(ctx, " + h4(0xFF00 | b1) + ", ctx->a);";
-    case 0xF0: return "ctx->a = gb_read8(ctx, " + h4(0xFF00 | b1) + ");";
+        return std::string(ALU_FN[d]) + "(ctx, 0x" + hex2(b1) + ");";
+    case 0xE0: return "gb_write8(ctx, 0x" + hex4(0xFF00 | b1) + ", ctx->a);";
+    case 0xF0: return "ctx->a = gb_read8(ctx, 0x" + hex4(0xFF00 | b1) + ");";
     case 0xE2: return "gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a);";
     case 0xF2: return "ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c));";
-    case 0xEA: return "gb_write8(ctx, " + h4(w) + ", ctx->a);";
-    case 0xFA: return "ctx->a = gb_read8(ctx, " + h4(w) + ");";
-    case 0xE8: return "gb_add_sp(ctx, " + h2(b1) + ");";
-    case 0xF8: return "gb_ld_hl_sp_n(ctx, " + h2(b1) + ");";
+    case 0xEA: return "gb_write8(ctx, 0x" + hex4(w) + ", ctx->a);";
+    case 0xFA: return "ctx->a = gb_read8(ctx, 0x" + hex4(w) + ");";
+    case 0xE8: return "gb_add_sp(ctx, 0x" + hex2(b1) + ");";
+    case 0xF8: return "gb_ld_hl_sp_n(ctx, 0x" + hex2(b1) + ");";
     case 0xF9: return "ctx->sp = gb_hl(ctx);";
     default: return "";
     }
@@ -161,9 +149,9 @@ std::string access_address(u8 op, u8 b1, u16 w)
     switch (op) {
     case 0x02: case 0x0A: return "gb_bc(ctx)";
     case 0x12: case 0x1A: return "gb_de(ctx)";
-    case 0xE0: case 0xF0: return h4(0xFF00 | b1);
+    case 0xE0: case 0xF0: return std::string("0x") + hex4(0xFF00 | b1);
     case 0xE2: case 0xF2: return "(u16)(0xFF00 | ctx->c)";
-    case 0xEA: case 0xFA: return h4(w);
+    case 0xEA: case 0xFA: return std::string("0x") + hex4(w);
     default: return "gb_hl(ctx)";
     }
 }
@@ -175,8 +163,8 @@ std::string cb_value(u8 cb, const std::string& v)
     if (cb < 0x40)
         return std::string(ROT_FN[k]) + "(ctx, " + v + ")";
     if (cb < 0xC0 && cb >= 0x80)
-        return "(u8)(" + v + " & " + h2((u8) ~(1 << k)) + ")";
-    return "(u8)(" + v + " | " + h2((u8)(1 << k)) + ")";
+        return "(u8)(" + v + " & 0x" + hex2((u8) ~(1 << k)) + ")";
+    return "(u8)(" + v + " | 0x" + hex2((u8)(1 << k)) + ")";
 }
 
 void indent_into(Gen* g, const std::string& text)
@@ -208,10 +196,11 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->pc(next);
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
-        g->line("    gbt_tick(ctx, " + std::to_string(n - trailing) + ", common);");
+        g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
         g->line("    u8 v = " + cb_value(cb, "gb_read8(ctx, hl)") + ";");
-        g->line("    gbt_tick(ctx, " + std::to_string(trailing) + ", common);");
+        g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
         g->line("    gb_write8(ctx, hl, v);");
+        g->changed("    ");
         g->line("}");
     } else {
         g->pc(next);
@@ -233,7 +222,7 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
     bool conditional = cc >= 0;
     unsigned taken = conditional ? not_taken + 4 : not_taken;
     // A jump within the body is register-only; one out of it charges the batch and leaves.
-    Gen taken_path{g->prog, g->body, g->body_index, ""};
+    Gen taken_path{g->prog, g->layout, g->part_index, g->retest, ""};
     if (g->own(target)) {
         taken_path.pc(target);
         taken_path.btick(taken);
@@ -258,6 +247,7 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
 // Returns true when the instruction can run on into the next address.
 bool emit_instruction(Gen* g, const Instr& in)
 {
+    g->retest = sm83_changes_tick_mode(in.bytes);
     u8 op = in.bytes[0];
     u8 b1 = in.len > 1 ? in.bytes[1] : 0;
     u16 w = in.len > 2 ? (u16)(in.bytes[1] | in.bytes[2] << 8) : 0;
@@ -268,7 +258,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     }
     if (sm83_undefined(op)) {
         g->flush();
-        g->line("gbt_unused_opcode(ctx, " + h4(in.addr) + ", " + h2(op) + ");");
+        g->line("gbt_unused_opcode(ctx, 0x" + hex4(in.addr) + ", 0x" + hex2(op) + ");");
         g->pc(next);
         g->tick(OPCODE_CYCLES[op]);
         g->stop_test();
@@ -283,8 +273,9 @@ bool emit_instruction(Gen* g, const Instr& in)
         // A call always goes back to the dispatcher, also into its own body.
         bool conditional = op != 0xCD;
         g->flush();
-        Gen call{g->prog, g->body, g->body_index, ""};
-        call.line("gb_push16(ctx, " + h4(next) + ");");
+        Gen call{g->prog, g->layout, g->part_index, g->retest, ""};
+        call.line("gb_push16(ctx, 0x" + hex4(next) + ");");
+        call.changed();
         call.pc(w);
         call.tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
         call.line("return;");
@@ -315,17 +306,18 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 vector = op & 0x38;
         g->flush();
-        g->line("gb_push16(ctx, " + h4(next) + ");");
+        g->line("gb_push16(ctx, 0x" + hex4(next) + ");");
+        g->changed();
         g->pc(vector);
         g->tick(OPCODE_CYCLES[op]);
         int target = layout_find_instr(g->prog, 0, vector);
-        if (target >= 0 && g->prog.instrs[target].body == g->body_index) {
+        if (target >= 0 && g->layout.part_of_instr[target] == g->part_index) {
             g->stop_test();
             g->line("goto " + label(vector) + ";");
         } else if (target >= 0) {
             // The restart vector's routine is entered directly.
             g->stop_test();
-            g->line("return " + g->prog.bodies[g->prog.instrs[target].body].name + "(ctx);");
+            g->line("return " + g->layout.parts[g->layout.part_of_instr[target]].name + "(ctx);");
         } else {
             g->line("return;");
         }
@@ -357,6 +349,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->flush();
         g->pc((u16)(in.addr + 2));
         g->line("gb_stop(ctx);");
+        g->changed();
         g->tick(OPCODE_CYCLES[op]);
         g->line("return;");
         return false;
@@ -364,6 +357,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->flush();
         g->line("ctx->ime = 0;");
         g->line("ctx->ime_pending = 0;");
+        g->changed();
         g->pc(next);
         g->tick(OPCODE_CYCLES[op]);
         g->stop_test();
@@ -371,6 +365,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xFB:
         g->flush();
         g->line("ctx->ime_pending = 2;");
+        g->changed();
         g->pc(next);
         g->tick(OPCODE_CYCLES[op]);
         g->stop_test();
@@ -392,10 +387,11 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->pc(next);
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
-        g->line("    gbt_tick(ctx, " + std::to_string(n - trailing) + ", common);");
+        g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
         g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8(ctx, hl));");
-        g->line("    gbt_tick(ctx, " + std::to_string(trailing) + ", common);");
+        g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
         g->line("    gb_write8(ctx, hl, v);");
+        g->changed("    ");
         g->line("}");
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
@@ -404,6 +400,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8(ctx, hl, ctx->a);" : "    ctx->a = gb_read8(ctx, hl);");
+        g->changed("    ");
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
         g->line("    GBT_AFTER_ACCESS(hl);");
         g->line("}");
@@ -417,11 +414,13 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
         g->line("    " + access);
+        g->changed("    ");
         g->line("    GBT_AFTER_ACCESS(addr);");
         g->line("}");
     } else {
         if (!text.empty())
             g->line(text);
+        g->changed();
         g->pc(next);
         if (touches_memory)
             g->tick(n);
@@ -434,46 +433,136 @@ bool emit_instruction(Gen* g, const Instr& in)
 
 } // namespace
 
-std::string codegen_body(const Program& prog, int body_index)
+namespace {
+
+// Where a part may end: after an instruction that does not run on (a jump, return or restart),
+// so that loops and fall-throughs rarely cross into the next part.
+bool ends_flow(const Instr& in)
 {
-    const Body& body = prog.bodies[body_index];
-    Gen g{prog, body, body_index, ""};
-    const Instr& first = prog.instrs[body.instrs[0]];
-    g.out += "void " + body.name + "(GBContext* ctx)\n{\n";
+    switch (in.bytes[0]) {
+    case 0x18: case 0xC3: case 0xC9: case 0xD9: case 0xE9:
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The instructions of every bank in address order, numbered from 0 within each bank.
+void number_for_coverage(const Program& prog, CodeLayout* layout)
+{
+    std::vector<int> order(prog.instrs.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = (int)i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Instr& x = prog.instrs[a];
+        const Instr& y = prog.instrs[b];
+        return x.bank != y.bank ? x.bank < y.bank : x.addr < y.addr;
+    });
+    layout->cover_index.assign(prog.instrs.size(), 0);
+    for (int i : order) {
+        std::vector<int>& bank = layout->cover_order[prog.instrs[i].bank];
+        layout->cover_index[i] = (u32)bank.size();
+        bank.push_back(i);
+    }
+}
+
+} // namespace
+
+CodeLayout codegen_layout(const Program& prog, size_t max_part)
+{
+    CodeLayout layout;
+    max_part = std::max<size_t>(max_part, 4);
+    layout.part_of_instr.assign(prog.instrs.size(), -1);
+    for (size_t b = 0; b < prog.bodies.size(); b++) {
+        const Body& body = prog.bodies[b];
+        layout.first_part_of_body.push_back((int)layout.parts.size());
+        size_t n = body.instrs.size();
+        for (size_t first = 0; first < n;) {
+            size_t last = n;
+            if (n - first > max_part) {
+                last = first + max_part;
+                for (size_t cut = last; cut > first + max_part * 3 / 4; cut--)
+                    if (ends_flow(prog.instrs[body.instrs[cut - 1]])) {
+                        last = cut;
+                        break;
+                    }
+            }
+            Part part;
+            part.body = (int)b;
+            part.first = first;
+            part.last = last;
+            const Instr& head = prog.instrs[body.instrs[first]];
+            part.name = first == 0 ? body.name : routine_name("part", head.bank, head.addr);
+            for (size_t i = first; i < last; i++)
+                layout.part_of_instr[body.instrs[i]] = (int)layout.parts.size();
+            layout.parts.push_back(part);
+            first = last;
+        }
+    }
+    number_for_coverage(prog, &layout);
+    return layout;
+}
+
+std::string codegen_part(const Program& prog, const CodeLayout& layout, int part_index)
+{
+    const Part& part = layout.parts[part_index];
+    const Body& body = prog.bodies[part.body];
+    Gen g{prog, layout, part_index, false, ""};
+    const Instr& first = prog.instrs[body.instrs[part.first]];
+    g.out += "void " + part.name + "(GBContext* ctx)\n{\n";
     g.out += "    bool common = gbt_common(ctx);\n    u32 pending = 0, slack = 0;\n";
     g.out += "    (void)common;\n    (void)pending;\n    (void)slack;\n";
-    if (body.instrs.size() > 1) {
+    // The body's first part resumes at every instruction of the body: the others' addresses
+    // lead into their parts.
+    bool forwards = part.first == 0 && part.last < body.instrs.size();
+    {
         g.line("switch (ctx->pc) {");
-        for (size_t i = 1; i < body.instrs.size(); i++) {
+        for (size_t i = part.first + 1; i < part.last; i++) {
             u16 a = prog.instrs[body.instrs[i]].addr;
-            g.line("case " + h4(a) + ": goto " + label(a) + ";");
+            g.line("case 0x" + hex4(a) + ": goto " + label(a) + ";");
+        }
+        if (forwards) {
+            for (size_t i = part.last; i < body.instrs.size(); i++) {
+                int at = body.instrs[i];
+                g.line("case 0x" + hex4(prog.instrs[at].addr) + ":");
+                if (i + 1 == body.instrs.size() || layout.part_of_instr[body.instrs[i + 1]] != layout.part_of_instr[at])
+                    g.line("    return " + layout.parts[layout.part_of_instr[at]].name + "(ctx);");
+            }
         }
         g.line("default: goto " + label(first.addr) + ";");
         g.line("}");
     }
-    for (size_t i = 0; i < body.instrs.size(); i++) {
-        const Instr& in = prog.instrs[body.instrs[i]];
-        g.out += label(in.addr) + ": // " + hex4(in.addr) + ": " + sm83_disasm(in.bytes, in.addr) + "\n";
+    for (size_t i = part.first; i < part.last; i++) {
+        int at = body.instrs[i];
+        const Instr& in = prog.instrs[at];
+        g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " + hex4(in.addr) + ": " +
+                 sm83_disasm(in.bytes, in.addr) + "\n";
         bool runs_on = emit_instruction(&g, in);
         if (!runs_on)
             continue;
         u16 next = (u16)(in.addr + in.len);
-        bool next_emitted = i + 1 < body.instrs.size() && prog.instrs[body.instrs[i + 1]].addr == next;
+        bool next_emitted = i + 1 < part.last && prog.instrs[body.instrs[i + 1]].addr == next;
         if (next_emitted)
             continue;
-        // Running on past the body's own code leaves it with pc at the next address.
-        if (g.own(next)) {
+        // Running on past the part's own code leaves it with pc at the next address.
+        if (g.own(next))
             g.line("goto " + label(next) + ";");
-        } else {
-            g.line("gbt_flush(ctx, pending);");
-            g.line("return;");
-        }
+        else
+            g.line("GBT_LEAVE();");
     }
     g.out += "}\n";
     return g.out;
 }
 
-std::string codegen_stub(const Program& prog, const Entry& entry)
+int codegen_part_at(const Program& prog, const CodeLayout& layout, u16 bank, u16 addr)
 {
-    return "void " + entry.name + "(GBContext* ctx) { " + prog.bodies[entry.body].name + "(ctx); }\n";
+    int i = layout_find_instr(prog, bank, addr);
+    return i < 0 ? -1 : layout.part_of_instr[i];
+}
+
+std::string codegen_stub(const Program& prog, const CodeLayout& layout, const Entry& entry)
+{
+    int part = codegen_part_at(prog, layout, entry.bank, entry.addr);
+    return "void " + entry.name + "(GBContext* ctx) { " + layout.parts[part].name + "(ctx); }\n";
 }

@@ -1,5 +1,6 @@
 // tambro_translator: assembles the game's SM83 sources and writes their translated form.
-//   tambro_translator --out DIR [--shards N] [--rom FILE] FILE.s ...
+//   tambro_translator --out DIR [--banks BB,BB,...] [--units N] [--part-size N] [--source-root DIR]
+//                     [--rom FILE] FILE.s ...
 // Errors are printed as "file:line: error: message", one per line, and the exit status is 1.
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,24 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: tambro_translator --out DIR [--shards N] [--rom FILE] FILE.s ...\n");
+    fprintf(stderr, "usage: tambro_translator --out DIR [--banks BB,BB,...] [--units N] [--part-size N]\n"
+                    "                         [--source-root DIR] [--rom FILE] FILE.s ...\n");
     return 2;
+}
+
+// "00,01,1a": two hex digits or fewer per bank.
+static bool parse_banks(const char* text, std::vector<u16>* banks)
+{
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        unsigned long b = strtoul(p, &end, 16);
+        if (end == p || b > 0xFF || (*end && *end != ','))
+            return false;
+        banks->push_back((u16)b);
+        p = *end ? end + 1 : end;
+    }
+    return !banks->empty();
 }
 
 int main(int argc, char** argv)
@@ -24,10 +41,19 @@ int main(int argc, char** argv)
         bool more = i + 1 < argc;
         if (!strcmp(argv[i], "--out") && more) {
             opt.dir = argv[++i];
-        } else if (!strcmp(argv[i], "--shards") && more) {
-            opt.shards = atoi(argv[++i]);
-            if (opt.shards < 1 || opt.shards > 256)
+        } else if (!strcmp(argv[i], "--units") && more) {
+            opt.units = atoi(argv[++i]);
+            if (opt.units < 1 || opt.units > 256)
                 return usage();
+        } else if (!strcmp(argv[i], "--part-size") && more) {
+            opt.part_size = atoi(argv[++i]);
+            if (opt.part_size < 4)
+                return usage();
+        } else if (!strcmp(argv[i], "--banks") && more) {
+            if (!parse_banks(argv[++i], &opt.banks))
+                return usage();
+        } else if (!strcmp(argv[i], "--source-root") && more) {
+            opt.source_root = argv[++i];
         } else if (!strcmp(argv[i], "--rom") && more) {
             opt.rom_path = argv[++i];
         } else if (argv[i][0] == '-') {

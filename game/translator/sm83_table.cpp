@@ -172,13 +172,6 @@ const Tables& tables()
     return *t;
 }
 
-std::string fmt(const char* f, unsigned v)
-{
-    char buf[32];
-    snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
 } // namespace
 
 bool sm83_find_form(const std::string& mnemonic, const std::string& pattern, OpForm* out)
@@ -218,9 +211,9 @@ std::string sm83_disasm(const u8* b, u16 addr)
     const Tables& t = tables();
     u8 op = b[0];
     if (op == 0x10 && b[1] != 0x00)
-        return fmt(".insn $10, $%02x", b[1]);
+        return std::string(".insn $10, $").append(hex2(b[1]));
     if (t.base[op].empty())
-        return fmt(".insn $%02x", op);
+        return std::string(".insn $").append(hex2(op));
     bool cb = op == 0xCB;
     const std::string& tpl = cb ? t.cb[b[1]] : t.base[op];
     u8 folded = cb ? b[1] : op;
@@ -232,22 +225,46 @@ std::string sm83_disasm(const u8* b, u16 addr)
         }
         char k = tpl[++i];
         switch (k) {
-        case 'b': out += fmt("$%02x", b[1]); break;
-        case 'w': out += fmt("$%04x", (unsigned)(b[1] | b[2] << 8)); break;
-        case 'h': out += fmt("$ff%02x", b[1]); break;
-        case 'r': out += fmt("$%04x", (u16)(addr + 2 + (int8_t)b[1])); break;
+        case 'b': out.append("$").append(hex2(b[1])); break;
+        case 'w': out.append("$").append(hex4((unsigned)(b[1] | b[2] << 8))); break;
+        case 'h': out.append("$ff").append(hex2(b[1])); break;
+        case 'r': out.append("$").append(hex4((u16)(addr + 2 + (int8_t)b[1]))); break;
         case 's': {
             int v = (int8_t)b[1];
             bool after_plus = !out.empty() && out.back() == '+';
             if (after_plus && v < 0)
                 out.back() = '-';
-            out += after_plus ? fmt("%u", (unsigned)(v < 0 ? -v : v)) : std::to_string(v);
+            out += std::to_string(after_plus && v < 0 ? -v : v);
             break;
         }
-        case 'v': out += fmt("$%02x", folded & 0x38); break;
-        case 'n': out += fmt("%u", (folded >> 3) & 7); break;
+        case 'v': out.append("$").append(hex2(folded & 0x38)); break;
+        case 'n': out += std::to_string((folded >> 3) & 7); break;
         default: break;
         }
     }
     return out;
+}
+
+bool sm83_changes_tick_mode(const u8* b)
+{
+    u8 op = b[0];
+    if (op == 0xCB) {
+        // The read-modify-write forms on [HL]; BIT only reads.
+        u8 cb = b[1];
+        return (cb & 7) == 6 && (cb < 0x40 || cb >= 0x80);
+    }
+    switch (op) {
+    case 0x02: case 0x12: case 0x22: case 0x32:             // LD [rr],A and LD [HL+/-],A
+    case 0x34: case 0x35: case 0x36:                       // INC/DEC [HL], LD [HL],n
+    case 0x08:                                             // LD [nn],SP
+    case 0xE0: case 0xE2: case 0xEA:                       // LDH [n],A, LD [C],A, LD [nn],A
+    case 0xC5: case 0xD5: case 0xE5: case 0xF5:             // PUSH
+    case 0xC4: case 0xCC: case 0xCD: case 0xD4: case 0xDC: // CALL pushes its return address
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: // RST
+    case 0xF3: case 0xFB:                                  // DI, EI
+    case 0x10:                                             // STOP (the speed switch)
+        return true;
+    default:
+        return op >= 0x70 && op <= 0x77 && op != 0x76;    // LD [HL],r
+    }
 }

@@ -37,3 +37,6 @@ bool sm83_undefined(u8 op);
 // The instruction at `bytes` (its length available) in assembly syntax; jumps show their
 // absolute target, computed from `addr`.
 std::string sm83_disasm(const u8* bytes, u16 addr);
+// True when the instruction writes memory, changes the interrupt enable (DI, EI) or may switch
+// the speed (STOP): the conditions that the translated tick's common path relies on may change.
+bool sm83_changes_tick_mode(const u8* bytes);

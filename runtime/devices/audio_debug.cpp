@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/devices/audio.h"
+#include "runtime/gb_env.h"
 
 enum {
     CAPTURE_FRAMES = 2048,
@@ -123,7 +124,7 @@ void gb_audio_set_debug(bool on)
         audio_debug_capture_reset();
     s_capture_on = on;
     if (on) {
-        const char* pch = getenv("GBRT_AUDIO_PCH");
+        const char* pch = gb_env(GB_ENV_GBRT_AUDIO_PCH);
         s_pch_on = pch && pch[0] != '\0' && strcmp(pch, "0") != 0;
         printf("[AUDIO] Debug audio capture enabled%s\n",
                s_pch_on ? " (+ per-channel debug_audio_pch.raw)" : "");

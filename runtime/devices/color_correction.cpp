@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gb_env.h"
+
 const ColorChromaticities kPanelReflective = {0.4925, 0.31, 0.315, 0.4825, 0.1625, 0.1925, 0.3127, 0.329};
 const ColorChromaticities kPanelBacklit = {0.6191, 0.3454, 0.3269, 0.6003, 0.1436, 0.0893, 0.3127, 0.329};
 const ColorChromaticities kSrgb = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.329};
@@ -178,10 +180,10 @@ ColorLut* color_lut_create(int kind, double darken, int target)
 ColorLut* color_lut_create_from_env(void)
 {
     int kind = SCREEN_RAW;
-    if (!screen_kind_from_name(getenv("ZORVEK_SCREEN"), &kind) || kind == SCREEN_RAW) return nullptr;
+    if (!screen_kind_from_name(gb_env(GB_ENV_ZORVEK_SCREEN), &kind) || kind == SCREEN_RAW) return nullptr;
     double darken = -1.0;
-    if (const char* text = getenv("ZORVEK_SCREEN_DARKEN")) darken = strtod(text, nullptr);
-    const char* target = getenv("ZORVEK_SCREEN_TARGET");
+    if (const char* text = gb_env(GB_ENV_ZORVEK_SCREEN_DARKEN)) darken = strtod(text, nullptr);
+    const char* target = gb_env(GB_ENV_ZORVEK_SCREEN_TARGET);
     const int t = (target && strcmp(target, "p3") == 0) ? COLOR_TARGET_P3 : COLOR_TARGET_SRGB;
     return color_lut_create(kind, darken, t);
 }

@@ -1,12 +1,9 @@
 // LAN discovery: identity, the hello datagram, the discovery thread and its peer table; the
-// rendezvous client's answers.
+// rendezvous client's answers. The socket and the thread themselves are the network layer's
+// (runtime/net).
 #include "runtime/devices/lan_discovery.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +12,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "runtime/net/net_socket.h"
+#include "runtime/net/net_thread.h"
 
 static const char kMagic[4] = {'P', 'G', '1', '!'};
 
@@ -29,9 +29,8 @@ struct LanState {
     bool enabled;
     std::atomic<bool> stop_requested;
     int fd;
-    pthread_t thread;
-    bool thread_started;
-    pthread_mutex_t mutex;
+    GBNetThread thread;
+    GBNetMutex mutex;
     GBLanTable table; // guarded by the mutex
     std::atomic<u64 (*)(void)> clock;
 };
@@ -47,7 +46,9 @@ static GBLanNetSettings default_settings(void)
 }
 
 static LanState s_lan = {{nullptr, nullptr}, false, {}, {}, 0, default_settings(), 0, false,
-                         {false}, -1, {}, false, PTHREAD_MUTEX_INITIALIZER, {}, {nullptr}};
+                         {false}, -1, {}, GB_NET_MUTEX_INIT, {}, {nullptr}};
+
+static const char kTag[] = "LAN";
 
 static void lan_log(const char* format, ...)
 {
@@ -59,17 +60,10 @@ static void lan_log(const char* format, ...)
     fprintf(stderr, "[LAN] %s\n", line);
 }
 
-static u64 monotonic_ms(void)
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (u64)t.tv_sec * 1000 + (u64)t.tv_nsec / 1000000;
-}
-
 static u64 now_ms(void)
 {
     u64 (*clock)(void) = s_lan.clock.load();
-    return clock ? clock() : monotonic_ms();
+    return clock ? clock() : gb_net_monotonic_ms();
 }
 
 void gb_lan_set_clock(u64 (*clock)(void)) { s_lan.clock = clock; }
@@ -243,10 +237,10 @@ void gb_lan_init(void)
         snprintf(nickname, sizeof nickname, "Player-%c%c%c%c", uuid[0], uuid[1], uuid[2], uuid[3]);
         pref_set("lan.nickname", nickname);
     }
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     memcpy(s_lan.uuid, uuid, sizeof s_lan.uuid);
     memcpy(s_lan.nickname, nickname, sizeof s_lan.nickname);
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
     lan_log("identity: %s [%s]", s_lan.nickname, s_lan.uuid);
 }
 
@@ -255,9 +249,9 @@ const char* gb_lan_self_nickname(void) { return s_lan.nickname; }
 
 void gb_lan_set_advertised_port(u16 port)
 {
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     s_lan.advertised_port = port;
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,35 +260,27 @@ void gb_lan_set_advertised_port(u16 port)
 static void send_hello(void)
 {
     u8 hello[GB_LAN_HELLO_SIZE];
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     gb_lan_build_hello(hello, s_lan.advertised_port, s_lan.uuid, s_lan.nickname);
     const GBLanNetSettings settings = s_lan.settings;
     const int fd = s_lan.fd;
-    pthread_mutex_unlock(&s_lan.mutex);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(settings.hello_port);
-    if (fd < 0 || inet_pton(AF_INET, settings.hello_address, &to.sin_addr) != 1)
-        return;
-    sendto(fd, hello, sizeof hello, MSG_NOSIGNAL, (sockaddr*)&to, sizeof to);
+    gb_net_unlock(&s_lan.mutex);
+    gb_net_udp_send(fd, settings.hello_address, settings.hello_port, hello, sizeof hello);
 }
 
 static void receive_one(int fd)
 {
     u8 buffer[GB_LAN_HELLO_SIZE];
-    sockaddr_in from = {};
-    socklen_t length = sizeof from;
+    char address[GB_LAN_ADDRESS_SIZE];
     // The real length, so a longer datagram cut to the buffer does not pass as a hello.
-    const ssize_t n = recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC, (sockaddr*)&from, &length);
+    const long n = gb_net_udp_receive(fd, buffer, sizeof buffer, address, sizeof address);
     GBLanHello hello;
     if (n < 0 || !gb_lan_parse_hello(buffer, (size_t)n, &hello))
         return;
-    char address[GB_LAN_ADDRESS_SIZE] = "";
-    inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
     const u64 now = now_ms();
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     gb_lan_table_update(&s_lan.table, &hello, address, s_lan.uuid, now);
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
 }
 
 static void* discovery_thread(void*)
@@ -310,61 +296,32 @@ static void* discovery_thread(void*)
             first = false;
         }
         receive_one(fd);
-        pthread_mutex_lock(&s_lan.mutex);
+        gb_net_lock(&s_lan.mutex);
         gb_lan_table_expire(&s_lan.table, now_ms());
-        pthread_mutex_unlock(&s_lan.mutex);
+        gb_net_unlock(&s_lan.mutex);
     }
     return nullptr;
-}
-
-static int open_socket(const GBLanNetSettings& settings)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        lan_log("socket() failed: %d", errno);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(settings.bind_port);
-    if (inet_pton(AF_INET, settings.bind_address, &addr.sin_addr) != 1 ||
-        bind(fd, (sockaddr*)&addr, sizeof addr) != 0) {
-        lan_log("bind(:%d) failed: %d", settings.bind_port, errno);
-        close(fd);
-        return -1;
-    }
-    timeval wait = {0, GB_LAN_RECEIVE_WAIT_MS * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    return fd;
 }
 
 static bool enable(void)
 {
     s_lan.stop_requested = false;
     const GBLanNetSettings settings = s_lan.settings;
-    const int fd = open_socket(settings);
+    u16 bound = 0;
+    int fd = gb_net_udp_open(kTag, settings.bind_address, settings.bind_port, GB_LAN_RECEIVE_WAIT_MS, &bound);
     if (fd < 0)
         return false;
-    sockaddr_in bound = {};
-    socklen_t length = sizeof bound;
-    getsockname(fd, (sockaddr*)&bound, &length);
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     s_lan.fd = fd;
-    s_lan.bound_port = ntohs(bound.sin_port);
-    pthread_mutex_unlock(&s_lan.mutex);
-    const int err = pthread_create(&s_lan.thread, nullptr, discovery_thread, nullptr);
-    if (err != 0) {
-        lan_log("pthread_create failed: %s", strerror(err));
-        pthread_mutex_lock(&s_lan.mutex);
+    s_lan.bound_port = bound;
+    gb_net_unlock(&s_lan.mutex);
+    if (!gb_net_thread_start(&s_lan.thread, kTag, discovery_thread)) {
+        gb_net_lock(&s_lan.mutex);
         s_lan.fd = -1;
-        pthread_mutex_unlock(&s_lan.mutex);
-        close(fd);
+        gb_net_unlock(&s_lan.mutex);
+        gb_net_close(&fd);
         return false;
     }
-    s_lan.thread_started = true;
     s_lan.enabled = true;
     lan_log("discovery enabled on UDP :%d", s_lan.bound_port);
     return true;
@@ -373,16 +330,12 @@ static bool enable(void)
 static void disable(void)
 {
     s_lan.stop_requested = true;
-    if (s_lan.thread_started)
-        pthread_join(s_lan.thread, nullptr);
-    s_lan.thread_started = false;
-    pthread_mutex_lock(&s_lan.mutex);
-    if (s_lan.fd >= 0)
-        close(s_lan.fd);
-    s_lan.fd = -1;
+    gb_net_thread_join(&s_lan.thread);
+    gb_net_lock(&s_lan.mutex);
+    gb_net_close(&s_lan.fd);
     s_lan.bound_port = 0;
     s_lan.table.count = 0;
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
     s_lan.enabled = false;
     lan_log("discovery disabled");
 }
@@ -411,9 +364,9 @@ void gb_lan_set_self_nickname(const char* name)
         return;
     char nickname[GB_LAN_NICK_LEN + 1];
     snprintf(nickname, sizeof nickname, "%s", name);
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     memcpy(s_lan.nickname, nickname, sizeof s_lan.nickname);
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
     pref_set("lan.nickname", nickname);
     if (s_lan.enabled)
         send_hello();
@@ -423,10 +376,10 @@ int gb_lan_get_peers(GBLanPeer* out, int capacity)
 {
     if (!out || capacity <= 0)
         return 0;
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     const int count = s_lan.table.count < capacity ? s_lan.table.count : capacity;
     memcpy(out, s_lan.table.peers, (size_t)count * sizeof(GBLanPeer));
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
     return count;
 }
 
@@ -435,16 +388,16 @@ void gb_lan_set_net_settings(const GBLanNetSettings* settings)
     GBLanNetSettings s = settings ? *settings : default_settings();
     s.bind_address[GB_LAN_ADDRESS_SIZE - 1] = 0;
     s.hello_address[GB_LAN_ADDRESS_SIZE - 1] = 0;
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     s_lan.settings = s;
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
 }
 
 u16 gb_lan_bound_port(void)
 {
-    pthread_mutex_lock(&s_lan.mutex);
+    gb_net_lock(&s_lan.mutex);
     const u16 port = s_lan.bound_port;
-    pthread_mutex_unlock(&s_lan.mutex);
+    gb_net_unlock(&s_lan.mutex);
     return port;
 }
 

@@ -1,26 +1,18 @@
 // Link cable over TCP: listening or connecting, the network thread that reads the peer, the
-// packet ring, and the machine-side master, slave, sync and status handling.
+// packet ring, and the machine-side master, slave, sync and status handling. The sockets and the
+// thread themselves are the network layer's (runtime/net).
 #include "runtime/devices/link_cable.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gb_env.h"
 #include "runtime/gb_timing.h"
+#include "runtime/net/net_socket.h"
+#include "runtime/net/net_thread.h"
 
 enum { MODE_NONE = 0, MODE_LISTENING = 1, MODE_CLIENT = 2 };
 enum { PEER_TEXT_SIZE = 64 };
@@ -43,9 +35,8 @@ struct LinkState {
     std::atomic<bool> ready;
     std::atomic<bool> peer_running;
     std::atomic<bool> stop_requested;
-    pthread_t thread;
-    bool thread_started;
-    pthread_mutex_t mutex;
+    GBNetThread thread;
+    GBNetMutex mutex;
     GBLinkRing ring;          // guarded by the mutex
     GBLinkStats stats;        // guarded by the mutex
     bool master_pending;
@@ -54,7 +45,9 @@ struct LinkState {
 };
 
 static LinkState s_link = {MODE_NONE, -1, {-1}, {}, {}, 0, {false}, {false}, {false}, {false},
-                           {}, false, PTHREAD_MUTEX_INITIALIZER, {}, {}, false, false, false};
+                           {}, GB_NET_MUTEX_INIT, {}, {}, false, false, false};
+
+static const char kTag[] = "LINK";
 
 static void link_log(const char* format, ...)
 {
@@ -126,34 +119,6 @@ static GBLinkPacket make_packet(u8 command, u8 b2, u8 b3, const GBContext* ctx)
 // ---------------------------------------------------------------------------------------------
 // Sending (machine thread)
 
-static int remaining_ms(const timespec& deadline)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const i64 ms = (i64)(deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-    return ms < 0 ? 0 : (int)ms;
-}
-
-static timespec deadline_after(int ms)
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    t.tv_sec += ms / 1000;
-    t.tv_nsec += (long)(ms % 1000) * 1000000;
-    if (t.tv_nsec >= 1000000000) {
-        t.tv_sec++;
-        t.tv_nsec -= 1000000000;
-    }
-    return t;
-}
-
-// The peer has not taken a packet in time: end the connection so the reader sees its end.
-static void drop_stalled_peer(int fd)
-{
-    link_log("Peer stopped reading, disconnecting");
-    shutdown(fd, SHUT_RDWR);
-}
-
 static bool send_packet(const GBLinkPacket* packet)
 {
     const int fd = s_link.peer_fd.load();
@@ -161,59 +126,26 @@ static bool send_packet(const GBLinkPacket* packet)
         return false;
     u8 bytes[GB_LINK_PACKET_SIZE];
     gb_link_packet_encode(packet, bytes);
-    size_t sent = 0;
-    const timespec deadline = deadline_after(kSendWaitMs);
-    while (sent < sizeof bytes) {
-        const ssize_t n = send(fd, bytes + sent, sizeof bytes - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            sent += (size_t)n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd = {fd, POLLOUT, 0};
-            const int wait = remaining_ms(deadline);
-            const int r = wait > 0 ? poll(&pfd, 1, wait) : 0;
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r > 0)
-                continue;
-            drop_stalled_peer(fd);
-            return false;
-        }
-        return false;
+    const int result = gb_net_send_all(fd, bytes, sizeof bytes, kSendWaitMs);
+    if (result == GB_NET_STALLED) {
+        // The peer has not taken a packet in time: end the connection so the reader sees its end.
+        link_log("Peer stopped reading, disconnecting");
+        gb_net_wake(fd);
     }
-    return true;
+    return result == GB_NET_SENT;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Network thread
 
-static bool read_exact(int fd, u8* buffer, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = recv(fd, buffer + got, size - got, 0);
-        if (n > 0) {
-            got += (size_t)n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return false;
-    }
-    return true;
-}
-
 static void queue_packet(const GBLinkPacket* packet)
 {
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     if (ring_waiting(&s_link.ring) == GB_LINK_RING_SLOTS - 1)
         s_link.stats.dropped++;
     gb_link_ring_push(&s_link.ring, packet);
     s_link.stats.queued++;
-    pthread_mutex_unlock(&s_link.mutex);
+    gb_net_unlock(&s_link.mutex);
 }
 
 // Acts on one packet read from the peer; false ends the reading.
@@ -249,34 +181,28 @@ static bool handle_incoming(const GBLinkPacket* p)
     return true;
 }
 
+static bool stopping(void) { return s_link.stop_requested; }
+
 static bool accept_peer(void)
 {
-    sockaddr_in addr;
-    socklen_t length = sizeof addr;
-    int fd;
-    do {
-        fd = accept4(s_link.listen_fd, (sockaddr*)&addr, &length, SOCK_CLOEXEC);
-    } while (fd < 0 && errno == EINTR && !s_link.stop_requested);
-    if (fd < 0) {
-        if (!s_link.stop_requested)
-            link_log("accept() failed: %d", errno);
+    char text[PEER_TEXT_SIZE];
+    u16 port = 0;
+    int fd = gb_net_tcp_accept(kTag, s_link.listen_fd, text, sizeof text, &port, stopping);
+    if (fd < 0)
         return false;
-    }
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     // A shutdown that came in while accepting must not miss the new socket.
     const bool stopping = s_link.stop_requested;
     if (!stopping) {
         s_link.peer_fd = fd;
         snprintf(s_link.peer_text, sizeof s_link.peer_text, "%s", text);
     }
-    pthread_mutex_unlock(&s_link.mutex);
+    gb_net_unlock(&s_link.mutex);
     if (stopping) {
-        close(fd);
+        gb_net_close(&fd);
         return false;
     }
-    link_log("Peer connected from %s:%d", text, ntohs(addr.sin_port));
+    link_log("Peer connected from %s:%d", text, port);
     return true;
 }
 
@@ -285,27 +211,25 @@ static void* net_thread_main(void*)
     if (s_link.mode == MODE_LISTENING && !accept_peer())
         return nullptr;
     const int fd = s_link.peer_fd.load();
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+    gb_net_tcp_tune(fd, kSendBufferBytes);
     s_link.connected = true;
     while (!s_link.stop_requested) {
         u8 bytes[GB_LINK_PACKET_SIZE];
-        if (!read_exact(fd, bytes, sizeof bytes)) {
+        if (!gb_net_recv_exact(fd, bytes, sizeof bytes)) {
             if (!s_link.stop_requested)
                 link_log("Peer disconnected");
             break;
         }
         const GBLinkPacket packet = gb_link_packet_decode(bytes);
-        pthread_mutex_lock(&s_link.mutex);
+        gb_net_lock(&s_link.mutex);
         s_link.stats.received++;
-        pthread_mutex_unlock(&s_link.mutex);
+        gb_net_unlock(&s_link.mutex);
         if (!handle_incoming(&packet))
             break;
     }
     s_link.connected = false;
     // The peer learns at once that nobody reads any more; the socket is closed at shutdown.
-    shutdown(fd, SHUT_RDWR);
+    gb_net_wake(fd);
     return nullptr;
 }
 
@@ -320,31 +244,20 @@ static void begin_start(void)
     s_link.peer_running = false;
     s_link.master_pending = false;
     s_link.hello_sent = false;
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     gb_link_ring_clear(&s_link.ring);
     memset(&s_link.stats, 0, sizeof s_link.stats);
     s_link.peer_text[0] = 0;
-    pthread_mutex_unlock(&s_link.mutex);
-}
-
-static void close_fd(int* fd)
-{
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
+    gb_net_unlock(&s_link.mutex);
 }
 
 static bool start_thread(void)
 {
-    const int err = pthread_create(&s_link.thread, nullptr, net_thread_main, nullptr);
-    if (err == 0) {
-        s_link.thread_started = true;
+    if (gb_net_thread_start(&s_link.thread, kTag, net_thread_main))
         return true;
-    }
-    link_log("pthread_create failed: %s", strerror(err));
-    close_fd(&s_link.listen_fd);
+    gb_net_close(&s_link.listen_fd);
     int peer = s_link.peer_fd.exchange(-1);
-    close_fd(&peer);
+    gb_net_close(&peer);
     s_link.mode = MODE_NONE;
     return false;
 }
@@ -354,34 +267,11 @@ bool gb_serial_link_start_listen_on(const char* address, u16 port)
     if (s_link.mode != MODE_NONE)
         return false;
     begin_start();
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (address && *address && inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
-        link_log("bind(:%d) failed: %d", port, EINVAL);
+    u16 bound = 0;
+    const int fd = gb_net_tcp_listen(kTag, address, port, &bound);
+    if (fd < 0)
         return false;
-    }
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        link_log("socket() failed: %d", errno);
-        return false;
-    }
-    const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0) {
-        link_log("bind(:%d) failed: %d", port, errno);
-        close(fd);
-        return false;
-    }
-    if (listen(fd, 1) != 0) {
-        link_log("listen() failed: %d", errno);
-        close(fd);
-        return false;
-    }
-    socklen_t length = sizeof addr;
-    getsockname(fd, (sockaddr*)&addr, &length);
-    s_link.listen_port = ntohs(addr.sin_port);
+    s_link.listen_port = bound;
     s_link.listen_fd = fd;
     s_link.mode = MODE_LISTENING;
     link_log("Listening on TCP :%d (BGB protocol)", s_link.listen_port);
@@ -392,80 +282,18 @@ bool gb_serial_link_start_listen(u16 port) { return gb_serial_link_start_listen_
 
 u16 gb_serial_link_listen_port(void) { return s_link.mode == MODE_LISTENING ? s_link.listen_port : 0; }
 
-// A connect that gives up at the deadline; the socket is blocking again on success.
-static bool connect_with_deadline(int fd, const addrinfo* ai, const timespec& deadline)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-        if (errno != EINPROGRESS)
-            return false;
-        for (;;) {
-            pollfd pfd = {fd, POLLOUT, 0};
-            const int wait = remaining_ms(deadline);
-            const int r = wait > 0 ? poll(&pfd, 1, wait) : 0;
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r == 0) {
-                errno = ETIMEDOUT;
-                return false;
-            }
-            if (r < 0)
-                return false;
-            break;
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error != 0) {
-            errno = error;
-            return false;
-        }
-    }
-    fcntl(fd, F_SETFL, flags);
-    return true;
-}
-
 bool gb_serial_link_start_connect(const char* host, int port)
 {
     if (s_link.mode != MODE_NONE || !host)
         return false;
     begin_start();
-    char service[16];
-    snprintf(service, sizeof service, "%d", port);
-    addrinfo hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    const int gai = getaddrinfo(host, service, &hints, &results);
-    if (gai != 0) {
-        link_log("getaddrinfo(%s:%d) failed: %s", host, port, gai_strerror(gai));
+    const int fd = gb_net_tcp_connect(kTag, host, port, kConnectTimeoutMs);
+    if (fd < 0)
         return false;
-    }
-    const timespec deadline = deadline_after(kConnectTimeoutMs);
-    int fd = -1, last_error = 0;
-    for (addrinfo* ai = results; ai && fd < 0; ai = ai->ai_next) {
-        const int candidate = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-        if (candidate < 0) {
-            last_error = errno;
-            continue;
-        }
-        if (connect_with_deadline(candidate, ai, deadline)) {
-            fd = candidate;
-        } else {
-            last_error = errno;
-            close(candidate);
-        }
-    }
-    freeaddrinfo(results);
-    if (fd < 0) {
-        link_log("connect(%s:%d) failed: %d", host, port, last_error);
-        return false;
-    }
     s_link.peer_fd = fd;
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     snprintf(s_link.peer_text, sizeof s_link.peer_text, "%s", host);
-    pthread_mutex_unlock(&s_link.mutex);
+    gb_net_unlock(&s_link.mutex);
     s_link.mode = MODE_CLIENT;
     link_log("Connected to %s:%d (BGB protocol)", host, port);
     return start_thread();
@@ -480,19 +308,15 @@ void gb_serial_link_shutdown(void)
         send_packet(&bye);
     }
     // Wake the network thread wherever it waits: in accept() or in a read.
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     s_link.stop_requested = true;
-    if (s_link.peer_fd.load() >= 0)
-        shutdown(s_link.peer_fd.load(), SHUT_RDWR);
-    if (s_link.listen_fd >= 0)
-        shutdown(s_link.listen_fd, SHUT_RDWR);
-    pthread_mutex_unlock(&s_link.mutex);
-    if (s_link.thread_started)
-        pthread_join(s_link.thread, nullptr);
-    s_link.thread_started = false;
+    gb_net_wake(s_link.peer_fd.load());
+    gb_net_wake(s_link.listen_fd);
+    gb_net_unlock(&s_link.mutex);
+    gb_net_thread_join(&s_link.thread);
     int peer = s_link.peer_fd.exchange(-1);
-    close_fd(&peer);
-    close_fd(&s_link.listen_fd);
+    gb_net_close(&peer);
+    gb_net_close(&s_link.listen_fd);
     if (s_link.master_pending)
         s_link.abandoned_transfer = true;
     s_link.mode = MODE_NONE;
@@ -502,9 +326,9 @@ void gb_serial_link_shutdown(void)
     s_link.peer_running = false;
     s_link.master_pending = false;
     s_link.hello_sent = false;
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     s_link.peer_text[0] = 0;
-    pthread_mutex_unlock(&s_link.mutex);
+    gb_net_unlock(&s_link.mutex);
 }
 
 bool gb_serial_link_is_active(void) { return s_link.mode != MODE_NONE; }
@@ -518,9 +342,9 @@ bool gb_serial_link_peer_running(void) { return s_link.peer_running; }
 
 const char* gb_serial_link_peer_ip(void)
 {
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     memcpy(s_link.peer_text_copy, s_link.peer_text, sizeof s_link.peer_text_copy);
-    pthread_mutex_unlock(&s_link.mutex);
+    gb_net_unlock(&s_link.mutex);
     return s_link.peer_text_copy;
 }
 
@@ -528,10 +352,10 @@ void gb_serial_link_get_stats(GBLinkStats* out)
 {
     if (!out)
         return;
-    pthread_mutex_lock(&s_link.mutex);
+    gb_net_lock(&s_link.mutex);
     *out = s_link.stats;
     out->waiting = ring_waiting(&s_link.ring);
-    pthread_mutex_unlock(&s_link.mutex);
+    gb_net_unlock(&s_link.mutex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,9 +434,9 @@ void gb_serial_link_tick(GBContext* ctx)
     }
     for (;;) {
         GBLinkPacket packet;
-        pthread_mutex_lock(&s_link.mutex);
+        gb_net_lock(&s_link.mutex);
         const bool have = gb_link_ring_pop(&s_link.ring, &packet);
-        pthread_mutex_unlock(&s_link.mutex);
+        gb_net_unlock(&s_link.mutex);
         if (!have)
             break;
         apply_packet(ctx, &packet);
@@ -679,9 +503,9 @@ GBLinkEnvPlan gb_serial_link_plan_from_env(const char* listen, const char* conne
 
 void gb_serial_link_init_from_env(void)
 {
-    const GBLinkEnvPlan plan = gb_serial_link_plan_from_env(getenv("GB_LINK_LISTEN"),
-                                                            getenv("GB_LINK_CONNECT"),
-                                                            getenv("GB_LINK_PORT"));
+    const GBLinkEnvPlan plan = gb_serial_link_plan_from_env(gb_env(GB_ENV_GB_LINK_LISTEN),
+                                                            gb_env(GB_ENV_GB_LINK_CONNECT),
+                                                            gb_env(GB_ENV_GB_LINK_PORT));
     if (plan.action == GB_LINK_ENV_LISTEN)
         gb_serial_link_start_listen((u16)plan.port);
     else if (plan.action == GB_LINK_ENV_CONNECT)

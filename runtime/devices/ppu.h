@@ -141,9 +141,3 @@ void ppu_set_view_margins(GBPpu* ppu, int left, int right);
 extern int g_gbws_pillarbox;
 extern int g_gbws_pillarbox_left;
 extern int g_gbws_pillarbox_right;
-
-// Game hooks for the extended view: the once-per-frame update (line 0, margins in use) and the
-// background tile of a column outside 0-159 (negative: blank, positive: tile and attribute
-// given, 0: use the background map).
-void game_extended_view_update(GBContext* ctx);
-int game_extended_view_bg_tile(GBContext* ctx, int column, int line, u8* tile, u8* attribute);

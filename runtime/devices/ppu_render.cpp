@@ -24,8 +24,6 @@ int g_gbws_pillarbox_right = 0;
 
 // The game program supplies these hooks; test programs without game code get these answers
 // (no per-frame work, every margin column from the background map).
-__attribute__((weak)) void game_extended_view_update(GBContext*) {}
-__attribute__((weak)) int game_extended_view_bg_tile(GBContext*, int, int, u8*, u8*) { return 0; }
 
 namespace {
 
@@ -402,7 +400,7 @@ void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const
     const int px = (ppu->scx + x) & 255;
     const int py = (ppu->scy + ppu->ly) & 255;
     u8 tile = 0, attr = 0;
-    const int answer = game_extended_view_bg_tile(ctx, x, ppu->ly, &tile, &attr);
+    const int answer = g_gbws_hooks.game_bg_tile ? g_gbws_hooks.game_bg_tile(ctx, x, ppu->ly, &tile, &attr) : 0;
     if (answer < 0) {
         fill_blank(out, x, x + 1, 0x0000);
         return;
@@ -706,7 +704,8 @@ void render_segment(GBPpu* ppu, GBContext* ctx, int target_x)
 static void draw_margins(GBPpu* ppu, GBContext* ctx)
 {
     if (ppu->ly == 0) {
-        game_extended_view_update(ctx);
+        if (g_gbws_hooks.game_update)
+            g_gbws_hooks.game_update(ctx);
         memcpy(ppu->margin_palette_ram, ppu->bg_palette_ram, 64);
         memcpy(ppu->margin_palette_ram + 64, ppu->obj_palette_ram, 64);
         ppu->margin_bgp = ppu->bgp;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gb_env.h"
+
 ShadowVerifier g_verifier;
 
 static int s_enabled = -1; // -1 not read yet
@@ -35,7 +37,7 @@ bool psg_shadow_value_enables(const char* value)
 bool psg_shadow_enabled(void)
 {
     if (s_enabled < 0)
-        s_enabled = psg_shadow_value_enables(getenv("ZORVEK_PSG_SHADOW")) ? 1 : 0;
+        s_enabled = psg_shadow_value_enables(gb_env(GB_ENV_ZORVEK_PSG_SHADOW)) ? 1 : 0;
     return s_enabled != 0;
 }
 

@@ -163,3 +163,5 @@ const GBPageDispatch gb_page_dispatch[128] = {
 };
 
 int game_dispatch_override(GBContext*, u16) { return 0; }
+
+const GBHramRoutine gb_hram_routine = {0, 0, nullptr, nullptr, 0};

@@ -2,8 +2,6 @@
 // complete, polling the host after every slice, then present the frame and pace it.
 #include <cstdio>
 
-#include <SDL2/SDL.h>
-
 #include "host/gb_platform.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_run.h"
@@ -19,12 +17,6 @@ struct FrameTimes {
     double compose_ms;
     double present_ms;
 };
-
-double counter_ms(u64 ticks)
-{
-    const u64 freq = SDL_GetPerformanceFrequency();
-    return freq ? (double)ticks * 1000.0 / (double)freq : 0.0;
-}
 
 void add_host_times(FrameTimes* t)
 {
@@ -76,9 +68,9 @@ void tambro_frame_loop(GBContext* ctx, const TambroOptions* options)
         while (!ctx->frame_done) {
             const bool smooth = gb_platform_get_smooth_lcd_transitions();
             const u32 start_cycles = ctx->frame_cycles;
-            const u64 t0 = SDL_GetPerformanceCounter();
+            const double t0 = gb_platform_now_ms();
             gb_run_cycles(ctx, smooth ? GB_FRAME_CYCLES : 0xFFFFFFFFu);
-            times.emu_ms += counter_ms(SDL_GetPerformanceCounter() - t0);
+            times.emu_ms += gb_platform_now_ms() - t0;
             gb_platform_check_cycle_dump(ctx);
             if (!gb_platform_poll_events(ctx))
                 return;

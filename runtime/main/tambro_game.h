@@ -14,6 +14,10 @@ void TAMBRO_init(GBContext* ctx);
 extern unsigned char* rom_data;
 extern size_t rom_size;
 
+// Hands the host the game's hooks, the text catalogue and the debug server (before the host
+// starts; tests that drive the host call it too).
+void tambro_install_hooks(void);
+
 int TAMBRO_main(int argc, char** argv);
 // Runs frames until the host asks to quit or the frame limit is reached.
 void tambro_frame_loop(GBContext* ctx, const TambroOptions* options);

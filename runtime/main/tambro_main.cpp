@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "host/diag_interface.h"
+#include "diagnostics/diag_modes.h"
 #include "host/gb_platform.h"
 #include "runtime/devices/audio_debug.h"
 #include "runtime/devices/audio_stats.h"
@@ -232,6 +232,7 @@ int TAMBRO_main(int argc, char** argv)
 {
     if (!redirect_log(tambro_log_file_argument(argc, argv)))
         return 1;
+    tambro_install_hooks();
     TambroOptions options;
     tambro_options_defaults(&options);
     tambro_parse_options(argc, argv, &options);

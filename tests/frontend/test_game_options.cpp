@@ -7,8 +7,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "frontend/game_hooks.h"
 #include "frontend/game_options.h"
-#include "host/game_hooks.h"
 #include "host/host_paths.h"
 #include "host/platform_state.h"
 #include "host_test_support.h"

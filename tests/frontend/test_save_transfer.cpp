@@ -273,4 +273,62 @@ TEST_F(SaveTransfer, MenuPathThroughConfirmationAndDialogs)
     EXPECT_FALSE(file_exists(path("none.quilsave")));
 }
 
+// With no file dialog to show (no display, or no zenity on PATH), every export and import says
+// so in the status line at once, without asking the import question first.
+TEST_F(SaveTransfer, NoFilePickerIsReportedInTheStatusLine)
+{
+    s_answers = Answers{};
+    struct Kept {
+        const char* name;
+        bool set;
+        std::string value;
+    } kept[] = {{"PATH", false, ""}, {"DISPLAY", false, ""}, {"WAYLAND_DISPLAY", false, ""}};
+    for (Kept& k : kept)
+        if (const char* v = getenv(k.name)) {
+            k.set = true;
+            k.value = v;
+        }
+    const std::string empty_bin = path("bin");
+    ASSERT_EQ(mkdir(empty_bin.c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        const GBDialogs* table; // null: the desktop dialogs
+        const char* display;    // null: unset
+    } const cases[] = {
+        {"no display", nullptr, nullptr},
+        {"a display but no zenity", nullptr, ":99"},
+        {"console dialogs", gb_dialogs_console(), ":99"},
+    };
+    const int operations[] = {SAVE_TRANSFER_EXPORT_CHECKPOINT, SAVE_TRANSFER_IMPORT_CHECKPOINT,
+                              SAVE_TRANSFER_EXPORT_BATTERY, SAVE_TRANSFER_IMPORT_BATTERY};
+    setenv("PATH", empty_bin.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        gb_dialogs_set(c.table);
+        gb_save_file_dialog_set(nullptr);
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        for (int op : operations) {
+            SCOPED_TRACE(std::string(c.what) + ", operation " + std::to_string(op));
+            quil_reset_for_tests();
+            testing::internal::CaptureStderr();
+            quil_choose_file(ctx_, op);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_STREQ(quil_save_status(), "Cannot open the system file picker.");
+            EXPECT_EQ(err.find("-> No"), std::string::npos) << err; // no question was asked
+            EXPECT_TRUE(backups(dir_.path).empty());
+        }
+    }
+    gb_ui_set_language(1);
+    EXPECT_STREQ(gb_ui_text(quil_save_status()), "Die Dateiauswahl des Systems kann nicht geöffnet werden.");
+    for (const Kept& k : kept) {
+        if (k.set)
+            setenv(k.name, k.value.c_str(), 1);
+        else
+            unsetenv(k.name);
+    }
+}
+
 } // namespace

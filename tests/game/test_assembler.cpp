@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/translator/asm_model.h"
+#include "game/translator/codegen.h"
 #include "game/translator/outputs.h"
 #include "game/translator/sm83_table.h"
 
@@ -323,8 +324,8 @@ TEST(Assembler, UnreachedBytesReadFF)
     EXPECT_FALSE(p.data[1].unreached);
 }
 
-// The page switches: bank-0 pages by address, banked pages by address then bank, the HRAM page
-// by address then bank; the manifest lists every instruction start.
+// The page switches: by page into each bank's own switch (bank-0 pages ignore the bank), each
+// bank's switch by address; the manifest lists every instruction start.
 TEST(Assembler, PageSwitchesAndManifest)
 {
     const char* src = ".allow_gaps\n.bank 0\n.body $0150, $01FF\n.entry func_0150\n  nop\n  .assert $0151\n  ret\n"
@@ -334,21 +335,30 @@ TEST(Assembler, PageSwitchesAndManifest)
     Program p;
     Diagnostics d;
     ASSERT_TRUE(assemble(src, &p, &d)) << errors_of(d);
-    std::string dispatch = outputs_dispatch(p);
-    auto section = [&](const char* name) {
-        size_t a = dispatch.find(std::string("void ") + name + "(");
-        size_t b = dispatch.find("\nvoid ", a + 1);
-        return a == std::string::npos ? std::string() : dispatch.substr(a, b - a);
+    CodeLayout layout = codegen_layout(p, 256);
+    auto section = [&](const std::string& text, const std::string& name) {
+        size_t a = text.find("void " + name + "(GBContext* ctx, u16 address, u16 bank)\n{");
+        size_t b = text.find("\nvoid ", a + 1);
+        return a == std::string::npos ? std::string() : text.substr(a, b - a);
     };
-    std::string p01 = section("TAMBRO_dispatch_01");
+    std::string dispatch = outputs_dispatch(outputs_used_banks(p));
+    std::string bank0 = outputs_bank_dispatch(p, layout, 0);
+    std::string bank5 = outputs_bank_dispatch(p, layout, 5);
+    EXPECT_NE(section(dispatch, "TAMBRO_dispatch_01").find("return tambro_page_00_01(ctx, address, bank);"), std::string::npos);
+    std::string p01 = section(bank0, "tambro_page_00_01");
     EXPECT_NE(p01.find("case 0x0150:\n    case 0x0151:\n        return body_0150(ctx);"), std::string::npos) << p01;
-    std::string p40 = section("TAMBRO_dispatch_40");
-    EXPECT_NE(p40.find("case 0x05: return body_05_4000(ctx);"), std::string::npos) << p40;
-    EXPECT_NE(p40.find("case 0x06: return body_06_4000(ctx);"), std::string::npos) << p40;
-    std::string pff = section("TAMBRO_dispatch_ff");
-    EXPECT_NE(pff.find("case 0xFFA0:"), std::string::npos) << pff;
-    EXPECT_NE(pff.find("return body_ffa0(ctx);"), std::string::npos) << pff;
-    std::string p02 = section("TAMBRO_dispatch_02");
+    std::string p40 = section(dispatch, "TAMBRO_dispatch_40");
+    EXPECT_NE(p40.find("case 0x05: return tambro_page_05_40(ctx, address, bank);"), std::string::npos) << p40;
+    EXPECT_NE(p40.find("case 0x06: return tambro_page_06_40(ctx, address, bank);"), std::string::npos) << p40;
+    EXPECT_EQ(p40.find("case 0x00:"), std::string::npos) << "bank 0 is never mapped at 0x4000" << p40;
+    EXPECT_NE(section(bank5, "tambro_page_05_40").find("case 0x4000:\n    case 0x4002:\n        return body_05_4000(ctx);"),
+              std::string::npos)
+        << bank5;
+    std::string pff = section(dispatch, "TAMBRO_dispatch_ff");
+    EXPECT_NE(pff.find("case 0x00: return tambro_page_00_ff(ctx, address, bank);"), std::string::npos) << pff;
+    std::string bank0_ff = section(bank0, "tambro_page_00_ff");
+    EXPECT_NE(bank0_ff.find("case 0xffa0:\n        return body_ffa0(ctx);"), std::string::npos) << bank0_ff;
+    std::string p02 = section(bank0, "tambro_page_00_02");
     EXPECT_EQ(p02.find("switch"), std::string::npos) << "a page without code only falls back";
     EXPECT_NE(p02.find("gbt_dispatch_fallback(ctx, address, bank);"), std::string::npos);
     std::string manifest = outputs_manifest(p);
@@ -385,14 +395,15 @@ TEST(Translator, ExitStatusAndOutputs)
     std::string bad = write("bad.s", ".bank 0\n.body $100, $1FF\n  nop\n  frob\n");
     EXPECT_EQ(run("--out " + d + " " + bad, &out), 1);
     EXPECT_NE(out.find(bad + ":4: error: unknown mnemonic 'frob'"), std::string::npos) << out;
-    std::string good = write("good.s", ".bank 0\n.body $100, $101\n.entry func_0100\n  nop\n  ret\n");
-    EXPECT_EQ(run("--out " + d + " --shards 2 --rom " + d + "/out.gb " + good, &out), 0) << out;
-    for (const char* f : {"code_00.cpp", "code_01.cpp", "names.h", "dispatch.cpp", "image.cpp", "manifest.txt", "bank00.bin", "out.gb"}) {
+    std::string good = write("good.s", ".allow_gaps\n.bank 0\n.body $100, $1FF\n.entry func_0100\n  nop\n  ret\n");
+    EXPECT_EQ(run("--out " + d + " --units 2 --rom " + d + "/out.gb " + good, &out), 0) << out;
+    for (const char* f : {"code_00_00.cpp", "code_00_01.cpp", "dispatch_00.cpp", "names.h", "dispatch.cpp", "image.cpp",
+                          "manifest.txt", "bank00.bin", "out.gb"}) {
         std::string path = d + "/" + f;
         EXPECT_EQ(access(path.c_str(), R_OK), 0) << f;
         unlink(path.c_str());
     }
-    EXPECT_EQ(run("--shards 2 " + good, &out), 2) << "no output folder";
+    EXPECT_EQ(run("--units 2 " + good, &out), 2) << "no output folder";
     unlink(bad.c_str());
     unlink(good.c_str());
     rmdir(dir);

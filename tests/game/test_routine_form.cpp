@@ -110,6 +110,9 @@ TEST_F(RoutineForm, InterruptEnableRetiStopAndTheHramRoutine)
 // instruction, so the body returns one instruction later.
 TEST_F(RoutineForm, StopTestReturnsAfterTheInstructionAndResumes)
 {
+#ifdef TAMBRO_TEST_SMALL_PARTS
+    GTEST_SKIP() << "one entry runs to the end of its part, which may come before the stop test";
+#endif
     u16 request = rig_symbol("t_irq_mid.request"), next = rig_symbol("t_irq_mid.next");
     u16 after_next = (u16)(next + 2);
     for (int by_interrupt = 0; by_interrupt < 2; by_interrupt++) {

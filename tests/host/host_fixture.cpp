@@ -11,6 +11,7 @@
 #include "host/host_paths.h"
 #include "host/input.h"
 #include "host/platform_state.h"
+#include "runtime/main/tambro_game.h"
 
 void reset_host_state(void)
 {
@@ -69,6 +70,8 @@ void reset_host_state(void)
     automation_reset();
     gb_ws_forget();
     gb_host_paths_forget();
+    keybinds_forget();
+    tambro_install_hooks();
 }
 
 HostTest::HostTest() : dir_("host") {}

@@ -23,5 +23,6 @@ protected:
     GBContext* ctx_ = nullptr;
 };
 
-// Puts every host setting, input table and counter back to its program-start value.
+// Puts every host setting, input table and counter back to its program-start value, with the
+// game program's hooks installed as its main function installs them.
 void reset_host_state(void);

@@ -2,7 +2,7 @@
 # real window under Xvfb, driven by X events (screenshots in English and German are kept next to
 # the test program).
 tambro_test(test_menu_panels SOURCES test_menu_panels.cpp host_fixture.cpp
-            LIBS tambro_host_test_support tambro_main ${TAMBRO_HOST_LINK} gbrt_empty_dispatch ${TAMBRO_HOST_LINK_TAIL})
+            LIBS tambro_host_test_support tambro_main gbrt_empty_dispatch)
 tambro_test(test_menu_window SOURCES test_menu_window.cpp LIBS tambro_host_test_support)
 target_include_directories(test_menu_window SYSTEM PRIVATE /usr/include/stb)
 target_compile_definitions(test_menu_window PRIVATE TAMBRO_ACID2_EXE="${ACID2_EXE}"
@@ -12,11 +12,8 @@ if(TARGET TAMBRO_acid2)
 endif()
 
 # The game's debug commands through the real debug server.
-if(TARGET tambro_debug_client)
-  tambro_test(test_game_debug SOURCES test_game_debug.cpp host_fixture.cpp
-              LIBS tambro_debug_client tambro_host_test_support tambro_main ${TAMBRO_HOST_LINK} gbrt_empty_dispatch
-                   ${TAMBRO_HOST_LINK_TAIL})
-endif()
+tambro_test(test_game_debug SOURCES test_game_debug.cpp host_fixture.cpp
+            LIBS tambro_debug_client tambro_host_test_support tambro_main gbrt_empty_dispatch)
 
 # Key taps shorter than a menu frame.
 find_package(SDL2 REQUIRED)

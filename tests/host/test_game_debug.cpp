@@ -7,11 +7,11 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "diagnostics/debug_server.h"
+#include "diagnostics/gb_debug_server.h"
+#include "frontend/game_hooks.h"
 #include "frontend/game_options.h"
 #include "frontend/gb_ui_i18n.h"
 #include "frontend/save_transfer.h"
-#include "host/game_hooks.h"
 #include "host_fixture.h"
 #include "runtime/gb_cheats.h"
 #include "../diagnostics/debug_client.h"

@@ -15,11 +15,15 @@
 #include "host/host_internal.h"
 #include "host/host_paths.h"
 #include "host/input.h"
+#include "host/platform_hooks.h"
 #include "host/platform_state.h"
 #include "host_fixture.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_run.h"
+#include "runtime/gb_snapshot.h"
 #include "runtime/gb_timing.h"
+#include "runtime/main/tambro_game.h"
 #include "runtime/main/tambro_options.h"
 
 namespace {
@@ -167,13 +171,14 @@ TEST_F(Platform, PerGameSettingsApplyWhenTheGameIsIdentified)
     };
     const Case cases[] = {
         {"no entries keep everything", {}, 3, 1, 2, -1, false},
-        {"capital hardware ignored", {{"hardware_mode", "CGB"}}, 3, 1, 1, -1, false},
-        {"blank after hardware ignored", {{"hardware_mode", "gba "}}, 3, 1, 1, -1, false},
-        {"gba gives the GBA correction", {{"hardware_mode", "gba"}}, 4, 1, 2, -1, false},
-        {"dmg without correction key", {{"hardware_mode", "dmg"}, {"palette", "4"}}, 1, 4, 0, -1, false},
+        {"capital hardware ignored", {{"hardware_mode", "CGB"}}, 3, 1, 2, -1, false},
+        {"blank after hardware ignored", {{"hardware_mode", "gba "}}, 3, 1, 2, -1, false},
+        {"gba mode", {{"hardware_mode", "gba"}}, 4, 1, 2, -1, false},
+        {"dmg without correction key keeps it", {{"hardware_mode", "dmg"}, {"palette", "4"}}, 1, 4, 2, -1, false},
+        {"a shader alone keeps the correction", {{"shader", "smooth"}}, 3, 1, 2, -1, false},
         {"values out of range ignored", {{"palette", "5"}, {"cgb_palette", "12"}, {"color_correction", "3"}}, 3, 1, 2, -1, false},
         {"values in range", {{"cgb_palette", "11"}, {"color_correction", "0"}, {"custom_border", "yes"}}, 3, 1, 0, 11, true},
-        {"border 0 stays off", {{"custom_border", "0"}}, 3, 1, 1, -1, false},
+        {"border 0 stays off", {{"custom_border", "0"}}, 3, 1, 2, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +300,112 @@ TEST_F(ExtendedView, ArmsOnlyWhenAllowed)
     }
     unsetenv("ZORVEK_VIEW_WIDTH");
     unsetenv("ZORVEK_WS_WIP");
+}
+
+// The game's side and the layer's taps, as the machine reaches them through its table.
+struct ViewSeen {
+    int init_left = -1, init_right = -1;
+    int updates = 0, tiles = 0, margin_columns = 0;
+    u16 wram_address = 0;
+    u8 wram_value = 0;
+};
+ViewSeen s_view_seen;
+
+u16 wide_game(void) { return 200; }
+void note_init(GBContext*, int left, int right)
+{
+    s_view_seen.init_left = left;
+    s_view_seen.init_right = right;
+}
+void note_update(GBContext*) { s_view_seen.updates++; }
+int note_tile(GBContext*, int column, int, u8*, u8*)
+{
+    s_view_seen.tiles++;
+    s_view_seen.margin_columns += column < 0 || column > 159;
+    return 0;
+}
+void note_wram(GBContext*, u16 address, u8 value)
+{
+    s_view_seen.wram_address = address;
+    s_view_seen.wram_value = value;
+}
+
+TEST_F(ExtendedView, MachineReachesTheLayerAndTheGameThroughItsTable)
+{
+    s_view_seen = {};
+    GBPlatformHooks hooks = {};
+    hooks.game_max_view_width = wide_game;
+    hooks.game_extended_view_init = note_init;
+    hooks.game_extended_view_update = note_update;
+    hooks.game_extended_view_bg_tile = note_tile;
+    gb_platform_set_hooks(&hooks);
+    setenv("ZORVEK_VIEW_WIDTH", "200", 1);
+    GBContext* ctx = make_context();
+    gb_ws_connect();
+    testing::internal::CaptureStderr();
+    gb_ws_arm(ctx);
+    testing::internal::GetCapturedStderr();
+    unsetenv("ZORVEK_VIEW_WIDTH");
+    EXPECT_EQ(s_view_seen.init_left, 20);
+    EXPECT_EQ(s_view_seen.init_right, 20);
+    g_gbws_pillarbox = 0; // the game draws its margins
+
+    // A work-RAM write of the game reaches the layer's watch.
+    g_gbws_wram_write_hook = note_wram;
+    g_gbws_watch_lo = 0xC100;
+    g_gbws_watch_hi = 0xC1FF;
+    gb_write8(ctx, 0xC123, 0x42);
+    EXPECT_EQ(s_view_seen.wram_address, 0xC123);
+    EXPECT_EQ(s_view_seen.wram_value, 0x42);
+    g_gbws_wram_write_hook = nullptr;
+
+    // A frame draws the margins through the game's hooks.
+    for (int i = 0; i < 3; i++) {
+        gb_reset_frame(ctx);
+        gb_run_cycles(ctx, GB_FRAME_CYCLES);
+    }
+    EXPECT_GT(s_view_seen.updates, 0);
+    EXPECT_GT(s_view_seen.margin_columns, 0);
+    EXPECT_EQ(s_view_seen.margin_columns, s_view_seen.tiles);
+
+    // A restore makes the layer forget the object positions it followed.
+    u8* blob = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(ctx, &blob, &size));
+    g_gbws_obj_ctx_valid = true;
+    g_gbws_shadow_x16[3] = 300;
+    ASSERT_TRUE(gb_snapshot_deserialize(ctx, blob, size));
+    free(blob);
+    EXPECT_FALSE(g_gbws_obj_ctx_valid);
+    EXPECT_EQ(g_gbws_shadow_x16[3], 0);
+    EXPECT_EQ(ctx->ppu->margin_left, 20);
+    EXPECT_EQ(ctx->ppu->margin_right, 20);
+}
+
+TEST(PlatformHooks, EmptySlotsAnswerNeutrally)
+{
+    static int frames = 0;
+    GBPlatformHooks hooks = {};
+    hooks.game_on_frame = [](GBContext*) { frames++; };
+    gb_platform_set_hooks(&hooks);
+    const GBPlatformHooks* h = gb_platform_hooks();
+    h->game_on_frame(nullptr);
+    EXPECT_EQ(frames, 1);
+    const char* text = "Settings";
+    EXPECT_EQ(h->ui_text(text), text);
+    EXPECT_EQ(h->ui_label(text), text);
+    EXPECT_EQ(h->game_max_view_width(), 160);
+    EXPECT_EQ(h->game_handle_debug_cmd("ping", 1, "{}"), 0);
+    EXPECT_EQ(h->game_extended_view_bg_tile(nullptr, -1, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(h->debug_server_get_input_override(), -1);
+    EXPECT_EQ(h->debug_server_init(0), 0);
+    h->game_on_init(nullptr);
+    h->debug_server_poll();
+    gb_platform_set_hooks(nullptr);
+    h->game_on_frame(nullptr);
+    EXPECT_EQ(frames, 1) << "a null table takes every hook away";
+    EXPECT_EQ(gb_platform_hooks()->ui_text(text), text);
+    tambro_install_hooks();
 }
 
 int fake_renderer(GBContext*, u32*, int, const u32*) { return 0; }

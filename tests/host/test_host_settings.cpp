@@ -260,6 +260,13 @@ TEST_F(Keybinds, GeneratedWhenMissing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Generated " + path("keybinds.ini") + "\n");
     const std::string text = read_file(path("keybinds.ini"));
     EXPECT_EQ(text.rfind("# Game Boy Keybinds\n", 0), 0u);
+    // The comment tells what editing does, and that the menu's bindings win.
+    EXPECT_EQ(text.find("Edit key names to customize."), std::string::npos) << text;
+    EXPECT_NE(text.find("# A key changed here sets the first keyboard binding of its button while runtime_prefs.ini\n"
+                        "# has no keyboard line for it; the settings menu writes those lines, and then they win.\n"
+                        "# Uses SDL key names.\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("\n\n[controls]\na = Z\nb = X\nselect = Right Shift\nstart = Return\n"), std::string::npos);
     EXPECT_NE(text.find("turbo = Tab\n"), std::string::npos);
 }
@@ -298,6 +305,87 @@ TEST_F(Keybinds, ConflictIsReported)
     load("[controls]\nb = Z\n");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("[Keybinds] Conflict: \"Z\" drove both b and a; kept b, dropped a\n"), std::string::npos) << out;
+}
+
+// A file written before keeps its keys and every byte but the comment that promised too much.
+TEST_F(Keybinds, OldPromiseIsReplacedInAnExistingFile)
+{
+    const std::string old_text = "# Game Boy Keybinds\r\n"
+                                 "# Edit key names to customize. Uses SDL key names.\n"
+                                 "# Common: Z, X, Tab, Return, Up, Down, Left, Right\n\n"
+                                 "[controls]\na = Q\n";
+    testing::internal::CaptureStdout();
+    load(old_text);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(path("keybinds.ini")),
+              "# Game Boy Keybinds\r\n"
+              "# A key changed here sets the first keyboard binding of its button while runtime_prefs.ini\n"
+              "# has no keyboard line for it; the settings menu writes those lines, and then they win.\n"
+              "# Uses SDL key names.\n"
+              "# Common: Z, X, Tab, Return, Up, Down, Left, Right\n\n"
+              "[controls]\na = Q\n");
+    EXPECT_EQ(keybinds_scancode("a"), SDL_SCANCODE_Q);
+    // A user's own comment that merely contains the words is left alone.
+    const std::string own = "# mine: # Edit key names to customize. Uses SDL key names.\n[controls]\n";
+    testing::internal::CaptureStdout();
+    load(own);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(path("keybinds.ini")), own);
+}
+
+// What the game's keyboard bindings become from the key-binding file and the preferences file:
+// a key moved in the key-binding file drives the first slot of its button unless the preferences
+// file has a line of its own for that slot.
+TEST_F(Keybinds, MovedKeysDriveTheFirstSlotUnlessThePreferencesHoldIt)
+{
+    struct Case {
+        const char* what;
+        const char* keybinds; // lines of the "[controls]" section
+        const char* prefs;
+        int action, slot;
+        GBInputBinding expected;
+    };
+    const GBInputBinding q = {GB_BINDING_KEY, SDL_SCANCODE_Q};
+    const Case cases[] = {
+        {"moved key, no preferences file", "a = Q\n", nullptr, GB_ACTION_A, 0, q},
+        {"moved key, preferences without keyboard lines", "a = Q\n", "audio.muted=1\n", GB_ACTION_A, 0, q},
+        {"the second slot keeps its default", "a = Q\n", nullptr, GB_ACTION_A, 1, {GB_BINDING_KEY, SDL_SCANCODE_J}},
+        {"the preferences' own line wins", "a = Q\n", "keyboard.a.0=key:29\n", GB_ACTION_A, 0,
+         {GB_BINDING_KEY, SDL_SCANCODE_Z}},
+        {"an emptied slot in the preferences wins", "a = Q\n", "keyboard.a.0=none\n", GB_ACTION_A, 0,
+         {GB_BINDING_NONE, 0}},
+        {"an invalid line is none of their own", "a = Q\n", "keyboard.a.0=key:600\n", GB_ACTION_A, 0, q},
+        {"a line for the second slot only", "a = Q\n", "keyboard.a.1=key:20\n", GB_ACTION_A, 0, q},
+        {"turbo is fast forward", "turbo = Q\n", nullptr, GB_ACTION_FAST_FORWARD, 0, q},
+        {"a key left at the file's default changes nothing", "select = Right Shift\n", nullptr, GB_ACTION_SELECT,
+         0, {GB_BINDING_KEY, SDL_SCANCODE_BACKSPACE}},
+        {"the untouched generated file changes nothing", nullptr, nullptr, GB_ACTION_FAST_FORWARD, 0,
+         {GB_BINDING_KEY, SDL_SCANCODE_TAB}},
+        {"the moved key takes it from the button that had it", "a = X\n", nullptr, GB_ACTION_B, 0,
+         {GB_BINDING_NONE, 0}},
+        {"and drives its own button", "a = X\n", nullptr, GB_ACTION_A, 0, {GB_BINDING_KEY, SDL_SCANCODE_X}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_host_state();
+        remove(path("keybinds.ini").c_str());
+        remove(path("runtime_prefs.ini").c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (c.keybinds)
+            load(std::string("[controls]\n") + c.keybinds);
+        else
+            keybinds_init(nullptr);
+        if (c.prefs) {
+            ASSERT_TRUE(write_file(path("runtime_prefs.ini"), c.prefs));
+        }
+        load_runtime_preferences();
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        const GBInputBinding got = g_keyboard_bindings[c.action][c.slot];
+        EXPECT_EQ(got.kind, c.expected.kind);
+        EXPECT_EQ(got.code, c.expected.code);
+    }
 }
 
 TEST_F(Keybinds, FileBesideAGivenPath)

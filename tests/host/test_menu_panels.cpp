@@ -244,6 +244,96 @@ TEST_F(MenuPanels, RandomRoomNames)
     }
 }
 
+TEST_F(MenuPanels, DirectConnectRowLayout)
+{
+    struct Case {
+        float available;
+        float field;
+        bool below;
+    } const cases[] = {
+        {800, 180, false}, // room for everything
+        {502, 180, false}, // exactly the whole row
+        {426, 142, false}, // the fields share what is left
+        {302, 80, false},  // down to the smallest field
+        {266, 95, true},   // Join on its own line, the fields share the row
+        {100, 80, true},   // never narrower than the smallest field
+    };
+    for (const Case& c : cases) {
+        const NetworkRowLayout row = network_row_layout(c.available, 180, 80, 76, 66);
+        EXPECT_FLOAT_EQ(row.field_width, c.field) << c.available;
+        EXPECT_EQ(row.button_below, c.below) << c.available;
+    }
+}
+
+// What a frame shows, read back from its vertices: words with their spaces, one line per run of
+// text, nothing that lies outside the window.
+TEST_F(MenuPanels, DrawnTextIsReadBackFromTheFrame)
+{
+    // A window shows from its second frame on.
+    for (int i = 0; i < 2; i++) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(300, 200));
+        ImGui::Begin("texts", nullptr, ImGuiWindowFlags_NoTitleBar);
+        ImGui::TextUnformatted("Nicht belegt");
+        ImGui::Button("Fast Forward (Hold)");
+        ImGui::SameLine(250);
+        ImGui::TextUnformatted("far");
+        ImGui::TextUnformatted("Zurück");
+        ImGui::SetCursorPos(ImVec2(20, 400));
+        ImGui::TextUnformatted("hidden below");
+        ImGui::End();
+        ImGui::Render();
+    }
+    EXPECT_EQ(host_menu_drawn_text(ImGui::GetDrawData()), "Nicht belegt\nFast Forward (Hold)\nfar\nZurück\n");
+    EXPECT_EQ(host_menu_drawn_text(nullptr), "");
+}
+
+// The network section in the width the settings window has at window scales 1 to 3 (and at 5):
+// both Join buttons stay in view instead of running past the window's right edge.
+TEST_F(MenuPanels, NetworkJoinButtonsStayInViewInNarrowWindows)
+{
+    g_lan_enabled = false;
+    for (float width : {160.0f, 320.0f, 480.0f, 800.0f}) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(width, 3000);
+        io.FontGlobalScale = width < 720 ? 0.95f : 1.0f;
+        const float s = io.FontGlobalScale;
+        for (int i = 0; i < 2; i++) {
+            ImGui::NewFrame();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(width, 3000));
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18 * s, 16 * s));
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(14 * s, 10 * s));
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10 * s, 10 * s));
+            ImGui::Begin("menu", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar);
+            ImGui::SetNextItemOpen(true);
+            draw_network_panel();
+            ImGui::End();
+            ImGui::PopStyleVar(3);
+            ImGui::Render();
+        }
+        std::string shown = "\n";
+        shown += host_menu_drawn_text(ImGui::GetDrawData());
+        size_t joins = 0;
+        for (size_t at = shown.find("\nJoin\n"); at != std::string::npos; at = shown.find("\nJoin\n", at + 1))
+            joins++;
+        EXPECT_EQ(joins, 2u) << width << "\n" << shown;
+    }
+}
+
+TEST_F(MenuPanels, BindingLabelsSpeakTheMenuLanguage)
+{
+    const GBInputBinding none = {GB_BINDING_NONE, 0};
+    const GBInputBinding key = {GB_BINDING_KEY, SDL_SCANCODE_Z};
+    gb_ui_set_language(0);
+    EXPECT_EQ(binding_editor_label(false, none), "Unbound");
+    gb_ui_set_language(1);
+    EXPECT_EQ(binding_editor_label(false, none), "Nicht belegt");
+    EXPECT_EQ(binding_editor_label(true, none), gb_ui_text("Press Input..."));
+    EXPECT_EQ(binding_editor_label(false, key), "Z");
+}
+
 TEST_F(MenuPanels, WholeWindowWithEverySectionInBothLanguages)
 {
     GBContext* ctx = make_context();

@@ -1,8 +1,9 @@
 // The settings menu drawn for real: the game program in a window under Xvfb (Mesa's software
 // OpenGL ES 2.0), real X key and mouse events from xdotool. The menu key opens the settings
 // window, which is read back before the swap and kept next to this program as a picture, once
-// in English and once in German; keyboard navigation switches "Show FPS" on and the preferences
-// file keeps it; a click on "Restart Game" starts the program again.
+// in English and once in German, with the texts it shows beside it; keyboard navigation
+// switches "Show FPS" on and the preferences file keeps it; a click on "Restart Game" starts the
+// program again; the binding editor speaks the menu's language.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,7 +26,7 @@ const std::string kArtifactDir = TAMBRO_ARTIFACT_DIR;
 // name (tapped: the program hands the menu a release that came within the frame of its press
 // only after that frame, so each tap is seen down for exactly one frame, however slow the frames
 // are, and never long enough to repeat) or "click:X,Y" (window coordinates). Ends with the
-// program's exit status.
+// program's exit status. "wheel:N" turns the mouse wheel N notches down over the window.
 const char* const kDriver = R"(#!/bin/sh
 exe=$1; frames=$2; shift 2
 "$exe" --limit-frames "$frames" 2> err.txt &
@@ -41,6 +42,8 @@ for k in "$@"; do
     click:*) xy=${k#click:}
              xdotool mousemove --window "$w" "${xy%,*}" "${xy#*,}"; sleep 0.2
              xdotool mousedown 1; sleep 0.15; xdotool mouseup 1;;
+    wheel:*) xdotool mousemove --window "$w" 400 300; sleep 0.1
+             xdotool click --repeat "${k#wheel:}" --delay 5 5;;
     *) xdotool key "$k";;
   esac
   sleep 0.2
@@ -79,7 +82,7 @@ double dark_share(const Picture& p)
 
 struct WindowRun {
     int status = -1;
-    std::string err, prefs;
+    std::string err, prefs, texts; // texts: what the menu showed in the picture
     Picture shot;
     bool has_shot = false;
 };
@@ -96,9 +99,10 @@ protected:
             GTEST_SKIP() << "the acid2 test ROM is not available";
     }
 
-    // The program at window scale 5 (800 x 720) with the given language, read back at frame 240.
+    // The program at window scale 5 (800 x 720) with the given language, read back at frame
+    // `readback` (240 unless given).
     WindowRun run(const std::string& language, const std::vector<std::string>& steps, const std::string& shot_name,
-            int frames = 250)
+            int frames = 250, int readback = 240)
     {
         TempDir dir("menu_window");
         write_file(dir.file("runtime_prefs.ini"), "window.scale=5\n");
@@ -111,7 +115,7 @@ protected:
             "TRAVOK_ROM_PATH=" + testrom_dir() + "/acid2/cgb-acid2.gbc", "TRAVOK_STRICT_STATIC", "TRAVOK_BENCHMARK",
             "TRAVOK_NO_LAUNCHER", "TRAVOK_HEADLESS", "TRAVOK_DEBUG_PORT", "APPIMAGE", "ZORVEK_VIEW_WIDTH",
             "ZORVEK_WS_WIP", "ZORVEK_SCREEN", "GBRT_HARDWARE_MODE", "QUIL_ASPECT", "SDL_VIDEODRIVER",
-            "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0", "TAMBRO_TEST_READBACK_FRAME=240",
+            "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0", "TAMBRO_TEST_READBACK_FRAME=" + std::to_string(readback),
             "TAMBRO_TEST_READBACK_FILE=" + shot};
         std::vector<std::string> argv = {find_on_path("xvfb-run"), "-a", "-s", "-screen 0 1024x768x24", "/bin/sh",
                                          dir.file("driver.sh"), kAcid2Exe, std::to_string(frames)};
@@ -122,6 +126,7 @@ protected:
         out.err = read_file(dir.file("err.txt"));
         out.prefs = read_file(dir.file("runtime_prefs.ini"));
         out.has_shot = load(shot, &out.shot);
+        out.texts = read_file(shot + ".txt");
         return out;
     }
 };
@@ -194,6 +199,25 @@ TEST_F(MenuWindow, RestartGameStartsTheProgramAgain)
     const WindowRun r = run("en", {"Escape", "click:400,611"}, "", 200);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count(r.err, "[SDL] Window created.\n"), 2u) << r.err;
+}
+
+// The binding editor at the end of "Advanced": the wheel takes the settings list to its end,
+// where the "Advanced" header sits just above the footer (y 558 in an 800 x 720 window); a click
+// opens it and the wheel goes on to the shortcut bindings, most of whose second slots are empty.
+TEST_F(MenuWindow, BindingEditorSpeaksTheMenuLanguage)
+{
+    const std::vector<std::string> steps = {"Escape", "wheel:60", "click:400,558", "wheel:200"};
+    const WindowRun de = run("de", steps, "menu_bindings_de.png", 620, 600);
+    ASSERT_EQ(de.status, 0) << de.err;
+    ASSERT_TRUE(de.has_shot) << de.err;
+    EXPECT_NE(de.texts.find("Stumm umschalten\n"), std::string::npos) << de.texts; // the editor is in view
+    EXPECT_GE(count(de.texts, "Nicht belegt\n"), 4u) << de.texts;
+    EXPECT_EQ(de.texts.find("Unbound"), std::string::npos) << de.texts;
+    const WindowRun en = run("en", steps, "menu_bindings_en.png", 620, 600);
+    ASSERT_EQ(en.status, 0) << en.err;
+    EXPECT_GE(count(en.texts, "Unbound\n"), 4u) << en.texts;
+    printf("screenshots: %s/menu_bindings_de.png %s/menu_bindings_en.png\n", kArtifactDir.c_str(),
+           kArtifactDir.c_str());
 }
 
 } // namespace

@@ -1,15 +1,21 @@
 // Presentation without a GL context: the colour pass on worked pixels (palette replacement, both
-// correction matrices, byte order), the frames shown by the uncounted presentations, and the
-// rewind capture on every third guest frame.
+// correction matrices, byte order), the frames shown by the uncounted presentations, the rewind
+// capture on every third guest frame, and the guest frame rate across rewinds and state loads.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "host/gb_platform.h"
-#include "host/host_neighbours.h"
+#include "host/host_internal.h"
 #include "host/platform_state.h"
 #include "host/present.h"
 #include "host_fixture.h"
+#include "runtime/gb_snapshot.h"
+#include "runtime/gb_rewind.h"
 
 namespace {
 
@@ -148,6 +154,58 @@ TEST_F(Present, RewindSnapshotsOnEveryThirdGuestFrame)
     }
     const std::vector<u64> expected = {0, 0, 1, 1, 1, 2, 2, 2, 3};
     EXPECT_EQ(captures, expected);
+    g_registered_ctx = nullptr;
+}
+
+// The frame-rate badge's figure is measured over windows of at least 500 ms of guest frames. A
+// rewind step or a state load sets the frame counter from the machine, back or far ahead: the
+// measuring window starts again there, so the figure never turns negative or absurd.
+TEST_F(Present, FrameRateAfterARewindOrAStateLoadIsNeverNegative)
+{
+    GBContext* ctx = make_context();
+    ASSERT_TRUE(gb_rewind_enable(ctx, 600, 64ull * 1024 * 1024));
+    g_registered_ctx = ctx;
+    const std::string earlier = path("earlier.state"), later = path("later.state");
+    ctx->frame_count = 2;
+    ASSERT_TRUE(gb_context_save_state_file(ctx, earlier.c_str()));
+    ctx->frame_count = 100000;
+    ASSERT_TRUE(gb_context_save_state_file(ctx, later.c_str()));
+    ctx->frame_count = 0;
+    host_present_restart_fps();
+    std::vector<u32> frame = filled(0xFF000000u);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; i++)
+            gb_platform_render_frame(frame.data());
+    };
+    auto wait_a_window = [] { SDL_Delay(520); };
+    struct Case {
+        const char* what;
+        std::function<bool()> jump;
+    } const cases[] = {
+        {"rewind step", [&] { return gb_platform_rewind(ctx, 5); }},
+        {"state from earlier", [&] { return gb_platform_load_state_path(ctx, earlier.c_str()); }},
+        {"state from later", [&] { return gb_platform_load_state_path(ctx, later.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frames(40);
+        wait_a_window();
+        frames(1); // a measured window of 40 frames
+        const double before = host_present_guest_fps();
+        EXPECT_GT(before, 0.0);
+        ASSERT_TRUE(c.jump());
+        std::vector<double> seen;
+        for (int i = 0; i < 2; i++) {
+            frames(1);
+            wait_a_window();
+            frames(1);
+            seen.push_back(host_present_guest_fps());
+        }
+        for (double fps : seen) {
+            EXPECT_GE(fps, 0.0);
+            EXPECT_LT(fps, 1000.0);
+        }
+    }
     g_registered_ctx = nullptr;
 }
 

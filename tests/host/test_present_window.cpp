@@ -282,6 +282,31 @@ TEST(PresentWindowBorder, GameInsideTheBorderWindow)
     EXPECT_GT(blended, 500);
 }
 
+// The default scale 5 with a border asks for 1280 x 1120, more than the 1024 x 768 screen: the
+// window opens at the largest scale that fits (3: 768 x 672), the border still filling it.
+TEST(PresentWindowBorder, BorderAtTheDefaultScaleFitsTheScreen)
+{
+    if (find_on_path("xvfb-run").empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    if (kAcid2Exe.empty() || !file_exists(testrom_dir() + "/acid2/cgb-acid2.gbc"))
+        GTEST_SKIP() << "the acid2 test ROM is not available";
+    WindowRun run;
+    std::string why;
+    ASSERT_TRUE(run_window("border_fit", "window.scale=5\nborder.enabled=1\nborder.file=frame.png\n", border_png(),
+                           &run, &why))
+        << why;
+    EXPECT_TRUE(contains(run.err, "[SDL] Window scale 5 does not fit the display's usable 1024x768; using scale 3\n"))
+        << run.err;
+    const Picture& s = run.shot;
+    ASSERT_EQ(s.w, 768);
+    ASSERT_EQ(s.h, 672);
+    const uint8_t red[3] = {255, 0, 0};
+    for (int x : {0, 143, 624, 767})
+        EXPECT_EQ(memcmp(s.at(x, 60), red, 3), 0) << x;
+    EXPECT_EQ(memcmp(s.at(400, 0), red, 3), 0);
+    EXPECT_EQ(memcmp(s.at(400, 671), red, 3), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shaders, PresentWindow, ::testing::Values("sharp", "smooth", "lcd"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

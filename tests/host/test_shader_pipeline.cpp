@@ -15,10 +15,10 @@
 #include "host/borders.h"
 #include "host/gb_platform.h"
 #include "host/host_internal.h"
-#include "host/host_neighbours.h"
 #include "host/platform_state.h"
 #include "host/shader_pipeline.h"
 #include "host_fixture.h"
+#include "runtime/devices/sgb.h"
 
 namespace {
 
@@ -232,6 +232,7 @@ std::vector<u32> picture(int w, int h, u32 colour) { return std::vector<u32>((si
 
 TEST_F(BorderGl, CustomBorderLoadsOnlyAtItsSize)
 {
+    g_scale = 2; // the window with a border fits the 1024 x 768 screen at this scale
     ASSERT_EQ(mkdir("borders", 0755), 0);
     ASSERT_TRUE(png_write_rgba("borders/a_big.png", 320, 240, picture(320, 240, 0xFF0000FFu).data()));
     ASSERT_TRUE(png_write_rgba("borders/b_good.PNG", 256, 224, picture(256, 224, 0xFF00FF00u).data()));
@@ -305,6 +306,7 @@ void make_border_ready(GBSgb* sgb, u32 revision, u16 colour)
 
 TEST_F(BorderGl, CartridgeBorderIsCachedAndWinsOverTheCustomBorder)
 {
+    g_scale = 2; // the window with a border fits the 1024 x 768 screen at this scale
     GBContext* ctx = make_context();
     g_registered_ctx = ctx;
     snprintf(g_active_game_id, sizeof g_active_game_id, "%s", "TAMBRO");

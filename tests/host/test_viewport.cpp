@@ -45,6 +45,67 @@ TEST(Viewport, WorkedExamples)
     }
 }
 
+// Rows of display areas, presets and borders: the window (with its decorations) stays within
+// the usable area, at the largest scale that fits, and never starts above or left of it.
+TEST(WindowPreset, FitsTheUsableAreaOfTheDisplay)
+{
+    struct Case {
+        const char* what;
+        ViewportRect usable;
+        int frame[4]; // top, left, bottom, right
+        int scale, bw, bh;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"5x fits 1080p", {0, 0, 1920, 1050}, {0, 0, 0, 0}, 5, 160, 144, {560, 165, 800, 720, 5}},
+        {"5x with a border on 1080p drops to 4x", {0, 0, 1920, 1050}, {0, 0, 0, 0}, 5, 256, 224,
+         {448, 77, 1024, 896, 4}},
+        {"title bar counts", {0, 0, 1920, 1080}, {37, 0, 0, 0}, 5, 256, 224, {448, 110, 1024, 896, 4}},
+        {"8x on 1080p drops to 7x", {0, 0, 1920, 1080}, {0, 0, 0, 0}, 8, 160, 144, {400, 36, 1120, 1008, 7}},
+        {"border on 1024x768 drops to 3x", {0, 0, 1024, 768}, {0, 0, 0, 0}, 5, 256, 224, {128, 48, 768, 672, 3}},
+        {"second display to the right and below", {1920, 200, 1280, 1024}, {30, 2, 2, 2}, 8, 160, 144,
+         {2080, 294, 960, 864, 6}},
+        {"display left of the primary", {-1280, 0, 1280, 720}, {0, 0, 0, 0}, 5, 160, 144, {-1040, 0, 800, 720, 5}},
+        {"nothing fits: 1x at the top left corner", {0, 0, 150, 100}, {20, 4, 4, 4}, 5, 256, 224,
+         {4, 20, 256, 224, 1}},
+        {"scale 1 asked", {0, 0, 1920, 1080}, {0, 0, 0, 0}, 1, 160, 144, {880, 468, 160, 144, 1}},
+        {"unknown area keeps the preset", {0, 0, 0, 0}, {0, 0, 0, 0}, 6, 256, 224, {0, 0, 1536, 1344, 6}},
+        {"widened picture", {0, 0, 1366, 768}, {0, 0, 0, 0}, 5, 168, 144, {263, 24, 840, 720, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowPlacement p = window_preset_placement(c.bw, c.bh, c.scale, c.usable, c.frame);
+        EXPECT_EQ(p.x, c.expected.x);
+        EXPECT_EQ(p.y, c.expected.y);
+        EXPECT_EQ(p.w, c.expected.w);
+        EXPECT_EQ(p.h, c.expected.h);
+        EXPECT_EQ(p.scale, c.expected.scale);
+        if (c.usable.w > 0) {
+            // Never above or left of the usable area; inside it whenever scale 1 fits at all.
+            EXPECT_GE(p.x - c.frame[1], c.usable.x);
+            EXPECT_GE(p.y - c.frame[0], c.usable.y);
+            if (c.bw + c.frame[1] + c.frame[3] <= c.usable.w && c.bh + c.frame[0] + c.frame[2] <= c.usable.h) {
+                EXPECT_LE(p.x + p.w + c.frame[3], c.usable.x + c.usable.w);
+                EXPECT_LE(p.y + p.h + c.frame[2], c.usable.y + c.usable.h);
+            }
+        }
+    }
+}
+
+// A remembered size (leaving fullscreen) keeps its size and is centred the same way.
+TEST(WindowPreset, RememberedSizeIsCentredWithinTheArea)
+{
+    const int frame[4] = {30, 1, 1, 1};
+    const WindowPlacement a = window_place_size(1000, 900, ViewportRect{0, 0, 1920, 1050}, frame);
+    EXPECT_EQ(a.x, 1 + (1918 - 1000) / 2);
+    EXPECT_EQ(a.y, 30 + (1019 - 900) / 2);
+    EXPECT_EQ(a.w, 1000);
+    EXPECT_EQ(a.h, 900);
+    const WindowPlacement b = window_place_size(2000, 1200, ViewportRect{0, 40, 1920, 1040}, frame);
+    EXPECT_EQ(b.x, 1);
+    EXPECT_EQ(b.y, 70);
+}
+
 TEST(Viewport, ModeNames)
 {
     EXPECT_STREQ(viewport_mode_name(0), "Pixel Perfect");

@@ -205,14 +205,15 @@ protected:
         return std::nullopt;
     }
 
+    // The status-4 message names the ROM file the launcher reads, beside the launcher.
     std::string rom_message(const std::string& digest) const {
         return "The required QELD ROM is missing or does not match this port. "
-               "Run the installer again and select the exact ROM listed in Installation.html. "
+               "Put the exact ROM at this path: " + install + "/game.gbc "
                "Expected SHA-256: " + digest;
     }
     std::string rom_message_de(const std::string& digest) const {
         return "Die erforderliche QELD-ROM fehlt oder passt nicht zu diesem Port. "
-               "Starte die Installation erneut und waehle die in Installation.html genannte ROM. "
+               "Lege genau diese ROM unter diesem Pfad ab: " + install + "/game.gbc "
                "Erwarteter SHA-256: " + digest;
     }
 

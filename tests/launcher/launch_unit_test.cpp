@@ -104,9 +104,9 @@ TEST(LaunchMessages, EnglishCatalogue) {
     EXPECT_EQ(launch::message_no_data_folder(), "The user-data folder could not be found.");
     EXPECT_EQ(launch::message_data_folder_not_created("/d"), "The user-data folder could not be created:\n/d");
     const std::string digest(64, 'a');
-    EXPECT_EQ(launch::message_rom(digest),
+    EXPECT_EQ(launch::message_rom("/opt/TAMBRO/game.gbc", digest),
               "The required QELD ROM is missing or does not match this port.\n\n"
-              "Run the installer again and select the exact ROM listed in Installation.html.\n\n"
+              "Put the exact ROM at this path:\n/opt/TAMBRO/game.gbc\n\n"
               "Expected SHA-256:\n" + digest);
     EXPECT_EQ(launch::message_game_missing(), "The game executable is missing. Reinstall the application.");
     EXPECT_EQ(launch::message_runtime_missing("libz.so.1"),
@@ -118,7 +118,7 @@ TEST(LaunchMessages, EnglishCatalogue) {
 }
 
 TEST(LaunchMessages, EmptyDigestSettingIsNamed) {
-    const std::string text = launch::message_rom("");
+    const std::string text = launch::message_rom("/opt/TAMBRO/game.gbc", "");
     EXPECT_NE(text.find("TAMBRO_ROM_SHA256"), std::string::npos);
     EXPECT_NE(launch::to_german(text).find("TAMBRO_ROM_SHA256"), std::string::npos);
     EXPECT_NE(launch::to_german(text).find("(keiner: die Build-Einstellung TAMBRO_ROM_SHA256 ist leer)"), std::string::npos);
@@ -128,9 +128,9 @@ TEST(LaunchMessages, GermanCatalogue) {
     const std::string digest(64, 'b');
     EXPECT_EQ(launch::to_german(launch::message_data_folder_not_created("/d")),
               "Der Benutzerdatenordner konnte nicht erstellt werden:\n/d");
-    EXPECT_EQ(launch::to_german(launch::message_rom(digest)),
+    EXPECT_EQ(launch::to_german(launch::message_rom("/opt/TAMBRO/game.gbc", digest)),
               "Die erforderliche QELD-ROM fehlt oder passt nicht zu diesem Port.\n\n"
-              "Starte die Installation erneut und waehle die in Installation.html genannte ROM.\n\n"
+              "Lege genau diese ROM unter diesem Pfad ab:\n/opt/TAMBRO/game.gbc\n\n"
               "Erwarteter SHA-256:\n" + digest);
     // The whole text is replaced before "Reinstall the application." is tried, which then finds nothing.
     EXPECT_EQ(launch::to_german(launch::message_game_missing()), "Die Spieldatei fehlt. Installiere die Anwendung erneut.");

@@ -197,8 +197,9 @@ TEST_F(Cartridge, ClockRecordRefusedOrHalted)
         store.rtc["TAMBRO"] = rec;
         GBContext* ctx = machine_with_callbacks(cart, "TAMBRO");
         EXPECT_EQ(ctx->rtc.s, c.expect_s) << c.what;
-        if (c.expect_s)
+        if (c.expect_s) {
             EXPECT_EQ(ctx->rtc.dl, 0) << c.what;
+        }
         ctx->callbacks.save_battery_ram = nullptr;
         gb_context_destroy(ctx);
     }

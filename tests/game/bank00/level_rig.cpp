@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/gb_bus.h"
 
 std::vector<u8> level_cartridge()
@@ -20,8 +22,10 @@ std::vector<u8> level_cartridge()
 
 void level_stub_then(std::vector<u8>* rom, u16 bank, u16 addr, u8 id, const std::vector<u8>& tail)
 {
-    std::vector<u8> bytes = {0x3E, id, 0xCD, (u8)kLevelLogRoutine, (u8)(kLevelLogRoutine >> 8)};
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    const u8 head[] = {0x3E, id, 0xCD, (u8)kLevelLogRoutine, (u8)(kLevelLogRoutine >> 8)};
+    std::vector<u8> bytes(sizeof head + tail.size());
+    std::copy(head, head + sizeof head, bytes.begin());
+    std::copy(tail.begin(), tail.end(), bytes.begin() + sizeof head);
     rig_place(rom, bank, addr, bytes);
 }
 

@@ -1,10 +1,12 @@
 // Save-state files: atomic replacement, size limits, and the rewind ring cleared by a load.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/gb_atomic_file.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot.h"
 #include "snapshot_support.h"
@@ -112,6 +114,39 @@ TEST_F(StateFile, ALoadClearsTheRewindRingARefusalDoesNot)
     EXPECT_EQ(0u, info.count);
     EXPECT_EQ(0u, info.bytes_used);
     EXPECT_EQ(2u, info.captures);
+}
+
+// The one atomic writer of the program (save states, checkpoints, preferences, battery files):
+// a failure keeps the old file, leaves no temporary file behind and says why in errno.
+TEST(AtomicFile, FailureKeepsTheOldFileAndTellsWhy)
+{
+    TempDir dir;
+    const std::string kept = dir.file("kept");
+    ASSERT_TRUE(gb_write_file_atomic(kept.c_str(), "old", 3));
+    ASSERT_TRUE(gb_write_file_atomic(kept.c_str(), "new!", 4));
+    Bytes now;
+    ASSERT_TRUE(read_bytes(kept, &now));
+    EXPECT_EQ(now, Bytes({'n', 'e', 'w', '!'}));
+    EXPECT_NE(0, access((kept + ".tmp").c_str(), F_OK));
+
+    const std::string folder = dir.file("a-folder");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    struct Case {
+        std::string path;
+        int reason;
+    } cases[] = {
+        {dir.file("missing/file"), ENOENT}, // the temporary file cannot be made
+        {folder, EISDIR},                   // the rename over a folder fails
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_FALSE(gb_write_file_atomic(c.path.c_str(), "x", 1)) << c.path;
+        EXPECT_EQ(errno, c.reason) << c.path;
+        EXPECT_NE(0, access((c.path + ".tmp").c_str(), F_OK)) << c.path;
+    }
+    struct stat st = {};
+    ASSERT_EQ(0, stat(folder.c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 } // namespace
