@@ -350,6 +350,9 @@ bool gb_context_load_rom(GBContext* ctx, const u8* data, size_t size)
         memcpy(copy, data, size);
     ctx->rom = copy;
     ctx->rom_size = size;
+    // The bank controller is the one the header names; an image too short to name one gets
+    // the plain bank register.
+    ctx->mbc_type = size > 0x147 ? copy[0x147] : 0;
     report_header_problems(copy, size);
     gb_sha256(copy, size, ctx->rom_sha256);
     gb_rewind_clear(ctx);

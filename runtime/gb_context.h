@@ -239,6 +239,7 @@ bool gb_boot_start(GBContext* ctx);
 bool gb_boot_dispatch(GBContext* ctx, u16 pc);
 
 // Cartridge image, battery RAM and clock persistence.
+// Also selects the bank controller that header byte 0x147 names (`mbc_type`).
 bool gb_context_load_rom(GBContext* ctx, const u8* data, size_t size);
 bool gb_context_load_boot_rom(GBContext* ctx, const u8* data, size_t size);
 bool gb_context_save_ram(GBContext* ctx);

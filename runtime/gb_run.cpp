@@ -48,38 +48,44 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget)
         ran = ctx->cycles - start;
         if (ran > GB_FRAME_CYCLES && (ctx->frame_done || !lcd_on(ctx) || ran > 140000))
             break;
-        if (ctx->halted && irq_pending(ctx))
-            ctx->halted = 0;
-        ctx->stopped = 0;
-        bool wait = false;
-        if (ctx->stop_mode_active) {
-            if (gb_stop_should_resume(ctx))
-                ctx->stop_mode_active = 0;
-            else
-                wait = true;
-        }
-        if (ctx->halted && !wait) {
-            // HALT waits here for most of a frame. While nothing is pending, the frame is not
-            // complete and no slice limit is near, every pass of this loop would do exactly
-            // this, so repeat it without the checks that cannot fire.
-            do {
-                ctx->stopped = 0;
-                gb_tick_fast(ctx, 4, true);
-                run_loop_catch_up(ctx);
-                ran = ctx->cycles - start;
-            } while (ctx->halted && !irq_pending(ctx) && !ctx->frame_done && !(budget && ran >= budget) &&
-                     ran <= GB_FRAME_CYCLES);
-            continue;
-        }
-        if (wait)
-            gb_tick_fast(ctx, 4, true);
-        else
-            gb_step(ctx);
-        run_loop_catch_up(ctx);
+        gb_run_pass(ctx, start, budget);
     }
     ctx->run_budget = saved_budget;
     ctx->run_budget_start = saved_start;
     return ctx->cycles - start;
+}
+
+void gb_run_pass(GBContext* ctx, u32 start, u32 budget)
+{
+    if (ctx->halted && irq_pending(ctx))
+        ctx->halted = 0;
+    ctx->stopped = 0;
+    bool wait = false;
+    if (ctx->stop_mode_active) {
+        if (gb_stop_should_resume(ctx))
+            ctx->stop_mode_active = 0;
+        else
+            wait = true;
+    }
+    if (ctx->halted && !wait) {
+        // HALT waits here for most of a frame. While nothing is pending, the frame is not
+        // complete and no slice limit is near, every pass of this loop would do exactly
+        // this, so repeat it without the checks that cannot fire.
+        u32 ran;
+        do {
+            ctx->stopped = 0;
+            gb_tick_fast(ctx, 4, true);
+            run_loop_catch_up(ctx);
+            ran = ctx->cycles - start;
+        } while (ctx->halted && !irq_pending(ctx) && !ctx->frame_done && !(budget && ran >= budget) &&
+                 ran <= GB_FRAME_CYCLES);
+        return;
+    }
+    if (wait)
+        gb_tick_fast(ctx, 4, true);
+    else
+        gb_step(ctx);
+    run_loop_catch_up(ctx);
 }
 
 u32 gb_step(GBContext* ctx)

@@ -3,6 +3,11 @@
 #include "runtime/gb_context.h"
 
 u32 gb_run_cycles(GBContext* ctx, u32 budget);
+// One pass of gb_run_cycles after its slice checks: wake a halted CPU on a pending interrupt,
+// the STOP wait, the HALT wait (repeated until an interrupt is pending, the frame is complete or
+// the slice that began at `start` has used `budget` or a frame's worth of cycles) or one
+// gb_step, then the LCD catch-up. The game-code tests drive the machine with it.
+void gb_run_pass(GBContext* ctx, u32 start, u32 budget);
 u32 gb_step(GBContext* ctx);
 u32 gb_debug_step(GBContext* ctx, int mode);
 void gbrt_dispatch(GBContext* ctx, u16 pc);

@@ -36,8 +36,6 @@ void TAMBRO_init(GBContext* ctx)
     free(rom_data);
     rom_data = image;
     rom_size = size;
-    if (size > 0x147)
-        ctx->mbc_type = image[0x147];
     // The reset clears the clock chip, but the clock record was just read from the player's
     // ".rtc" file with the cartridge; losing it here would write a zeroed clock back later.
     const GBRtc clock = ctx->rtc;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/gb_interp.h"
+#include "tests/support/cart_header.h"
 #include "tests/support/rom_run.h"
 
 GBConfig diag_game_config()
@@ -24,18 +25,20 @@ GBContext* diag_machine(const std::vector<u8>& rom, const GBConfig& config)
         return nullptr;
     gb_context_set_save_id(ctx, "TAMBRO");
     gb_context_load_rom(ctx, rom.data(), rom.size());
-    ctx->mbc_type = rom.size() > 0x147 ? rom[0x147] : 0;
     gb_context_reset(ctx, true);
     return ctx;
 }
 
-std::vector<u8> diag_code_rom(const std::vector<u8>& code)
+std::vector<u8> diag_code_rom(const std::vector<u8>& code, u8 type, u8 ram_code)
 {
     std::vector<u8> rom(0x8000, 0x00);
-    const u8 entry[4] = {0x00, 0xC3, 0x50, 0x01}; // NOP; JP 0x0150
-    memcpy(&rom[0x100], entry, sizeof entry);
-    memcpy(&rom[0x134], "DIAGTEST", 8);
-    rom[0x143] = 0xC0;
+    TambroCartHeader h;
+    h.title = "DIAGTEST";
+    h.cgb = 0xC0;
+    h.type = type;
+    h.ram_code = ram_code;
+    h.entry = 0x0150;
+    tambro_write_cart_header(rom.data(), rom.size(), h);
     if (!code.empty())
         memcpy(&rom[0x150], code.data(), code.size());
     return rom;

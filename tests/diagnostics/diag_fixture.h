@@ -13,8 +13,9 @@ GBConfig diag_game_config();
 // post-boot state; destroy with gb_context_destroy.
 GBContext* diag_machine(const std::vector<u8>& rom, const GBConfig& config = diag_game_config());
 
-// A 32 KiB cartridge without a controller: the entry point jumps to 0x0150, where code starts.
-std::vector<u8> diag_code_rom(const std::vector<u8>& code);
+// A 32 KiB colour-only cartridge ("DIAGTEST") of the given controller type and RAM size code
+// (none by default): the entry point jumps to 0x0150, where code starts.
+std::vector<u8> diag_code_rom(const std::vector<u8>& code, u8 type = 0x00, u8 ram_code = 0x00);
 
 // A public conformance ROM by its path under the ROM folder; empty when it cannot be read.
 std::vector<u8> diag_testrom(const char* relative);

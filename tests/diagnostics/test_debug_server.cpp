@@ -27,9 +27,8 @@ void pump() { gb_debug_server_poll(); }
 // A machine whose ROM and cartridge RAM hold marks where a wrapped bank product would land.
 GBContext* marked_machine()
 {
-    std::vector<u8> rom = diag_code_rom({0x18, 0xFE}); // JR -2
-    rom[0x147] = 0x03;                                  // MBC1 with RAM and battery
-    rom[0x149] = 0x02;                                  // 8 KiB of RAM
+    // JR -2, on MBC1 with 8 KiB of battery-backed RAM.
+    std::vector<u8> rom = diag_code_rom({0x18, 0xFE}, 0x03, 0x02);
     rom[0x0000] = 0xAB;
     rom[0x4000] = 0x11;
     GBContext* ctx = diag_machine(rom);

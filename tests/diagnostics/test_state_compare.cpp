@@ -13,10 +13,7 @@ namespace {
 
 std::vector<u8> rom_with_ram()
 {
-    std::vector<u8> rom = diag_code_rom({0x18, 0xFE});
-    rom[0x147] = 0x02;
-    rom[0x149] = 0x02;
-    return rom;
+    return diag_code_rom({0x18, 0xFE}, 0x02, 0x02); // MBC1 with 8 KiB of RAM
 }
 
 struct Compare : ::testing::Test {

@@ -15,10 +15,7 @@ namespace {
 // A cartridge with 8 KiB of cartridge RAM, so every area has something to hash.
 std::vector<u8> rom_with_ram()
 {
-    std::vector<u8> rom = diag_code_rom({0x18, 0xFE});
-    rom[0x147] = 0x02;
-    rom[0x149] = 0x02;
-    return rom;
+    return diag_code_rom({0x18, 0xFE}, 0x02, 0x02); // MBC1 with 8 KiB of RAM
 }
 
 struct StateHash : ::testing::Test {

@@ -64,9 +64,10 @@ protected:
     // A cartridge of the given type and RAM-size bytes.
     GBContext* make(uint8_t type, uint8_t ram)
     {
-        std::string rom = build_test_rom({0x18, 0xFE});
-        rom[0x147] = (char)type;
-        rom[0x149] = (char)ram;
+        TambroCartHeader header = test_rom_header();
+        header.type = type;
+        header.ram_code = ram;
+        std::string rom = build_test_rom({0x18, 0xFE}, {}, header);
         GBConfig config = {};
         config.model = 1;
         config.cgb_supported = 1;

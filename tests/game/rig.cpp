@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "game/support/game_hooks.h"
 #include "game/support/game_image.h"
@@ -13,107 +17,176 @@
 #include "runtime/gb_ops.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
+#include "tests/game/rig_coverage.h"
+#include "tests/support/cart_header.h"
 
 namespace {
 
-// The calls in progress, one per machine; the override hook ends a call at the sentinel.
-struct ActiveCall {
+// What the rig knows of one machine: its call in progress, whether it is a twin's interpreter
+// side, its stubs, and what its dispatcher saw.
+struct Machine {
     const GBContext* ctx = nullptr;
+    bool reference = false;
+    bool calling = false;
     u16 sp = 0;
     bool returned = false;
     bool bad_sp = false;
+    std::vector<RigStubSite> stubs;
+    std::vector<RigCall> calls;
+    std::set<u32> unexplained; // bank << 16 | address
 };
 
-constexpr int kMaxCalls = 8;
-ActiveCall s_calls[kMaxCalls];
-const GBContext* s_references[kMaxCalls];
+std::vector<std::unique_ptr<Machine>> s_machines;
+std::set<u16> s_watched;
+std::map<u16, RigInterceptFn> s_intercepts;
+bool s_run_ended = false;
 
-ActiveCall* call_of(const GBContext* ctx)
+Machine* machine_of(const GBContext* ctx)
 {
-    for (auto& c : s_calls)
-        if (c.ctx == ctx)
-            return &c;
+    for (auto& m : s_machines)
+        if (m->ctx == ctx)
+            return m.get();
     return nullptr;
 }
 
-int sentinel_override(GBContext* ctx, u16 pc)
+// A fresh record for a new machine (a destroyed machine's address may come back).
+Machine* adopt(const GBContext* ctx)
 {
-    if (pc != kRigSentinel)
-        return 0;
-    ActiveCall* c = call_of(ctx);
-    if (!c)
-        return 0;
-    if (ctx->sp == c->sp)
-        c->returned = true;
-    else
-        c->bad_sp = true;
-    ctx->stopped = 1;
-    return 1;
+    Machine* m = machine_of(ctx);
+    if (!m) {
+        s_machines.push_back(std::make_unique<Machine>());
+        m = s_machines.back().get();
+    }
+    *m = Machine();
+    m->ctx = ctx;
+    return m;
 }
 
-bool is_reference(const GBContext* ctx)
+// Every instruction start of the linked image, one bit per ROM address of each bank.
+struct StartMap {
+    std::vector<u8> bits = std::vector<u8>((size_t)kRigBanks * 0x4000 / 8);
+    std::vector<u16> cover; // the start that covers each address, 0xFFFF for none (per bank)
+    StartMap()
+    {
+        cover.assign((size_t)kRigBanks * 0x4000, 0xFFFF);
+        for (u32 i = 0; i < tambro_code_start_count; i++) {
+            const TambroCodeStart& s = tambro_code_starts[i];
+            if (s.bank >= kRigBanks || s.addr >= 0x8000 || (s.bank != 0) != (s.addr >= 0x4000))
+                continue;
+            size_t at = index(s.bank, s.addr);
+            bits[at / 8] |= (u8)(1 << (at % 8));
+            for (u32 k = 0; k < s.len && (s.addr & 0x3FFF) + k < 0x4000; k++)
+                cover[at + k] = s.addr;
+        }
+    }
+    static size_t index(u16 bank, u16 addr) { return (size_t)bank * 0x4000 + (addr & 0x3FFF); }
+    bool is_start(u16 bank, u16 addr) const
+    {
+        size_t at = index(bank, addr);
+        return bits[at / 8] >> (at % 8) & 1;
+    }
+};
+
+const StartMap& starts()
 {
-    for (const GBContext* r : s_references)
-        if (r && r == ctx)
+    static const StartMap map;
+    return map;
+}
+
+bool in_stub(const Machine* m, u16 bank, u16 pc)
+{
+    for (const RigStubSite& s : m->stubs)
+        if (s.bank == bank && pc >= s.addr && pc < s.addr + s.len)
             return true;
     return false;
+}
+
+bool is_stub_entry(const Machine* m, u16 bank, u16 pc)
+{
+    for (const RigStubSite& s : m->stubs)
+        if (s.bank == bank && s.addr == pc)
+            return true;
+    return false;
+}
+
+// The dispatcher asks before every dispatch: a call's return to the sentinel ends it; calls of
+// stubs and watched addresses are recorded; what runs translated is noted for the coverage;
+// instruments run in place of the code.
+int rig_dispatch_hook(GBContext* ctx, u16 pc)
+{
+    Machine* m = machine_of(ctx);
+    if (pc == kRigSentinel && m && m->calling) {
+        if (ctx->sp == m->sp)
+            m->returned = true;
+        else
+            m->bad_sp = true;
+        ctx->stopped = 1;
+        return 1;
+    }
+    const u16 bank = pc < 0x4000 ? 0 : ctx->rom_bank;
+    auto intercept = s_intercepts.find(pc);
+    if (m) {
+        if (s_watched.count(pc) || (pc < 0x8000 && is_stub_entry(m, bank, pc)))
+            m->calls.push_back({pc, (u8)ctx->rom_bank});
+        if (pc < 0x8000 && bank < kRigBanks && !m->reference && intercept == s_intercepts.end()) {
+            if (starts().is_start(bank, pc))
+                rig_coverage_note_dispatch(bank, pc);
+            else if (!in_stub(m, bank, pc))
+                m->unexplained.insert((u32)bank << 16 | pc);
+        }
+    }
+    if (intercept == s_intercepts.end())
+        return 0;
+    intercept->second(ctx);
+    return 1;
 }
 
 // The reference machine of a twin runs everything in the interpreter.
 void route_dispatch(GBContext* ctx, u16 pc)
 {
-    if (is_reference(ctx))
+    const Machine* m = machine_of(ctx);
+    if (m && m->reference)
         tambro_interp_only_dispatch(ctx, pc);
     else
         gb_dispatch(ctx, pc);
 }
 
-void forget(const GBContext* ctx)
-{
-    for (auto& c : s_calls)
-        if (c.ctx == ctx)
-            c = ActiveCall();
-    for (auto& r : s_references)
-        if (r == ctx)
-            r = nullptr;
-}
+const std::vector<RigCall> kNoCalls;
 
 } // namespace
 
-std::vector<u8> rig_cartridge()
+RigCart rig_cartridge()
 {
-    std::vector<u8> rom((size_t)kRigBanks * 0x4000, 0xFF);
+    RigCart cart;
+    std::vector<u8>& rom = cart.rom;
+    rom.assign((size_t)kRigBanks * 0x4000, 0xFF);
     for (u32 i = 0; i < tambro_image_bank_count; i++) {
         const TambroImageBank& b = tambro_image_banks[i];
         if (b.bank < kRigBanks)
             memcpy(&rom[(size_t)b.bank * 0x4000], b.bytes, 0x4000);
     }
-    static const char title[] = "TAMBRO TEST";
-    memset(&rom[0x134], 0, 0x143 - 0x134);
-    memcpy(&rom[0x134], title, sizeof title - 1);
-    rom[0x143] = 0xC0; // colour only
-    rom[0x147] = 0x1B; // MBC5 + RAM + battery
-    rom[0x148] = 0x05; // 1 MiB, 64 banks
-    rom[0x149] = 0x03; // 32 KiB RAM
-    u8 x = 0;
-    for (int i = 0x134; i <= 0x14C; i++)
-        x = (u8)(x - rom[i] - 1);
-    rom[0x14D] = x;
-    return rom;
+    TambroCartHeader h;
+    h.title = "TAMBRO TEST";
+    h.cgb = 0xC0;      // colour only
+    h.type = 0x1B;     // MBC5 + RAM + battery
+    h.ram_code = 0x03; // 32 KiB
+    tambro_write_cart_header(rom.data(), rom.size(), h);
+    return cart;
 }
 
-void rig_place(std::vector<u8>* rom, u16 bank, u16 addr, const std::vector<u8>& bytes)
+void rig_place(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& bytes)
 {
-    size_t base = (size_t)bank * 0x4000 + (addr & 0x3FFF);
-    ASSERT_LE(base + bytes.size(), rom->size());
-    memcpy(&(*rom)[base], bytes.data(), bytes.size());
+    size_t base = (size_t)(addr < 0x4000 ? 0 : bank) * 0x4000 + (addr & 0x3FFF);
+    ASSERT_LE(base + bytes.size(), cart->rom.size());
+    memcpy(&cart->rom[base], bytes.data(), bytes.size());
 }
 
-GBContext* rig_machine(const std::vector<u8>& rom)
+GBContext* rig_machine(const RigCart& cart)
 {
-    g_game_dispatch_override_hook = sentinel_override;
+    g_game_dispatch_override_hook = rig_dispatch_hook;
     g_gbrt_dispatch = route_dispatch;
     gbrt_interp_fallback_logging = 0;
+    rig_coverage_arm();
     GBConfig c = {};
     c.model = 1;
     c.cgb_supported = 1;
@@ -125,13 +198,23 @@ GBContext* rig_machine(const std::vector<u8>& rom)
     if (!ctx)
         return nullptr;
     ctx->hardware_kind = 3;
-    ctx->mbc_type = rom[0x147];
-    gb_context_load_rom(ctx, rom.data(), rom.size());
+    gb_context_load_rom(ctx, cart.rom.data(), cart.rom.size());
     gb_boot_start(ctx);
     gb_write8(ctx, 0x0000, 0x0A);
     rig_select_bank(ctx, 1);
     ctx->io[GB_IE_INDEX] = 0;
+    adopt(ctx)->stubs = cart.stubs;
     return ctx;
+}
+
+void rig_destroy(GBContext* ctx)
+{
+    if (!ctx)
+        return;
+    s_machines.erase(std::remove_if(s_machines.begin(), s_machines.end(),
+                                    [&](const std::unique_ptr<Machine>& m) { return m->ctx == ctx; }),
+                     s_machines.end());
+    gb_context_destroy(ctx);
 }
 
 void rig_select_bank(GBContext* ctx, u8 bank)
@@ -153,19 +236,29 @@ u16 rig_symbol(const char* name, u16* bank)
     return 0;
 }
 
-static void begin_call(GBContext* ctx, u16 entry)
+int rig_code_at(u16 bank, u16 addr)
 {
-    ActiveCall* c = call_of(ctx);
-    if (!c)
-        c = call_of(nullptr);
-    if (!c) {
-        ADD_FAILURE() << "too many machines in calls at once";
+    if (addr >= 0x8000 || bank >= kRigBanks)
+        return -1;
+    if (addr < 0x4000)
+        bank = 0;
+    else if (bank == 0)
+        return -1;
+    u16 s = starts().cover[StartMap::index(bank, addr)];
+    return s == 0xFFFF ? -1 : s;
+}
+
+void rig_begin_call(GBContext* ctx, u16 entry)
+{
+    Machine* m = machine_of(ctx);
+    if (!m) {
+        ADD_FAILURE() << "a call on a machine that rig_machine did not make";
         return;
     }
     gb_push16(ctx, kRigSentinel);
-    *c = ActiveCall();
-    c->ctx = ctx;
-    c->sp = (u16)(ctx->sp + 2);
+    m->calling = true;
+    m->returned = m->bad_sp = false;
+    m->sp = (u16)(ctx->sp + 2);
     ctx->pc = entry;
 }
 
@@ -175,28 +268,15 @@ u32 rig_step(GBContext* ctx, RigMode mode, u32 budget)
     if (mode == RIG_SINGLE_STEP) {
         gb_debug_step(ctx, 0);
     } else {
-        // The run loop's step: a budget that makes the step return, interrupt service, the
-        // HALT and STOP waits or a dispatch, then the LCD catch-up.
+        // A slice of the run loop that ends after one pass: its budget makes the routine return,
+        // then the interrupt service and the pass itself.
+        u32 saved_budget = ctx->run_budget, saved_start = ctx->run_budget_start;
         ctx->run_budget = budget;
-        ctx->run_budget_start = ctx->cycles;
+        ctx->run_budget_start = before;
         gb_handle_interrupts(ctx);
-        if (ctx->halted && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
-            ctx->halted = 0;
-        ctx->stopped = 0;
-        bool wait = false;
-        if (ctx->stop_mode_active) {
-            if (gb_stop_should_resume(ctx))
-                ctx->stop_mode_active = 0;
-            else
-                wait = true;
-        }
-        if (wait || ctx->halted)
-            gb_tick(ctx, 4);
-        else
-            gb_step(ctx);
-        if (ctx->cycles != ctx->last_sync_cycles)
-            gb_sync(ctx);
-        ctx->run_budget = 0;
+        gb_run_pass(ctx, before, budget);
+        ctx->run_budget = saved_budget;
+        ctx->run_budget_start = saved_start;
     }
     // Frames go on as in the frame loop.
     if (ctx->frame_done)
@@ -206,19 +286,19 @@ u32 rig_step(GBContext* ctx, RigMode mode, u32 budget)
 
 bool rig_returned(const GBContext* ctx)
 {
-    const ActiveCall* c = call_of(ctx);
-    return c && c->returned;
+    const Machine* m = machine_of(ctx);
+    return m && m->returned;
 }
 
 RigResult rig_call(GBContext* ctx, u16 entry, const RigCallOptions& opt)
 {
     RigResult r;
-    begin_call(ctx, entry);
-    ActiveCall* c = call_of(ctx);
-    if (!c)
+    rig_begin_call(ctx, entry);
+    Machine* m = machine_of(ctx);
+    if (!m)
         return r;
     u32 start = ctx->cycles;
-    while (!c->returned && !c->bad_sp) {
+    while (!m->returned && !m->bad_sp) {
         if (ctx->cycles - start > opt.cycle_cap) {
             char buf[96];
             snprintf(buf, sizeof buf, "no return after %u cycles (pc %04X sp %04X)", ctx->cycles - start, ctx->pc, ctx->sp);
@@ -228,15 +308,26 @@ RigResult rig_call(GBContext* ctx, u16 entry, const RigCallOptions& opt)
         rig_step(ctx, opt.mode, opt.budget);
         r.steps++;
     }
-    if (c->bad_sp) {
+    if (m->bad_sp) {
         char buf[64];
-        snprintf(buf, sizeof buf, "returned to the sentinel with SP %04X, expected %04X", ctx->sp, c->sp);
+        snprintf(buf, sizeof buf, "returned to the sentinel with SP %04X, expected %04X", ctx->sp, m->sp);
         r.failure = buf;
     }
-    r.returned = c->returned;
+    r.returned = m->returned;
     r.cycles = ctx->cycles - start;
-    *c = ActiveCall();
+    m->calling = m->returned = m->bad_sp = false;
     return r;
+}
+
+bool rig_run_to(GBContext* ctx, u16 entry, u16 target, u32 max_steps)
+{
+    rig_begin_call(ctx, entry);
+    for (u32 i = 0; i < max_steps; i++) {
+        rig_step(ctx, RIG_SINGLE_STEP, 0);
+        if (ctx->pc == target)
+            return true;
+    }
+    return false;
 }
 
 u8 rig_peek(const GBContext* ctx, u16 a)
@@ -266,12 +357,16 @@ u8 rig_peek(const GBContext* ctx, u16 a)
 
 void rig_poke(GBContext* ctx, u16 a, u8 v)
 {
-    if (a >= 0xA000 && a < 0xC000)
+    if (a >= 0x8000 && a < 0xA000)
+        ctx->vram[ctx->vram_bank * 0x2000 + (a - 0x8000)] = v;
+    else if (a >= 0xA000 && a < 0xC000)
         ctx->eram[(size_t)ctx->ram_bank * 0x2000 + (a - 0xA000)] = v;
     else if (a >= 0xC000 && a < 0xD000)
         ctx->wram[a - 0xC000] = v;
     else if (a >= 0xD000 && a < 0xE000)
         ctx->wram[ctx->wram_bank * 0x1000 + (a - 0xD000)] = v;
+    else if (a >= 0xFE00 && a < 0xFEA0)
+        ctx->oam[a - 0xFE00] = v;
     else if (a >= 0xFF80 && a < 0xFFFF)
         ctx->hram[a - 0xFF80] = v;
     else if (a >= 0xFF00 && a < 0xFF80)
@@ -282,30 +377,111 @@ void rig_poke(GBContext* ctx, u16 a, u8 v)
         ADD_FAILURE() << "rig_poke cannot write " << a;
 }
 
-RigTwin rig_twin(const std::vector<u8>& rom)
+u16 rig_peek16(const GBContext* ctx, u16 addr)
+{
+    return (u16)(rig_peek(ctx, addr) | rig_peek(ctx, (u16)(addr + 1)) << 8);
+}
+
+void rig_poke16(GBContext* ctx, u16 addr, u16 value)
+{
+    rig_poke(ctx, addr, (u8)value);
+    rig_poke(ctx, (u16)(addr + 1), (u8)(value >> 8));
+}
+
+const std::vector<RigCall>& rig_calls(const GBContext* ctx)
+{
+    const Machine* m = machine_of(ctx);
+    return m ? m->calls : kNoCalls;
+}
+
+std::vector<u16> rig_call_addrs(const GBContext* ctx)
+{
+    std::vector<u16> addrs;
+    for (const RigCall& c : rig_calls(ctx))
+        addrs.push_back(c.addr);
+    return addrs;
+}
+
+void rig_forget_calls(GBContext* ctx)
+{
+    if (Machine* m = machine_of(ctx))
+        m->calls.clear();
+}
+
+void rig_watch(u16 addr) { s_watched.insert(addr); }
+
+void rig_intercept(u16 addr, RigInterceptFn fn)
+{
+    s_intercepts[addr] = fn;
+    s_watched.insert(addr);
+}
+
+void rig_ret(GBContext* ctx)
+{
+    ctx->pc = gb_pop16(ctx);
+    gb_tick(ctx, 16);
+}
+
+void rig_stub_ret_fn(GBContext* ctx) { rig_ret(ctx); }
+
+void rig_end_run(GBContext* ctx)
+{
+    s_run_ended = true;
+    ctx->stopped = 1;
+}
+
+bool rig_run_until_end(GBContext* ctx, RigMode mode, u32 cycle_cap, u32 budget)
+{
+    s_run_ended = false;
+    u32 start = ctx->cycles;
+    while (!s_run_ended && ctx->cycles - start < cycle_cap)
+        rig_step(ctx, mode, budget);
+    return s_run_ended;
+}
+
+void rig_clear_hooks()
+{
+    s_watched.clear();
+    s_intercepts.clear();
+    s_run_ended = false;
+}
+
+std::string rig_unexplained_fallbacks(const GBContext* ctx)
+{
+    std::string out;
+    const Machine* m = machine_of(ctx);
+    if (!m)
+        return out;
+    for (u32 key : m->unexplained) {
+        char buf[16];
+        snprintf(buf, sizeof buf, "%s%02X:%04X", out.empty() ? "" : " ", key >> 16, key & 0xFFFF);
+        out += buf;
+    }
+    return out;
+}
+
+GBContext* rig_reference_machine(const RigCart& cart)
+{
+    GBContext* ctx = rig_machine(cart);
+    if (ctx)
+        machine_of(ctx)->reference = true;
+    return ctx;
+}
+
+RigTwin rig_twin(const RigCart& cart)
 {
     RigTwin t;
-    t.translated = rig_machine(rom);
-    t.reference = rig_machine(rom);
-    for (auto& r : s_references) {
-        if (!r) {
-            r = t.reference;
-            break;
-        }
-    }
+    t.translated = rig_machine(cart);
+    t.reference = rig_reference_machine(cart);
     return t;
 }
 
 void rig_twin_free(RigTwin* t)
 {
-    forget(t->translated);
-    forget(t->reference);
-    gb_context_destroy(t->translated);
-    gb_context_destroy(t->reference);
+    rig_destroy(t->translated);
+    rig_destroy(t->reference);
     *t = RigTwin();
 }
-
-void rig_begin_call(GBContext* ctx, u16 entry) { begin_call(ctx, entry); }
 
 static std::string diff_bytes(const char* what, const u8* a, const u8* b, size_t n)
 {

@@ -24,7 +24,7 @@ void run_frame(GBContext* ctx)
 
 TEST(BenchImage, FramesAgreeWithTheInterpreter)
 {
-    std::vector<u8> rom = rig_cartridge();
+    RigCart rom = rig_cartridge();
     RigTwin tw = rig_twin(rom);
     for (GBContext* c : {tw.translated, tw.reference})
         c->pc = 0x0100;

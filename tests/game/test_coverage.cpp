@@ -67,8 +67,8 @@ TEST(Coverage, OwnersAreTheLastEntryBeforeTheStartOrTheBody)
 // t_loops runs every one of its instructions and nothing of the routine after it.
 TEST(Coverage, HitsMarkExactlyTheInstructionsThatRan)
 {
-    std::vector<u8> rom = rig_cartridge();
-    GBContext* ctx = rig_machine(rom);
+    RigCart cart = rig_cartridge();
+    GBContext* ctx = rig_machine(cart);
     ctx->sp = 0xDFF0;
     const TambroCoverageBank* cov = coverage_bank(0);
     ASSERT_NE(cov, nullptr);

@@ -119,7 +119,7 @@ void lockstep(RigTwin* tw, u16 entry, RigMode mode, u32 budget, const std::strin
 
 class Differential : public ::testing::Test {
 protected:
-    std::vector<u8> rom = rig_cartridge();
+    RigCart rom = rig_cartridge();
     RigTwin tw;
     void SetUp() override { tw = rig_twin(rom); }
     void TearDown() override { rig_twin_free(&tw); }

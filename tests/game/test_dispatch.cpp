@@ -15,7 +15,7 @@ const u8 kDmaBytes[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 
 
 class Dispatch : public ::testing::Test {
 protected:
-    std::vector<u8> rom = rig_cartridge();
+    RigCart rom = rig_cartridge();
     GBContext* ctx = nullptr;
     void SetUp() override
     {

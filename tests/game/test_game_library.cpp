@@ -13,7 +13,7 @@ namespace {
 
 TEST(GameLibrary, TranslatedWhereAssembledAndFallbackElsewhere)
 {
-    std::vector<u8> rom = rig_cartridge();
+    RigCart rom = rig_cartridge();
     GBContext* ctx = rig_machine(rom);
     std::set<u32> starts;
     for (u32 i = 0; i < tambro_code_start_count; i++)

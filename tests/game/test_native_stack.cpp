@@ -23,7 +23,7 @@ void probe_stack(GBContext*, u16)
 
 TEST(NativeStack, LoopBetweenTwoBodiesStaysFlat)
 {
-    std::vector<u8> rom = rig_cartridge();
+    RigCart rom = rig_cartridge();
     GBContext* ctx = rig_machine(rom);
     ctx->sp = 0xDFF0;
     ctx->d = 0x0F; // 3907 rounds of 256: 1 000 192 iterations

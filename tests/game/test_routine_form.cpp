@@ -13,7 +13,7 @@ namespace {
 
 class RoutineForm : public ::testing::Test {
 protected:
-    std::vector<u8> rom = rig_cartridge();
+    RigCart rom = rig_cartridge();
     GBContext* ctx = nullptr;
     void SetUp() override
     {

@@ -165,23 +165,21 @@ std::string find_on_path(const char* name)
     return "";
 }
 
-std::string build_test_rom(const std::vector<uint8_t>& code, const std::vector<RomPiece>& pieces)
+TambroCartHeader test_rom_header()
+{
+    TambroCartHeader h;
+    h.title = "HOSTTEST";
+    h.type = 0x03;     // MBC1 + RAM + battery
+    h.ram_code = 0x02; // 8 KiB RAM
+    h.entry = 0x0150;
+    return h;
+}
+
+std::string build_test_rom(const std::vector<uint8_t>& code, const std::vector<RomPiece>& pieces,
+                           const TambroCartHeader& header)
 {
     std::string rom(32768, '\0');
-    // Entry: NOP; JP 0x0150.
-    rom[0x100] = 0x00;
-    rom[0x101] = (char)0xC3;
-    rom[0x102] = 0x50;
-    rom[0x103] = 0x01;
-    const char* title = "HOSTTEST";
-    memcpy(&rom[0x134], title, strlen(title));
-    rom[0x147] = 0x03; // MBC1 + RAM + battery
-    rom[0x148] = 0x00; // 32 KiB
-    rom[0x149] = 0x02; // 8 KiB RAM
-    uint8_t check = 0;
-    for (int i = 0x134; i <= 0x14C; i++)
-        check = (uint8_t)(check - (uint8_t)rom[i] - 1);
-    rom[0x14D] = (char)check;
+    tambro_write_cart_header((uint8_t*)rom.data(), rom.size(), header);
     for (size_t i = 0; i < code.size(); i++)
         rom[0x150 + i] = (char)code[i];
     for (const RomPiece& p : pieces)

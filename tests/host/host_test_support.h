@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cart_header.h"
+
 // A new empty folder under the system's temporary folder, removed by the destructor.
 struct TempDir {
     std::string path;
@@ -35,13 +37,16 @@ int wait_process(int pid, int timeout_seconds);
 // The full path of a program found on PATH, or empty.
 std::string find_on_path(const char* name);
 
-// A 32 KiB cartridge (MBC1 with battery-backed RAM) whose code starts at 0x150; `handlers`
-// gives code at fixed addresses (interrupt vectors).
+// A 32 KiB cartridge whose code starts at 0x150; `pieces` gives code at fixed addresses
+// (interrupt vectors). The header is test_rom_header()'s unless one is given.
 struct RomPiece {
     uint16_t address;
     std::vector<uint8_t> bytes;
 };
-std::string build_test_rom(const std::vector<uint8_t>& code, const std::vector<RomPiece>& pieces = {});
+// "HOSTTEST", MBC1 with 8 KiB of battery-backed RAM, NOP; JP 0x0150 at the entry.
+TambroCartHeader test_rom_header();
+std::string build_test_rom(const std::vector<uint8_t>& code, const std::vector<RomPiece>& pieces = {},
+                           const TambroCartHeader& header = test_rom_header());
 
 // The public test ROMs' folder.
 std::string testrom_dir();

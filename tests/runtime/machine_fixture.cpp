@@ -1,6 +1,6 @@
 #include "tests/runtime/machine_fixture.h"
 
-#include <cstring>
+#include "tests/support/cart_header.h"
 
 std::vector<u8> make_cart_image(const TestCart& cart)
 {
@@ -9,11 +9,12 @@ std::vector<u8> make_cart_image(const TestCart& cart)
         rom[i] = (u8)((i / 0x4000) + (i % 0x4000));
     for (u32 b = 0; b < cart.banks; b++)
         rom[(size_t)b * 0x4000] = (u8)b;
-    memset(&rom[0x134], 0, 0x1C);
-    memcpy(&rom[0x134], cart.title, strnlen(cart.title, 15));
-    rom[0x143] = cart.cgb ? 0x80 : 0x00;
-    rom[0x147] = cart.type;
-    rom[0x149] = cart.ram_code;
+    TambroCartHeader h;
+    h.title = cart.title;
+    h.cgb = cart.cgb ? 0x80 : 0x00;
+    h.type = cart.type;
+    h.ram_code = cart.ram_code;
+    tambro_write_cart_header(rom.data(), rom.size(), h);
     return rom;
 }
 
@@ -33,7 +34,6 @@ GBContext* make_machine(const TestCart& cart)
     GBConfig config = test_config(cart.cgb);
     GBContext* ctx = gb_context_create(&config);
     ctx->hardware_kind = cart.cgb ? 3 : 1;
-    ctx->mbc_type = cart.type;
     std::vector<u8> rom = make_cart_image(cart);
     gb_context_load_rom(ctx, rom.data(), rom.size());
     return ctx;

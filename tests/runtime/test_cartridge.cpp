@@ -7,6 +7,7 @@
 
 #include "runtime/gb_bus.h"
 #include "tests/runtime/machine_fixture.h"
+#include "tests/support/cart_header.h"
 
 namespace {
 
@@ -62,7 +63,6 @@ protected:
         gb_set_platform_callbacks(ctx, &kCallbacks);
         gb_context_set_save_id(ctx, save_id);
         ctx->hardware_kind = cart.cgb ? 3 : 1;
-        ctx->mbc_type = cart.type;
         std::vector<u8> rom = make_cart_image(cart);
         gb_context_load_rom(ctx, rom.data(), rom.size());
         return ctx;
@@ -309,16 +309,44 @@ TEST(CartridgeLoad, BadHeadersAreReportedAndStillLoad)
     };
     for (const Case& c : cases) {
         std::vector<u8> rom(c.size, 0);
-        if (c.size > 0x149) {
-            rom[0x147] = c.type;
-            rom[0x149] = c.code;
-        }
+        TambroCartHeader h;
+        h.type = c.type;
+        h.ram_code = c.code;
+        tambro_write_cart_header(rom.data(), rom.size(), h); // not into the short image
         GBContext* ctx = gb_context_create(nullptr);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(gb_context_load_rom(ctx, rom.data(), rom.size()));
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.line), std::string::npos) << err;
         EXPECT_EQ(gb_read8(ctx, 0x7FFF), c.size > 0x7FFF ? 0 : 0xFF) << "reads stay within the image";
+        EXPECT_EQ(ctx->mbc_type, c.size > 0x147 ? c.type : 0);
+        gb_context_destroy(ctx);
+    }
+}
+
+// The bank controller is the header's: an MBC5 image maps bank 0x21 by its low bank register
+// alone, where MBC1 and the plain register keep five bits (bank 0x01); a cartridge loaded after
+// another one takes its own controller.
+TEST(CartridgeLoad, TheHeaderSelectsTheBankController)
+{
+    const struct {
+        u8 type;
+        u8 bank_after_write_21;
+    } cases[] = {{0x19, 0x21}, {0x1B, 0x21}, {0x01, 0x01}, {0x00, 0x01}};
+    for (const auto& c : cases) {
+        TestCart cart;
+        cart.type = c.type;
+        cart.banks = 64;
+        std::vector<u8> rom = make_cart_image(cart);
+        GBContext* ctx = gb_context_create(nullptr);
+        ASSERT_TRUE(gb_context_load_rom(ctx, rom.data(), rom.size()));
+        EXPECT_EQ(ctx->mbc_type, c.type);
+        gb_write8(ctx, 0x2100, 0x21);
+        EXPECT_EQ(gb_read8(ctx, 0x4000), c.bank_after_write_21) << std::hex << (int)c.type;
+        cart.type = 0x1B;
+        rom = make_cart_image(cart);
+        ASSERT_TRUE(gb_context_load_rom(ctx, rom.data(), rom.size()));
+        EXPECT_EQ(ctx->mbc_type, 0x1B);
         gb_context_destroy(ctx);
     }
 }

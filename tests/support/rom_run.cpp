@@ -121,7 +121,6 @@ bool tambro_run_rom_image(const std::string& image, int model, int frames, Tambr
     if (!ctx)
         return false;
     ctx->hardware_kind = model == 1 ? 3 : 1;
-    ctx->mbc_type = rom[0x147];
     gb_context_load_rom(ctx, rom, image.size());
     GBPlatformCallbacks cb = {};
     cb.serial_byte_out = on_serial;

@@ -1,73 +1,110 @@
-// Frames per second of the home bank's start-up and main loop on the synthetic cartridge, the
-// translated routines against the same image in the interpreter. Other parts of the game are
-// native stand-ins caught at the dispatcher (the same for both). Prints the figures only.
+// Frames per second of the home bank's start-up and main loop on the synthetic cartridge, run as
+// the game program's frame loop runs it (the run loop's slices, no test hooks), the translated
+// routines against the same image in the interpreter. The routines of other parts of the game
+// are the rig's stubs (the same for both). Several runs; prints the medians, judges nothing.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "runtime/gb_bus.h"
-#include "runtime/gb_ops.h"
+#include "game/support/game_hooks.h"
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
-#include "tests/game/bank00/home_rig.h"
+#include "tests/game/rig_cart.h"
 
 namespace {
 
-void stub_ret(GBContext* c) { home_ret(c); }
+// The reset's clear loops take about seven frames; the main loop runs from then on.
+constexpr u32 kStartUpFrames = 10;
 
-void stub_sound_start(GBContext* c)
+// One frame as the game program's frame loop runs it.
+void run_frame(GBContext* ctx)
 {
-    gb_write8(c, 0xA24E, 4);
-    gb_write8(c, 0x2100, 4);
-    home_ret(c);
+    gb_reset_frame(ctx);
+    ctx->stopped = 0;
+    for (int slice = 0; slice < 4; slice++) {
+        gb_run_cycles(ctx, 0xFFFFFFFFu);
+        if (ctx->frame_done || !(ctx->ppu && (ctx->ppu->lcdc & 0x80)))
+            break;
+    }
 }
 
-void stub_oam_dma(GBContext* c)
-{
-    gb_write8(c, 0xFF46, 0xA1);
-    gb_tick(c, 8 + 0x28 * 16);
-    home_ret(c);
-}
+struct Figures {
+    double start_up_s = 0, main_loop_s = 0;
+    u64 fallbacks = 0;
+};
 
-double run_frames(GBContext* ctx, u32 frames, u64* fallbacks)
+// From power-on, `frames` frames; the dispatcher is the game program's (translated) or the
+// interpreter's for every address.
+Figures run(const RigCart& cart, u32 frames, bool translated)
 {
+    GBContext* ctx = rig_machine(cart);
+    g_game_dispatch_override_hook = nullptr;
+    g_gbrt_dispatch = translated ? nullptr : tambro_interp_only_dispatch;
     ctx->pc = 0x0100;
+    Figures f;
     auto t0 = std::chrono::steady_clock::now();
-    u32 start = ctx->cycles;
-    while (ctx->cycles - start < frames * 70224u)
-        rig_step(ctx, RIG_RUN, 70224);
-    auto t1 = std::chrono::steady_clock::now();
-    *fallbacks = ctx->total_fallbacks;
-    return std::chrono::duration<double>(t1 - t0).count();
+    for (u32 i = 0; i < frames; i++) {
+        run_frame(ctx);
+        if (i + 1 == kStartUpFrames)
+            f.start_up_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    f.main_loop_s = all - f.start_up_s;
+    f.fallbacks = ctx->total_fallbacks;
+    gb_context_destroy(ctx);
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    u32 frames = 600;
-    for (int i = 1; i + 1 < argc; i++)
+    u32 frames = 600, runs = 5;
+    for (int i = 1; i + 1 < argc; i++) {
         if (!strcmp(argv[i], "--frames"))
             frames = (u32)atoi(argv[i + 1]);
-    std::vector<u8> rom = rig_cartridge();
+        if (!strcmp(argv[i], "--runs"))
+            runs = (u32)atoi(argv[i + 1]);
+    }
+    frames = std::max(frames, kStartUpFrames + 1);
+    runs = std::max(runs, 1u);
+    RigCart cart = rig_game_cart();
     std::vector<u8> table;
     for (int k = 0; k < 36; k++)
         table.insert(table.end(), {0xFE, 0x02}); // every state idle
-    rig_place(&rom, 0, 0x02B0, table);
-    home_clear();
-    for (u16 a : {0x3873, 0x076B, 0x2089, 0x191E, 0x0AFB, 0x1FD2, 0x38B9, 0x20A4})
-        home_stub(a, stub_ret);
-    home_stub(0xFFA0, stub_oam_dma);
-    home_stub(0x207D, stub_sound_start);
+    rig_table(&cart, 0, 0x02B0, table);
+    // The OAM-DMA routine that the reset copies into HRAM.
+    rig_table(&cart, 0, 0x2058, {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9});
 
-    RigTwin tw = rig_twin(rom);
-    home_install();
-    u64 fb_t = 0, fb_i = 0;
-    double t = run_frames(tw.translated, frames, &fb_t);
-    double i = run_frames(tw.reference, frames, &fb_i);
-    printf("home start-up and main loop: frames=%u translated_fps=%.0f interpreted_fps=%.0f speedup=%.2f "
-           "translated_fallbacks=%llu\n",
-           frames, frames / t, frames / i, i / t, (unsigned long long)fb_t);
-    rig_twin_free(&tw);
+    std::vector<double> fps[2], start_up[2], main_loop[2];
+    u64 fallbacks = 0;
+    for (u32 r = 0; r < runs; r++) {
+        for (int mode = 0; mode < 2; mode++) {
+            Figures f = run(cart, frames, mode == 0);
+            fps[mode].push_back(frames / (f.start_up_s + f.main_loop_s));
+            start_up[mode].push_back(kStartUpFrames / f.start_up_s);
+            main_loop[mode].push_back((frames - kStartUpFrames) / f.main_loop_s);
+            if (mode == 0)
+                fallbacks = f.fallbacks;
+        }
+    }
+    const double t = median(fps[0]), i = median(fps[1]);
+    printf("home start-up and main loop: frames=%u runs=%u translated_fps=%.0f interpreted_fps=%.0f speedup=%.2f "
+           "translated_fallbacks=%llu (medians; the fallbacks are the stubs of other parts of the game)\n",
+           frames, runs, t, i, t / i, (unsigned long long)fallbacks);
+    printf("  start-up (%u frames): translated_fps=%.0f interpreted_fps=%.0f speedup=%.2f\n", kStartUpFrames,
+           median(start_up[0]), median(start_up[1]), median(start_up[0]) / median(start_up[1]));
+    printf("  main loop (%u frames): translated_fps=%.0f interpreted_fps=%.0f speedup=%.2f\n", frames - kStartUpFrames,
+           median(main_loop[0]), median(main_loop[1]), median(main_loop[0]) / median(main_loop[1]));
     return 0;
 }

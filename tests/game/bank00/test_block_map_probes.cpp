@@ -3,12 +3,12 @@
 // 0x48/0x49 on the way; registers kept.
 #include <gtest/gtest.h>
 
-#include "tests/game/bank00/level_rig.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kLookup = 0x1EFA, kGround = 0x1E3B, kGroundAny = 0x1E36, kSideNear = 0x1E7C, kSideFar = 0x1E8D;
-constexpr u8 kCollectId = 0x75;
+constexpr u16 kCollect = 0x1D75; // the stub of the block collection
 
 u16 map_addr(u16 y, u16 x)
 {
@@ -17,14 +17,6 @@ u16 map_addr(u16 y, u16 x)
     return (u16)(h << 8 | l);
 }
 
-
-
-std::vector<u8> probe_cartridge()
-{
-    std::vector<u8> rom = level_cartridge();
-    level_stub(&rom, 0, 0x1D75, kCollectId);
-    return rom;
-}
 
 struct LookupCase {
     u16 y, x, addr;
@@ -37,14 +29,14 @@ TEST(BlockMapProbes, PointLookupAddressAtTheEdges)
         {0x0310, 0x0008, 0xE000}, {0x001F, 0x0017, 0xB000}, {0x0020, 0x0018, 0xB101}, {0x0000, 0x0000, 0xAFFF},
         {0x0210, 0x1008, 0xD000},
     };
-    std::vector<u8> rom = probe_cartridge();
+    RigCart cart = rig_game_cart();
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "Y " << c.y << " X " << c.x);
         ASSERT_EQ(map_addr(c.y, c.x), c.addr);
         bool in_map = c.addr >= 0xB000 && c.addr < 0xE000;
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
-            level_set_pair(m, 0xFFB7, c.y);
-            level_set_pair(m, 0xFFB9, c.x);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_poke16(m, hFFB7, c.y);
+            rig_poke16(m, hFFB9, c.x);
             if (in_map)
                 rig_poke(m, c.addr, 0x5A);
         }, kLookup);
@@ -52,7 +44,7 @@ TEST(BlockMapProbes, PointLookupAddressAtTheEdges)
         if (in_map) {
             EXPECT_EQ(ctx->a, 0x5A);
         }
-        EXPECT_EQ(rig_peek(ctx, 0xA20D), ctx->a);
+        EXPECT_EQ(rig_peek(ctx, sA20D), ctx->a);
         gb_context_destroy(ctx);
     }
 }
@@ -80,28 +72,28 @@ TEST(BlockMapProbes, GroundProbe)
         {"before the window", 0x43, false, 0x10, 0x10, false, false, false, 0},
         {"no window test", 0x39, true, 0x10, 0x10, true, true, false, 0x10},
     };
-    std::vector<u8> rom = probe_cartridge();
+    RigCart cart = rig_game_cart();
     const u16 x = 0x0134;
     for (const GroundCase& c : cases) {
         SCOPED_TRACE(c.name);
         const u16 fy = (u16)(c.y + 0x2C);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
-            level_set_pair(m, 0xFFC0, c.y);
-            level_set_pair(m, 0xFFC2, x);
-            level_set_pair(m, 0xFFB7, 0x7777);
-            level_set_pair(m, 0xFFB9, 0x7777);
-            rig_poke(m, 0xA20D, 0);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_poke16(m, hFFC0, c.y);
+            rig_poke16(m, hFFC2, x);
+            rig_poke16(m, hFFB7, 0x7777);
+            rig_poke16(m, hFFB9, 0x7777);
+            rig_poke(m, sA20D, 0);
             rig_poke(m, map_addr(fy, (u16)(x + 0x0C)), c.left);
             rig_poke(m, map_addr(fy, (u16)(x + 0x14)), c.right);
             m->b = 0x12; m->c = 0x34; m->d = 0x56; m->e = 0x78; m->h = 0x9A; m->l = 0xBC;
         }, c.any_y ? kGroundAny : kGround);
         EXPECT_EQ(ctx->f_c != 0, c.carry);
-        EXPECT_EQ(rig_peek(ctx, 0xA20D), c.last_block);
+        EXPECT_EQ(rig_peek(ctx, sA20D), c.last_block);
         if (!c.looked) {
-            EXPECT_EQ(level_pair(ctx, 0xFFB7), 0x7777);
+            EXPECT_EQ(rig_peek16(ctx, hFFB7), 0x7777);
         } else {
-            EXPECT_EQ(level_pair(ctx, 0xFFB7), fy);
-            EXPECT_EQ(level_pair(ctx, 0xFFB9), (u16)(x + (c.second ? 0x14 : 0x0C)));
+            EXPECT_EQ(rig_peek16(ctx, hFFB7), fy);
+            EXPECT_EQ(rig_peek16(ctx, hFFB9), (u16)(x + (c.second ? 0x14 : 0x0C)));
         }
         EXPECT_EQ(ctx->b, 0x12); EXPECT_EQ(ctx->c, 0x34); EXPECT_EQ(ctx->d, 0x56);
         EXPECT_EQ(ctx->e, 0x78); EXPECT_EQ(ctx->h, 0x9A); EXPECT_EQ(ctx->l, 0xBC);
@@ -112,7 +104,7 @@ TEST(BlockMapProbes, GroundProbe)
 struct SideCase {
     const char* name;
     u16 entry;
-    u8 form, flag;       // 0xA216, 0xA291
+    u8 form, flag;       // sA216, sA291
     u8 top, middle, low; // blocks at Y + 0x14, 0x20, 0x28
     bool carry;
     int collects;        // calls of 0x1D75
@@ -129,25 +121,25 @@ TEST(BlockMapProbes, SideProbes)
         {"flag skips the top", kSideNear, 3, 1, 0x10, 0x37, 0x40, true, 0, 0x20},
         {"edge 0x38 is open", kSideNear, 1, 0, 0x38, 0x38, 0x38, false, 3, 0x28},
     };
-    std::vector<u8> rom = probe_cartridge();
+    RigCart cart = rig_game_cart();
     const u16 y = 0x0148, x = 0x0230;
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.name);
         const u16 px = (u16)(x + (c.entry == kSideNear ? 0x0B : 0x14));
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
-            level_set_pair(m, 0xFFC0, y);
-            level_set_pair(m, 0xFFC2, x);
-            rig_poke(m, 0xA216, c.form);
-            rig_poke(m, 0xA291, c.flag);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_poke16(m, hFFC0, y);
+            rig_poke16(m, hFFC2, x);
+            rig_poke(m, sA216, c.form);
+            rig_poke(m, sA291, c.flag);
             rig_poke(m, map_addr((u16)(y + 0x14), px), c.top);
             rig_poke(m, map_addr((u16)(y + 0x20), px), c.middle);
             rig_poke(m, map_addr((u16)(y + 0x28), px), c.low);
             m->b = 1; m->c = 2; m->d = 3; m->e = 4; m->h = 5; m->l = 6;
         }, c.entry);
         EXPECT_EQ(ctx->f_c != 0, c.carry);
-        EXPECT_EQ(level_log(ctx), std::vector<u8>((size_t)c.collects, kCollectId));
-        EXPECT_EQ(level_pair(ctx, 0xFFB9), px);
-        EXPECT_EQ(level_pair(ctx, 0xFFB7), (u16)(y + c.last_y_offset));
+        EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>((size_t)c.collects, kCollect));
+        EXPECT_EQ(rig_peek16(ctx, hFFB9), px);
+        EXPECT_EQ(rig_peek16(ctx, hFFB7), (u16)(y + c.last_y_offset));
         EXPECT_EQ(ctx->b, 1); EXPECT_EQ(ctx->c, 2); EXPECT_EQ(ctx->d, 3);
         EXPECT_EQ(ctx->e, 4); EXPECT_EQ(ctx->h, 5); EXPECT_EQ(ctx->l, 6);
         gb_context_destroy(ctx);
@@ -160,8 +152,8 @@ namespace {
 
 TEST(BlockMapProbes, FixedAnswerAboveTheSideThreshold)
 {
-    std::vector<u8> rom = probe_cartridge();
-    GBContext* ctx = level_call(rom, [](GBContext* m) { m->f_c = 1; m->f_z = 1; }, 0x1EF5);
+    RigCart cart = rig_game_cart();
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) { m->f_c = 1; m->f_z = 1; }, 0x1EF5);
     EXPECT_EQ(ctx->a, 0x40);
     EXPECT_EQ(ctx->f_c, 0);
     EXPECT_EQ(ctx->f_z, 0);

@@ -3,25 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gb_bus.h"
-#include "tests/game/bank00/level_rig.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kCamera = 0x0B2A;
-constexpr u8 kScriptId = 0x0B, kWalkId = 0xE3, kSpeedId = 0x2C, kBank2Id = 0x94, kScreenSetupId = 0x36;
+// The stubs it calls: the screen's event script (A = 0), the walk counter, the auto-scroll speed,
+// the bank-2 screen set-up, the bank-36 screen set-up (back at 0x0ED2); the far jump's bank select.
+constexpr u16 kScript = 0x0F0B, kWalk = 0x14E3, kSpeed = 0x1A2C, kBank2 = 0x3C94, kScreenSetup = 0x7306,
+              kSelectBank = 0x2B0C;
+constexpr u16 kSpeedTable = 0xA580; // the auto-scroll speed of each level
 
-std::vector<u8> camera_cartridge(u8 speed = 2)
-{
-    std::vector<u8> rom = level_cartridge();
-    level_stub_then(&rom, 0, 0x0F0B, kScriptId, {0xAF, 0xC9});           // XOR A; RET
-    level_stub(&rom, 0, 0x14E3, kWalkId);
-    level_stub_then(&rom, 0, 0x1A2C, kSpeedId, {0x06, speed, 0xC9});     // LD B,speed; RET
-    level_stub(&rom, 0, 0x3C94, kBank2Id);
-    level_stub_then(&rom, 0x36, 0x7306, kScreenSetupId, {0xC3, 0xD2, 0x0E}); // JP 0x0ED2
-    return rom;
-}
-
-constexpr u16 kCamY = 0xFFC8, kCamX = 0xFFCA, kPlayerY = 0xFFC0, kPlayerX = 0xFFC2;
+constexpr u16 kCamY = hFFC8, kCamX = hFFCA, kPlayerY = hFFC0, kPlayerX = hFFC2;
 
 // A screen set-up: camera and player, the edge flags of the camera's screen, and the player's
 // movement of the frame (none unless set).
@@ -33,15 +26,15 @@ struct Scene {
 
 void place_scene(GBContext* m, const Scene& s)
 {
-    level_set_pair(m, kCamY, s.cam_y);
-    level_set_pair(m, kCamX, s.cam_x);
-    level_set_pair(m, kPlayerY, s.player_y);
-    level_set_pair(m, kPlayerX, s.player_x);
-    rig_poke(m, 0xA20C, (u8)s.player_y);
+    rig_poke16(m, kCamY, s.cam_y);
+    rig_poke16(m, kCamX, s.cam_x);
+    rig_poke16(m, kPlayerY, s.player_y);
+    rig_poke16(m, kPlayerX, s.player_x);
+    rig_poke(m, sA20C, (u8)s.player_y);
     const u8 index = (u8)((s.cam_y >> 8) << 4 | (s.cam_x >> 8));
-    rig_poke(m, (u16)(0xA960 + index), s.edges);
-    rig_poke(m, 0xA23C, s.sprite_x);
-    rig_poke(m, 0xA23B, s.sprite_y);
+    rig_poke(m, (u16)(sA960 + index), s.edges);
+    rig_poke(m, sA23C, s.sprite_x);
+    rig_poke(m, sA23B, s.sprite_y);
 }
 
 struct EdgeCase {
@@ -64,20 +57,20 @@ TEST(Camera, HorizontalEdges)
         {"left edge, camera before it", 0x02, 0x014C, 0x50, 0x014D, 0},
         {"open screen", 0x00, 0x01B0, 0xFF, 0x01B0, 0},
     };
-    std::vector<u8> rom = camera_cartridge();
+    RigCart cart = rig_game_cart();
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
         s.edges = c.edges;
         s.cam_x = c.cam_x;
         s.sprite_x = c.sprite_x;
-        GBContext* ctx = level_call(rom, [&](GBContext* m) { place_scene(m, s); }, kCamera);
-        EXPECT_EQ(level_pair(ctx, kCamX), c.cam_x_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA20E), c.transition);
-        EXPECT_EQ(ctx->hram[0x18], c.edges);
-        EXPECT_EQ(level_log(ctx), c.transition ? std::vector<u8>{kScriptId} : std::vector<u8>{});
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) { place_scene(m, s); }, kCamera);
+        EXPECT_EQ(rig_peek16(ctx, kCamX), c.cam_x_after);
+        EXPECT_EQ(rig_peek(ctx, sA20E), c.transition);
+        EXPECT_EQ(rig_peek(ctx, hFF98), c.edges);
+        EXPECT_EQ(rig_call_addrs(ctx), c.transition ? std::vector<u16>{kScript} : std::vector<u16>{});
         if (c.transition == 2) {
-            EXPECT_EQ(level_pair(ctx, kPlayerX), 0x0200); // X low 0, screen + 1
+            EXPECT_EQ(rig_peek16(ctx, kPlayerX), 0x0200); // X low 0, screen + 1
         }
         gb_context_destroy(ctx);
     }
@@ -89,6 +82,7 @@ struct FollowCase {
     u16 player_x;
     u16 cam_x_after;
     u8 moved;
+    u8 moved_before = 0; // sA223 before the frame
 };
 
 TEST(Camera, FollowRequestsNeedTheirLatch)
@@ -103,29 +97,32 @@ TEST(Camera, FollowRequestsNeedTheirLatch)
         {"left, player at D = 0x70", 0, 3, 0, 1, 0x018D, 0x017D, 0x20},
         {"left, player at D = 0x6F", 0, 3, 0, 1, 0x018C, 0x017C, 0x20},
         {"left, player at D = 0x71", 0, 3, 0, 1, 0x018E, 0x017E, 0x20},
+        // The moved bits are added to those the frame already has.
+        {"right, with a move already noted", 3, 0, 1, 0, 0x0162, 0x0183, 0x50, 0x40},
     };
-    std::vector<u8> rom = camera_cartridge();
+    RigCart cart = rig_game_cart();
     for (const FollowCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
         s.player_x = c.player_x;
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             place_scene(m, s);
-            rig_poke(m, 0xA235, c.right);
-            rig_poke(m, 0xA236, c.left);
-            rig_poke(m, 0xA232, c.latch_right);
-            rig_poke(m, 0xA233, c.latch_left);
-            rig_poke(m, 0xA223, 0);
+            rig_poke(m, sA235, c.right);
+            rig_poke(m, sA236, c.left);
+            rig_poke(m, sA232, c.latch_right);
+            rig_poke(m, sA233, c.latch_left);
+            rig_poke(m, sA223, c.moved_before);
         }, kCamera);
-        EXPECT_EQ(level_pair(ctx, kCamX), c.cam_x_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA223), c.moved);
-        EXPECT_EQ(rig_peek(ctx, 0xA235), 0);
-        EXPECT_EQ(rig_peek(ctx, 0xA236), 0);
-        if (c.moved == 0x10) {
-            EXPECT_EQ(rig_peek(ctx, 0xA233), 0);
+        EXPECT_EQ(rig_peek16(ctx, kCamX), c.cam_x_after);
+        EXPECT_EQ(rig_peek(ctx, sA223), c.moved);
+        EXPECT_EQ(rig_peek(ctx, sA235), 0);
+        EXPECT_EQ(rig_peek(ctx, sA236), 0);
+        const u8 moved_now = c.moved & ~c.moved_before;
+        if (moved_now == 0x10) {
+            EXPECT_EQ(rig_peek(ctx, sA233), 0);
         }
-        if (c.moved == 0x20) {
-            EXPECT_EQ(rig_peek(ctx, 0xA232), 0);
+        if (moved_now == 0x20) {
+            EXPECT_EQ(rig_peek(ctx, sA232), 0);
         }
         gb_context_destroy(ctx);
     }
@@ -159,8 +156,13 @@ TEST(Camera, VerticalFollowAndEdges)
         {"up, before the top edge", 0x04, 0, 0x0144, 0x0120, 0x011F, 0x50, 0x0145, 0x40, 0},
         {"up, at the top edge", 0x04, 0, 0x0148, 0x0120, 0x011F, 0x1B, 0x0148, 0x40, 0},
         {"up, out at the top", 0x04, 0, 0x0148, 0x0120, 0x011F, 0x1A, 0x0148, 0x40, 4},
+        // Out at the bottom with the player high on the screen (relative Y 0x20, below the
+        // upward threshold): the upward step runs with M = 0 and moves nothing.
+        {"down, out at the bottom, player high", 0x08, 0, 0x01C0, 0x017E, 0x0180, 0x90, 0x01C0, 0xC0, 8},
+        // The follow steps leave the screen number unmasked: 0x0FFE + 4 is 0x1002.
+        {"down, following across 0x0FFF", 0, 0, 0x0FFE, 0x0FF4, 0x0FF8, 0x50, 0x1002, 0x80, 0},
     };
-    std::vector<u8> rom = camera_cartridge();
+    RigCart cart = rig_game_cart();
     for (const VerticalCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
@@ -168,21 +170,21 @@ TEST(Camera, VerticalFollowAndEdges)
         s.cam_y = c.cam_y;
         s.player_y = c.player_y;
         s.sprite_y = c.sprite_y;
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             place_scene(m, s);
-            rig_poke(m, 0xA20C, (u8)c.player_y_before);
-            rig_poke(m, 0xA2D9, c.flag_2d9);
-            rig_poke(m, 0xA223, 0);
+            rig_poke(m, sA20C, (u8)c.player_y_before);
+            rig_poke(m, sA2D9, c.flag_2d9);
+            rig_poke(m, sA223, 0);
         }, kCamera);
-        EXPECT_EQ(level_pair(ctx, kCamY), c.cam_y_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA223), c.moved);
-        EXPECT_EQ(rig_peek(ctx, 0xA20E), c.transition);
-        EXPECT_EQ(rig_peek(ctx, 0xA237), 0);
-        EXPECT_EQ(rig_peek(ctx, 0xA238), 0);
+        EXPECT_EQ(rig_peek16(ctx, kCamY), c.cam_y_after);
+        EXPECT_EQ(rig_peek(ctx, sA223), c.moved);
+        EXPECT_EQ(rig_peek(ctx, sA20E), c.transition);
+        EXPECT_EQ(rig_peek(ctx, sA237), 0);
+        EXPECT_EQ(rig_peek(ctx, sA238), 0);
         if (c.transition == 4) {
-            EXPECT_EQ(level_pair(ctx, kPlayerY), c.cam_y & 0xFF00);
+            EXPECT_EQ(rig_peek16(ctx, kPlayerY), c.cam_y & 0xFF00);
         } else {
-            EXPECT_EQ(rig_peek(ctx, 0xA20C), (u8)c.player_y);
+            EXPECT_EQ(rig_peek(ctx, sA20C), (u8)c.player_y);
         }
         gb_context_destroy(ctx);
     }
@@ -190,44 +192,72 @@ TEST(Camera, VerticalFollowAndEdges)
 
 TEST(Camera, FrozenCameraDoesNothing)
 {
-    std::vector<u8> rom = camera_cartridge();
+    RigCart cart = rig_game_cart();
     for (auto freeze : {std::pair<u8, u8>{0x10, 0}, std::pair<u8, u8>{0, 0x05}}) {
         Scene s;
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             place_scene(m, s);
-            rig_poke(m, 0xA28B, freeze.first);
-            rig_poke(m, 0xA2E0, freeze.second);
-            rig_poke(m, 0xA235, 3);
-            rig_poke(m, 0xA232, 1);
-            rig_poke(m, 0xA20E, 1);
+            rig_poke(m, sA28B, freeze.first);
+            rig_poke(m, sA2E0, freeze.second);
+            rig_poke(m, sA235, 3);
+            rig_poke(m, sA232, 1);
+            rig_poke(m, sA20E, 1);
         }, kCamera);
-        EXPECT_EQ(level_pair(ctx, kCamX), s.cam_x);
-        EXPECT_EQ(rig_peek(ctx, 0xA235), 3);
+        EXPECT_EQ(rig_peek16(ctx, kCamX), s.cam_x);
+        EXPECT_EQ(rig_peek(ctx, sA235), 3);
         gb_context_destroy(ctx);
     }
 }
 
-TEST(Camera, AutoScrollEveryOtherFrame)
+struct AutoScrollCase {
+    const char* name;
+    u8 edges;
+    u16 cam_x;
+    u8 sprite_x;
+    std::vector<u16> xs; // camera X after each frame
+    u8 latch_left_after, transition;
+    std::vector<u16> calls;
+};
+
+// The level's speed byte (3 here) every other frame; the follow requests are neither applied nor
+// cleared. A closed right edge holds the camera, and the player leaving through it starts a
+// transition.
+TEST(Camera, AutoScroll)
 {
-    std::vector<u8> rom = camera_cartridge(3);
-    GBContext* ctx = level_machine(rom, [](GBContext* m) {
-        Scene s;
-        place_scene(m, s);
-        rig_poke(m, 0xA2C8, 1);
-        rig_poke(m, 0xA235, 5);
-        rig_poke(m, 0xA232, 1);
-        rig_poke(m, 0xA233, 1);
-    });
-    std::vector<u16> xs;
-    for (u8 frame = 0; frame < 4; frame++) {
-        ctx->hram[0x17] = frame;
-        ASSERT_TRUE(rig_call(ctx, kCamera).returned);
-        xs.push_back(level_pair(ctx, kCamX));
+    const AutoScrollCase cases[] = {
+        {"every other frame", 0x00, 0x0180, 0x50, {0x0183, 0x0183, 0x0186, 0x0186}, 0, 0, {kSpeed, kSpeed}},
+        {"held at the right edge", 0x01, 0x01B2, 0xA0, {0x01B2, 0x01B2, 0x01B2, 0x01B2}, 1, 0, {}},
+        {"out at the right edge", 0x01, 0x01B0, 0xA1, {0x01B0}, 1, 1, {kScript}},
+    };
+    RigCart cart = rig_game_cart();
+    for (const AutoScrollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
+            Scene s;
+            s.edges = c.edges;
+            s.cam_x = c.cam_x;
+            s.sprite_x = c.sprite_x;
+            place_scene(m, s);
+            rig_poke(m, sA269, 0);
+            rig_poke(m, kSpeedTable, 3);
+            rig_poke(m, sA2C8, 1);
+            rig_poke(m, sA235, 5);
+            rig_poke(m, sA232, 1);
+            rig_poke(m, sA233, 1);
+        });
+        std::vector<u16> xs;
+        for (size_t frame = 0; frame < c.xs.size(); frame++) {
+            rig_poke(ctx, hFF97, (u8)frame);
+            ASSERT_TRUE(rig_call(ctx, kCamera).returned);
+            xs.push_back(rig_peek16(ctx, kCamX));
+        }
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(rig_peek(ctx, sA235), 5);
+        EXPECT_EQ(rig_peek(ctx, sA233), c.latch_left_after);
+        EXPECT_EQ(rig_peek(ctx, sA20E), c.transition);
+        EXPECT_EQ(rig_call_addrs(ctx), c.calls);
+        gb_context_destroy(ctx);
     }
-    EXPECT_EQ(xs, (std::vector<u16>{0x0183, 0x0183, 0x0186, 0x0186}));
-    EXPECT_EQ(rig_peek(ctx, 0xA235), 5); // follow requests are neither applied nor cleared
-    EXPECT_EQ(rig_peek(ctx, 0xA233), 0);
-    gb_context_destroy(ctx);
 }
 
 struct TransitionCase {
@@ -247,33 +277,33 @@ TEST(Camera, TransitionLengths)
         {"up", 4, 0x0248, 0x0200, 36, 0x01B8, 0x01DC},
         {"down", 8, 0x01C0, 0x0100, 34, 0x0248, 0x0133}, // 1 or 2 pixels by the frame's parity
     };
-    std::vector<u8> rom = camera_cartridge();
+    RigCart cart = rig_game_cart();
     for (const TransitionCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool vertical = c.direction >= 4;
-        GBContext* ctx = level_machine(rom, [&](GBContext* m) {
-            level_set_pair(m, vertical ? kCamY : kCamX, c.cam);
-            level_set_pair(m, vertical ? kPlayerY : kPlayerX, c.player);
-            rig_poke(m, 0xA20E, c.direction);
+        GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
+            rig_poke16(m, vertical ? kCamY : kCamX, c.cam);
+            rig_poke16(m, vertical ? kPlayerY : kPlayerX, c.player);
+            rig_poke(m, sA20E, c.direction);
             for (u16 a = 0xA80F; a <= 0xA811; a++)
                 rig_poke(m, a, (u8)(a & 0xFF));
         });
         int frames = 0;
-        while (rig_peek(ctx, 0xA20E) != 0 && frames < 100) {
-            ctx->hram[0x17] = (u8)frames;
+        while (rig_peek(ctx, sA20E) != 0 && frames < 100) {
+            rig_poke(ctx, hFF97, (u8)frames);
             ASSERT_TRUE(rig_call(ctx, kCamera).returned);
             frames++;
         }
         EXPECT_EQ(frames, c.frames);
-        EXPECT_EQ(level_pair(ctx, vertical ? kCamY : kCamX), c.cam_end);
-        EXPECT_EQ(level_pair(ctx, vertical ? kPlayerY : kPlayerX), c.player_end);
-        EXPECT_EQ(level_log(ctx), std::vector<u8>((size_t)c.frames, kWalkId));
-        EXPECT_EQ(rig_peek(ctx, 0xA223), c.direction << 4);
+        EXPECT_EQ(rig_peek16(ctx, vertical ? kCamY : kCamX), c.cam_end);
+        EXPECT_EQ(rig_peek16(ctx, vertical ? kPlayerY : kPlayerX), c.player_end);
+        EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>((size_t)c.frames, kWalk));
+        EXPECT_EQ(rig_peek(ctx, sA223), c.direction << 4);
         // the common tail
-        EXPECT_EQ(rig_peek(ctx, 0xA460), 5);
-        EXPECT_EQ(rig_peek(ctx, 0xA27E), 0x0F);
-        EXPECT_EQ(rig_peek(ctx, 0xA27F), 0x10);
-        EXPECT_EQ(rig_peek(ctx, 0xA280), 0x11);
+        EXPECT_EQ(rig_peek(ctx, sA460), 5);
+        EXPECT_EQ(rig_peek(ctx, sA27E), 0x0F);
+        EXPECT_EQ(rig_peek(ctx, sA27F), 0x10);
+        EXPECT_EQ(rig_peek(ctx, sA280), 0x11);
         gb_context_destroy(ctx);
     }
 }
@@ -293,31 +323,31 @@ TEST(Camera, TransitionEnd)
         {"level 0x18 plays its music after the set-up", 0x02, 0x00, 0x18, 2, 0xF0, 0x00, 0x23, true},
         {"level 0x18 without the set-up", 0x00, 0x00, 0x18, 2, 0x00, 0x00, 0x00, false},
     };
-    std::vector<u8> rom = camera_cartridge();
+    RigCart cart = rig_game_cart();
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
-            level_set_pair(m, kCamX, 0x024C);
-            rig_poke(m, 0xA20E, 1);
-            rig_poke(m, 0xA28B, c.flags_28b);
-            rig_poke(m, 0xA2E0, c.flags_2e0);
-            rig_poke(m, 0xA269, c.level);
-            rig_poke(m, 0xA2DC, c.music);
-            rig_poke(m, 0xA468, 0);
-            rig_poke(m, 0xA292, 0);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_poke16(m, kCamX, 0x024C);
+            rig_poke(m, sA20E, 1);
+            rig_poke(m, sA28B, c.flags_28b);
+            rig_poke(m, sA2E0, c.flags_2e0);
+            rig_poke(m, sA269, c.level);
+            rig_poke(m, sA2DC, c.music);
+            rig_poke(m, sA468, 0);
+            rig_poke(m, sA292, 0);
         }, kCamera);
-        EXPECT_EQ(rig_peek(ctx, 0xA20E), 0);
-        EXPECT_EQ(rig_peek(ctx, 0xA28B), c.flags_28b_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA2E0), c.flags_2e0_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA468), c.sound);
-        EXPECT_EQ(rig_peek(ctx, 0xA292), c.sound);
-        EXPECT_EQ(rig_peek(ctx, 0xA460), 5);
+        EXPECT_EQ(rig_peek(ctx, sA20E), 0);
+        EXPECT_EQ(rig_peek(ctx, sA28B), c.flags_28b_after);
+        EXPECT_EQ(rig_peek(ctx, sA2E0), c.flags_2e0_after);
+        EXPECT_EQ(rig_peek(ctx, sA468), c.sound);
+        EXPECT_EQ(rig_peek(ctx, sA292), c.sound);
+        EXPECT_EQ(rig_peek(ctx, sA460), 5);
         if (c.screen_setup) {
-            EXPECT_EQ(level_log(ctx), (std::vector<u8>{kWalkId, kBank2Id, kScreenSetupId}));
-            EXPECT_EQ(ctx->io[0x40], 0xC3);
-            EXPECT_EQ(rig_peek(ctx, 0xA24E), 0x36);
+            EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kWalk, kBank2, kSelectBank, kScreenSetup}));
+            EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
+            EXPECT_EQ(rig_peek(ctx, sA24E), 0x36);
         } else {
-            EXPECT_EQ(level_log(ctx), std::vector<u8>{kWalkId});
+            EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kWalk});
         }
         gb_context_destroy(ctx);
     }

@@ -2,21 +2,20 @@
 // frame's horizontal push as a camera follow request).
 #include <gtest/gtest.h>
 
-#include "tests/game/bank00/level_rig.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kGroundStep = 0x129F, kPushStep = 0x14BF;
-constexpr u8 kHazardId = 0x93, kWalkId = 0xD5;
-constexpr u16 kHitFlag = 0xA0F8; // what the hazard-check stub leaves in 0xA220
+constexpr u16 kHazard = 0x1993, kWalk = 0x14D5; // the stubs of the hazard check and walk step
+constexpr u16 kHitFlag = 0xA0F8; // what the hazard-check stub leaves in sA220
 
-std::vector<u8> ground_cartridge()
+RigCart ground_cartridge()
 {
-    std::vector<u8> rom = level_cartridge();
-    // 0x1993: log, 0xA220 = the test's hit flag, RET.
-    level_stub_then(&rom, 0, 0x1993, kHazardId, {0xFA, (u8)kHitFlag, (u8)(kHitFlag >> 8), 0xEA, 0x20, 0xA2, 0xC9});
-    level_stub(&rom, 0, 0x14D5, kWalkId);
-    return rom;
+    RigCart cart = rig_game_cart();
+    // 0x1993: sA220 = the test's hit flag.
+    rig_stub(&cart, 0, kHazard, {0xFA, (u8)kHitFlag, (u8)(kHitFlag >> 8), 0xEA, (u8)sA220, (u8)(sA220 >> 8), 0xC9});
+    return cart;
 }
 
 u16 map_addr(u16 y, u16 x)
@@ -26,12 +25,12 @@ u16 map_addr(u16 y, u16 x)
 
 struct GroundCase {
     const char* name;
-    u8 action;       // 0xA201
-    u8 stand_only;   // 0xA26B
+    u8 action;       // sA201
+    u8 stand_only;   // sA26B
     u8 y;            // player Y low byte
     u8 block;        // under both feet
-    u8 frame;        // 0xFF97
-    u8 pos;          // 0xA200
+    u8 frame;        // hFF97
+    u8 pos;          // sA200
     u8 was_on_ground;
     u8 hazard, hit, buttons;
     // results
@@ -50,6 +49,10 @@ TEST(GroundStep, Cases)
         {"falls off inside the window", 0x10, 0, 0x34, 0x50, 0, 0x80, 0xFF, 0, 0, 0, 0x10, 0, 0xEE, 0x34, x, 0, 0, 0, false},
         {"falls off outside the window", 0x10, 0, 0x34, 0x50, 0, 0x40, 0xFF, 0, 0, 0, 0x1C, 0, 0xEE, 0x34, x, 0, 0, 0, false},
         {"at 0xC0 too", 0x10, 0, 0x34, 0x50, 0, 0xC0, 0xFF, 0, 0, 0, 0x1C, 0, 0xEE, 0x34, x, 0, 0, 0, false},
+        // The window is 0x48-0xBF.
+        {"at 0x47, below the window", 0x10, 0, 0x34, 0x50, 0, 0x47, 0xFF, 0, 0, 0, 0x1C, 0, 0xEE, 0x34, x, 0, 0, 0, false},
+        {"at 0x48, the window's first", 0x10, 0, 0x34, 0x50, 0, 0x48, 0xFF, 0, 0, 0, 0x10, 0, 0xEE, 0x34, x, 0, 0, 0, false},
+        {"at 0xBF, the window's last", 0x10, 0, 0x34, 0x50, 0, 0xBF, 0xFF, 0, 0, 0, 0x10, 0, 0xEE, 0x34, x, 0, 0, 0, false},
         {"was in the air", 0x10, 0, 0x34, 0x50, 0, 0x40, 0x00, 0, 0, 0, 0x10, 0, 0xEE, 0x34, x, 0, 0, 0, false},
         {"solid ground", 0x10, 0, 0x34, 0x10, 1, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, x, 0, 0, 0, false},
         {"block 8", 0x10, 0, 0x34, 0x08, 1, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 1, 0x34, x, 0, 0, 0, false},
@@ -64,39 +67,39 @@ TEST(GroundStep, Cases)
         {"hit", 0x10, 0, 0x34, 0x10, 0, 0x80, 0x77, 1, 1, 0, 0x30, 0x77, 0xEE, 0x34, x, 0, 0, 0, true},
         {"hit with A held", 0x10, 0, 0x34, 0x10, 0, 0x80, 0x77, 1, 1, 1, 0x4B, 0, 0xEE, 0x34, x, 0, 0, 0, true},
     };
-    std::vector<u8> rom = ground_cartridge();
+    RigCart cart = ground_cartridge();
     for (const GroundCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
-            rig_poke(m, 0xA201, c.action);
-            rig_poke(m, 0xA26B, c.stand_only);
-            level_set_pair(m, 0xFFC0, c.y);
-            level_set_pair(m, 0xFFC2, x);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_poke(m, sA201, c.action);
+            rig_poke(m, sA26B, c.stand_only);
+            rig_poke16(m, hFFC0, c.y);
+            rig_poke16(m, hFFC2, x);
             const u16 fy = (u16)(c.y + 0x2C);
             rig_poke(m, map_addr(fy, (u16)(x + 0x0C)), c.block);
             rig_poke(m, map_addr(fy, (u16)(x + 0x14)), c.block);
-            m->hram[0x17] = c.frame;
-            m->hram[0x00] = c.buttons;
-            rig_poke(m, 0xA200, c.pos);
-            rig_poke(m, 0xA214, c.was_on_ground);
-            rig_poke(m, 0xA268, c.hazard);
+            rig_poke(m, hFF97, c.frame);
+            rig_poke(m, hFF80, c.buttons);
+            rig_poke(m, sA200, c.pos);
+            rig_poke(m, sA214, c.was_on_ground);
+            rig_poke(m, sA268, c.hazard);
             rig_poke(m, kHitFlag, c.hit);
-            rig_poke(m, 0xA221, 0xEE);
-            rig_poke(m, 0xA283, 0);
-            rig_poke(m, 0xA2DE, 0x55);
+            rig_poke(m, sA221, 0xEE);
+            rig_poke(m, sA283, 0);
+            rig_poke(m, sA2DE, 0x55);
         }, kGroundStep);
-        EXPECT_EQ(rig_peek(ctx, 0xA201), c.action_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA214), c.on_ground);
-        EXPECT_EQ(rig_peek(ctx, 0xA221), c.standing8);
-        EXPECT_EQ(rig_peek(ctx, 0xFFC0), c.y_after);
-        EXPECT_EQ(level_pair(ctx, 0xFFC2), c.x_after);
-        EXPECT_EQ(rig_peek(ctx, 0xA28A), c.facing);
-        EXPECT_EQ(rig_peek(ctx, 0xA235), c.follow_right);
-        EXPECT_EQ(rig_peek(ctx, 0xA236), c.follow_left);
-        EXPECT_EQ(rig_peek(ctx, 0xA2DE), c.action == 0x19 ? 0x55 : 0x00);
-        EXPECT_EQ(level_log(ctx), c.hazard_checked ? std::vector<u8>{kHazardId} : std::vector<u8>{});
+        EXPECT_EQ(rig_peek(ctx, sA201), c.action_after);
+        EXPECT_EQ(rig_peek(ctx, sA214), c.on_ground);
+        EXPECT_EQ(rig_peek(ctx, sA221), c.standing8);
+        EXPECT_EQ(rig_peek(ctx, hFFC0), c.y_after);
+        EXPECT_EQ(rig_peek16(ctx, hFFC2), c.x_after);
+        EXPECT_EQ(rig_peek(ctx, sA28A), c.facing);
+        EXPECT_EQ(rig_peek(ctx, sA235), c.follow_right);
+        EXPECT_EQ(rig_peek(ctx, sA236), c.follow_left);
+        EXPECT_EQ(rig_peek(ctx, sA2DE), c.action == 0x19 ? 0x55 : 0x00);
+        EXPECT_EQ(rig_call_addrs(ctx), c.hazard_checked ? std::vector<u16>{kHazard} : std::vector<u16>{});
         if (c.hit) {
-            EXPECT_EQ(rig_peek(ctx, 0xA215), 0xFF);
+            EXPECT_EQ(rig_peek(ctx, sA215), 0xFF);
         }
         gb_context_destroy(ctx);
     }
@@ -104,20 +107,20 @@ TEST(GroundStep, Cases)
 
 TEST(GroundStep, SettlesOnePixelPerFrameUntilAligned)
 {
-    std::vector<u8> rom = ground_cartridge();
-    GBContext* ctx = level_machine(rom, [](GBContext* m) {
-        rig_poke(m, 0xA201, 0x10);
-        level_set_pair(m, 0xFFC0, 0x0138);
-        level_set_pair(m, 0xFFC2, 0x0134);
+    RigCart cart = ground_cartridge();
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        rig_poke(m, sA201, 0x10);
+        rig_poke16(m, hFFC0, 0x0138);
+        rig_poke16(m, hFFC2, 0x0134);
         for (u16 y = 0x0160; y <= 0x0164; y++) {
             rig_poke(m, map_addr(y, 0x0140), 0x10);
         }
-        rig_poke(m, 0xA283, 0x01);
+        rig_poke(m, sA283, 0x01);
     });
     std::vector<u8> ys;
     for (int frame = 0; frame < 6; frame++) {
         ASSERT_TRUE(rig_call(ctx, kGroundStep).returned);
-        ys.push_back(ctx->hram[0x40]);
+        ys.push_back(rig_peek(ctx, hFFC0));
     }
     EXPECT_EQ(ys, (std::vector<u8>{0x37, 0x36, 0x35, 0x35, 0x35, 0x35}));
     gb_context_destroy(ctx);
@@ -129,13 +132,13 @@ TEST(PushStep, PushBecomesAFollowRequest)
         u8 push, right, left;
     };
     const Case cases[] = {{0x03, 3, 0}, {0xFD, 0, 3}, {0x00, 0, 0}, {0x7F, 0x7F, 0}, {0x80, 0, 0x80}};
-    std::vector<u8> rom = ground_cartridge();
+    RigCart cart = ground_cartridge();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "push " << (int)c.push);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) { rig_poke(m, 0xA202, c.push); }, kPushStep);
-        EXPECT_EQ(rig_peek(ctx, 0xA235), c.right);
-        EXPECT_EQ(rig_peek(ctx, 0xA236), c.left);
-        EXPECT_EQ(level_log(ctx), std::vector<u8>{kWalkId});
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) { rig_poke(m, sA202, c.push); }, kPushStep);
+        EXPECT_EQ(rig_peek(ctx, sA235), c.right);
+        EXPECT_EQ(rig_peek(ctx, sA236), c.left);
+        EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kWalk});
         gb_context_destroy(ctx);
     }
 }

@@ -8,67 +8,36 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_timing.h"
-#include "tests/game/bank00/home_fixture.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
 // The OAM-DMA routine that the reset copies into HRAM.
 const std::vector<u8> kDmaRoutine = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
 
-void stub_sound_start(GBContext* c)
-{
-    gb_write8(c, 0xA24E, 4);
-    gb_write8(c, 0x2100, 4);
-    home_ret(c);
-}
-
 // Starts the OAM DMA and waits for it in HRAM, as the routine the reset copies there does.
 void stub_oam_dma(GBContext* c)
 {
-    gb_write8(c, 0xFF46, 0xA1);
+    gb_write8(c, rDMA, 0xA1);
     gb_tick(c, 8 + 0x28 * 16);
-    home_ret(c);
+    rig_ret(c);
 }
 
-// How the VBlank routines of other banks end the interrupt.
-void stub_finish_vblank(GBContext* c)
+// The routines of other parts of the game are the stubs of the cartridge; the OAM-DMA routine
+// in HRAM stands in natively, and the recorded-input routine's calls are noted.
+void watch_the_frame()
 {
-    gb_write8(c, 0x2100, gb_read8(c, 0xA24E));
-    gb_write8(c, 0xFF82, 1);
-    gb_set_hl(c, gb_pop16(c));
-    u16 v = gb_pop16(c);
-    c->d = (u8)(v >> 8), c->e = (u8)v;
-    v = gb_pop16(c);
-    c->b = (u8)(v >> 8), c->c = (u8)v;
-    v = gb_pop16(c);
-    c->a = (u8)(v >> 8);
-    c->f_z = v >> 7 & 1, c->f_n = v >> 6 & 1, c->f_h = v >> 5 & 1, c->f_c = v >> 4 & 1;
-    c->pc = gb_pop16(c);
-    c->ime = 1;
+    rig_intercept(0xFFA0, stub_oam_dma);
+    rig_watch(0x38B9);
 }
 
-// 0F:6AFF ends by jumping back into the handler at 0x01BB.
-void stub_0f_vblank(GBContext* c) { c->pc = 0x01BB; }
-
-void stub_others_of_the_frame()
-{
-    for (u16 a : {0x3873, 0x076B, 0x2089, 0x191E, 0x0AFB, 0x1FD2, 0x38B9, 0x20A4})
-        home_stub(a, home_stub_ret);
-    home_stub(0xFFA0, stub_oam_dma);
-    home_stub(0x207D, stub_sound_start);
-    home_stub(0x49CD, stub_finish_vblank);
-    home_stub(0x4528, stub_finish_vblank);
-    home_stub(0x6AFF, stub_0f_vblank);
-}
-
-using Frame = HomeTest;
+using Frame = RigTest;
 
 // ---- the reset ------------------------------------------------------------------------------------
 
-GBContext* run_reset(const std::vector<u8>& rom, RigMode mode)
+GBContext* run_reset(const RigCart& cart, RigMode mode)
 {
-    GBContext* c = rig_machine(rom);
-    home_install();
+    GBContext* c = rig_machine(cart);
     for (u16 a = 0xA000; a < 0xC000; a++)
         rig_poke(c, a, (u8)(a ^ 0x5A));
     for (u16 a = 0xC000; a < 0xE000; a++)
@@ -78,7 +47,7 @@ GBContext* run_reset(const std::vector<u8>& rom, RigMode mode)
     for (u16 a = 0xFF80; a < 0xFFFF; a++)
         rig_poke(c, a, 0x5A);
     c->pc = 0x0100;
-    EXPECT_TRUE(home_run(c, mode, 2'000'000)) << "the reset never reached the main loop: pc " << std::hex << c->pc
+    EXPECT_TRUE(rig_run_until_end(c, mode, 2'000'000)) << "the reset never reached the main loop: pc " << std::hex << c->pc
                                               << " hl " << gb_hl(c) << " bc " << (c->b << 8 | c->c) << " cycles " << std::dec
                                               << c->cycles;
     return c;
@@ -86,12 +55,12 @@ GBContext* run_reset(const std::vector<u8>& rom, RigMode mode)
 
 TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 {
-    rig_place(&rom, 0, 0x2058, kDmaRoutine);
-    stub_others_of_the_frame();
-    home_stub(0xFFA0, home_stub_ret); // the HRAM copy is checked below
-    home_stub(0x0264, home_halt_run);
-    home_watch(0x0154);
-    ctx = run_reset(rom, RIG_RUN);
+    rig_table(&cart, 0, 0x2058, kDmaRoutine);
+    watch_the_frame();
+    rig_intercept(0xFFA0, rig_stub_ret_fn); // the HRAM copy is checked below
+    rig_intercept(0x0264, rig_end_run);
+    rig_watch(0x0154);
+    ctx = run_reset(cart, RIG_RUN);
     EXPECT_EQ(ctx->pc, 0x0264);
     for (u16 a = 0xA000; a < 0xA100; a++)
         ASSERT_EQ(rig_peek(ctx, a), (u8)(a ^ 0x5A)) << std::hex << a;
@@ -111,18 +80,18 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
     }
     for (u16 a = 0x9800; a < 0xA000; a++)
         ASSERT_EQ(ctx->vram[a - 0x8000], 0xFF) << std::hex << a;
-    EXPECT_EQ(rig_peek(ctx, 0xA27E), 0x93);
-    EXPECT_EQ(rig_peek(ctx, 0xA27F), 0xD0);
-    EXPECT_EQ(rig_peek(ctx, 0xA280), 0x38);
+    EXPECT_EQ(rig_peek(ctx, sA27E), 0x93);
+    EXPECT_EQ(rig_peek(ctx, sA27F), 0xD0);
+    EXPECT_EQ(rig_peek(ctx, sA280), 0x38);
     EXPECT_EQ(ctx->sp, 0xA8FF);
-    EXPECT_EQ(rig_peek(ctx, 0xFFFF), 0x01);
-    EXPECT_EQ(rig_peek(ctx, 0xFF40), 0x80);
-    EXPECT_EQ(rig_peek(ctx, 0xFF4B), 0x07);
-    EXPECT_EQ(rig_peek(ctx, 0xFF4A), 0x00);
-    EXPECT_EQ(rig_peek(ctx, 0xFF06), 0x00);
-    EXPECT_EQ(rig_peek(ctx, 0xFF9B), 0x00) << "the first state dispatched is 0";
+    EXPECT_EQ(rig_peek(ctx, rIE), 0x01);
+    EXPECT_EQ(rig_peek(ctx, rLCDC), 0x80);
+    EXPECT_EQ(rig_peek(ctx, rWX), 0x07);
+    EXPECT_EQ(rig_peek(ctx, rWY), 0x00);
+    EXPECT_EQ(rig_peek(ctx, rTMA), 0x00);
+    EXPECT_EQ(rig_peek(ctx, hFF9B), 0x00) << "the first state dispatched is 0";
     EXPECT_EQ(ctx->rom_bank, 4u);
-    EXPECT_EQ(rig_peek(ctx, 0xA24E), 4);
+    EXPECT_EQ(rig_peek(ctx, sA24E), 4);
     EXPECT_EQ(ctx->ime, 1);
 }
 
@@ -131,26 +100,27 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 // the reset runs in the run loop's steps or one instruction at a time.
 TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
 {
-    rig_place(&rom, 0, 0x2058, kDmaRoutine);
+    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
-        home_clear();
-        stub_others_of_the_frame();
-        home_stub(0x0264, home_halt_run);
-        home_watch(0x0154);
-        ctx = run_reset(rom, mode);
-        EXPECT_EQ(std::count(home_log().begin(), home_log().end(), 0x0154), 1) << mode;
-        EXPECT_EQ(rig_peek(ctx, 0xFF82), 1) << mode;
+        rig_clear_hooks();
+        watch_the_frame();
+        rig_intercept(0x0264, rig_end_run);
+        rig_watch(0x0154);
+        ctx = run_reset(cart, mode);
+        std::vector<u16> log = rig_call_addrs(ctx);
+        EXPECT_EQ(std::count(log.begin(), log.end(), 0x0154), 1) << mode;
+        EXPECT_EQ(rig_peek(ctx, hFF82), 1) << mode;
         drop();
     }
 }
 
 TEST_F(Frame, ResetSingleSteppedEndsAsRun)
 {
-    rig_place(&rom, 0, 0x2058, kDmaRoutine);
-    stub_others_of_the_frame();
-    home_stub(0x0264, home_halt_run);
-    GBContext* run = run_reset(rom, RIG_RUN);
-    GBContext* single = run_reset(rom, RIG_SINGLE_STEP);
+    rig_table(&cart, 0, 0x2058, kDmaRoutine);
+    watch_the_frame();
+    rig_intercept(0x0264, rig_end_run);
+    GBContext* run = run_reset(cart, RIG_RUN);
+    GBContext* single = run_reset(cart, RIG_SINGLE_STEP);
     gb_sync(run);
     gb_sync(single);
     EXPECT_EQ(rig_compare(run, single), "");
@@ -165,6 +135,8 @@ struct VBlankCase {
     u8 state, a2c9, a248, a28e, aa01, fff8;
     std::vector<u16> calls;
     u8 exit_bank;
+    int bank_at_first_call = -1; // -1: not checked
+    u16 back_from_0f = 0x01BB;   // where the bank-0F VBlank work goes back into the handler
 };
 
 TEST_F(Frame, VBlankPaths)
@@ -172,10 +144,10 @@ TEST_F(Frame, VBlankPaths)
     std::vector<u8> src;
     for (int i = 0; i < 0x100; i++)
         src.push_back((u8)i);
-    home_place(&rom, 0x3E, 0x7E00, src);
+    rig_table(&cart, 0x3E, 0x7E00, src);
     const VBlankCase cases[] = {
         {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05},
-        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05},
+        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
@@ -186,43 +158,53 @@ TEST_F(Frame, VBlankPaths)
         {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0x4528}, 0x1A},
         {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
+        // The main path maps bank 0x20 (without the shadow) before its first call.
+        {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
+        // Back from bank 0F at 0x01C5: no OAM DMA, but the colour request is served.
+        {"bank-0F work back at 0x01C5", 0x0C, 0, 0, 0, 0, 3, {0x2C18, 0x3E73, 0x6AFF, 0x191E}, 0x0F, -1, 0x01C5},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        home_clear();
-        stub_others_of_the_frame();
+        rig_clear_hooks();
+        watch_the_frame();
         for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73})
-            home_watch(a);
-        machine();
+            rig_watch(a);
+        RigCart row = cart;
+        rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
+        drop();
+        ctx = rig_game_machine(row);
         rig_select_bank(ctx, 0x05);
-        rig_poke(ctx, 0xFF9B, t.state);
-        rig_poke(ctx, 0xA2C9, t.a2c9);
-        rig_poke(ctx, 0xA248, t.a248);
-        rig_poke(ctx, 0xA28E, t.a28e);
-        rig_poke(ctx, 0xAA01, t.aa01);
-        rig_poke(ctx, 0xFFF8, t.fff8);
-        rig_poke(ctx, 0xA258, 0x07);
-        rig_poke(ctx, 0xA2B0, 0x12);
-        rig_poke(ctx, 0xA2B1, 0x34);
-        rig_poke(ctx, 0xA265, 0x3E);
-        rig_poke(ctx, 0xFFB1, 0x00), rig_poke(ctx, 0xFFB2, 0x7E);
-        rig_poke(ctx, 0xFFB3, 0x00), rig_poke(ctx, 0xFFB4, 0xC0);
-        rig_poke(ctx, 0xFFB5, 0x40), rig_poke(ctx, 0xFFB6, 0x00);
-        rig_poke(ctx, 0xFF82, 0);
+        rig_poke(ctx, hFF9B, t.state);
+        rig_poke(ctx, sA2C9, t.a2c9);
+        rig_poke(ctx, sA248, t.a248);
+        rig_poke(ctx, sA28E, t.a28e);
+        rig_poke(ctx, sAA01, t.aa01);
+        rig_poke(ctx, hFFF8, t.fff8);
+        rig_poke(ctx, sA258, 0x07);
+        rig_poke(ctx, sA2B0, 0x12);
+        rig_poke(ctx, sA2B1, 0x34);
+        rig_poke(ctx, sA265, 0x3E);
+        rig_poke16(ctx, hFFB1, 0x7E00);
+        rig_poke16(ctx, hFFB3, 0xC000);
+        rig_poke16(ctx, hFFB5, 0x0040);
+        rig_poke(ctx, hFF82, 0);
         ctx->a = 0x9A, ctx->b = 0x12, ctx->c = 0x34, ctx->d = 0x56, ctx->e = 0x78, ctx->h = 0x9A, ctx->l = 0xBC;
         ctx->f_z = 1, ctx->f_n = 0, ctx->f_h = 1, ctx->f_c = 1;
         RigResult r = rig_call(ctx, 0x0154);
         ASSERT_TRUE(r.returned) << r.failure;
-        EXPECT_EQ(home_log(), t.calls);
-        for (size_t i = 0; i < home_log().size(); i++)
-            if (home_log()[i] == 0x0AFB) {
-                EXPECT_EQ(home_log_bank(i), 0x07) << "the level's bank is mapped for the map updates";
+        EXPECT_EQ(rig_call_addrs(ctx), t.calls);
+        if (t.bank_at_first_call >= 0 && !rig_calls(ctx).empty()) {
+            EXPECT_EQ(rig_calls(ctx)[0].bank, t.bank_at_first_call) << "the bank mapped at the first call";
+        }
+        for (const RigCall& c : rig_calls(ctx))
+            if (c.addr == 0x0AFB) {
+                EXPECT_EQ(c.bank, 0x07) << "the level's bank is mapped for the map updates";
             }
-        EXPECT_EQ(rig_peek(ctx, 0xFF82), 1);
+        EXPECT_EQ(rig_peek(ctx, hFF82), 1);
         EXPECT_EQ(ctx->rom_bank, t.exit_bank);
-        EXPECT_EQ(rig_peek(ctx, 0xA24E), t.exit_bank);
-        EXPECT_EQ(rig_peek(ctx, 0xFF42), 0x12);
-        EXPECT_EQ(rig_peek(ctx, 0xFF43), 0x34);
+        EXPECT_EQ(rig_peek(ctx, sA24E), t.exit_bank);
+        EXPECT_EQ(rig_peek(ctx, rSCY), 0x12);
+        EXPECT_EQ(rig_peek(ctx, rSCX), 0x34);
         EXPECT_EQ(ctx->a, 0x9A);
         EXPECT_EQ(ctx->b << 8 | ctx->c, 0x1234);
         EXPECT_EQ(ctx->d << 8 | ctx->e, 0x5678);
@@ -230,14 +212,13 @@ TEST_F(Frame, VBlankPaths)
         EXPECT_EQ(ctx->f_z + 2 * ctx->f_n + 4 * ctx->f_h + 8 * ctx->f_c, 1 + 4 + 8);
         EXPECT_EQ(ctx->ime, 1);
         if (t.state == 0x0C) {
-            EXPECT_EQ(rig_peek(ctx, 0xA785), 1);
+            EXPECT_EQ(rig_peek(ctx, sA785), 1);
         }
         if (t.a248) {
-            EXPECT_EQ(rig_peek(ctx, 0xA248), 0) << "a copy of 0x40 bytes ends in one VBlank";
+            EXPECT_EQ(rig_peek(ctx, sA248), 0) << "a copy of 0x40 bytes ends in one VBlank";
             for (int i = 0; i < 0x40; i++)
                 ASSERT_EQ(rig_peek(ctx, (u16)(0xC000 + i)), i);
         }
-        drop();
     }
 }
 
@@ -246,33 +227,32 @@ TEST_F(Frame, QueuedCopyTakesUpTo64BytesPerVBlank)
     std::vector<u8> src;
     for (int i = 0; i < 0x100; i++)
         src.push_back((u8)(i + 1));
-    home_place(&rom, 0x3E, 0x7E00, src);
+    rig_table(&cart, 0x3E, 0x7E00, src);
     const struct {
         u16 count;
         std::vector<u16> left; // after each VBlank
     } cases[] = {{0x0100, {0xC0, 0x80, 0x40, 0x00}}, {0x0050, {0x40, 0x00}}, {0x0040, {0x00}}, {0x0001, {0x00}}};
     for (const auto& t : cases) {
-        home_clear();
-        stub_others_of_the_frame();
+        rig_clear_hooks();
+        watch_the_frame();
         machine();
-        rig_poke(ctx, 0xA248, 1);
-        rig_poke(ctx, 0xA265, 0x3E);
-        rig_poke(ctx, 0xFFB1, 0x00), rig_poke(ctx, 0xFFB2, 0x7E);
-        rig_poke(ctx, 0xFFB3, 0x00), rig_poke(ctx, 0xFFB4, 0xC0);
-        rig_poke(ctx, 0xFFB5, (u8)t.count), rig_poke(ctx, 0xFFB6, (u8)(t.count >> 8));
+        rig_poke(ctx, sA248, 1);
+        rig_poke(ctx, sA265, 0x3E);
+        rig_poke16(ctx, hFFB1, 0x7E00);
+        rig_poke16(ctx, hFFB3, 0xC000);
+        rig_poke16(ctx, hFFB5, t.count);
         for (size_t i = 0; i < t.left.size(); i++) {
-            ASSERT_EQ(rig_peek(ctx, 0xA248), 1) << t.count << " vblank " << i;
+            ASSERT_EQ(rig_peek(ctx, sA248), 1) << t.count << " vblank " << i;
             ASSERT_TRUE(rig_call(ctx, 0x0154).returned);
-            u16 left = (u16)(rig_peek(ctx, 0xFFB5) | rig_peek(ctx, 0xFFB6) << 8);
+            u16 left = rig_peek16(ctx, hFFB5);
             EXPECT_EQ(left, t.left[i]) << t.count << " vblank " << i;
             u16 done = (u16)(t.count - left);
-            EXPECT_EQ(rig_peek(ctx, 0xFFB1) | rig_peek(ctx, 0xFFB2) << 8, 0x7E00 + done);
-            EXPECT_EQ(rig_peek(ctx, 0xFFB3) | rig_peek(ctx, 0xFFB4) << 8, 0xC000 + done);
+            EXPECT_EQ(rig_peek16(ctx, hFFB1), 0x7E00 + done);
+            EXPECT_EQ(rig_peek16(ctx, hFFB3), 0xC000 + done);
             EXPECT_EQ(rig_peek(ctx, (u16)(0xC000 + done - 1)), (u8)done);
             EXPECT_EQ(rig_peek(ctx, (u16)(0xC000 + done)), 0);
         }
-        EXPECT_EQ(rig_peek(ctx, 0xA248), 0);
-        drop();
+        EXPECT_EQ(rig_peek(ctx, sA248), 0);
     }
 }
 
@@ -283,29 +263,26 @@ TEST_F(Frame, FrameTimerCountsDownToZeroAndStays)
         std::vector<u16> after;
     } cases[] = {{0x0001, {0x0000, 0x0000}}, {0x0100, {0x00FF, 0x00FE}}, {0x0000, {0x0000}}, {0xFFFF, {0xFFFE}}};
     for (const auto& t : cases) {
-        home_clear();
-        stub_others_of_the_frame();
+        rig_clear_hooks();
+        watch_the_frame();
         machine();
-        rig_poke(ctx, 0xA266, (u8)t.before);
-        rig_poke(ctx, 0xA267, (u8)(t.before >> 8));
+        rig_poke16(ctx, sA266, t.before);
         for (u16 want : t.after) {
             ASSERT_TRUE(rig_call(ctx, 0x0154).returned);
-            EXPECT_EQ(rig_peek(ctx, 0xA266) | rig_peek(ctx, 0xA267) << 8, want) << t.before;
+            EXPECT_EQ(rig_peek16(ctx, sA266), want) << t.before;
         }
-        drop();
     }
 }
 
 // ---- the main loop --------------------------------------------------------------------------------
-
-void stub_402d(GBContext* c) { home_ret(c); }
 
 TEST_F(Frame, MainLoopCallsPerStateAndTheSoftResetChord)
 {
     std::vector<u8> table;
     for (int k = 0; k < 36; k++)
         table.insert(table.end(), {0xF0, 0x7F}); // every state's handler at 0x7FF0
-    rig_place(&rom, 0, 0x02B0, table);
+    rig_table(&cart, 0, 0x02B0, table);
+    rig_stub_ret(&cart, 0x01, 0x7FF0);
     struct LoopCase {
         const char* name;
         u8 state, a20e, a2dc, buttons;
@@ -324,31 +301,30 @@ TEST_F(Frame, MainLoopCallsPerStateAndTheSoftResetChord)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        home_clear();
-        stub_others_of_the_frame();
-        home_stub(0x7FF0, home_stub_ret);
-        home_stub(0x402D, stub_402d);
-        home_stub(0x02FF, home_halt_run);
-        home_stub(0x01E5, home_halt_run);
+        rig_clear_hooks();
+        watch_the_frame();
+        rig_intercept(0x02FF, rig_end_run);
+        rig_intercept(0x01E5, rig_end_run);
         machine();
         rig_select_bank(ctx, 0x01);
-        rig_poke(ctx, 0xFF9B, t.state);
-        rig_poke(ctx, 0xA20E, t.a20e);
-        rig_poke(ctx, 0xA2DC, t.a2dc);
-        rig_poke(ctx, 0xFF80, t.buttons);
-        rig_poke(ctx, 0xAA01, 1);
+        rig_poke(ctx, hFF9B, t.state);
+        rig_poke(ctx, sA20E, t.a20e);
+        rig_poke(ctx, sA2DC, t.a2dc);
+        rig_poke(ctx, hFF80, t.buttons);
+        rig_poke(ctx, sAA01, 1);
         ctx->sp = 0xCFF0;
         ctx->pc = 0x0264;
-        ASSERT_TRUE(home_run(ctx, RIG_RUN, 100000));
-        EXPECT_EQ(home_log(), t.calls);
-        EXPECT_EQ(rig_peek(ctx, 0xAA01), 0);
+        ASSERT_TRUE(rig_run_until_end(ctx, RIG_RUN, 100000));
+        EXPECT_EQ(rig_call_addrs(ctx), t.calls);
+        EXPECT_EQ(rig_peek(ctx, sAA01), 0);
         EXPECT_EQ(ctx->sp, 0xCFF0 - (ctx->pc == 0x02FF ? 2 : 0));
         if (ctx->pc == 0x01E5) {
-            auto at = std::find(home_log().begin(), home_log().end(), 0x402D) - home_log().begin();
-            EXPECT_EQ(home_log_bank((size_t)at), 4) << "the sound driver's reset runs in bank 4";
-            EXPECT_EQ(rig_peek(ctx, 0xA24E), 4);
+            for (const RigCall& c : rig_calls(ctx))
+                if (c.addr == 0x402D) {
+                    EXPECT_EQ(c.bank, 4) << "the sound driver's reset runs in bank 4";
+                }
+            EXPECT_EQ(rig_peek(ctx, sA24E), 4);
         }
-        drop();
     }
 }
 
@@ -359,39 +335,39 @@ TEST_F(Frame, StartUpRunsIntoTheMainLoopWithAVBlankEveryFrame)
     std::vector<u8> table;
     for (int k = 0; k < 36; k++)
         table.insert(table.end(), {0xFE, 0x02}); // every state idle
-    rig_place(&rom, 0, 0x02B0, table);
-    rig_place(&rom, 0, 0x2058, kDmaRoutine);
-    stub_others_of_the_frame();
-    home_watch(0x0154);
-    home_watch(0x0264);
-    home_watch(0x02FF);
+    rig_table(&cart, 0, 0x02B0, table);
+    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
-        home_clear();
-        stub_others_of_the_frame();
-        home_watch(0x0154);
-        home_watch(0x0264);
-        home_watch(0x02FF);
+        rig_clear_hooks();
+        watch_the_frame();
+        rig_watch(0x0154);
+        rig_watch(0x0264);
+        rig_watch(0x02FF);
         machine();
         ctx->pc = 0x0100;
+        auto seen_main_loop = [&] {
+            std::vector<u16> log = rig_call_addrs(ctx);
+            return std::find(log.begin(), log.end(), 0x0264) != log.end();
+        };
         // The reset (its clear loops take about seven frames) into the main loop.
-        while (std::find(home_log().begin(), home_log().end(), 0x0264) == home_log().end() && ctx->cycles < 2'000'000)
+        while (!seen_main_loop() && ctx->cycles < 2'000'000)
             rig_step(ctx, mode, 4096);
-        ASSERT_NE(std::find(home_log().begin(), home_log().end(), 0x0264), home_log().end());
-        size_t from = home_log().size();
+        ASSERT_TRUE(seen_main_loop());
+        size_t from = rig_calls(ctx).size();
         u32 start = ctx->cycles;
         while (ctx->cycles - start < 20u * 70224u)
             rig_step(ctx, mode, 4096);
-        std::vector<u16> log(home_log().begin() + (long)from, home_log().end());
+        std::vector<u16> all = rig_call_addrs(ctx);
+        std::vector<u16> log(all.begin() + (long)from, all.end());
         long vblanks = std::count(log.begin(), log.end(), 0x0154);
         long waits = std::count(log.begin(), log.end(), 0x02FF);
         EXPECT_GE(vblanks, 19) << mode;
         EXPECT_LE(vblanks, 21) << mode;
         EXPECT_GE(waits, vblanks - 2) << mode;
         EXPECT_LE(waits, vblanks + 1) << mode; // one wait may still be sleeping
-        EXPECT_EQ(ctx->total_fallbacks, 0u) << "everything of the home bank ran translated";
+        EXPECT_EQ(rig_unexplained_fallbacks(ctx), "") << "everything of the home bank ran translated";
         // The frame counter follows the frame waits that came back.
-        EXPECT_GE(rig_peek(ctx, 0xFF97), (u8)(waits - 1));
-        drop();
+        EXPECT_GE(rig_peek(ctx, hFF97), (u8)(waits - 1));
     }
 }
 

@@ -9,7 +9,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_timing.h"
-#include "tests/game/bank00/home_fixture.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
@@ -17,9 +17,6 @@ u16 bc(const GBContext* c) { return (u16)(c->b << 8 | c->c); }
 u16 de(const GBContext* c) { return (u16)(c->d << 8 | c->e); }
 void set_bc(GBContext* c, u16 v) { c->b = (u8)(v >> 8); c->c = (u8)v; }
 void set_de(GBContext* c, u16 v) { c->d = (u8)(v >> 8); c->e = (u8)v; }
-
-// Select bank: the shadow 0xA24E, then the register.
-const std::vector<u8> kSelectBank = {0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9};
 
 // Runs the bus until LY reads `line`.
 void wait_line(GBContext* ctx, u8 line)
@@ -31,22 +28,7 @@ void wait_line(GBContext* ctx, u8 line)
         gb_reset_frame(ctx);
 }
 
-class Home : public HomeTest {
-protected:
-    // Runs each case on a machine of its own: set-up, a call of its entry, the checks.
-    template <typename C, size_t N> void run_cases(const C (&cases)[N])
-    {
-        for (const C& t : cases) {
-            machine();
-            t.setup(ctx);
-            RigResult r = rig_call(ctx, t.entry);
-            ASSERT_TRUE(r.returned) << t.name << ": " << r.failure;
-            SCOPED_TRACE(t.name);
-            t.check(ctx);
-            drop();
-        }
-    }
-};
+using Home = RigTest;
 
 // ---- restart 0x28 and the state dispatch -------------------------------------------------------
 
@@ -58,9 +40,9 @@ TEST_F(Home, StateDispatchSelectsTheEntryOfTheDoubledIndex)
         u16 target = (u16)(0x4000 + 4 * k);
         table.push_back((u8)target);
         table.push_back((u8)(target >> 8));
-        home_place(&rom, 0x3F, target, {0x06, (u8)k, 0xC9});
+        rig_stub(&cart, 0x3F, target, {0x06, (u8)k, 0xC9});
     }
-    rig_place(&rom, 0, 0x02B0, table);
+    rig_table(&cart, 0, 0x02B0, table);
     const struct {
         u8 state;
         u8 entry;
@@ -68,7 +50,7 @@ TEST_F(Home, StateDispatchSelectsTheEntryOfTheDoubledIndex)
     for (const auto& t : cases) {
         machine();
         rig_select_bank(ctx, 0x3F);
-        rig_poke(ctx, 0xFF9B, t.state);
+        rig_poke(ctx, hFF9B, t.state);
         ctx->c = 0x77;
         RigResult r = rig_call(ctx, 0x02AD);
         ASSERT_TRUE(r.returned) << r.failure;
@@ -89,7 +71,7 @@ TEST_F(Home, StateDispatchSelectsTheEntryOfTheDoubledIndex)
 
 TEST_F(Home, TableJumpTakes92CyclesAndResumesAtItsLastInstruction)
 {
-    rig_place(&rom, 0, 0x02B0, {0xFE, 0x02}); // state 0: the idle RET
+    rig_table(&cart, 0, 0x02B0, {0xFE, 0x02}); // state 0: the idle RET
     machine();
     rig_begin_call(ctx, 0x02AD);
     u32 in_dispatcher = 0;
@@ -124,9 +106,9 @@ TEST_F(Home, TimerAndSerialInterruptsOnlyReturn)
         u16 vector, reti;
     } cases[] = {{0x04, 0x0050, 0x0347}, {0x08, 0x0058, 0x0153}};
     for (const auto& t : cases) {
-        home_clear();
+        rig_clear_hooks();
         machine();
-        home_watch(t.vector);
+        rig_watch(t.vector);
         rig_poke(ctx, 0xFFFF, t.bit);
         rig_poke(ctx, 0xFF0F, t.bit);
         ctx->ime = 1;
@@ -134,7 +116,7 @@ TEST_F(Home, TimerAndSerialInterruptsOnlyReturn)
         ctx->f_z = 1, ctx->f_n = 0, ctx->f_h = 1, ctx->f_c = 0;
         RigResult r = rig_call(ctx, 0x02FE);
         ASSERT_TRUE(r.returned) << r.failure;
-        EXPECT_EQ(home_log(), std::vector<u16>{t.vector});
+        EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{t.vector});
         EXPECT_EQ(ctx->ime, 1);
         EXPECT_EQ(rig_peek(ctx, 0xFF0F) & t.bit, 0);
         EXPECT_EQ(ctx->a, 0x11);
@@ -150,41 +132,39 @@ TEST_F(Home, TimerAndSerialInterruptsOnlyReturn)
 TEST_F(Home, NextStateCountsWithoutBound)
 {
     machine();
-    rig_poke(ctx, 0xFF9B, 0x23);
+    rig_poke(ctx, hFF9B, 0x23);
     ASSERT_TRUE(rig_call(ctx, 0x02F8).returned);
-    EXPECT_EQ(rig_peek(ctx, 0xFF9B), 0x24);
+    EXPECT_EQ(rig_peek(ctx, hFF9B), 0x24);
 }
 
 // ---- the frame wait ----------------------------------------------------------------------------
 
-// The VBlank handler's calls into other parts of the game, as plain returns.
-void stub_vblank_calls()
-{
-    for (u16 a : {0x3873, 0x076B, 0xFFA0, 0x2089, 0x191E, 0x0AFB})
-        home_stub(a, home_stub_ret);
-}
+// The VBlank handler's calls into other parts of the game are the cartridge's stubs; the
+// OAM-DMA routine in HRAM only returns.
+void stub_vblank_calls() { rig_intercept(0xFFA0, rig_stub_ret_fn); }
 
 TEST_F(Home, FrameWaitHaltsEvenWithTheFlagSetAndCountsTheFrame)
 {
     stub_vblank_calls();
     machine();
-    home_watch(0x0154);
+    rig_watch(0x0154);
     rig_poke(ctx, 0xFFFF, 0x01);
     rig_poke(ctx, 0xFF0F, 0x00);
     ctx->ime = 1;
-    rig_poke(ctx, 0xFF82, 1);
-    rig_poke(ctx, 0xFF97, 0xFF);
-    rig_poke(ctx, 0xA298, 0x41);
-    rig_poke(ctx, 0xFF8C, 0x00);
-    rig_poke(ctx, 0xFF8D, 0x20);
+    rig_poke(ctx, hFF82, 1);
+    rig_poke(ctx, hFF97, 0xFF);
+    rig_poke(ctx, sA298, 0x41);
+    rig_poke(ctx, hFF8C, 0x00);
+    rig_poke(ctx, hFF8D, 0x20);
     RigResult r = rig_call(ctx, 0x02FF);
     ASSERT_TRUE(r.returned) << r.failure;
-    EXPECT_EQ(std::count(home_log().begin(), home_log().end(), 0x0154), 1);
-    EXPECT_EQ(rig_peek(ctx, 0xFF97), 0x00); // wraps
-    EXPECT_EQ(rig_peek(ctx, 0xA298), 0x42);
-    EXPECT_EQ(rig_peek(ctx, 0xFF82), 0x00);
-    EXPECT_EQ(rig_peek(ctx, 0xFF8C), 0xC0);
-    EXPECT_EQ(rig_peek(ctx, 0xFF8D), 0x00);
+    std::vector<u16> log = rig_call_addrs(ctx);
+    EXPECT_EQ(std::count(log.begin(), log.end(), 0x0154), 1);
+    EXPECT_EQ(rig_peek(ctx, hFF97), 0x00); // wraps
+    EXPECT_EQ(rig_peek(ctx, sA298), 0x42);
+    EXPECT_EQ(rig_peek(ctx, hFF82), 0x00);
+    EXPECT_EQ(rig_peek(ctx, hFF8C), 0xC0);
+    EXPECT_EQ(rig_peek(ctx, hFF8D), 0x00);
     EXPECT_EQ(ctx->a, 0);
     EXPECT_EQ(ctx->f_z, 1);
     EXPECT_EQ(ctx->f_c, 0);
@@ -193,30 +173,30 @@ TEST_F(Home, FrameWaitHaltsEvenWithTheFlagSetAndCountsTheFrame)
 TEST_F(Home, FrameWaitPollsOnAfterAStatInterrupt)
 {
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
-        home_clear();
+        rig_clear_hooks();
         stub_vblank_calls();
         machine();
-        home_watch(0x372A);
-        home_watch(0x0154);
+        rig_watch(0x372A);
+        rig_watch(0x0154);
         wait_line(ctx, 0);
         gb_write8(ctx, 0xFF45, 0x10); // LYC
         gb_write8(ctx, 0xFF41, 0x40); // the LYC source
         rig_poke(ctx, 0xFF0F, 0x00);
         rig_poke(ctx, 0xFFFF, 0x03);
-        rig_poke(ctx, 0xFF9B, 0x00);
+        rig_poke(ctx, hFF9B, 0x00);
         ctx->ime = 1;
         RigCallOptions opt;
         opt.mode = mode;
         RigResult r = rig_call(ctx, 0x02FF, opt);
         ASSERT_TRUE(r.returned) << r.failure;
         std::vector<u16> handlers;
-        for (u16 a : home_log())
+        for (u16 a : rig_call_addrs(ctx))
             if (a == 0x372A || a == 0x0154)
                 handlers.push_back(a);
         EXPECT_EQ(handlers, (std::vector<u16>{0x372A, 0x0154})) << mode;
         u8 ly = gb_read8(ctx, 0xFF44);
         EXPECT_TRUE(ly >= 144 && ly < 154) << "returns in the vertical blank, not at the STAT line: " << (int)ly;
-        EXPECT_EQ(rig_peek(ctx, 0xFF82), 0x00);
+        EXPECT_EQ(rig_peek(ctx, hFF82), 0x00);
         gb_context_destroy(ctx);
         ctx = nullptr;
     }
@@ -230,6 +210,20 @@ struct Case {
     void (*setup)(GBContext*);
     void (*check)(GBContext*);
 };
+
+// The cases as the rig's runner takes them: each in the three modes, ending exactly alike.
+template <size_t N> std::vector<RigCase> rig_cases_of(const Case (&cases)[N])
+{
+    std::vector<RigCase> out;
+    for (const Case& t : cases) {
+        RigCase c{t.name, t.entry, {}, {}};
+        c.setup = t.setup;
+        c.check = t.check;
+        c.exact = true;
+        out.push_back(c);
+    }
+    return out;
+}
 
 void lcd_off(GBContext* c) { gb_write8(c, 0xFF40, 0x00); }
 
@@ -329,8 +323,8 @@ TEST_F(Home, CopyClearAndFillHelpers)
     std::vector<u8> bytes;
     for (int i = 0; i < 0x10; i++)
         bytes.push_back((u8)(0xE0 + i));
-    home_place(&rom, 0x3E, 0x7FF0, bytes);
-    run_cases(kCopyCases);
+    rig_table(&cart, 0x3E, 0x7FF0, bytes);
+    rig_run_cases(cart, rig_cases_of(kCopyCases));
 }
 
 TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
@@ -340,10 +334,10 @@ TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
         bool next_frame;
     } cases[] = {{0x91, false}, {0x92, true}, {0x10, false}};
     for (const auto& t : cases) {
-        home_clear();
+        rig_clear_hooks();
         stub_vblank_calls();
         machine();
-        home_watch(0x0154);
+        rig_watch(0x0154);
         wait_line(ctx, t.line);
         rig_poke(ctx, 0xFF0F, 0x00);
         rig_poke(ctx, 0xFFFF, 0x03);
@@ -353,7 +347,7 @@ TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
         EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x80, 0) << (int)t.line;
         EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x7F, 0x91 & 0x7F) << "the other LCDC bits kept";
         EXPECT_EQ(rig_peek(ctx, 0xFFFF), 0x03);
-        EXPECT_EQ(rig_peek(ctx, 0xFF99), 0x03);
+        EXPECT_EQ(rig_peek(ctx, hFF99), 0x03);
         if (t.line == 0x91) {
             EXPECT_LT(r.cycles, 456u);
         }
@@ -361,7 +355,8 @@ TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
             EXPECT_GT(r.cycles, 456u * 140);
         }
         // The request raised while it waited is served once the enable mask is back.
-        size_t vblanks = std::count(home_log().begin(), home_log().end(), 0x0154);
+        std::vector<u16> log = rig_call_addrs(ctx);
+        size_t vblanks = std::count(log.begin(), log.end(), 0x0154);
         EXPECT_EQ(vblanks, t.line == 0x91 ? 0u : 1u) << (int)t.line;
         gb_context_destroy(ctx);
         ctx = nullptr;
@@ -373,7 +368,7 @@ TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
 TEST_F(Home, PaletteCountdownFollowsTheLowTimerByte)
 {
     // The cartridge's part of the table; the last entry's OBP0 0xD0 and OBP1 0x38 are the game's own.
-    rig_place(&rom, 0, 0x03E1, {0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32, 0x33, 0x40});
+    rig_table(&cart, 0, 0x03E1, {0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32, 0x33, 0x40});
     const struct {
         u16 timer;
         u8 bgp, obp0, obp1, state;
@@ -385,16 +380,16 @@ TEST_F(Home, PaletteCountdownFollowsTheLowTimerByte)
     };
     for (const auto& t : cases) {
         machine();
-        rig_poke(ctx, 0xFF9B, 0x23);
-        rig_poke(ctx, 0xA266, (u8)t.timer);
-        rig_poke(ctx, 0xA267, (u8)(t.timer >> 8));
+        rig_poke(ctx, hFF9B, 0x23);
+        rig_poke(ctx, sA266, (u8)t.timer);
+        rig_poke(ctx, sA267, (u8)(t.timer >> 8));
         ASSERT_TRUE(rig_call(ctx, 0x03AF).returned);
         SCOPED_TRACE(t.timer);
-        EXPECT_EQ(rig_peek(ctx, 0xA27E), t.bgp);
-        EXPECT_EQ(rig_peek(ctx, 0xA27F), t.obp0);
-        EXPECT_EQ(rig_peek(ctx, 0xA280), t.obp1);
-        EXPECT_EQ(rig_peek(ctx, 0xFF9B), t.state);
-        EXPECT_EQ(rig_peek(ctx, 0xA266) | rig_peek(ctx, 0xA267) << 8, t.timer_after);
+        EXPECT_EQ(rig_peek(ctx, sA27E), t.bgp);
+        EXPECT_EQ(rig_peek(ctx, sA27F), t.obp0);
+        EXPECT_EQ(rig_peek(ctx, sA280), t.obp1);
+        EXPECT_EQ(rig_peek(ctx, hFF9B), t.state);
+        EXPECT_EQ(rig_peek(ctx, sA266) | rig_peek(ctx, sA267) << 8, t.timer_after);
         gb_context_destroy(ctx);
         ctx = nullptr;
     }
@@ -409,7 +404,7 @@ TEST_F(Home, StatHandlerSetsThePaletteOnlyInState4)
     } cases[] = {{4, 0xE4, 1, 0, 0xE4}, {5, 5, 0, 0, 0x1B}, {3, 3, 0, 1, 0x1B}};
     for (const auto& t : cases) {
         machine();
-        rig_poke(ctx, 0xFF9B, t.state);
+        rig_poke(ctx, hFF9B, t.state);
         gb_write8(ctx, 0xFF47, 0x1B);
         RigResult r = rig_call(ctx, 0x372A);
         ASSERT_TRUE(r.returned) << r.failure;
@@ -426,11 +421,10 @@ TEST_F(Home, StatHandlerSetsThePaletteOnlyInState4)
 
 TEST_F(Home, PaletteSetLoadCopiesFromBank26AndSelectsTheShadowBankAgain)
 {
-    home_place(&rom, 0, 0x2B0C, kSelectBank);
     std::vector<u8> set;
     for (int i = 0; i < 64; i++)
         set.push_back((u8)(i * 3 + 1));
-    home_place(&rom, 0x26, 0x5A00, set);
+    rig_table(&cart, 0x26, 0x5A00, set);
     for (u8 shadow : {0x05, 0x26}) {
         machine();
         rig_select_bank(ctx, shadow);
@@ -445,7 +439,7 @@ TEST_F(Home, PaletteSetLoadCopiesFromBank26AndSelectsTheShadowBankAgain)
         EXPECT_EQ(bc(ctx), 0);
         EXPECT_EQ(ctx->a, shadow);
         EXPECT_EQ(ctx->rom_bank, shadow);
-        EXPECT_EQ(rig_peek(ctx, 0xA24E), shadow);
+        EXPECT_EQ(rig_peek(ctx, sA24E), shadow);
         gb_context_destroy(ctx);
         ctx = nullptr;
     }
@@ -461,15 +455,14 @@ struct Arrival {
 
 void record_arrival(GBContext* c)
 {
-    s_arrival = {true, c->a, (u8)c->rom_bank, rig_peek(c, 0xA24E),
+    s_arrival = {true, c->a, (u8)c->rom_bank, rig_peek(c, sA24E),
                  (u8)(c->f_z << 7 | c->f_n << 6 | c->f_h << 5 | c->f_c << 4), bc(c), de(c)};
-    home_ret(c);
+    rig_ret(c);
 }
 
 TEST_F(Home, FarJumpSelectsTheBankAndKeepsTheOtherRegisters)
 {
-    home_place(&rom, 0, 0x2B0C, kSelectBank);
-    home_stub(0x4000, record_arrival);
+    rig_intercept(0x4000, record_arrival);
     machine();
     s_arrival = {};
     ctx->a = 0x31;
@@ -492,14 +485,13 @@ TEST_F(Home, FarJumpSelectsTheBankAndKeepsTheOtherRegisters)
 
 TEST_F(Home, BankSelectEntries)
 {
-    home_place(&rom, 0, 0x2B0C, kSelectBank);
     const struct {
         u16 entry, target;
         u8 bank, a;
     } cases[] = {{0x2CE9, 0x5579, 0x01, 0x01}, {0x3A14, 0x7C44, 0x24, 0x24}};
     for (const auto& t : cases) {
-        home_clear();
-        home_stub(t.target, record_arrival);
+        rig_clear_hooks();
+        rig_intercept(t.target, record_arrival);
         machine();
         s_arrival = {};
         ASSERT_TRUE(rig_call(ctx, t.entry).returned);
@@ -516,7 +508,7 @@ TEST_F(Home, BankSelectEntries)
     gb_set_hl(ctx, 0x02FE);
     ASSERT_TRUE(rig_call(ctx, 0x191A).returned);
     EXPECT_EQ(ctx->rom_bank, 0x27u);
-    EXPECT_EQ(rig_peek(ctx, 0xA24E), 0x27);
+    EXPECT_EQ(rig_peek(ctx, sA24E), 0x27);
 }
 
 // ---- bank-0F bank switching -----------------------------------------------------------------------
@@ -524,7 +516,7 @@ TEST_F(Home, BankSelectEntries)
 void expect_bank(GBContext* c, u8 bank)
 {
     EXPECT_EQ(c->rom_bank, bank);
-    EXPECT_EQ(rig_peek(c, 0xA24E), bank);
+    EXPECT_EQ(rig_peek(c, sA24E), bank);
 }
 
 const Case kBank0FCases[] = {
@@ -682,11 +674,10 @@ const Case kBank0FCases[] = {
 };
 
 // The bytes the bank-0F routines read and the routines they call.
-void place_bank0f_world(std::vector<u8>* rom)
+void place_bank0f_world(RigCart* cart)
 {
-    home_place(rom, 0, 0x2B0C, kSelectBank);
-    home_place(rom, 0x0D, 0x5000, {0x9C, 0x9D});
-    home_place(rom, 0x10, 0x4100, {1, 2, 3, 4, 5, 6});
+    rig_table(cart, 0x0D, 0x5000, {0x9C, 0x9D});
+    rig_table(cart, 0x10, 0x4100, {1, 2, 3, 4, 5, 6});
     std::vector<u8> b10, b0e, b19;
     for (int i = 0; i < 0x40; i++) {
         b10.push_back((u8)i);
@@ -694,113 +685,61 @@ void place_bank0f_world(std::vector<u8>* rom)
     }
     for (int i = 0; i < 16; i++)
         b19.push_back((u8)(0x40 + i));
-    home_place(rom, 0x10, 0x4200, b10);
-    home_place(rom, 0x0E, 0x4200, b0e);
-    home_place(rom, 0x19, 0x4300, b19);
+    rig_table(cart, 0x10, 0x4200, b10);
+    rig_table(cart, 0x0E, 0x4200, b0e);
+    rig_table(cart, 0x19, 0x4300, b19);
     // 01:5297: note the bank it ran with. 29:6440: likewise, then on to 0x3E2B.
-    home_place(rom, 0x01, 0x5297, {0xFA, 0x4E, 0xA2, 0xEA, 0x30, 0xC0, 0xC9});
-    home_place(rom, 0x29, 0x6440, {0xFA, 0x4E, 0xA2, 0xEA, 0x40, 0xC0, 0xC3, 0x2B, 0x3E});
-    home_place(rom, 0x0D, 0x4800, {0xFA, 0x4E, 0xA2, 0xEA, 0x50, 0xC0, 0xC9});
+    rig_stub(cart, 0x01, 0x5297, {0xFA, 0x4E, 0xA2, 0xEA, 0x30, 0xC0, 0xC9});
+    rig_stub(cart, 0x29, 0x6440, {0xFA, 0x4E, 0xA2, 0xEA, 0x40, 0xC0, 0xC3, 0x2B, 0x3E});
+    rig_stub(cart, 0x0D, 0x4800, {0xFA, 0x4E, 0xA2, 0xEA, 0x50, 0xC0, 0xC9});
 }
 
 TEST_F(Home, Bank0FSwitchingRoutines)
 {
-    place_bank0f_world(&rom);
-    run_cases(kBank0FCases);
+    place_bank0f_world(&cart);
+    rig_run_cases(cart, rig_cases_of(kBank0FCases));
 }
 
 // ---- the same state translated, single-stepped and interpreted --------------------------------
 
-TEST_F(Home, SingleStepAndInterpreterEndInTheSameState)
+// The VBlank handler with the OAM-DMA routine in HRAM, a frame timer running and a colour request.
+void vblank_world(GBContext* c)
 {
-    place_bank0f_world(&rom);
+    const u8 dma[] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
+    for (int i = 0; i < 10; i++)
+        rig_poke(c, (u16)(hFFA0 + i), dma[i]);
+    rig_poke(c, sA266, 0x01);
+    rig_poke(c, hFFF8, 0x02);
+}
+
+// The other routines of this file, each in the three modes; they must end exactly alike.
+TEST_F(Home, OtherRoutinesEndAlikeInTheThreeModes)
+{
+    rig_table(&cart, 0x26, 0x5A00, std::vector<u8>(64, 0x5A));
+    // The cartridge's part of the table; the last entry's OBP0 0xD0 and OBP1 0x38 are the game's own.
+    rig_table(&cart, 0, 0x03E1, {0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32, 0x33, 0x40});
+    rig_table(&cart, 0, 0x02B0, {0xF8, 0x02});
     std::vector<u8> bytes;
     for (int i = 0; i < 0x10; i++)
         bytes.push_back((u8)(0xE0 + i));
-    home_place(&rom, 0x3E, 0x7FF0, bytes);
-    // The cartridge's part of the table; the last entry's OBP0 0xD0 and OBP1 0x38 are the game's own.
-    rig_place(&rom, 0, 0x03E1, {0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32, 0x33, 0x40});
-    rig_place(&rom, 0, 0x02B0, {0xF8, 0x02});
-    std::vector<Case> cases(std::begin(kCopyCases), std::end(kCopyCases));
-    cases.insert(cases.end(), std::begin(kBank0FCases), std::end(kBank0FCases));
-    cases.push_back({"palette countdown", 0x03AF, [](GBContext* c) { rig_poke(c, 0xA266, 0x80); }, nullptr});
-    cases.push_back({"palette countdown at zero", 0x03AF, [](GBContext*) {}, nullptr});
-    cases.push_back({"state dispatch", 0x02AD, [](GBContext*) {}, nullptr});
-    cases.push_back({"far jump", 0x191A,
-                     [](GBContext* c) {
-                         c->a = 0x27;
-                         gb_set_hl(c, 0x02FE);
-                     },
-                     nullptr});
-    cases.push_back({"stat handler", 0x372A, [](GBContext* c) { rig_poke(c, 0xFF9B, 4); }, nullptr});
-    cases.push_back({"palette-set load", 0x1905,
-                     [](GBContext* c) {
-                         gb_write8(c, 0xFF70, 2);
-                         gb_set_hl(c, 0x5A00);
-                     },
-                     nullptr});
-    // The VBlank handler and the frame wait with the routines they call as plain returns in the
-    // cartridge and the OAM-DMA routine in HRAM.
-    for (u16 a : {0x3873, 0x076B, 0x2089, 0x191E, 0x0AFB})
-        home_place(&rom, 0, a, {0xC9});
-    auto vblank_world = [](GBContext* c) {
-        const u8 dma[] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
-        for (int i = 0; i < 10; i++)
-            rig_poke(c, (u16)(0xFFA0 + i), dma[i]);
-        c->sp = 0xA8FF;
-        rig_poke(c, 0xA266, 0x01);
-        rig_poke(c, 0xFFF8, 0x02);
+    rig_table(&cart, 0x3E, 0x7FF0, bytes);
+    std::vector<RigCase> cases = {
+        {"palette countdown", 0x03AF, {{sA266, 0x80}}, {}},
+        {"palette countdown at zero", 0x03AF, {}, {}},
+        {"state dispatch", 0x02AD, {}, {}},
+        {"far jump", 0x191A, {{RIG_A, 0x27}, {RIG_HL, 0x02FE}}, {}},
+        {"stat handler", 0x372A, {{hFF9B, 4}}, {}},
+        {"palette-set load", 0x1905, {{rSVBK, 2}, {RIG_HL, 0x5A00}}, {}}, // work-RAM bank 2
+        {"vblank main path", 0x0154, {}, {}, 0, vblank_world},
+        {"vblank queued copy", 0x0154, {{hFF9B, 4}, {sA248, 1}, {sA265, 0x3E}, {RIG_WORD | hFFB1, 0x7FF0},
+                                        {RIG_WORD | hFFB3, 0xC000}, {RIG_WORD | hFFB5, 0x0010}},
+         {}, 0, vblank_world},
+        {"frame wait", 0x02FF, {{rIE, 0x01}, {rIF, 0x00}, {RIG_IME, 1}}, {}, 0, vblank_world},
     };
-    static void (*s_vblank_world)(GBContext*) = nullptr;
-    s_vblank_world = vblank_world;
-    cases.push_back({"vblank main path", 0x0154, [](GBContext* c) { s_vblank_world(c); }, nullptr});
-    cases.push_back({"vblank queued copy", 0x0154,
-                     [](GBContext* c) {
-                         s_vblank_world(c);
-                         rig_poke(c, 0xFF9B, 4);
-                         rig_poke(c, 0xA248, 1);
-                         rig_poke(c, 0xA265, 0x3E);
-                         rig_poke(c, 0xFFB1, 0xF0), rig_poke(c, 0xFFB2, 0x7F);
-                         rig_poke(c, 0xFFB3, 0x00), rig_poke(c, 0xFFB4, 0xC0);
-                         rig_poke(c, 0xFFB5, 0x10), rig_poke(c, 0xFFB6, 0x00);
-                     },
-                     nullptr});
-    cases.push_back({"frame wait", 0x02FF,
-                     [](GBContext* c) {
-                         s_vblank_world(c);
-                         rig_poke(c, 0xFFFF, 0x01);
-                         rig_poke(c, 0xFF0F, 0x00);
-                         c->ime = 1;
-                     },
-                     nullptr});
-    for (const Case& t : cases) {
-        RigTwin tw = rig_twin(rom);
-        GBContext* single = rig_machine(rom);
-        home_install();
-        for (GBContext* c : {tw.translated, tw.reference, single}) {
-            t.setup(c);
-            c->stopped = 0;
-        }
-        RigResult a = rig_call(tw.translated, t.entry);
-        RigResult b = rig_call(tw.reference, t.entry);
-        RigCallOptions opt;
-        opt.mode = RIG_SINGLE_STEP;
-        RigResult s = rig_call(single, t.entry, opt);
-        EXPECT_TRUE(a.returned && b.returned && s.returned) << t.name;
-        // The LCD controller caught up to the same moment on all three.
-        for (GBContext* c : {tw.translated, tw.reference, single})
-            gb_sync(c);
-        EXPECT_EQ(rig_compare(tw.translated, tw.reference), "") << t.name << " interpreted";
-        // A HALT wakes at the LCD controller's catch-up, which the run loop makes after every
-        // step and single steps only every 256 cycles: the wait ends at another moment there.
-        if (t.entry != 0x02FF) {
-            EXPECT_EQ(rig_compare(tw.translated, single), "") << t.name << " single-stepped";
-        } else {
-            EXPECT_EQ(single->pc, tw.translated->pc) << t.name;
-        }
-        rig_twin_free(&tw);
-        gb_context_destroy(single);
-    }
+    for (RigCase& c : cases)
+        c.exact = true;
+    cases.back().halts = true;
+    rig_run_cases(cart, cases);
 }
 
 } // namespace

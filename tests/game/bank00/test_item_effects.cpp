@@ -2,85 +2,54 @@
 // three-digit counter, the form changes through bank 01 and the timer they set.
 #include <gtest/gtest.h>
 
-#include "tests/game/bank00/level_rig.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kItems = 0x3451;
 
-std::vector<u8> item_cartridge()
+// The item code, with the sound mailboxes and the form timer clear before it.
+std::vector<RigVal> item(u8 code, std::vector<RigVal> more = {})
 {
-    std::vector<u8> rom = level_cartridge();
-    // 01:461E: the new form in A goes to 0xA216; RET.
-    rig_place(&rom, 1, 0x461E, {0xEA, 0x16, 0xA2, 0xC9});
-    // 01:463F: form 3, sound 0x14, back to 0x3475.
-    rig_place(&rom, 1, 0x463F, {0x3E, 0x03, 0xEA, 0x16, 0xA2, 0x3E, 0x14, 0xEA, 0x70, 0xA4, 0xC3, 0x75, 0x34});
-    return rom;
+    std::vector<RigVal> v = {{sA460, 0}, {sA468, 0}, {sA470, 0}, {sA217, 0}, {sA26C, code}};
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
 }
 
-struct Poke {
-    u16 addr;
-    u8 value;
-};
-
-struct ItemCase {
-    const char* name;
-    u8 code;
-    std::vector<Poke> before;
-    std::vector<Poke> after;
-    bool timer; // 0xA217 = 0x40
-};
+// What every code leaves: the code cleared, the form timer set by a change of form only.
+std::vector<RigVal> left(bool timer, std::vector<RigVal> more)
+{
+    more.push_back({sA26C, 0});
+    more.push_back({sA217, (u16)(timer ? 0x40 : 0x00)});
+    return more;
+}
 
 TEST(ItemEffects, EachCodeAndItsCaps)
 {
-    const ItemCase cases[] = {
-        {"form 1", 1, {}, {{0xA216, 1}, {0xA470, 0x14}}, true},
-        {"form 3 through bank 01", 2, {}, {{0xA216, 3}, {0xA470, 0x14}, {0xA24E, 1}}, true},
-        {"form 2", 3, {}, {{0xA216, 2}, {0xA470, 0x14}}, true},
-        {"code 4 idle clears 0xA279", 4, {{0xA271, 0}, {0xA272, 0xFF}, {0xA279, 7}},
-         {{0xA279, 0}, {0xA271, 4}, {0xA272, 0x40}, {0xA468, 4}}, false},
-        {"code 4 running keeps 0xA279", 4, {{0xA271, 1}, {0xA272, 0xFF}, {0xA279, 7}},
-         {{0xA279, 7}, {0xA271, 4}, {0xA272, 0x40}, {0xA468, 4}}, false},
-        {"extra life in BCD", 5, {{0xA22C, 0x09}}, {{0xA22C, 0x10}, {0xA460, 9}}, false},
-        {"extra life capped", 5, {{0xA22C, 0x99}}, {{0xA22C, 0x99}, {0xA460, 9}}, false},
-        {"code 7", 7, {}, {{0xA2A0, 0xFF}, {0xA460, 0x15}}, false},
-        {"code 8", 8, {{0xA287, 0x11}}, {{0xA287, 0x15}, {0xA470, 0x14}}, false},
-        {"code 6 keeps a high action", 6, {{0xA201, 0x20}, {0xA53F, 5}},
-         {{0xA201, 0x20}, {0xA24F, 0x0C}, {0xA53F, 0}, {0xA460, 0x0C}}, false},
-        {"code 6 raises a low action", 6, {{0xA201, 0x05}}, {{0xA201, 0x18}, {0xA460, 0x0C}}, false},
-        {"counter plus 50", 9, {{0xA262, 0x60}, {0xA263, 0x02}}, {{0xA262, 0x10}, {0xA263, 0x03}, {0xA460, 7}}, false},
-        {"counter capped", 9, {{0xA262, 0x80}, {0xA263, 0x09}}, {{0xA262, 0x99}, {0xA263, 0x09}}, false},
-        {"counter below the cap", 9, {{0xA262, 0x49}, {0xA263, 0x09}}, {{0xA262, 0x99}, {0xA263, 0x09}}, false},
-        {"unknown code", 0x0A, {}, {{0xA460, 0}, {0xA468, 0}, {0xA470, 0}}, false},
+    const std::vector<RigCase> cases = {
+        {"form 1", kItems, item(1), left(true, {{sA216, 1}, {sA470, 0x14}})},
+        {"form 3 through bank 01", kItems, item(2), left(true, {{sA216, 3}, {sA470, 0x14}, {sA24E, 1}})},
+        {"form 2", kItems, item(3), left(true, {{sA216, 2}, {sA470, 0x14}})},
+        {"code 4 idle clears sA279", kItems, item(4, {{sA271, 0}, {sA272, 0xFF}, {sA279, 7}}),
+         left(false, {{sA279, 0}, {sA271, 4}, {sA272, 0x40}, {sA468, 4}})},
+        {"code 4 running keeps sA279", kItems, item(4, {{sA271, 1}, {sA272, 0xFF}, {sA279, 7}}),
+         left(false, {{sA279, 7}, {sA271, 4}, {sA272, 0x40}, {sA468, 4}})},
+        {"extra life in BCD", kItems, item(5, {{sA22C, 0x09}}), left(false, {{sA22C, 0x10}, {sA460, 9}})},
+        {"extra life capped", kItems, item(5, {{sA22C, 0x99}}), left(false, {{sA22C, 0x99}, {sA460, 9}})},
+        {"code 7", kItems, item(7), left(false, {{sA2A0, 0xFF}, {sA460, 0x15}})},
+        {"code 8", kItems, item(8, {{sA287, 0x11}}), left(false, {{sA287, 0x15}, {sA470, 0x14}})},
+        {"code 6 keeps a high action", kItems, item(6, {{sA201, 0x20}, {sA53F, 5}}),
+         left(false, {{sA201, 0x20}, {sA24F, 0x0C}, {sA53F, 0}, {sA460, 0x0C}})},
+        {"code 6 raises a low action", kItems, item(6, {{sA201, 0x05}}), left(false, {{sA201, 0x18}, {sA460, 0x0C}})},
+        {"counter plus 50", kItems, item(9, {{sA262, 0x60}, {sA263, 0x02}}),
+         left(false, {{sA262, 0x10}, {sA263, 0x03}, {sA460, 7}})},
+        {"counter capped", kItems, item(9, {{sA262, 0x80}, {sA263, 0x09}}), left(false, {{sA262, 0x99}, {sA263, 0x09}})},
+        {"counter below the cap", kItems, item(9, {{sA262, 0x49}, {sA263, 0x09}}),
+         left(false, {{sA262, 0x99}, {sA263, 0x09}})},
+        {"unknown code", kItems, item(0x0A), left(false, {{sA460, 0}, {sA468, 0}, {sA470, 0}})},
+        {"no code changes nothing", kItems, {{sA26C, 0}, {sA217, 0x33}}, {{sA217, 0x33}, {RIG_A, 0}}},
     };
-    std::vector<u8> rom = item_cartridge();
-    for (const ItemCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
-            for (u16 a : {0xA460, 0xA468, 0xA470, 0xA217})
-                rig_poke(m, a, 0);
-            rig_poke(m, 0xA26C, c.code);
-            for (const Poke& p : c.before)
-                rig_poke(m, p.addr, p.value);
-        }, kItems);
-        for (const Poke& p : c.after)
-            EXPECT_EQ(rig_peek(ctx, p.addr), p.value) << std::hex << p.addr;
-        EXPECT_EQ(rig_peek(ctx, 0xA217), c.timer ? 0x40 : 0x00);
-        EXPECT_EQ(rig_peek(ctx, 0xA26C), 0);
-        gb_context_destroy(ctx);
-    }
-}
-
-TEST(ItemEffects, NoCodeChangesNothing)
-{
-    std::vector<u8> rom = item_cartridge();
-    GBContext* ctx = level_call(rom, [](GBContext* m) {
-        rig_poke(m, 0xA26C, 0);
-        rig_poke(m, 0xA217, 0x33);
-    }, kItems);
-    EXPECT_EQ(rig_peek(ctx, 0xA217), 0x33);
-    EXPECT_EQ(ctx->a, 0);
-    gb_context_destroy(ctx);
+    rig_run_cases(rig_game_cart(), cases);
 }
 
 } // namespace

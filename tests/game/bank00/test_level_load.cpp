@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gb_bus.h"
-#include "tests/game/bank00/level_rig.h"
+#include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kDecode = 0x0361, kLevelLoad = 0x03F1, kStartPosition = 0x0F2A;
 constexpr u16 kMapBank = 0x20, kStream = 0x5000;
-constexpr u8 kClearSprites = 0x41;
+constexpr u16 kClearSprites = 0x2D41; // the stub of the sprite-buffer clear
 
 // The stream format as a model: a literal below 0x80; a run writes its value once, then as many
 // more times as the count byte says (0 = 256); at every row boundary the decoder stops at the
@@ -52,7 +52,7 @@ std::vector<u8> read_map(const GBContext* ctx)
 
 struct StreamCase {
     const char* name;
-    u8 map;                 // the low nibble of 0xA812
+    u8 map;                 // the low nibble of sA812
     std::vector<u8> stream; // the rest of the bank keeps the filler below
 };
 
@@ -83,18 +83,18 @@ TEST(BlockMapDecompression, MatchesTheStreamFormat)
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<u8> rom = level_cartridge();
+        RigCart cart = rig_game_cart();
         std::vector<u8> filler;
         for (int i = 0; i < 0x3000; i++)
             filler.push_back((u8)(i * 7 + 3));
-        rig_place(&rom, kMapBank, kStream, filler);
-        rig_place(&rom, kMapBank, kStream, c.stream);
+        rig_table(&cart, kMapBank, kStream, filler);
+        rig_table(&cart, kMapBank, kStream, c.stream);
         // The map table: only map c.map points at the stream.
-        rig_place(&rom, kMapBank, (u16)(0x42F0 + 2 * c.map), {(u8)kStream, (u8)(kStream >> 8)});
-        std::vector<u8> want = model_decode(rom, kMapBank, kStream);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+        rig_table(&cart, kMapBank, (u16)(0x42F0 + 2 * c.map), {(u8)kStream, (u8)(kStream >> 8)});
+        std::vector<u8> want = model_decode(cart.rom, kMapBank, kStream);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_select_bank(m, kMapBank);
-            rig_poke(m, 0xA812, (u8)(0x30 | c.map));
+            rig_poke(m, sA812, (u8)(0x30 | c.map));
         }, kDecode);
         std::vector<u8> got = read_map(ctx);
         ASSERT_EQ(got.size(), want.size());
@@ -108,18 +108,18 @@ TEST(BlockMapDecompression, MatchesTheStreamFormat)
 
 TEST(BlockMapDecompression, RowEdgesSpelledOut)
 {
-    std::vector<u8> rom = level_cartridge();
+    RigCart cart = rig_game_cart();
     std::vector<u8> s(255, 0x01);
     s.push_back(0x83);
     s.push_back(0x7E);         // row 1 starts with the literal 0x7E
     s.push_back(0x84);         // then a run of 4 with count 0: 255 more to the end of row 1
     s.push_back(0x00);
     s.push_back(0x09);         // row 2
-    rig_place(&rom, kMapBank, kStream, s);
-    rig_place(&rom, kMapBank, 0x42F0, {(u8)kStream, (u8)(kStream >> 8)});
-    GBContext* ctx = level_call(rom, [&](GBContext* m) {
+    rig_table(&cart, kMapBank, kStream, s);
+    rig_table(&cart, kMapBank, 0x42F0, {(u8)kStream, (u8)(kStream >> 8)});
+    GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
         rig_select_bank(m, kMapBank);
-        rig_poke(m, 0xA812, 0x00);
+        rig_poke(m, sA812, 0x00);
     }, kDecode);
     EXPECT_EQ(rig_peek(ctx, 0xB0FE), 0x01);
     EXPECT_EQ(rig_peek(ctx, 0xB0FF), 0x03);
@@ -132,9 +132,9 @@ TEST(BlockMapDecompression, RowEdgesSpelledOut)
 
 struct LevelLoadCase {
     const char* name;
-    u8 map_byte;   // 0xA812
-    u8 level;      // 0xA269
-    u8 entry_sound; // 0xA257
+    u8 map_byte;   // sA812
+    u8 level;      // sA269
+    u8 entry_sound; // sA257
 };
 
 TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
@@ -147,8 +147,7 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
     constexpr u8 kLevelBank = 0x21;
     for (const LevelLoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<u8> rom = level_cartridge();
-        level_stub(&rom, 0, 0x2D41, kClearSprites);
+        RigCart cart = rig_game_cart();
         std::vector<u8> block(0x200), first(48 * 16), second(48 * 16), flags(32), kinds(32);
         for (size_t i = 0; i < block.size(); i++)
             block[i] = (u8)(i ^ 0x5A);
@@ -160,88 +159,88 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
             flags[i] = (u8)(0x40 + i);
             kinds[i] = (u8)(0x80 + i);
         }
-        rig_place(&rom, 8, 0x6200, block);
-        rig_place(&rom, kLevelBank, 0x4000, {0x00, 0x44, 0x00, 0x50});
-        rig_place(&rom, kLevelBank, 0x4400, first);
-        rig_place(&rom, kLevelBank, 0x5000, second);
-        rig_place(&rom, 0, 0x1F71, flags);
-        rig_place(&rom, 0, 0x1F91, kinds);
-        GBContext* ctx = level_call(rom, [&](GBContext* m) {
+        rig_table(&cart, 8, 0x6200, block);
+        rig_table(&cart, kLevelBank, 0x4000, {0x00, 0x44, 0x00, 0x50});
+        rig_table(&cart, kLevelBank, 0x4400, first);
+        rig_table(&cart, kLevelBank, 0x5000, second);
+        rig_table(&cart, 0, 0x1F71, flags);
+        rig_table(&cart, 0, 0x1F91, kinds);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             const u8 header[20] = {0x34, 0x01, 0x78, 0x02, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x62, kLevelBank,
                                    0x66, 0x11, 0x22, 0x33, c.map_byte, 0x77};
             for (int i = 0; i < 20; i++)
-                rig_poke(m, (u16)(0xA800 + i), header[i]);
-            rig_poke(m, 0xA269, c.level);
-            rig_poke(m, 0xA257, c.entry_sound);
-            rig_poke(m, 0xA271, 0x09);
-            rig_poke(m, 0xA272, 0x09);
-            rig_poke(m, 0xA468, 0x09);
-            for (u16 a : {0xA20E, 0xA2A7, 0xA248, 0xA26E, 0xA254, 0xA2B4})
+                rig_poke(m, (u16)(sA800 + i), header[i]);
+            rig_poke(m, sA269, c.level);
+            rig_poke(m, sA257, c.entry_sound);
+            rig_poke(m, sA271, 0x09);
+            rig_poke(m, sA272, 0x09);
+            rig_poke(m, sA468, 0x09);
+            for (u16 a : {sA20E, sA2A7, sA248, sA26E, sA254, sA2B4})
                 rig_poke(m, a, 0xEE);
             for (int r = 0; r < 8; r++) {
                 rig_poke(m, (u16)(0xAA80 + 16 * r), 0xEE);
                 rig_poke(m, (u16)(0xAA81 + 16 * r), 0xEE);
             }
-            m->hram[0xFF9B - 0xFF80] = 2;
+            rig_poke(m, hFF9B, 2);
         }, kLevelLoad);
         const u8 n = c.map_byte & 0x0F;
-        EXPECT_EQ(level_log(ctx), std::vector<u8>{kClearSprites});
-        EXPECT_EQ(level_pair(ctx, 0xFFC0), 0x0134);
-        EXPECT_EQ(level_pair(ctx, 0xFFC2), 0x0278);
-        EXPECT_EQ(rig_peek(ctx, 0xA20C), 0x34);
-        EXPECT_EQ(rig_peek(ctx, 0xA200), 0x80);
-        EXPECT_EQ(rig_peek(ctx, 0xA201), 0x18);
-        EXPECT_EQ(rig_peek(ctx, 0xA22B), 0x01);
-        EXPECT_EQ(rig_peek(ctx, 0xA266), 0x40);
-        EXPECT_EQ(rig_peek(ctx, 0xA267), 0x01);
-        EXPECT_EQ(rig_peek(ctx, 0xA23B), 0x40);
-        EXPECT_EQ(rig_peek(ctx, 0xA23C), 0x40);
+        EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kClearSprites});
+        EXPECT_EQ(rig_peek16(ctx, hFFC0), 0x0134);
+        EXPECT_EQ(rig_peek16(ctx, hFFC2), 0x0278);
+        EXPECT_EQ(rig_peek(ctx, sA20C), 0x34);
+        EXPECT_EQ(rig_peek(ctx, sA200), 0x80);
+        EXPECT_EQ(rig_peek(ctx, sA201), 0x18);
+        EXPECT_EQ(rig_peek(ctx, sA22B), 0x01);
+        EXPECT_EQ(rig_peek(ctx, sA266), 0x40);
+        EXPECT_EQ(rig_peek(ctx, sA267), 0x01);
+        EXPECT_EQ(rig_peek(ctx, sA23B), 0x40);
+        EXPECT_EQ(rig_peek(ctx, sA23C), 0x40);
         for (int i = 0; i < 0x200; i++)
-            ASSERT_EQ(rig_peek(ctx, (u16)(0xA600 + i)), block[i]) << i;
+            ASSERT_EQ(rig_peek(ctx, (u16)(sA600 + i)), block[i]) << i;
         for (int i = 0; i < 48; i++) {
-            ASSERT_EQ(rig_peek(ctx, (u16)(0xA960 + i)), first[48 * n + i]) << i;
-            ASSERT_EQ(rig_peek(ctx, (u16)(0xA900 + i)), second[48 * n + i]) << i;
+            ASSERT_EQ(rig_peek(ctx, (u16)(sA960 + i)), first[48 * n + i]) << i;
+            ASSERT_EQ(rig_peek(ctx, (u16)(sA900 + i)), second[48 * n + i]) << i;
         }
-        EXPECT_EQ(rig_peek(ctx, 0xA292), 0x66);
-        EXPECT_EQ(rig_peek(ctx, 0xA258), kLevelBank);
-        EXPECT_EQ(rig_peek(ctx, 0xA24E), kLevelBank);
+        EXPECT_EQ(rig_peek(ctx, sA292), 0x66);
+        EXPECT_EQ(rig_peek(ctx, sA258), kLevelBank);
+        EXPECT_EQ(rig_peek(ctx, sA24E), kLevelBank);
         EXPECT_EQ(ctx->rom_bank, kLevelBank);
-        EXPECT_EQ(rig_peek(ctx, 0xA28B), c.map_byte & 0xF0);
-        EXPECT_EQ(rig_peek(ctx, 0xA255), 0x77);
-        EXPECT_EQ(rig_peek(ctx, 0xA24B), 0x30);
-        for (u16 a : {0xA20E, 0xA2A7, 0xA248, 0xA26E, 0xA254, 0xA2B4})
+        EXPECT_EQ(rig_peek(ctx, sA28B), c.map_byte & 0xF0);
+        EXPECT_EQ(rig_peek(ctx, sA255), 0x77);
+        EXPECT_EQ(rig_peek(ctx, sA24B), 0x30);
+        for (u16 a : {sA20E, sA2A7, sA248, sA26E, sA254, sA2B4})
             EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << a;
         for (int r = 0; r < 8; r++) {
             EXPECT_EQ(rig_peek(ctx, (u16)(0xAA80 + 16 * r)), 0);
             EXPECT_EQ(rig_peek(ctx, (u16)(0xAA81 + 16 * r)), 0xEE);
         }
-        EXPECT_EQ(rig_peek(ctx, 0xA2C8), flags[c.level]);
-        EXPECT_EQ(rig_peek(ctx, 0xA287), kinds[c.level]);
+        EXPECT_EQ(rig_peek(ctx, sA2C8), flags[c.level]);
+        EXPECT_EQ(rig_peek(ctx, sA287), kinds[c.level]);
         if (c.entry_sound) {
-            EXPECT_EQ(rig_peek(ctx, 0xA271), 0x04);
-            EXPECT_EQ(rig_peek(ctx, 0xA272), 0x40);
-            EXPECT_EQ(rig_peek(ctx, 0xA468), 0x04);
-            EXPECT_EQ(rig_peek(ctx, 0xA257), 0x00);
+            EXPECT_EQ(rig_peek(ctx, sA271), 0x04);
+            EXPECT_EQ(rig_peek(ctx, sA272), 0x40);
+            EXPECT_EQ(rig_peek(ctx, sA468), 0x04);
+            EXPECT_EQ(rig_peek(ctx, sA257), 0x00);
         } else {
-            // 0xA271 was cleared by the start position; the others keep their values.
-            EXPECT_EQ(rig_peek(ctx, 0xA271), 0x00);
-            EXPECT_EQ(rig_peek(ctx, 0xA272), 0x09);
-            EXPECT_EQ(rig_peek(ctx, 0xA468), 0x09);
+            // sA271 was cleared by the start position; the others keep their values.
+            EXPECT_EQ(rig_peek(ctx, sA271), 0x00);
+            EXPECT_EQ(rig_peek(ctx, sA272), 0x09);
+            EXPECT_EQ(rig_peek(ctx, sA468), 0x09);
         }
-        EXPECT_EQ(ctx->hram[0xFF9B - 0xFF80], 3);
+        EXPECT_EQ(rig_peek(ctx, hFF9B), 3);
         gb_context_destroy(ctx);
     }
 }
 
 TEST(LevelLoad, StartPositionReturnsOne)
 {
-    std::vector<u8> rom = level_cartridge();
-    GBContext* ctx = level_call(rom, [](GBContext* m) {
-        for (u16 a : {0xA271, 0xA279, 0xA23D, 0xA24F, 0xA224})
+    RigCart cart = rig_game_cart();
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        for (u16 a : {sA271, sA279, sA23D, sA24F, sA224})
             rig_poke(m, a, 0x55);
     }, kStartPosition);
     EXPECT_EQ(ctx->a, 1);
-    for (u16 a : {0xA271, 0xA279, 0xA23D, 0xA24F, 0xA224})
+    for (u16 a : {sA271, sA279, sA23D, sA24F, sA224})
         EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << a;
     gb_context_destroy(ctx);
 }

@@ -14,6 +14,7 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_snapshot.h"
 #include "runtime/gb_timing.h"
+#include "tests/support/cart_header.h"
 
 // A 64 KiB MBC5 cartridge whose program switches the LCD and a square channel on, then loops
 // changing work RAM, cartridge RAM and HRAM.
@@ -22,12 +23,13 @@ static Bytes test_rom(bool cgb, u8 ram_code)
     Bytes rom(4 * 0x4000, 0x00);
     for (u32 bank = 0; bank < 4; bank++)
         rom[bank * 0x4000] = (u8)bank;
-    const u8 entry[] = {0x00, 0xC3, 0x50, 0x01}; // NOP; JP 0x0150
-    memcpy(&rom[0x100], entry, sizeof entry);
-    memcpy(&rom[0x134], "SNAPTEST", 8);
-    rom[0x143] = cgb ? 0x80 : 0x00;
-    rom[0x147] = 0x1A; // MBC5 with RAM
-    rom[0x149] = ram_code;
+    TambroCartHeader h;
+    h.title = "SNAPTEST";
+    h.cgb = cgb ? 0x80 : 0x00;
+    h.type = 0x1A; // MBC5 with RAM
+    h.ram_code = ram_code;
+    h.entry = 0x0150;
+    tambro_write_cart_header(rom.data(), rom.size(), h);
     Bytes code = {0x3E, 0x0A, 0xEA, 0x00, 0x00}; // enable cartridge RAM
     const u8 writes[][2] = {{0x40, 0x91}, {0x26, 0x80}, {0x24, 0x77}, {0x25, 0xFF},
                             {0x11, 0x80}, {0x12, 0xF0}, {0x13, 0x00}, {0x14, 0x87}};
@@ -59,7 +61,6 @@ GBContext* snap_machine(bool cgb, u8 ram_code, int frames)
         return nullptr;
     Bytes rom = test_rom(cgb, ram_code);
     ctx->hardware_kind = cgb ? 3 : 1;
-    ctx->mbc_type = rom[0x147];
     gb_context_load_rom(ctx, rom.data(), rom.size());
     gb_context_set_save_id(ctx, "SNAPTEST");
     gb_boot_start(ctx);

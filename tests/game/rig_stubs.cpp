@@ -1,0 +1,107 @@
+#include "tests/game/rig_stubs.h"
+
+#include <cstring>
+
+// Opcodes of the stubs below.
+#define RET 0xC9
+#define LD_A(n) 0x3E, (n)
+#define LD_B(n) 0x06, (n)
+#define LD_A_MEM(a) 0xFA, (u8)(a), (u8)((a) >> 8)
+#define LD_MEM_A(a) 0xEA, (u8)(a), (u8)((a) >> 8)
+#define LDH_A(n) 0xE0, (u8)(n) // LDH [0xFF00 + n],A
+#define JP(a) 0xC3, (u8)(a), (u8)((a) >> 8)
+#define SELECT_BANK(n) LD_A(n), LD_MEM_A(0xA24E), LD_MEM_A(0x2100)
+// The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
+#define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
+
+template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
+#define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
+
+const RigStub rig_stubs[] = {
+    // ---- bank 0: level start and in-level frame --------------------------------------------
+    STUB("func_076b", 0x00, 0x076B, "status-line digits (state 4 only); returns", RET),
+    STUB("func_0802", 0x00, 0x0802, "sA21A = 0; A = sA22C (the lives)", 0xAF, LD_MEM_A(0xA21A), LD_A_MEM(0xA22C), RET),
+    STUB("func_0afb", 0x00, 0x0AFB, "background-map updates; the bank of sA24E mapped again", LD_A_MEM(0xA24E),
+         LD_MEM_A(0x2100), RET),
+    STUB("func_0f0b", 0x00, 0x0F0B, "event script of the new screen; A = 0, Z set", 0xAF, RET),
+    STUB("func_0fbf", 0x00, 0x0FBF, "in-level update step 15", RET),
+    STUB("func_0ff2", 0x00, 0x0FF2, "in-level update step: player input", RET),
+    // ---- bank 0: player and object routines ---------------------------------------------------
+    STUB("func_1090", 0x00, 0x1090, "in-level update step 10", RET),
+    STUB("func_1189", 0x00, 0x1189, "in-level update step 17", RET),
+    STUB("func_126f", 0x00, 0x126F, "in-level update step 8", RET),
+    STUB("func_13fe", 0x00, 0x13FE, "in-level update step 2", RET),
+    STUB("func_1413", 0x00, 0x1413, "in-level update step 6", RET),
+    STUB("func_14a6", 0x00, 0x14A6, "in-level update step 7", RET),
+    STUB("func_14d5", 0x00, 0x14D5, "walking-animation step", RET),
+    STUB("func_14e3", 0x00, 0x14E3, "walk counter advanced by B", RET),
+    STUB("func_14fa", 0x00, 0x14FA, "in-level update step 11", RET),
+    STUB("func_160a", 0x00, 0x160A, "in-level update step 9", RET),
+    STUB("func_16cc", 0x00, 0x16CC, "in-level update step 13", RET),
+    STUB("func_1701", 0x00, 0x1701, "in-level update step 12", RET),
+    STUB("func_181c", 0x00, 0x181C, "in-level update step 14", RET),
+    STUB("func_191e", 0x00, 0x191E, "colour request hFFF8 served; returns", RET),
+    STUB("func_1993", 0x00, 0x1993, "hazard check: sA220 = 0 (no hit)", 0xAF, LD_MEM_A(0xA220), RET),
+    // LD A,[sA269]; ADD A,0x80; LD L,A; LD A,0xA5; ADC A,0; LD H,A; LD B,[HL]
+    STUB("func_1a2c", 0x00, 0x1A2C, "B = the auto-scroll speed at 0xA580 + sA269, HL at it", LD_A_MEM(0xA269), 0xC6,
+         0x80, 0x6F, LD_A(0xA5), 0xCE, 0x00, 0x67, 0x46, RET),
+    STUB("func_1bff", 0x00, 0x1BFF, "in-level update step 4", RET),
+    STUB("func_1d75", 0x00, 0x1D75, "collects a block 0x48/0x49 (nothing here); returns", RET),
+    STUB("func_1dfe", 0x00, 0x1DFE, "vertical check of the scripted move: carry clear (the move may end)", 0x37, 0x3F,
+         RET),
+    STUB("func_1fd2", 0x00, 0x1FD2, "joypad read (nothing pressed here); returns", RET),
+    STUB("func_207d", 0x00, 0x207D, "sound-driver start: sA24E = 4, bank 4 selected", SELECT_BANK(4), RET),
+    // ---- bank 0: event scripts and drawing ----------------------------------------------------
+    // LD A,[sA2CE]; AND A; RET NZ; LD A,4; LD [0x2100],A
+    STUB("func_2089", 0x00, 0x2089, "sound driver's frame: bank 4 selected unless sA2CE is set", LD_A_MEM(0xA2CE), 0xA7,
+         0xC0, LD_A(4), LD_MEM_A(0x2100), RET),
+    STUB("func_20a4", 0x00, 0x20A4, "event-script step (no script pending); returns", RET),
+    STUB("func_265a", 0x00, 0x265A, "work area of script command 0x60; pops the script position into HL", 0xE1, RET),
+    STUB("func_2934", 0x00, 0x2934, "writes the save record; returns", RET),
+    STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
+    STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
+         LD_MEM_A(0x2100), RET),
+    // bank 01 selected, then 01:5302 clears the sprite buffer 0xA100-0xA19F
+    STUB("func_2d41", 0x00, 0x2D41, "bank 01 selected with sA24E; sprite buffer cleared", SELECT_BANK(0x01), 0x21, 0x00,
+         0xA1, 0xAF, 0x22, 0x7D, 0xFE, 0xA0, 0x38, 0xF9, RET),
+    // ---- bank 0: upper routines ---------------------------------------------------------------
+    STUB("func_307d", 0x00, 0x307D, "in-level update step 1", RET),
+    STUB("func_319f", 0x00, 0x319F, "in-level update step 18", RET),
+    STUB("func_324f", 0x00, 0x324F, "in-level update step 22", RET),
+    STUB("func_32c1", 0x00, 0x32C1, "in-level update step 20", RET),
+    STUB("func_331c", 0x00, 0x331C, "in-level update step 21", RET),
+    STUB("func_3873", 0x00, 0x3873, "background tile animation (none running); returns", RET),
+    STUB("func_3c94", 0x00, 0x3C94, "sA24E = 2, bank 2 selected (the screen set-up of bank 2 runs)", SELECT_BANK(2), RET),
+    // ---- other banks ----------------------------------------------------------------------------
+    // LD [sA216],A; LD A,7; LDH [hFFF8],A
+    STUB("func_01_461e", 0x01, 0x461E, "the form in A stored in sA216; colour request 7", LD_MEM_A(0xA216), LD_A(7),
+         LDH_A(0xF8), RET),
+    // form 3; sA21A = (sA21A AND 0xF0) + 1; sound 0x14; colour request 7; JP 0x3475
+    STUB("func_01_463f", 0x01, 0x463F, "form 3, sound 0x14, colour request 7, back to 0x3475", LD_A(3),
+         LD_MEM_A(0xA216), LD_A_MEM(0xA21A), 0xE6, 0xF0, 0x3C, LD_MEM_A(0xA21A), LD_A(0x14), LD_MEM_A(0xA470), LD_A(7),
+         LDH_A(0xF8), JP(0x3475)),
+    STUB("func_02_7500", 0x02, 0x7500, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)", LD_A(8),
+         0x21, 0x5A, 0x26, JP(0x191A)),
+    STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
+    STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
+    STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
+    STUB("func_1a_4528", 0x1A, 0x4528, "bank-1A VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
+    STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
+    STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
+         0xFC, 0x29, JP(0x191A)),
+    STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
+    STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
+    // BC = 0x0050, HL = 0x7800, DE = 0x8E80
+    STUB("func_36_7746", 0x36, 0x7746, "palettes, then 0x50 bytes of 07:7800 to 0x8E80 through 0x25D2", 0x01, 0x50, 0x00,
+         0x21, 0x00, 0x78, 0x11, 0x80, 0x8E, JP(0x25D2)),
+};
+
+const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];
+
+const RigStub* rig_stub_named(const char* name)
+{
+    for (u32 i = 0; i < rig_stub_count; i++)
+        if (!strcmp(rig_stubs[i].name, name))
+            return &rig_stubs[i];
+    return nullptr;
+}

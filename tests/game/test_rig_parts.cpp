@@ -1,0 +1,117 @@
+// The rig's own parts on the game's image: the stub table against the translation, the stubs'
+// recorded calls, the refusal to place a stub or table over translated code, the run loop's
+// HALT wait, and the fallbacks that no stub explains.
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/gb_bus.h"
+#include "tests/game/rig_cases.h"
+
+namespace {
+
+TEST(RigStubs, EveryStubIsClearOfTheTranslationAndOfTheOthers)
+{
+    for (u32 i = 0; i < rig_stub_count; i++) {
+        const RigStub& s = rig_stubs[i];
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(rig_code_under(s.bank, s.addr, s.len), "")
+            << "the routine is built: delete its stub from tests/game/rig_stubs.cpp";
+        char want[32];
+        if (s.bank == 0)
+            snprintf(want, sizeof want, "func_%04x", s.addr);
+        else
+            snprintf(want, sizeof want, "func_%02x_%04x", s.bank, s.addr);
+        EXPECT_STREQ(s.name, want);
+        EXPECT_EQ(s.bank == 0, s.addr < 0x4000);
+        EXPECT_GT(s.len, 0);
+        EXPECT_LE((s.addr & 0x3FFF) + s.len, 0x4000) << "runs past its bank";
+        for (u32 k = 0; k < i; k++) {
+            const RigStub& o = rig_stubs[k];
+            EXPECT_FALSE(o.bank == s.bank && o.addr < s.addr + s.len && s.addr < o.addr + o.len) << "overlaps " << o.name;
+        }
+        EXPECT_EQ(rig_stub_named(s.name), &s);
+    }
+}
+
+TEST(RigStubs, EveryStubIsInTheGameCartridgeAndItsCallsAreRecorded)
+{
+    RigCart cart = rig_game_cart();
+    EXPECT_EQ(cart.stubs.size(), rig_stub_count);
+    for (u32 i = 0; i < rig_stub_count; i++) {
+        const RigStub& s = rig_stubs[i];
+        const size_t at = (size_t)s.bank * 0x4000 + (s.addr & 0x3FFF);
+        EXPECT_EQ(memcmp(&cart.rom[at], s.code, s.len), 0) << s.name;
+    }
+    // A stub that returns at once, called in the three modes.
+    const RigStub* s = rig_stub_named("func_04_402d");
+    ASSERT_NE(s, nullptr);
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* c) { rig_select_bank(c, 4); }, s->addr);
+    EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{0x402D, 4}}));
+    gb_context_destroy(ctx);
+    // In another bank the same address is not the stub.
+    ctx = rig_game_machine(cart);
+    rig_select_bank(ctx, 5);
+    rig_place(&cart, 5, 0x402D, {0xC9});
+    gb_context_destroy(ctx);
+    ctx = rig_game_machine(cart);
+    rig_select_bank(ctx, 5);
+    ASSERT_TRUE(rig_call(ctx, 0x402D).returned);
+    EXPECT_TRUE(rig_calls(ctx).empty());
+    EXPECT_EQ(rig_unexplained_fallbacks(ctx), "05:402D") << "code outside the stubs ran in the interpreter";
+    gb_context_destroy(ctx);
+}
+
+TEST(RigStubs, ATestsStubReplacesTheTablesAndKeepsBeingRecorded)
+{
+    RigCart cart = rig_game_cart();
+    rig_stub(&cart, 0, 0x0F0B, {0x3E, 0x42, 0xC9}); // LD A,0x42; RET
+    size_t at_0f0b = 0;
+    for (const RigStubSite& s : cart.stubs)
+        at_0f0b += s.bank == 0 && s.addr == 0x0F0B;
+    EXPECT_EQ(at_0f0b, 1u);
+    GBContext* ctx = rig_call_modes(cart, nullptr, 0x0F0B);
+    EXPECT_EQ(ctx->a, 0x42);
+    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{0x0F0B});
+    gb_context_destroy(ctx);
+}
+
+TEST(RigStubs, NothingIsPlacedOverTranslatedCode)
+{
+    RigCart cart = rig_game_cart();
+    const std::vector<u8> before = cart.rom;
+    EXPECT_NONFATAL_FAILURE(rig_stub(&cart, 0, 0x0154, {0xC9}), "translated code at 00:0154");
+    // The last byte of a three-byte instruction is inside it too.
+    EXPECT_NONFATAL_FAILURE(rig_table(&cart, 0, 0x0042, {0x00}), "translated code at 00:0040");
+    EXPECT_EQ(cart.rom, before);
+    // A data stretch of bank 0 takes a table.
+    rig_table(&cart, 0, 0x02B0, {0x01, 0x02});
+    EXPECT_EQ(cart.rom[0x02B0], 0x01);
+}
+
+// A pass of the run loop waits in HALT until something can end the wait (here the slice's
+// budget), not one 4-cycle tick per step; an enabled interrupt ends it early.
+TEST(RigStep, HaltWaitsAsTheRunLoopDoes)
+{
+    RigCart cart = rig_game_cart();
+    GBContext* ctx = rig_game_machine(cart);
+    ctx->halted = 1;
+    ctx->ime = 0;
+    rig_poke(ctx, rIE, 0);
+    u32 n = rig_step(ctx, RIG_RUN, 4096);
+    EXPECT_GE(n, 4096u);
+    EXPECT_LT(n, 4096u + 8);
+    EXPECT_EQ(ctx->halted, 1);
+    EXPECT_EQ(rig_step(ctx, RIG_SINGLE_STEP, 0), 4u) << "a single step on a halted CPU ticks 4 cycles";
+    // With the VBlank interrupt enabled the wait ends once it is requested.
+    rig_poke(ctx, rIE, 0x01);
+    rig_poke(ctx, rIF, 0x00);
+    n = rig_step(ctx, RIG_RUN, 70224 * 2);
+    EXPECT_LE(n, 70224u + 8);
+    EXPECT_EQ(rig_peek(ctx, rIF) & 1, 1);
+    gb_context_destroy(ctx);
+}
+
+} // namespace
