@@ -1,6 +1,13 @@
-// Fallback and interpreter statistics, interpreter hotspots, strict mode and the summary.
+// Fallback and interpreter statistics, interpreter hotspots, strict mode, the fallback log and
+// the summary.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/gb_env.h"
 #include "runtime/gb_interp.h"
@@ -86,6 +93,10 @@ static inline u32 site_key(const GBInterpHotspot* h)
     return key;
 }
 
+// Where the last session's record was: a loop in interpreted code enters at the same site
+// session after session, and its record rarely moves.
+static int s_last_hotspot = 0;
+
 static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 {
     GBInterpHotspot* table = ctx->hotspots;
@@ -94,6 +105,8 @@ static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
     probe.bank = bank;
     probe.addr = addr;
     u32 want = site_key(&probe);
+    if (site_key(&table[s_last_hotspot]) == want)
+        return &table[s_last_hotspot];
     int i = 0;
     for (; i < GB_HOTSPOTS && table[i].used; i++)
         if (site_key(&table[i]) == want)
@@ -105,23 +118,21 @@ static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 
 // The records stay sorted between sessions and a session changes one record, so moving that
 // record to its place gives the same order as sorting the whole table again.
-static void reposition_hotspot(GBInterpHotspot* table, GBInterpHotspot* changed)
+// A session only adds to its record (entries grow by one every time), so a record that sorted
+// before the next one still does; only a move towards the front needs a look. Returns the
+// record's new index.
+static int reposition_hotspot(GBInterpHotspot* table, GBInterpHotspot* changed)
 {
     int i = (int)(changed - table);
-    bool before_ok = i == 0 || gbrt_compare_hotspots_desc(&table[i - 1], changed) <= 0;
-    bool after_ok = i == GB_HOTSPOTS - 1 || gbrt_compare_hotspots_desc(changed, &table[i + 1]) <= 0;
-    if (before_ok && after_ok)
-        return;
+    if (i == 0 || gbrt_compare_hotspots_desc(&table[i - 1], changed) <= 0)
+        return i;
     GBInterpHotspot key = *changed;
     while (i > 0 && gbrt_compare_hotspots_desc(&table[i - 1], &key) > 0) {
         table[i] = table[i - 1];
         i--;
     }
-    while (i < GB_HOTSPOTS - 1 && gbrt_compare_hotspots_desc(&key, &table[i + 1]) > 0) {
-        table[i] = table[i + 1];
-        i++;
-    }
     table[i] = key;
+    return i;
 }
 
 void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instructions, u64 cycles)
@@ -136,7 +147,7 @@ void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instr
     h->instructions += instructions;
     h->cycles += cycles;
     h->last_frame = ctx->frame_count + 1;
-    reposition_hotspot(ctx->hotspots, h);
+    s_last_hotspot = reposition_hotspot(ctx->hotspots, h);
     // Strict mode ends the program at a dispatcher fallback, before its session starts. The
     // other sessions (the instruction after a HALT whose fetch repeats a byte, a mapped boot ROM,
     // the test modes' interpreter side) are part of the design and are not fatal.
@@ -145,19 +156,114 @@ void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instr
 enum { INTERP_SITE_SLOTS = 8192 };
 static u32 gbrt_interp_sites[INTERP_SITE_SLOTS];
 
-bool gbrt_note_interp_log_site(u16 bank, u16 addr)
+enum SiteState { SITE_NEW, SITE_SEEN, SITE_TABLE_FULL };
+
+static SiteState note_site(u16 bank, u16 addr)
 {
     u32 key = ((u32)bank << 16 | addr) + 0x80000000u;
     for (u32 i = 0; i < INTERP_SITE_SLOTS; i++) {
         u32* slot = &gbrt_interp_sites[(addr * 6577u + i) % INTERP_SITE_SLOTS];
         if (*slot == key)
-            return false;
+            return SITE_SEEN;
         if (*slot == 0) {
             *slot = key;
-            return true;
+            return SITE_NEW;
         }
     }
-    return false;
+    return SITE_TABLE_FULL;
+}
+
+bool gbrt_note_interp_log_site(u16 bank, u16 addr) { return note_site(bank, addr) == SITE_NEW; }
+
+// ---- The fallback log ----
+
+static int s_interp_entry_count = 0;
+static FILE* s_interp_log = nullptr;
+static bool s_interp_log_atexit_registered = false;
+static bool s_interp_log_open_failed = false;
+static bool s_interp_log_full_noted = false;
+static std::string s_interp_log_path;
+
+void gbrt_register_interp_log(FILE* file)
+{
+    s_interp_log = file;
+    if (!s_interp_log_atexit_registered) {
+        s_interp_log_atexit_registered = true;
+        atexit(gbrt_flush_interp_log);
+    }
+}
+
+void gbrt_flush_interp_log(void)
+{
+    if (s_interp_log)
+        fflush(s_interp_log);
+}
+
+void gbrt_set_interp_log_path(const char* path)
+{
+    if (s_interp_log) {
+        fclose(s_interp_log);
+        s_interp_log = nullptr;
+    }
+    s_interp_log_path = path ? path : "";
+    s_interp_log_open_failed = false;
+    s_interp_log_full_noted = false;
+}
+
+// A new log replaces the last run's, but only when that is a regular file: the open neither
+// follows a link nor waits on a FIFO, and anything else of that name is left alone.
+static FILE* open_interp_log(const char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return nullptr;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+// The file is opened when the first line is due; one that cannot be opened is not tried again.
+static bool interp_log_ready(void)
+{
+    if (s_interp_log)
+        return true;
+    if (s_interp_log_path.empty() || s_interp_log_open_failed)
+        return false;
+    FILE* f = open_interp_log(s_interp_log_path.c_str());
+    if (!f) {
+        s_interp_log_open_failed = true;
+        return false;
+    }
+    fprintf(f, "# Interpreter fallback log\n# bank addr count\n");
+    gbrt_register_interp_log(f);
+    return true;
+}
+
+void gbrt_log_interp_entry(u16 bank, u16 addr)
+{
+    int n = ++s_interp_entry_count;
+    if (n <= 200)
+        fprintf(stderr, "[INTERP] bank:%d addr:0x%04X (entry #%d)\n", bank, addr, n);
+    else if (n == 201)
+        fprintf(stderr, "[INTERP] (further entries suppressed on stderr, see interp_fallbacks.log)\n");
+    const SiteState site = note_site(bank, addr);
+    if (site == SITE_SEEN || (site == SITE_TABLE_FULL && s_interp_log_full_noted) || !interp_log_ready())
+        return;
+    if (site == SITE_NEW) {
+        fprintf(s_interp_log, "%d 0x%04X %d\n", bank, addr, n);
+    } else {
+        fprintf(s_interp_log, "# further addresses dropped: the log holds at most %d\n", INTERP_SITE_SLOTS);
+        s_interp_log_full_noted = true;
+    }
+    fflush(s_interp_log);
 }
 
 void gbrt_flush_interpreter_summary(void)

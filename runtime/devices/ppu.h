@@ -84,6 +84,10 @@ void ppu_init(GBPpu* ppu);
 void ppu_reset(GBPpu* ppu, GBContext* ctx);
 void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles);
 u8 ppu_read_register(GBPpu* ppu, u16 address);
+// Cycles from the controller's last catch-up to its next step that requests an interrupt
+// (VBlank, or a rising edge of the STAT line) or completes a frame; `limit` when there is none
+// within `limit` cycles or the LCD is off. Changes nothing.
+u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit);
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value);
 void ppu_clear_frame_ready(GBPpu* ppu);
 u32* ppu_get_framebuffer(GBPpu* ppu);
@@ -122,8 +126,9 @@ void update_stat(GBPpu* ppu, GBContext* ctx);
 void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason);
 
 // True when the record can be used as it is: the ranges that the drawing code indexes with
-// (mode, line, margins and width, sprite list, drawing position). A snapshot load checks a
-// loaded block with it before accepting the block.
+// (mode, line, margins and width, sprite list, drawing position) and the cycles counted toward
+// the current mode (at most a frame's worth). A snapshot load checks a loaded block with it
+// before accepting the block.
 bool ppu_state_valid(const GBPpu* ppu);
 
 // The four fixed colours of DMG hardware by shade (15-bit, red in bits 0-4).
