@@ -78,33 +78,36 @@ const RigStub rig_stubs[] = {
     STUB("func_32c1", 0x00, 0x32C1, "in-level update step 20", RET),
     STUB("func_331c", 0x00, 0x331C, "in-level update step 21", RET),
     STUB("func_3873", 0x00, 0x3873, "background tile animation (none running); returns", RET),
-    STUB("func_3a8c", 0x00, 0x3A8C, "02:45AA (the contact handler) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x45AA)),
+    STUB("func_3a8c", 0x00, 0x3A8C, "02:45AA (the contact handler) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x45AA)),
     STUB("func_3aa0", 0x00, 0x3AA0, "02:463C (the object set up again) with bank 02 mapped; A = 0x16",
          CALL_IN_BANK_02(0x463C)),
     STUB("func_3b40", 0x00, 0x3B40, "02:4358 (ground at X, Y) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4358)),
-    STUB("func_3ba4", 0x00, 0x3BA4, "02:441A (wall to +X, short) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x441A)),
+    STUB("func_3ba4", 0x00, 0x3BA4, "02:441A (wall to +X, short) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x441A)),
     STUB("func_3bb8", 0x00, 0x3BB8, "02:443C (wall to +X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x443C)),
-    STUB("func_3c08", 0x00, 0x3C08, "02:44C8 (wall to -X, short) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x44C8)),
+    STUB("func_3c08", 0x00, 0x3C08, "02:44C8 (wall to -X, short) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x44C8)),
     STUB("func_3c1c", 0x00, 0x3C1C, "02:44EA (wall to -X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x44EA)),
     STUB("func_3c94", 0x00, 0x3C94, "sA24E = 2, bank 2 selected (the screen set-up of bank 2 runs)", SELECT_BANK(2), RET),
     // LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,-6
-    STUB("func_3caa", 0x00, 0x3CAA, "B bytes from HL to DE (E steps only); HL past them, B = 0", 0x2A, 0x12, 0x1C, 0x05, 0x20,
-         0xFA, RET),
+    STUB("func_3caa", 0x00, 0x3CAA, "B bytes from HL to DE (E steps only); HL past them, B = 0", 0x2A, 0x12, 0x1C,
+         0x05, 0x20, 0xFA, RET),
     // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+1; INC A; LDH [hFFDF],A
-    STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1), 0x28,
-         0x01, 0x3C, LDH_A(0xDF), RET),
+    STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
+         0x28, 0x01, 0x3C, LDH_A(0xDF), RET),
     // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC 0; LD [HL],A
-    STUB("func_3d22", 0x00, 0x3D22, "X -= B; HL = 0xFFD0, A = the new hFFD0 and the flags of its borrow", 0x21, 0xD1, 0xFF,
-         0x7E, 0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
+    STUB("func_3d22", 0x00, 0x3D22, "X -= B; HL = 0xFFD0, A = the new hFFD0 and the flags of its borrow", 0x21, 0xD1,
+         0xFF, 0x7E, 0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
     // LD HL,hFFD4; JR 0x3D25
-    STUB("func_3d2d", 0x00, 0x3D2D, "Y -= B; HL = 0xFFD3, A = the new hFFD3 and the flags of its borrow", 0x21, 0xD4, 0xFF,
-         0x18, 0xF3),
+    STUB("func_3d2d", 0x00, 0x3D2D, "Y -= B; HL = 0xFFD3, A = the new hFFD3 and the flags of its borrow", 0x21, 0xD4,
+         0xFF, 0x18, 0xF3),
     // LD HL,hFFD1; LD A,[HL]; ADD B; LD [HL-],A; LD A,[HL]; ADC 0; LD [HL],A
-    STUB("func_3d32", 0x00, 0x3D32, "X += B; HL = 0xFFD0, A = the new hFFD0 and the flags of its carry", 0x21, 0xD1, 0xFF,
-         0x7E, 0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
+    STUB("func_3d32", 0x00, 0x3D32, "X += B; HL = 0xFFD0, A = the new hFFD0 and the flags of its carry", 0x21, 0xD1,
+         0xFF, 0x7E, 0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
     // LD HL,hFFD4; JR 0x3D35
-    STUB("func_3d3d", 0x00, 0x3D3D, "Y += B; HL = 0xFFD3, A = the new hFFD3 and the flags of its carry", 0x21, 0xD4, 0xFF,
-         0x18, 0xF3),
+    STUB("func_3d3d", 0x00, 0x3D3D, "Y += B; HL = 0xFFD3, A = the new hFFD3 and the flags of its carry", 0x21, 0xD4,
+         0xFF, 0x18, 0xF3),
     // ---- other banks ----------------------------------------------------------------------------
     // LD [sA216],A; LD A,7; LDH [hFFF8],A
     STUB("func_01_461e", 0x01, 0x461E, "the form in A stored in sA216; colour request 7", LD_MEM_A(0xA216), LD_A(7),
@@ -121,8 +124,8 @@ const RigStub rig_stubs[] = {
     STUB("func_02_45aa", 0x02, 0x45AA, "contact handler: no contact to serve", RET),
     // LDH A,[hFFD6]; CP 0xAD; JR NC,+10; LD HL,hFFDE; LD B,0x11; XOR A; LD [HL+],A; DEC B; JR NZ,-4;
     // LD A,1; LD [sAF3E],A
-    STUB("func_02_463c", 0x02, 0x463C, "a list object's hFFDE-hFFEE cleared (state 0, knock-back off); sAF3E = 1", 0xF0,
-         0xD6, 0xFE, 0xAD, 0x30, 0x0A, 0x21, 0xDE, 0xFF, 0x06, 0x11, 0xAF, 0x22, 0x05, 0x20, 0xFC, LD_A(1),
+    STUB("func_02_463c", 0x02, 0x463C, "a list object's hFFDE-hFFEE cleared (state 0, knock-back off); sAF3E = 1",
+         0xF0, 0xD6, 0xFE, 0xAD, 0x30, 0x0A, 0x21, 0xDE, 0xFF, 0x06, 0x11, 0xAF, 0x22, 0x05, 0x20, 0xFC, LD_A(1),
          LD_MEM_A(0xAF3E), RET),
     STUB("func_02_7500", 0x02, 0x7500, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)", LD_A(8),
          0x21, 0x5A, 0x26, JP(0x191A)),

@@ -16,13 +16,17 @@ std::vector<u8> store_pattern(u8 pattern) { return {0x3E, pattern, 0xEA, (u8)sAF
 std::vector<u8> ground_probe()
 {
     std::vector<u8> code = store_pattern(0x88);
-    const std::vector<u8> rest = {
-        0xF0, 0xD4, 0xE6, 0x0C, 0x20, 0x13,             // LDH A,[hFFD4]; AND 0x0C; JR NZ,none
-        0xF0, 0xD1, 0xCB, 0x37, 0xE6, 0x0F, 0xF6, 0xE0, // LDH A,[hFFD1]; SWAP A; AND 0x0F; OR 0xE0
-        0x6F, 0x26, 0xA0,                               // LD L,A; LD H,0xA0: the column's floor row
-        0xF0, 0xD4, 0xCB, 0x37, 0xE6, 0x0F,             // LDH A,[hFFD4]; SWAP A; AND 0x0F
-        0xBE, 0xD0,                                     // CP [HL]; RET NC
-        0x21, (u8)sAF2F, (u8)(sAF2F >> 8), 0xCB, 0x9E, 0xC9}; // none: LD HL,sAF2F; RES 3,[HL]; RET
+    const std::vector<u8> rest = {0xF0, 0xD4,      0xE6,
+                                  0x0C, 0x20,      0x13, // LDH A,[hFFD4]; AND 0x0C; JR NZ,none
+                                  0xF0, 0xD1,      0xCB,
+                                  0x37, 0xE6,      0x0F,
+                                  0xF6, 0xE0,            // LDH A,[hFFD1]; SWAP A; AND 0x0F; OR 0xE0
+                                  0x6F, 0x26,      0xA0, // LD L,A; LD H,0xA0: the column's floor row
+                                  0xF0, 0xD4,      0xCB,
+                                  0x37, 0xE6,      0x0F, // LDH A,[hFFD4]; SWAP A; AND 0x0F
+                                  0xBE, 0xD0,            // CP [HL]; RET NC
+                                  0x21, (u8)sAF2F, (u8)(sAF2F >> 8),
+                                  0xCB, 0x9E,      0xC9}; // none: LD HL,sAF2F; RES 3,[HL]; RET
     code.insert(code.end(), rest.begin(), rest.end());
     return code;
 }
@@ -32,11 +36,28 @@ std::vector<u8> wall_probe(bool plus_x)
 {
     const u8 bit = plus_x ? 0 : 1;
     std::vector<u8> code = store_pattern(plus_x ? 0x11 : 0x22);
-    const std::vector<u8> rest = {
-        0xF0, 0xD1, (u8)(plus_x ? 0xC6 : 0xD6), 0x07,   // LDH A,[hFFD1]; ADD/SUB 7
-        0xCB, 0x37, 0xE6, 0x0F, 0xF6, 0xF0, 0x6F, 0x26, 0xA0, // SWAP A; AND 0x0F; OR 0xF0; LD L,A; LD H,0xA0
-        0x7E, 0xA7, 0xC0,                               // LD A,[HL]; AND A; RET NZ
-        0x21, (u8)sAF2F, (u8)(sAF2F >> 8), 0xCB, (u8)(0x86 | bit << 3), 0xC9}; // LD HL,sAF2F; RES bit,[HL]; RET
+    const std::vector<u8> rest = {0xF0,
+                                  0xD1,
+                                  (u8)(plus_x ? 0xC6 : 0xD6),
+                                  0x07, // LDH A,[hFFD1]; ADD/SUB 7
+                                  0xCB,
+                                  0x37,
+                                  0xE6,
+                                  0x0F,
+                                  0xF6,
+                                  0xF0,
+                                  0x6F,
+                                  0x26,
+                                  0xA0, // SWAP A; AND 0x0F; OR 0xF0; LD L,A; LD H,0xA0
+                                  0x7E,
+                                  0xA7,
+                                  0xC0, // LD A,[HL]; AND A; RET NZ
+                                  0x21,
+                                  (u8)sAF2F,
+                                  (u8)(sAF2F >> 8),
+                                  0xCB,
+                                  (u8)(0x86 | bit << 3),
+                                  0xC9}; // LD HL,sAF2F; RES bit,[HL]; RET
     code.insert(code.end(), rest.begin(), rest.end());
     return code;
 }

@@ -28,39 +28,43 @@ TEST(HitTest, TheBoxEdges)
 {
     const u16 flags = (u16)(slot_addr(6) + 0x17);
     auto row = [&](const char* name, u8 y, u8 x, bool hit) {
-        return RigCase{name, kHitTest, point(y, x, target(6, 0x4D, 0x08)),
+        return RigCase{name,
+                       kHitTest,
+                       point(y, x, target(6, 0x4D, 0x08)),
                        {{flags, (u16)(hit ? 0x0A : 0x08)}, {sAF2E, hit}, {RIG_DE, 0x0020}, {RIG_HL, 0xAF12}}};
     };
     rig_run_cases(object_cart(), {
-        row("inside", 0x60, 0x50, true),
-        row("the top edge hits", 0x5B, 0x50, true),
-        row("above it", 0x5A, 0x50, false),
-        row("the bottom edge misses", 0x6A, 0x50, false),
-        row("the row above the bottom edge", 0x69, 0x50, true),
-        row("the left edge hits", 0x60, 0x47, true),
-        row("left of it", 0x60, 0x46, false),
-        row("the right edge misses", 0x60, 0x59, false),
-        row("the column before it", 0x60, 0x58, true),
-    });
+                                     row("inside", 0x60, 0x50, true),
+                                     row("the top edge hits", 0x5B, 0x50, true),
+                                     row("above it", 0x5A, 0x50, false),
+                                     row("the bottom edge misses", 0x6A, 0x50, false),
+                                     row("the row above the bottom edge", 0x69, 0x50, true),
+                                     row("the left edge hits", 0x60, 0x47, true),
+                                     row("left of it", 0x60, 0x46, false),
+                                     row("the right edge misses", 0x60, 0x59, false),
+                                     row("the column before it", 0x60, 0x58, true),
+                                 });
 }
 
 TEST(HitTest, WhoTakesPart)
 {
     auto row = [](const char* name, u8 type, bool hit) {
         const u16 flags = (u16)(slot_addr(2) + 0x17);
-        return RigCase{name, kHitTest, point(0x60, 0x50, target(2, type, 0x11)),
+        return RigCase{name,
+                       kHitTest,
+                       point(0x60, 0x50, target(2, type, 0x11)),
                        {{flags, (u16)(hit ? 0x13 : 0x11)}, {sAF2E, hit}}};
     };
     rig_run_cases(object_cart(), {
-        row("contact type 0x4D", 0x4D, true),
-        row("no contact type", 0x00, false),
-        row("a sliding object (0x5F)", 0x5F, false),
-        row("bit 7: 0x80", 0x80, false),
-        row("bit 7: 0xC8", 0xC8, false),
-        row("bit 5: 0x20", 0x20, false),
-        row("bit 6 alone takes part: 0x40", 0x40, true),
-        row("0x5E takes part", 0x5E, true),
-    });
+                                     row("contact type 0x4D", 0x4D, true),
+                                     row("no contact type", 0x00, false),
+                                     row("a sliding object (0x5F)", 0x5F, false),
+                                     row("bit 7: 0x80", 0x80, false),
+                                     row("bit 7: 0xC8", 0xC8, false),
+                                     row("bit 5: 0x20", 0x20, false),
+                                     row("bit 6 alone takes part: 0x40", 0x40, true),
+                                     row("0x5E takes part", 0x5E, true),
+                                 });
 }
 
 TEST(HitTest, EverySlotIncludingOwnAndFree)
@@ -78,10 +82,16 @@ TEST(HitTest, EverySlotIncludingOwnAndFree)
     std::vector<RigVal> own = target(12, 0x4D, 0x00);
     set.insert(set.end(), own.begin(), own.end());
     rig_run_cases(object_cart(), {
-        {"several slots at once, an already marked one stays marked", kHitTest, set,
-         {{(u16)(slot_addr(0) + 0x17), 0x02}, {(u16)(slot_addr(7) + 0x17), 0x02}, {(u16)(slot_addr(15) + 0x17), 0x02},
-          {(u16)(slot_addr(9) + 0x17), 0x00}, {(u16)(slot_addr(12) + 0x17), 0x02}, {sAF2E, 1}}},
-    });
+                                     {"several slots at once, an already marked one stays marked",
+                                      kHitTest,
+                                      set,
+                                      {{(u16)(slot_addr(0) + 0x17), 0x02},
+                                       {(u16)(slot_addr(7) + 0x17), 0x02},
+                                       {(u16)(slot_addr(15) + 0x17), 0x02},
+                                       {(u16)(slot_addr(9) + 0x17), 0x00},
+                                       {(u16)(slot_addr(12) + 0x17), 0x02},
+                                       {sAF2E, 1}}},
+                                 });
 }
 
 TEST(HitTest, OneSlotKeepsHL)
@@ -91,10 +101,11 @@ TEST(HitTest, OneSlotKeepsHL)
     set.push_back({RIG_HL, (u16)(s + 0x12)});
     std::vector<RigVal> miss = point(0x70, 0x50, target(3, 0x4D));
     miss.push_back({RIG_HL, (u16)(s + 0x12)});
-    rig_run_cases(object_cart(), {
-        {"a hit", kHitSlot, set, {{RIG_HL, (u16)(s + 0x12)}, {(u16)(s + 0x17), 0x02}, {sAF2E, 1}}},
-        {"a miss", kHitSlot, miss, {{RIG_HL, (u16)(s + 0x12)}, {(u16)(s + 0x17), 0x00}, {sAF2E, 0}}},
-    });
+    rig_run_cases(object_cart(),
+                  {
+                      {"a hit", kHitSlot, set, {{RIG_HL, (u16)(s + 0x12)}, {(u16)(s + 0x17), 0x02}, {sAF2E, 1}}},
+                      {"a miss", kHitSlot, miss, {{RIG_HL, (u16)(s + 0x12)}, {(u16)(s + 0x17), 0x00}, {sAF2E, 0}}},
+                  });
 }
 
 } // namespace

@@ -67,14 +67,15 @@ TEST(LevelList, EmptyListsAndTheSecondSet)
     auto row = [](const char* name, u8 number, std::vector<RigVal> expect) {
         return RigCase{name, kSetUp, {}, expect, 0, level(number)};
     };
-    rig_run_cases(list_cart(), {
-        row("a list that starts with 0xFF: only the marks", 3,
-            {{0xAB05, 0xFF}, {0xAB06, 0xFF}, {0xAB07, 0xFF}, {0xAB08, 0x00}, {sAF06, 0}}),
-        row("level 0x0C uses the second set", 0x0C, {{sAF06, 1}, {0xAB0B, 0x00}, {0xAB0A, 0x18}}),
-        row("level 0x0A is the first of it", 0x0A, {{sAF06, 1}}),
-        row("level 0x09 is not, whatever sAF06 held", 0x09, {{sAF06, 0}}),
-        row("level 0x82: the index wraps to level 2's list", 0x82, {{0xAB0B, 0x7D}, {sAF06, 1}}),
-    });
+    rig_run_cases(list_cart(),
+                  {
+                      row("a list that starts with 0xFF: only the marks", 3,
+                          {{0xAB05, 0xFF}, {0xAB06, 0xFF}, {0xAB07, 0xFF}, {0xAB08, 0x00}, {sAF06, 0}}),
+                      row("level 0x0C uses the second set", 0x0C, {{sAF06, 1}, {0xAB0B, 0x00}, {0xAB0A, 0x18}}),
+                      row("level 0x0A is the first of it", 0x0A, {{sAF06, 1}}),
+                      row("level 0x09 is not, whatever sAF06 held", 0x09, {{sAF06, 0}}),
+                      row("level 0x82: the index wraps to level 2's list", 0x82, {{0xAB0B, 0x7D}, {sAF06, 1}}),
+                  });
 }
 
 // Records 2 and 3 of a record are shifted in bit by bit; past 0xACFF the bytes are not cleared
@@ -108,14 +109,17 @@ TEST(LevelList, ClearingRoutines)
                            rig_poke(m, sA269, 0x0B);
                        }};
     };
-    rig_run_cases(list_cart(), {
-        row("the list area", kClearList,
-            {{0xAAFF, 0x5A}, {0xAB00, 0xFF}, {0xAB05, 0xFF}, {0xAB06, 0x00}, {0xACFF, 0x00}, {0xAD00, 0x5A}}),
-        row("the object table", kClearTable, {{0xACFF, 0x5A}, {0xAD00, 0x00}, {0xAEFF, 0x00}, {0xAF00, 0x5A}}),
-        row("the engine's variables", kClearEngine, {{0xAEFF, 0x5A}, {0xAF00, 0x00}, {0xAFFF, 0x00}, {0xB000, 0x5A}}),
-        row("the list pointer, the second set from level 0x0A on", kListPointer,
-            {{sAF1E, 0xAB}, {sAF1F, 0x06}, {sAF06, 1}, {sAF05, 0x5A}}),
-    });
+    rig_run_cases(
+        list_cart(),
+        {
+            row("the list area", kClearList,
+                {{0xAAFF, 0x5A}, {0xAB00, 0xFF}, {0xAB05, 0xFF}, {0xAB06, 0x00}, {0xACFF, 0x00}, {0xAD00, 0x5A}}),
+            row("the object table", kClearTable, {{0xACFF, 0x5A}, {0xAD00, 0x00}, {0xAEFF, 0x00}, {0xAF00, 0x5A}}),
+            row("the engine's variables", kClearEngine,
+                {{0xAEFF, 0x5A}, {0xAF00, 0x00}, {0xAFFF, 0x00}, {0xB000, 0x5A}}),
+            row("the list pointer, the second set from level 0x0A on", kListPointer,
+                {{sAF1E, 0xAB}, {sAF1F, 0x06}, {sAF06, 1}, {sAF05, 0x5A}}),
+        });
 }
 
 } // namespace

@@ -51,14 +51,17 @@ TEST(ObjectEntry, FreezeContactsAndTables)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_select_bank(m, kObjectBank);
-            rig_poke(m, sA224, r.freeze);
-            rig_poke(m, sA24F, r.no_contacts);
-            rig_poke(m, sAF06, r.table);
-            rig_poke(m, hFFD5, kKind);
-            rig_poke(m, hFFE2, 0x4D);
-        }, kEntry);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_select_bank(m, kObjectBank);
+                rig_poke(m, sA224, r.freeze);
+                rig_poke(m, sA24F, r.no_contacts);
+                rig_poke(m, sAF06, r.table);
+                rig_poke(m, hFFD5, kKind);
+                rig_poke(m, hFFE2, 0x4D);
+            },
+            kEntry);
         EXPECT_EQ(called(ctx), r.calls);
         EXPECT_EQ(rig_peek(ctx, sAF09), r.ran);
         EXPECT_EQ(rig_peek(ctx, hFFE2), r.contact_type);
@@ -71,10 +74,13 @@ TEST(ObjectEntry, FinishedByTheContactHandler)
     RigCart cart = entry_cart();
     // The handler finishes the object for this pass: LD A,1; LD [sAF3E],A; RET.
     rig_stub(&cart, 0x02, kContactHandler, {0x3E, 0x01, 0xEA, (u8)sAF3E, (u8)(sAF3E >> 8), 0xC9});
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        rig_select_bank(m, kObjectBank);
-        rig_poke(m, hFFD5, kKind);
-    }, kEntry);
+    GBContext* ctx = rig_call_modes(
+        cart,
+        [](GBContext* m) {
+            rig_select_bank(m, kObjectBank);
+            rig_poke(m, hFFD5, kKind);
+        },
+        kEntry);
     EXPECT_EQ(called(ctx), kContactOnly);
     EXPECT_EQ(rig_peek(ctx, sAF09), 0) << "not set by the entry";
     EXPECT_EQ(ctx->rom_bank, kObjectBank);
@@ -90,21 +96,24 @@ TEST(ObjectEntry, HalfRateBySlotParity)
         u8 state, slot_low, pass;
         bool runs;
     } rows[] = {
-        {0, 0x00, 0, true}, {0, 0x00, 1, true}, {0, 0x20, 0, true}, {0, 0x20, 1, true},
-        {1, 0x00, 0, true}, {1, 0x00, 1, false}, {1, 0x20, 0, false}, {1, 0x20, 1, true},
+        {0, 0x00, 0, true}, {0, 0x00, 1, true},  {0, 0x20, 0, true},    {0, 0x20, 1, true},
+        {1, 0x00, 0, true}, {1, 0x00, 1, false}, {1, 0x20, 0, false},   {1, 0x20, 1, true},
         {5, 0xE0, 1, true}, {5, 0xC0, 1, false}, {0xFF, 0x40, 0, true},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "state " << (int)r.state << " slot " << std::hex << (int)r.slot_low << " pass "
-                                        << (int)r.pass);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_select_bank(m, kObjectBank);
-            rig_poke(m, hFFD5, kKind);
-            rig_poke(m, hFFDF, r.state);
-            rig_poke(m, sAF28, 0xAD);
-            rig_poke(m, sAF29, r.slot_low);
-            rig_poke(m, sAF08, r.pass);
-        }, kEntry);
+        SCOPED_TRACE(testing::Message() << "state " << (int)r.state << " slot " << std::hex << (int)r.slot_low
+                                        << " pass " << (int)r.pass);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_select_bank(m, kObjectBank);
+                rig_poke(m, hFFD5, kKind);
+                rig_poke(m, hFFDF, r.state);
+                rig_poke(m, sAF28, 0xAD);
+                rig_poke(m, sAF29, r.slot_low);
+                rig_poke(m, sAF08, r.pass);
+            },
+            kEntry);
         EXPECT_EQ(called(ctx), r.runs ? kRanFirstTable : kContactOnly);
         EXPECT_EQ(rig_peek(ctx, sAF09), r.runs ? 1 : 0);
         gb_context_destroy(ctx);
@@ -118,14 +127,17 @@ TEST(ObjectEntry, KnockBackBeforeTheKind)
     RigCart cart = entry_cart();
     for (u8 table : {0, 1}) {
         SCOPED_TRACE(table ? "second table" : "first table");
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_select_bank(m, kObjectBank);
-            rig_poke(m, sAF06, table);
-            rig_poke(m, hFFD5, kKind);
-            rig_poke(m, hFFEB, 2);
-            object_set_x(m, 0x0150);
-            object_set_player(m, 0x0100, 0x0100); // the player to the -X side
-        }, kEntry);
+        GBContext* ctx = rig_call_modes(
+            cart,
+            [&](GBContext* m) {
+                rig_select_bank(m, kObjectBank);
+                rig_poke(m, sAF06, table);
+                rig_poke(m, hFFD5, kKind);
+                rig_poke(m, hFFEB, 2);
+                object_set_x(m, 0x0150);
+                object_set_player(m, 0x0100, 0x0100); // the player to the -X side
+            },
+            kEntry);
         EXPECT_EQ(called(ctx), kContactOnly);
         EXPECT_EQ(rig_peek(ctx, hFFDF), 1) << "away from the player";
         EXPECT_EQ(rig_peek(ctx, hFFDD), 0x20);
@@ -147,10 +159,17 @@ TEST(ObjectEntry, KindsWithoutBehaviour)
     std::vector<RigCase> cases;
     for (int table = 0; table < 2; table++)
         for (u8 k : table ? second : first)
-            cases.push_back({table ? "second table" : "first table", kEntry,
+            cases.push_back({table ? "second table" : "first table",
+                             kEntry,
                              in_bank16({{sAF06, (u16)table}, {hFFD5, k}, {hFFDF, 3}, {hFFD9, 0x44}, {hFFE0, 0x55}}),
-                             {{hFFD5, k}, {hFFDF, 3}, {hFFD9, 0x44}, {hFFE0, 0x55}, {sAF09, 1}, {RIG_A, (u16)(2 * k)},
-                              {RIG_HL, 0x4100}, {RIG_DE, 0x4100}}});
+                             {{hFFD5, k},
+                              {hFFDF, 3},
+                              {hFFD9, 0x44},
+                              {hFFE0, 0x55},
+                              {sAF09, 1},
+                              {RIG_A, (u16)(2 * k)},
+                              {RIG_HL, 0x4100},
+                              {RIG_DE, 0x4100}}});
     rig_run_cases(cart, cases);
 }
 

@@ -84,7 +84,8 @@ TEST(ObjectLayout, Bank16)
     rig_expect_translated(kObjectBank, kBank16Starts);
     rig_expect_no_code(kObjectBank, kBank16Data);
     for (const auto& d : kOperandsHoldingDecodings)
-        EXPECT_EQ(rig_code_at(kObjectBank, d.decoding), d.start) << std::hex << d.decoding << " lies inside " << d.start;
+        EXPECT_EQ(rig_code_at(kObjectBank, d.decoding), d.start)
+            << std::hex << d.decoding << " lies inside " << d.start;
     // The jump that ends 16:54EB to 16:42DD: its last byte, 0x42, also reads as LD B,D.
     EXPECT_EQ(byte_at(kObjectBank, 0x54F8), 0xC3);
     EXPECT_EQ(byte_at(kObjectBank, 0x54FA), 0x42);
@@ -98,12 +99,16 @@ TEST(ObjectLayout, Bank16)
 
 TEST(ObjectLayout, LevelBanks)
 {
-    rig_expect_entries(0x03, {{"func_03_4000", 0x4000}, {"func_03_4090", 0x4090}, {"func_03_6bbb", 0x6BBB},
-                              {"func_03_6c17", 0x6C17}, {"func_03_6c31", 0x6C31}, {"func_03_6c40", 0x6C40},
+    rig_expect_entries(0x03, {{"func_03_4000", 0x4000},
+                              {"func_03_4090", 0x4090},
+                              {"func_03_6bbb", 0x6BBB},
+                              {"func_03_6c17", 0x6C17},
+                              {"func_03_6c31", 0x6C31},
+                              {"func_03_6c40", 0x6C40},
                               {"func_03_6c4b", 0x6C4B}});
     rig_expect_starts(0x03, {0x4005, 0x4008, 0x6BB6, 0x6BBE, 0x6BC1, 0x6BC4, 0x6BC7});
-    rig_expect_translated(0x03, {0x4000, 0x4005, 0x4090, 0x6BB6, 0x6BBB, 0x6BBE, 0x6BC1, 0x6BC4, 0x6BC7, 0x6C17, 0x6C31,
-                                 0x6C40, 0x6C4B});
+    rig_expect_translated(
+        0x03, {0x4000, 0x4005, 0x4090, 0x6BB6, 0x6BBB, 0x6BBE, 0x6BC1, 0x6BC4, 0x6BC7, 0x6C17, 0x6C31, 0x6C40, 0x6C4B});
     rig_expect_no_code(0x03, {{0x40B1, 0x6BB5}});
     const u8 level_banks[] = {0x23, 0x28, 0x3A};
     for (u8 bank : level_banks) {

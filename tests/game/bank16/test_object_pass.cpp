@@ -19,9 +19,10 @@ RigCart level_cart()
     // Level 2's list: the walker at X 0x28 and the block at X 0x80, both on row 8 (Y 0x80).
     // Compact entries: X low = (b1 & 0x1F) << 3, kind = (b0 >> 5) << 3 | b1 >> 5 (b0 bit 4: bit 6).
     rig_table(&cart, 0x03, 0x6037 + 2 * kLevel, object_words({0x6100}));
-    rig_table(&cart, 0x03, 0x6100, {0x10 | 0x00, 0x20 | 0x05, 0x10, // kind 0x41, X 0x28, Y 0x80
-                                    0x00, 0x60 | 0x10, 0x10,        // kind 0x03, X 0x80, Y 0x80
-                                    0xFF});
+    rig_table(&cart, 0x03, 0x6100,
+              {0x10 | 0x00, 0x20 | 0x05, 0x10, // kind 0x41, X 0x28, Y 0x80
+               0x00, 0x60 | 0x10, 0x10,        // kind 0x03, X 0x80, Y 0x80
+               0xFF});
     // The kinds: the ledge-turning walker (0x41, as the cartridge has it), the sliding block and
     // the defeat fall where this level set would have them.
     rig_table(&cart, kObjectBank, 0x4040 + 2 * kWalkerKind, object_words({0x5431}));
@@ -38,13 +39,13 @@ RigCart level_cart()
     rig_table(&cart, 0x23, 0x5800, {0xF8, 0xFC, 0x01, 0x00, 0x80});
     // Bank 02's contact handler, for a hit by another object: the defeat through 0x3A78, the
     // object going on as kind 0 in state 0, finished for this pass.
-    rig_stub(&cart, 0x02, 0x45AA, {0xF0, 0xE7, 0xCB, 0x4F, 0xC8,                         // LDH A,[hFFE7]; BIT 1,A; RET Z
-                                   0xCD, 0x78, 0x3A,                                     // CALL 0x3A78
+    rig_stub(&cart, 0x02, 0x45AA, {0xF0, 0xE7, 0xCB, 0x4F, 0xC8, // LDH A,[hFFE7]; BIT 1,A; RET Z
+                                   0xCD, 0x78, 0x3A,             // CALL 0x3A78
                                    0xAF, 0xE0, 0xD5, 0xE0, 0xDF, 0xE0, 0xDC, 0xE0, 0xE2, // kind, state, bits, contact 0
                                    0x3C, 0xEA, 0x3E, 0xAF, 0xEA, 0x09, 0xAF, 0xC9});     // sAF3E = sAF09 = 1
     // 0x3A78: the defeat count of bank 16 from bank 02.
-    rig_stub(&cart, 0x00, 0x3A78, {0x3E, 0x16, 0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xCD, 0x1D, 0x73, 0x3E, 0x02, 0xEA,
-                                   0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9});
+    rig_stub(&cart, 0x00, 0x3A78, {0x3E, 0x16, 0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xCD, 0x1D,
+                                   0x73, 0x3E, 0x02, 0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9});
     return cart;
 }
 
@@ -134,35 +135,38 @@ struct Seen {
 TEST(ObjectPass, ALevelsObjectsPassByPass)
 {
     Seen seen;
-    GBContext* ctx = object_sequence(level_cart(), [](GBContext* m) {
-        platform(m);
-        rig_poke(m, sA269, kLevel);
-        object_set_player(m, 0x0010, 0x00A0); // to the -X side of both
-    }, [&](GBContext* m, RigMode mode) {
-        seen = Seen();
-        call_in(m, 0x03, 0x6BBB, mode);
-        spawn_list(m);
-        ASSERT_EQ(rig_peek(m, kWalkerSlot + 5), kWalkerKind);
-        ASSERT_EQ(rig_peek(m, kSliderSlot + 5), kSliderKind);
-        for (int pass = 0; pass < 400 && seen.removed_at < 0; pass++) {
-            engine_pass(m, mode);
-            const u16 wx = (u16)(rig_peek(m, kWalkerSlot) << 8 | rig_peek(m, kWalkerSlot + 1));
-            const u8 kind = rig_peek(m, kWalkerSlot + 5), state = rig_peek(m, kWalkerSlot + 0x0F);
-            if (kind == kWalkerKind) {
-                seen.walker_min_x = std::min(seen.walker_min_x, wx);
-                seen.walker_turned |= state == 2 && seen.walker_min_x < 0x0022;
-            } else if (kind == kFallKind) {
-                seen.walker_hit = true;
-                seen.walker_upside_down |= (rig_peek(m, kWalkerSlot + 0x0D) & 0x40) != 0;
+    GBContext* ctx = object_sequence(
+        level_cart(),
+        [](GBContext* m) {
+            platform(m);
+            rig_poke(m, sA269, kLevel);
+            object_set_player(m, 0x0010, 0x00A0); // to the -X side of both
+        },
+        [&](GBContext* m, RigMode mode) {
+            seen = Seen();
+            call_in(m, 0x03, 0x6BBB, mode);
+            spawn_list(m);
+            ASSERT_EQ(rig_peek(m, kWalkerSlot + 5), kWalkerKind);
+            ASSERT_EQ(rig_peek(m, kSliderSlot + 5), kSliderKind);
+            for (int pass = 0; pass < 400 && seen.removed_at < 0; pass++) {
+                engine_pass(m, mode);
+                const u16 wx = (u16)(rig_peek(m, kWalkerSlot) << 8 | rig_peek(m, kWalkerSlot + 1));
+                const u8 kind = rig_peek(m, kWalkerSlot + 5), state = rig_peek(m, kWalkerSlot + 0x0F);
+                if (kind == kWalkerKind) {
+                    seen.walker_min_x = std::min(seen.walker_min_x, wx);
+                    seen.walker_turned |= state == 2 && seen.walker_min_x < 0x0022;
+                } else if (kind == kFallKind) {
+                    seen.walker_hit = true;
+                    seen.walker_upside_down |= (rig_peek(m, kWalkerSlot + 0x0D) & 0x40) != 0;
+                }
+                seen.slider_bounced |= rig_peek(m, sA460) == 2;
+                rig_poke(m, sA460, 0); // the sound driver serves the request
+                if (seen.walker_hit && rig_peek(m, kWalkerSlot + 8) == 0) {
+                    seen.removed_at = pass;
+                    seen.count_when_removed = rig_peek(m, sA28D);
+                }
             }
-            seen.slider_bounced |= rig_peek(m, sA460) == 2;
-            rig_poke(m, sA460, 0); // the sound driver serves the request
-            if (seen.walker_hit && rig_peek(m, kWalkerSlot + 8) == 0) {
-                seen.removed_at = pass;
-                seen.count_when_removed = rig_peek(m, sA28D);
-            }
-        }
-    });
+        });
     EXPECT_LE(seen.walker_min_x, 0x0020) << "walked to the ledge";
     EXPECT_GE(seen.walker_min_x, 0x001F) << "and not over it";
     EXPECT_TRUE(seen.walker_turned) << "turned at the ledge";
