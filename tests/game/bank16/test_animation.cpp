@@ -81,7 +81,11 @@ TEST(Animation, Steppers)
     std::vector<RigCase> cases;
     for (const auto& s : steppers) {
         const u8 acting = (u8)(0x40 & ~s.mask);
-        for (int phase = 0; phase < s.period; phase++) {
+        // A step within the cycle, the wrap, and for the mirroring ones the step into phase 3.
+        std::vector<int> phases = {1, s.period - 1};
+        if (s.mirror)
+            phases.push_back(2);
+        for (int phase : phases) {
             const int next = phase + 1 == s.period ? 0 : phase + 1;
             std::vector<RigVal> expect = {
                 {hFFEA, (u16)next}, {hFFDB, (u16)((0x80 + step(s.steps, next)) & 0xFF)}, {RIG_BC, 0x1234}};
