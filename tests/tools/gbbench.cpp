@@ -8,7 +8,6 @@
 #include <string>
 
 #include "runtime/devices/ppu.h"
-#include "runtime/gb_file_read.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
@@ -18,22 +17,6 @@
 // sends every address to the interpreter.
 #include "game/support/game_hooks.h"
 #endif
-
-static const size_t kMaxRomSize = 8u * 1024u * 1024u;
-
-// The image at `path`, read only when it is a regular file of at most 8 MiB (the largest
-// cartridge): type and size are checked first, so a FIFO cannot hang the tool and a link to
-// /dev/zero is not read without end.
-static bool read_rom(const char* path, std::string* image)
-{
-    u8* data = nullptr;
-    size_t size = 0;
-    if (gb_read_regular_file(path, 0, kMaxRomSize, &data, &size) != GB_FILE_READ_OK)
-        return false;
-    image->assign((const char*)data, size);
-    free(data);
-    return true;
-}
 
 static int usage()
 {
@@ -80,7 +63,7 @@ int main(int argc, char** argv)
     }
 #endif
     std::string image;
-    if (!read_rom(rom, &image) || image.size() < GB_CARTRIDGE_HEADER_END) {
+    if (!tambro_read_file(rom, &image) || image.size() < GB_CARTRIDGE_HEADER_END) {
         fprintf(stderr, "gbbench: cannot read ROM '%s'\n", rom);
         return 2;
     }

@@ -11,24 +11,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "runtime/gb_file_read.h"
 #include "tests/support/rom_run.h"
-
-static const size_t kMaxRomSize = 8u * 1024u * 1024u;
-
-// The image at `path`, read only when it is a regular file of at most 8 MiB (the largest
-// cartridge): type and size are checked first, so a FIFO cannot hang the tool and a link to
-// /dev/zero is not read without end.
-static bool read_rom(const char* path, std::string* image)
-{
-    u8* data = nullptr;
-    size_t size = 0;
-    if (gb_read_regular_file(path, 0, kMaxRomSize, &data, &size) != GB_FILE_READ_OK)
-        return false;
-    image->assign((const char*)data, size);
-    free(data);
-    return true;
-}
 
 static int usage()
 {
@@ -78,7 +61,7 @@ int main(int argc, char** argv)
         return usage();
     std::string image;
     TambroRomRun run;
-    if (!read_rom(rom, &image) || !tambro_run_rom_image(image, model, frames, &run)) {
+    if (!tambro_read_file(rom, &image) || !tambro_run_rom_image(image, model, frames, &run)) {
         fprintf(stderr, "romrun: cannot read ROM '%s'\n", rom);
         return 2;
     }

@@ -137,6 +137,7 @@ struct VBlankCase {
     u8 exit_bank;
     int bank_at_first_call = -1; // -1: not checked
     u16 back_from_0f = 0x01BB;   // where the bank-0F VBlank work goes back into the handler
+    u8 scx = 0x34;               // rSCX afterwards: the shadow, unless a diversion rewrites it
 };
 
 TEST_F(Frame, VBlankPaths)
@@ -155,7 +156,8 @@ TEST_F(Frame, VBlankPaths)
         {"state 0x0C", 0x0C, 0, 0, 0, 0, 0, {0x2C18, 0x3E73, 0x6AFF, 0xFFA0}, 0x0F},
         {"queued copy before state 0x13", 0x13, 0, 1, 0, 0, 3, {0x26D7}, 0x05},
         {"queued copy", 4, 0, 1, 0, 1, 3, {0x26D7, 0x2089}, 0x05},
-        {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0x4528}, 0x1A},
+        // Bank 0x1A's own VBlank tail: OAM DMA, rSCX = 0, nothing to print here.
+        {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0xFFA0}, 0x1A, -1, 0x01BB, 0x00},
         {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
         // The main path maps bank 0x20 (without the shadow) before its first call.
@@ -204,7 +206,7 @@ TEST_F(Frame, VBlankPaths)
         EXPECT_EQ(ctx->rom_bank, t.exit_bank);
         EXPECT_EQ(rig_peek(ctx, sA24E), t.exit_bank);
         EXPECT_EQ(rig_peek(ctx, rSCY), 0x12);
-        EXPECT_EQ(rig_peek(ctx, rSCX), 0x34);
+        EXPECT_EQ(rig_peek(ctx, rSCX), t.scx);
         EXPECT_EQ(ctx->a, 0x9A);
         EXPECT_EQ(ctx->b << 8 | ctx->c, 0x1234);
         EXPECT_EQ(ctx->d << 8 | ctx->e, 0x5678);
