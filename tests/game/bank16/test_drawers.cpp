@@ -187,6 +187,10 @@ TEST(SecondDrawer, DrawsWhatItIsGiven)
                          join({{{hFFD9, 0x50}, {hFFDA, 0x40}, {sAF2B, 0x10}, {hFF8D, 0x10}},
                                sprite(0xA108, 0x40, 0x38, 0x10, 0x11),
                                sprite(0xA10C, 0x50, 0x40, 0x11, 0x12)})});
+        cases.push_back({"mirrored", kSecondDrawer, second(bank, {{hFFDD, 0x20}}),
+                         join({{{sAF2B, 0x30}, {hFF8D, 0x10}},
+                               sprite(0xA108, 0x40, 0x40, 0x10, 0x31),
+                               sprite(0xA10C, 0x50, 0x38, 0x11, 0x32)})});
         cases.push_back({"no window test: a point at X 0xB8 still draws", kSecondDrawer,
                          second(bank, {{hFFDA, 0xB8}, {hFFDB, 7}}),
                          join({{{hFF8D, 0x0C}, {hFFDA, 0xB8}}, sprite(0xA108, 0x50, 0x98, 0x44, 0x10)})});
