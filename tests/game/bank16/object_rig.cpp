@@ -8,58 +8,13 @@ const u8 kProfile[44] = {
 
 namespace {
 
-// LD A,n; LD [sAF2F],A
-std::vector<u8> store_pattern(u8 pattern) { return {0x3E, pattern, 0xEA, (u8)sAF2F, (u8)(sAF2F >> 8)}; }
+// The map's rows that the tests' positions reach (0xB000-0xDFFF: cartridge RAM, then work RAM).
+constexpr u16 kMapAt = 0xB000, kMapRows = 0x30;
 
-// Ground at (X, Y): the pattern 0x88, bit 3 cleared unless Y is in the top four pixels of its
-// block row and that row is at or below the column's floor.
-std::vector<u8> ground_probe()
+void put_block(GBContext* ctx, u16 row, u16 column, u8 block)
 {
-    std::vector<u8> code = store_pattern(0x88);
-    const std::vector<u8> rest = {0xF0, 0xD4,      0xE6,
-                                  0x0C, 0x20,      0x13, // LDH A,[hFFD4]; AND 0x0C; JR NZ,none
-                                  0xF0, 0xD1,      0xCB,
-                                  0x37, 0xE6,      0x0F,
-                                  0xF6, 0xE0,            // LDH A,[hFFD1]; SWAP A; AND 0x0F; OR 0xE0
-                                  0x6F, 0x26,      0xA0, // LD L,A; LD H,0xA0: the column's floor row
-                                  0xF0, 0xD4,      0xCB,
-                                  0x37, 0xE6,      0x0F, // LDH A,[hFFD4]; SWAP A; AND 0x0F
-                                  0xBE, 0xD0,            // CP [HL]; RET NC
-                                  0x21, (u8)sAF2F, (u8)(sAF2F >> 8),
-                                  0xCB, 0x9E,      0xC9}; // none: LD HL,sAF2F; RES 3,[HL]; RET
-    code.insert(code.end(), rest.begin(), rest.end());
-    return code;
-}
-
-// A wall 7 pixels to one side: the pattern, its bit cleared unless that column holds a wall.
-std::vector<u8> wall_probe(bool plus_x)
-{
-    const u8 bit = plus_x ? 0 : 1;
-    std::vector<u8> code = store_pattern(plus_x ? 0x11 : 0x22);
-    const std::vector<u8> rest = {0xF0,
-                                  0xD1,
-                                  (u8)(plus_x ? 0xC6 : 0xD6),
-                                  0x07, // LDH A,[hFFD1]; ADD/SUB 7
-                                  0xCB,
-                                  0x37,
-                                  0xE6,
-                                  0x0F,
-                                  0xF6,
-                                  0xF0,
-                                  0x6F,
-                                  0x26,
-                                  0xA0, // SWAP A; AND 0x0F; OR 0xF0; LD L,A; LD H,0xA0
-                                  0x7E,
-                                  0xA7,
-                                  0xC0, // LD A,[HL]; AND A; RET NZ
-                                  0x21,
-                                  (u8)sAF2F,
-                                  (u8)(sAF2F >> 8),
-                                  0xCB,
-                                  (u8)(0x86 | bit << 3),
-                                  0xC9}; // LD HL,sAF2F; RES bit,[HL]; RET
-    code.insert(code.end(), rest.begin(), rest.end());
-    return code;
+    if (row < kMapRows)
+        rig_poke(ctx, (u16)(kMapAt + row * 0x100 + column), block);
 }
 
 } // namespace
@@ -89,20 +44,35 @@ RigCart object_cart()
     rig_table(&cart, kObjectBank, 0x75A2, {0xFE, 0x01, 0xFF, 0x02});
     rig_table(&cart, kObjectBank, 0x75D3, {0xFE, 0x01, 0x01});
     rig_table(&cart, kObjectBank, 0x7669, {0xFF, 0x01, 0x01, 0xFF, 0xFF, 0x01, 0x01, 0xFF});
-    rig_stub(&cart, 0x02, 0x4358, ground_probe());
-    rig_stub(&cart, 0x02, 0x441A, wall_probe(true));
-    rig_stub(&cart, 0x02, 0x443C, wall_probe(true));
-    rig_stub(&cart, 0x02, 0x44C8, wall_probe(false));
-    rig_stub(&cart, 0x02, 0x44EA, wall_probe(false));
+    // The kind defaults of bank 02 (one shape per kind) of the two level sets.
+    std::vector<u8> shapes;
+    for (u8 k = 0; k < 0x70; k++)
+        shapes.push_back(object_default_shape(k));
+    rig_table(&cart, 0x02, 0x4B61, std::vector<u8>(shapes.begin(), shapes.begin() + 0x60));
+    rig_table(&cart, 0x02, 0x4BC1, shapes);
     return cart;
+}
+
+void object_terrain(GBContext* ctx, const u8 (&floor_rows)[16])
+{
+    for (u16 row = 0; row < kMapRows; row++)
+        for (u16 column = 0; column < 0x100; column++)
+            put_block(ctx, row, column, (row & 0x0F) >= floor_rows[column & 0x0F] ? kFloorBlock : kOpenBlock);
 }
 
 void object_flat_terrain(GBContext* ctx, u8 row)
 {
-    for (u16 c = 0; c < 16; c++) {
-        rig_poke(ctx, (u16)(kFloorRows + c), row);
-        rig_poke(ctx, (u16)(kWallColumns + c), 0);
-    }
+    u8 rows[16];
+    for (u8& r : rows)
+        r = row;
+    object_terrain(ctx, rows);
+}
+
+void object_wall(GBContext* ctx, u16 x, u16 y)
+{
+    const u16 top = (u16)((u16)(y - 0x13) >> 4), bottom = (u16)((u16)(y - 4) >> 4);
+    for (u16 row = top; row <= bottom; row++)
+        put_block(ctx, row, (u16)((x >> 4) & 0xFF), kWallBlock);
 }
 
 std::vector<RigVal> in_bank16(std::vector<RigVal> set)

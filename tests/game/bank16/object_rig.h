@@ -15,21 +15,30 @@ constexpr u8 kObjectBank = 0x16;
 constexpr u16 kProfileAt = 0x7488;
 extern const u8 kProfile[44];
 
-// The terrain the probes of bank 02 find, kept in cartridge RAM that the object code does not
-// use: per column of 16 pixels (the low byte of X shifted right by 4), the block row (the low byte
-// of Y shifted right by 4) from which the ground is solid (0xFF: none), and whether a wall
-// stands in that column (non-zero). The ground probe finds ground only where bits 2 and 3 of Y
-// are clear, as the game's probe does; the wall probes look 7 pixels to their side.
-constexpr u16 kFloorRows = 0xA0E0, kWallColumns = 0xA0F0;
+// The level's block map that the probes of bank 02 read through 0x1F2F: the byte at 0xB000 +
+// (Y >> 4) * 0x100 + (X >> 4) is the block at (X, Y). The tests describe their terrain per column
+// of 16 pixels: the block row from which the ground is solid (0xFF: none). The description repeats
+// every 16 columns and every 16 rows (256 pixels each way), so a case's numbers hold whatever the
+// high bytes of its position are; the map's rows 0-0x2F (Y up to 0x2FF) are written. Ground
+// blocks are floor only: the side probes pass through them, as through a platform.
+constexpr u8 kFloorBlock = 0x40, kWallBlock = 0x10, kOpenBlock = 0x90;
+void object_terrain(GBContext* ctx, const u8 (&floor_rows)[16]);
+// The shape that bank 02's kind defaults give kind k (both level sets), when an object starts
+// again through 0x3AA0.
+constexpr u8 object_default_shape(u8 kind) { return (u8)(0x80 | kind); }
 
 // Little-endian words, as the state and kind tables hold them.
 std::vector<u8> object_words(std::initializer_list<u16> list);
 
 // The game's cartridge with the profile, the state and step tables that the cartridge's shared
-// kinds read (as the game holds them) and the terrain probes in place.
+// kinds read (as the game holds them) and the kind defaults of bank 02 (object_default_shape).
 RigCart object_cart();
 // The terrain: ground from `row` on in every column, no walls.
 void object_flat_terrain(GBContext* ctx, u8 row);
+// A wall beside an object whose feet are at Y: blocks in the column of X over the rows that the
+// object's side probes look at (0x13 to 4 pixels above Y). With Y in the top four pixels of its
+// row (where the ground probe looks) the row of Y itself stays as the terrain has it.
+void object_wall(GBContext* ctx, u16 x, u16 y);
 
 // A case's settings with bank 16 mapped first.
 std::vector<RigVal> in_bank16(std::vector<RigVal> set);

@@ -31,10 +31,9 @@ TEST(KnockBack, WallsTurnTheHopWithoutLosingItsHeight)
 {
     const u16 x = 0x0140, y = 0x0170;
     // The column 7 pixels beyond the step holds a wall.
-    auto wall_at = [](u16 px) { return (u16)(kWallColumns + ((px & 0xFF) >> 4)); };
     auto row = [&](const char* name, u8 state, u8 step, int dx, u8 state_after, int dy, u8 step_after) {
         const u16 nx = (u16)(x + dx);
-        const u16 wall = wall_at((u16)(dx > 0 ? nx + 7 : nx - 7));
+        const u16 wall = (u16)(dx > 0 ? nx + 7 : nx - 7);
         return RigCase{
             name,
             kHop,
@@ -47,9 +46,9 @@ TEST(KnockBack, WallsTurnTheHopWithoutLosingItsHeight)
                        {hFFD4, y & 0xFF}}),
             {{hFFDF, state_after}, {hFFD1, (u16)(nx & 0xFF)}, {hFFE0, step_after}, {hFFD4, (u16)((y + dy) & 0xFF)}},
             0,
-            [wall](GBContext* m) {
+            [wall, y](GBContext* m) {
                 object_flat_terrain(m, 0xFF); // no ground anywhere
-                rig_poke(m, wall, 1);
+                object_wall(m, wall, y);
             }};
     };
     rig_run_cases(object_cart(), {
@@ -62,19 +61,26 @@ TEST(KnockBack, WallsTurnTheHopWithoutLosingItsHeight)
 
 TEST(KnockBack, TheTopOfTheRiseAndTheFastestFall)
 {
+    const RigSetup open_air = [](GBContext* m) { object_flat_terrain(m, 0xFF); };
     rig_run_cases(object_cart(), {
                                      {"the 15th rise step: falling from the curve's start",
                                       kHop,
                                       in_bank16({{hFFEB, 1}, {hFFDF, 2}, {hFFE0, 14}, {hFFD3, 0x01}, {hFFD4, 0x60}}),
-                                      {{hFFDF, 4}, {hFFE0, 0}, {hFFD4, (u16)(0x60 - rise(14))}}},
+                                      {{hFFDF, 4}, {hFFE0, 0}, {hFFD4, (u16)(0x60 - rise(14))}},
+                                      0,
+                                      open_air},
                                      {"one step short of the top",
                                       kHop,
                                       in_bank16({{hFFEB, 1}, {hFFDF, 1}, {hFFE0, 13}, {hFFD3, 0x01}, {hFFD4, 0x60}}),
-                                      {{hFFDF, 1}, {hFFE0, 14}, {hFFD4, (u16)(0x60 - rise(13))}}},
+                                      {{hFFDF, 1}, {hFFE0, 14}, {hFFD4, (u16)(0x60 - rise(13))}},
+                                      0,
+                                      open_air},
                                      {"the fall keeps its last speed",
                                       kHop,
                                       in_bank16({{hFFEB, 1}, {hFFDF, 3}, {hFFE0, 0x15}, {hFFD3, 0x01}, {hFFD4, 0x40}}),
-                                      {{hFFDF, 3}, {hFFE0, 0x15}, {hFFD4, (u16)(0x40 + kProfile[0x15])}}},
+                                      {{hFFDF, 3}, {hFFE0, 0x15}, {hFFD4, (u16)(0x40 + kProfile[0x15])}},
+                                      0,
+                                      open_air},
                                  });
 }
 

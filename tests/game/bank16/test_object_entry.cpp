@@ -29,11 +29,22 @@ RigCart entry_cart()
 
 std::vector<u16> called(const GBContext* ctx) { return rig_call_addrs(ctx); }
 
+// The contact handler is bank 02's own code: the dispatcher notes its calls.
+class ObjectEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rig_clear_hooks();
+        rig_watch(kContactHandler);
+    }
+    void TearDown() override { rig_clear_hooks(); }
+};
+
 const std::vector<u16> kRanFirstTable = {kContactTrampoline, kContactHandler, kKindRoutine};
 const std::vector<u16> kRanSecondTable = {kContactTrampoline, kContactHandler, kAltKindRoutine};
 const std::vector<u16> kContactOnly = {kContactTrampoline, kContactHandler};
 
-TEST(ObjectEntry, FreezeContactsAndTables)
+TEST_F(ObjectEntry, FreezeContactsAndTables)
 {
     RigCart cart = entry_cart();
     struct Row {
@@ -69,19 +80,24 @@ TEST(ObjectEntry, FreezeContactsAndTables)
     }
 }
 
-TEST(ObjectEntry, FinishedByTheContactHandler)
+TEST_F(ObjectEntry, FinishedByTheContactHandler)
 {
     RigCart cart = entry_cart();
-    // The handler finishes the object for this pass: LD A,1; LD [sAF3E],A; RET.
-    rig_stub(&cart, 0x02, kContactHandler, {0x3E, 0x01, 0xEA, (u8)sAF3E, (u8)(sAF3E >> 8), 0xC9});
+    // The handler finishes the object for this pass: touched, class 0x85 starts again as kind
+    // 0x10 with that kind's defaults.
     GBContext* ctx = rig_call_modes(
         cart,
         [](GBContext* m) {
             rig_select_bank(m, kObjectBank);
             rig_poke(m, hFFD5, kKind);
+            rig_poke(m, hFFE2, 0x85);
+            rig_poke(m, hFFE7, 0x10);
         },
         kEntry);
     EXPECT_EQ(called(ctx), kContactOnly);
+    EXPECT_EQ(rig_peek(ctx, sAF3E), 1);
+    EXPECT_EQ(rig_peek(ctx, hFFD5), 0x10);
+    EXPECT_EQ(rig_peek(ctx, hFFDB), object_default_shape(0x10));
     EXPECT_EQ(rig_peek(ctx, sAF09), 0) << "not set by the entry";
     EXPECT_EQ(ctx->rom_bank, kObjectBank);
     gb_context_destroy(ctx);
@@ -89,7 +105,7 @@ TEST(ObjectEntry, FinishedByTheContactHandler)
 
 // Past the set-up state an object runs when its slot's parity (bit 5 of the slot address) equals
 // the pass parity; in state 0 it runs on every pass.
-TEST(ObjectEntry, HalfRateBySlotParity)
+TEST_F(ObjectEntry, HalfRateBySlotParity)
 {
     RigCart cart = entry_cart();
     struct Row {
@@ -122,7 +138,7 @@ TEST(ObjectEntry, HalfRateBySlotParity)
 
 // Knock-back mode takes every kind, whatever the table: the hop's set-up turns the object away
 // from the player.
-TEST(ObjectEntry, KnockBackBeforeTheKind)
+TEST_F(ObjectEntry, KnockBackBeforeTheKind)
 {
     RigCart cart = entry_cart();
     for (u8 table : {0, 1}) {
@@ -147,7 +163,7 @@ TEST(ObjectEntry, KnockBackBeforeTheKind)
 }
 
 // The kinds without behaviour point at the lone RET of 16:4100: the record is left as it was.
-TEST(ObjectEntry, KindsWithoutBehaviour)
+TEST_F(ObjectEntry, KindsWithoutBehaviour)
 {
     RigCart cart = object_cart();
     const u8 first[] = {0x49, 0x4A, 0x4B, 0x4C, 0x5B};

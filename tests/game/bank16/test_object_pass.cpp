@@ -37,13 +37,8 @@ RigCart level_cart()
     }
     rig_table(&cart, 0x23, 0x40B1, pointers);
     rig_table(&cart, 0x23, 0x5800, {0xF8, 0xFC, 0x01, 0x00, 0x80});
-    // Bank 02's contact handler, for a hit by another object: the defeat through 0x3A78, the
-    // object going on as kind 0 in state 0, finished for this pass.
-    rig_stub(&cart, 0x02, 0x45AA, {0xF0, 0xE7, 0xCB, 0x4F, 0xC8, // LDH A,[hFFE7]; BIT 1,A; RET Z
-                                   0xCD, 0x78, 0x3A,             // CALL 0x3A78
-                                   0xAF, 0xE0, 0xD5, 0xE0, 0xDF, 0xE0, 0xDC, 0xE0, 0xE2, // kind, state, bits, contact 0
-                                   0x3C, 0xEA, 0x3E, 0xAF, 0xEA, 0x09, 0xAF, 0xC9});     // sAF3E = sAF09 = 1
-    // 0x3A78: the defeat count of bank 16 from bank 02.
+    // 0x3A78: the defeat count of bank 16 from bank 02, which bank 02's contact handler calls for
+    // an object hit by another (it goes on as kind 0 in state 0, finished for this pass).
     rig_stub(&cart, 0x00, 0x3A78, {0x3E, 0x16, 0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xCD, 0x1D,
                                    0x73, 0x3E, 0x02, 0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9});
     return cart;
@@ -52,10 +47,8 @@ RigCart level_cart()
 // The terrain: a platform on row 8 from X 0x20 to 0x9F, a wall in the column X 0xA0-0xAF.
 void platform(GBContext* m)
 {
-    for (u16 c = 0; c < 16; c++) {
-        rig_poke(m, (u16)(kFloorRows + c), c >= 2 && c <= 9 ? 8 : 0xFF);
-        rig_poke(m, (u16)(kWallColumns + c), c == 0x0A);
-    }
+    object_terrain(m, {0xFF, 0xFF, 8, 8, 8, 8, 8, 8, 8, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    object_wall(m, 0x00A0, 0x0080); // beside the objects on the platform
 }
 
 void call_in(GBContext* m, u8 bank, u16 entry, RigMode mode)

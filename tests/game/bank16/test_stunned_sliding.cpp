@@ -27,8 +27,7 @@ RigSetup terrain(bool ground, int wall_side = 0)
     return [=](GBContext* m) {
         object_flat_terrain(m, ground ? 8 : 0xFF);
         if (wall_side) {
-            const u16 x = (u16)(object_x(m) + 3 * wall_side + 7 * wall_side);
-            rig_poke(m, (u16)(kWallColumns + ((x & 0xFF) >> 4)), 1);
+            object_wall(m, (u16)(object_x(m) + 3 * wall_side + 7 * wall_side), object_y(m));
         }
     };
 }
@@ -55,9 +54,9 @@ TEST(Stunned, States)
                 {{hFFDF, 2}, {hFFEC, 3}, {hFFDB, 0x40}}, true),
             row("a wiggle", {{hFFDF, 2}, {hFFEC, 3}, {hFFDB, 0x40}, {hFFF0, 8}},
                 {{hFFDF, 2}, {hFFEC, 4}, {hFFDB, 0x4B}}, true),
-            row("the eighth wiggle: kind 1, started again",
+            row("the eighth wiggle: kind 1, started again with its defaults",
                 {{hFFDF, 2}, {hFFEC, 7}, {hFFDB, 0x4B}, {hFFD5, 0x33}, {hFFE2, 6}},
-                {{hFFD5, 1}, {hFFDF, 0}, {hFFE2, 0}, {hFFEC, 0}, {sAF3E, 1}, {hFFDB, 0x40}}, true),
+                {{hFFD5, 1}, {hFFDF, 0}, {hFFE2, 0}, {hFFEC, 0}, {sAF3E, 1}, {hFFDB, object_default_shape(1)}}, true),
         });
 }
 

@@ -23,8 +23,7 @@ RigSetup terrain(bool ground, int wall_side = 0)
     return [=](GBContext* m) {
         object_flat_terrain(m, ground ? 8 : 0xFF);
         if (wall_side) {
-            const u16 x = (u16)(object_x(m) + wall_side + 7 * wall_side);
-            rig_poke(m, (u16)(kWallColumns + ((x & 0xFF) >> 4)), 1);
+            object_wall(m, (u16)(object_x(m) + wall_side + 7 * wall_side), object_y(m));
         }
     };
 }
@@ -93,10 +92,8 @@ TEST(EdgeWalker, OffTheLedgeAndDown)
     GBContext* ctx = object_sequence(
         object_cart(),
         [](GBContext* m) {
-            for (u16 c = 0; c < 16; c++) {
-                rig_poke(m, (u16)(kFloorRows + c), c < 6 ? 8 : 0x0A); // rows 8, then 0x0A from X 0x60
-                rig_poke(m, (u16)(kWallColumns + c), 0);
-            }
+            object_terrain(m, {8, 8, 8, 8, 8, 8, 0x0A, 0x0A, 0x0A, 0x0A, 0x0A, 0x0A, 0x0A, 0x0A, 0x0A,
+                               0x0A}); // rows 8, then 0x0A from X 0x60
             for (const RigVal& v : walker({{hFFDF, 2}, {hFFD1, 0x5C}}))
                 rig_set(m, v);
         },
@@ -217,10 +214,8 @@ TEST(LedgeWalker, TurnsAtTheLedge)
     GBContext* ctx = object_sequence(
         object_cart(),
         [](GBContext* m) {
-            for (u16 c = 0; c < 16; c++) {
-                rig_poke(m, (u16)(kFloorRows + c), c <= 5 ? 8 : 0xFF); // ground up to X 0x5F
-                rig_poke(m, (u16)(kWallColumns + c), 0);
-            }
+            object_terrain(m, {8, 8, 8, 8, 8, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF}); // ground up to X 0x5F
             for (const RigVal& v : walker({{hFFDF, 2}, {hFFD1, 0x5E}, {hFFDD, 0x20}}))
                 rig_set(m, v);
         },
