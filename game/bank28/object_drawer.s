@@ -8,7 +8,7 @@
 
 .org $4000
 .entry func_28_4000
-.include "level_object_drawer.inc"
+.include "../bank23/level_object_drawer.inc"
 .org $4090
 .entry func_28_4090
 

@@ -8,7 +8,7 @@
 
 .org $6000
 .entry func_3e_6000
-.include "second_object_drawer.inc"
+.include "../bank19/second_object_drawer.inc"
 .org $6087
 .entry func_3e_6087
 
