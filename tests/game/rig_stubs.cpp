@@ -11,6 +11,11 @@
 #define LDH_A(n) 0xE0, (u8)(n) // LDH [0xFF00 + n],A
 #define JP(a) 0xC3, (u8)(a), (u8)((a) >> 8)
 #define SELECT_BANK(n) LD_A(n), LD_MEM_A(0xA24E), LD_MEM_A(0x2100)
+// A far call from bank 16 into bank 02, as the home bank's trampolines are laid out: bank 02, the
+// call, bank 16 again (A = 0x16 on return).
+#define CALL_IN_BANK_02(a) SELECT_BANK(0x02), 0xCD, (u8)(a), (u8)((a) >> 8), SELECT_BANK(0x16), RET
+// A block-map probe that finds nothing solid: its pattern in sAF2F with its own bit clear.
+#define PROBE_NOTHING(pattern) LD_A(pattern), LD_MEM_A(0xAF2F), RET
 // The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
 #define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
 
@@ -88,23 +93,41 @@ const RigStub rig_stubs[] = {
     STUB("func_3a64", 0x00, 0x3A64, "the object's Y += B; bank 02 again", 0x21, 0xD4, 0xFF, 0x7E, 0x80, 0x32, 0x7E,
          0xCE, 0x00, 0x77, SELECT_BANK(2), RET),
     STUB("func_3a78", 0x00, 0x3A78, "the object counted (16:731D); bank 02 again", SELECT_BANK(2), RET),
+    STUB("func_3a8c", 0x00, 0x3A8C, "02:45AA (the contact handler) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x45AA)),
+    STUB("func_3aa0", 0x00, 0x3AA0, "02:463C (the object set up again) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x463C)),
+    STUB("func_3b40", 0x00, 0x3B40, "02:4358 (ground at X, Y) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4358)),
+    STUB("func_3ba4", 0x00, 0x3BA4, "02:441A (wall to +X, short) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x441A)),
+    STUB("func_3bb8", 0x00, 0x3BB8, "02:443C (wall to +X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x443C)),
+    STUB("func_3c08", 0x00, 0x3C08, "02:44C8 (wall to -X, short) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x44C8)),
+    STUB("func_3c1c", 0x00, 0x3C1C, "02:44EA (wall to -X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x44EA)),
     // LD HL,hFFD0; LD B,0x20; XOR A; loop: LD [HL+],A; DEC B; JR NZ,loop; LD [sAF26],A; LD A,2;
     // LD [sAF3E],A (bank 02 stays mapped)
     STUB("func_3c6c", 0x00, 0x3C6C, "removal (16:72D7): record cleared, sAF26 = 0, sAF3E = 2", 0x21, 0xD0, 0xFF, 0x06,
          0x20, 0xAF, 0x22, 0x05, 0x20, 0xFC, LD_MEM_A(0xAF26), LD_A(2), LD_MEM_A(0xAF3E), RET),
     STUB("func_3c80", 0x00, 0x3C80, "the level bank's drawing of the object; bank 02 again", SELECT_BANK(2), RET),
     STUB("func_3c94", 0x00, 0x3C94, "sA24E = 2, bank 2 selected (the screen set-up of bank 2 runs)", SELECT_BANK(2), RET),
-    // loop: LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,loop
-    STUB("func_3caa", 0x00, 0x3CAA, "copies B bytes from HL to DE (E only advances); B = 0", 0x2A, 0x12, 0x1C, 0x05,
-         0x20, 0xFA, RET),
-    // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+2; LD A,2; LDH [hFFDF],A
+    // LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,-6
+    STUB("func_3caa", 0x00, 0x3CAA, "B bytes from HL to DE (E steps only); HL past them, B = 0", 0x2A, 0x12, 0x1C,
+         0x05, 0x20, 0xFA, RET),
+    // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+1; INC A; LDH [hFFDF],A
     STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
-         0x28, 0x02, LD_A(2), 0xE0, 0xDF, RET),
-    // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC A,0; LD [HL],A
-    STUB("func_3d22", 0x00, 0x3D22, "the object's X -= B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
-         0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
-    STUB("func_3d32", 0x00, 0x3D32, "the object's X += B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
-         0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
+         0x28, 0x01, 0x3C, LDH_A(0xDF), RET),
+    // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC 0; LD [HL],A
+    STUB("func_3d22", 0x00, 0x3D22, "X -= B; HL = 0xFFD0, A = the new hFFD0 and the flags of its borrow", 0x21, 0xD1,
+         0xFF, 0x7E, 0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
+    // LD HL,hFFD4; JR 0x3D25
+    STUB("func_3d2d", 0x00, 0x3D2D, "Y -= B; HL = 0xFFD3, A = the new hFFD3 and the flags of its borrow", 0x21, 0xD4,
+         0xFF, 0x18, 0xF3),
+    // LD HL,hFFD1; LD A,[HL]; ADD B; LD [HL-],A; LD A,[HL]; ADC 0; LD [HL],A
+    STUB("func_3d32", 0x00, 0x3D32, "X += B; HL = 0xFFD0, A = the new hFFD0 and the flags of its carry", 0x21, 0xD1,
+         0xFF, 0x7E, 0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
+    // LD HL,hFFD4; JR 0x3D35
+    STUB("func_3d3d", 0x00, 0x3D3D, "Y += B; HL = 0xFFD3, A = the new hFFD3 and the flags of its carry", 0x21, 0xD4,
+         0xFF, 0x18, 0xF3),
     // ---- other banks ----------------------------------------------------------------------------
     STUB("func_02_57fa", 0x02, 0x57FA, "places the side-switching boss; returns", RET),
     STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
@@ -152,7 +175,6 @@ const RigStub rig_stubs[] = {
     STUB("func_0f_69fb", 0x0F, 0x69FB, "fade-out and background cleared; returns", RET),
     STUB("func_0f_6a9a", 0x0F, 0x6A9A, "fade-in; returns with interrupts enabled", 0xFB, RET),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
-    STUB("func_19_6000", 0x19, 0x6000, "the boss bank's drawing of the part; returns", RET),
     // POP HL; the tiles at HL, HL + 1, HL + 0x20, HL + 0x21 (DE = 0x1F); A = 1, HL = 0x59DF, far jump
     STUB("func_24_7b03", 0x24, 0x7B03, "pops the block's map address, tiles 0xF4-0xF7 there; back to 01:59DF", 0xE1,
          LD_A(0xF4), 0x22, 0x3C, 0x77, 0x19, 0x3C, 0x22, 0x3C, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
