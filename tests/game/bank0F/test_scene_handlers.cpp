@@ -54,6 +54,7 @@ void run_frames(RigCart cart, u16 entry, const std::vector<RigVal>& base, const 
 }
 
 // Path byte: bits 0-2 the vertical step (bit 3 up), bits 4-6 the horizontal step (bit 7 left).
+// Step 3 (0x5E) goes up and right, step 0x11 (0xF4) down and left.
 u8 path_byte(int s) { return (u8)(s * 0x1D + 0x07); }
 u8 step_y(u8 y, u8 p) { return (u8)(p & 0x08 ? y - (p & 7) : y + (p & 7)); }
 u8 step_x(u8 x, u8 p) { return (u8)(p & 0x80 ? x - ((p >> 4) & 7) : x + ((p >> 4) & 7)); }
@@ -99,6 +100,9 @@ TEST(SceneHandlers, SubModeOneFiguresAndPath)
                    {"a path step", {{sA697, 0x03}, {sA6A2, 0x10}},
                     {{sA6A2, 0x11}, {sA6A5, p11}, {sA6BC, step_y(0x60, p11)}, {sA6BB, step_x(0x50, p11)},
                      {sA6BD, (u16)(0x12 + 0x16 + (p11 & 0x80 ? 0 : 3))}},
+                    {kDrawRecords}},
+                   {"a path step upwards", {{sA697, 0x03}, {sA6A2, 0x02}},
+                    {{sA6A2, 0x03}, {sA6BC, step_y(0x60, path_byte(3))}, {sA6BB, step_x(0x50, path_byte(3))}},
                     {kDrawRecords}},
                    {"the path closes", {{sA697, 0x01}, {sA6A2, 0x4F}},
                     {{sA6A2, 0x00}, {sA6A5, p0}, {sA6BC, step_y(0x60, p0)}, {sA6BB, step_x(0x50, p0)}}, {kDrawRecords}},
@@ -154,6 +158,9 @@ TEST(SceneHandlers, SubModeTwo)
                    {"record 1's path step", {{sA697, 0x05}},
                     {{sA6B0, 0x21}, {sA6B9, step_y(0x80, p21)}, {sA6B8, step_x(0x70, p21)}, {sA6A5, 0x33}}, {kDrawRecords}},
                    {"its path closes", {{sA697, 0x05}, {sA6B0, 0x4F}}, {{sA6B0, 0x00}}, {kDrawRecords}},
+                   {"a step upwards", {{sA697, 0x05}, {sA6B0, 0x02}},
+                    {{sA6B0, 0x03}, {sA6B9, step_y(0x80, path_byte(3))}, {sA6B8, step_x(0x70, path_byte(3))}},
+                    {kDrawRecords}},
                    {"record 0 gone", {{sA84D, 0x80}}, {{sA6B7, 0xFF}, {0xA6CF, 0x0E}}, {kDrawRecords}},
                    {"record 9 climbs", {{sA69A, 0x20}}, {{sA6D2, 0x61}, {sA460, 0x06}}, {kDrawRecords}},
                    {"record 9's last step", {{sA69A, 0x20}, {sA6D2, 0x6C}}, {{sA6D2, 0x6D}, {sA460, 0x15}}, {kDrawRecords}},
