@@ -17,10 +17,6 @@
 // A = 3, LDH [hFFF8],A; LD B,n; A = 0x29, HL = 0x6642, far jump
 #define SCENE_HOOK(n) LD_A(3), LDH_A(0xF8), LD_B(n), LD_A(0x29), 0x21, 0x42, 0x66, JP(0x191A)
 
-// The metasprite drawer's stand-in: each metasprite becomes one entry that holds its parameters.
-#define DRAW_ONE_ENTRY 0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22, 0xF0, 0xBB, \
-                       0x22, 0x7D, LDH_A(0x8D), LD_A(1), 0x21, 0x72, 0x46, JP(0x191A)
-
 template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
 
@@ -34,59 +30,8 @@ const RigStub rig_stubs[] = {
     STUB("func_0fbf", 0x00, 0x0FBF, "in-level update step 15", RET),
     STUB("func_0ff2", 0x00, 0x0FF2, "in-level update step: player input", RET),
     // ---- bank 0: player and object routines ---------------------------------------------------
-    STUB("func_1090", 0x00, 0x1090, "in-level update step 10", RET),
-    STUB("func_1189", 0x00, 0x1189, "in-level update step 17", RET),
-    STUB("func_126f", 0x00, 0x126F, "in-level update step 8", RET),
-    STUB("func_13fe", 0x00, 0x13FE, "in-level update step 2", RET),
-    STUB("func_1413", 0x00, 0x1413, "in-level update step 6", RET),
-    STUB("func_14a6", 0x00, 0x14A6, "in-level update step 7", RET),
-    STUB("func_14d5", 0x00, 0x14D5, "walking-animation step", RET),
-    STUB("func_14e3", 0x00, 0x14E3, "walk counter advanced by B", RET),
-    STUB("func_14fa", 0x00, 0x14FA, "in-level update step 11", RET),
-    STUB("func_160a", 0x00, 0x160A, "in-level update step 9", RET),
-    STUB("func_16cc", 0x00, 0x16CC, "in-level update step 13", RET),
     STUB("func_1701", 0x00, 0x1701, "in-level update step 12", RET),
     STUB("func_181c", 0x00, 0x181C, "in-level update step 14", RET),
-    // LD HL,sA1DC; LD A,[HL+]; LD L,[HL]; LD H,A; JR 0x18B7 (the next byte)
-    STUB("func_18af", 0x00, 0x18AF, "BG palettes from the pointer sA1DC/sA1DD (high byte first), as 0x18B7", 0x21,
-         0xDC, 0xA1, 0x2A, 0x6E, 0x67, 0x18, 0x00),
-    // bank 0x26; index 0x80; 64 bytes from HL to rBCPD; bank 0x24 again
-    STUB("func_18b7", 0x00, 0x18B7, "BG palettes: 64 bytes from HL (bank 0x26 mapped), then bank 0x24; B = 0",
-         LD_A(0x26), LD_MEM_A(0x2100), LD_A(0x80), LDH_A(0x68), LD_B(0x40), 0x2A, LDH_A(0x69), 0x05, 0x20, 0xFA,
-         LD_A(0x24), LD_MEM_A(0x2100), RET),
-    STUB("func_18da", 0x00, 0x18DA, "OBJ palettes from the pointer sA1DE/sA1DF (bank 0x26 mapped), then bank 0x24",
-         LD_A_MEM(0xA1DE), 0x67, LD_A_MEM(0xA1DF), 0x6F, LD_A(0x26), LD_MEM_A(0x2100), LD_A(0x80), LDH_A(0x6A),
-         LD_B(0x40), 0x2A, LDH_A(0x6B), 0x05, 0x20, 0xFA, LD_A(0x24), LD_MEM_A(0x2100), RET),
-    STUB("func_191e", 0x00, 0x191E, "colour request hFFF8 served; returns", RET),
-    // bank A; BC bytes HL -> DE (CALL 0x0336); LD HL,rVBK; SET 0,[HL]; 0x800 bytes of 0x4A00 to 0x8000;
-    // LD HL,rVBK; RES 0,[HL]; bank 0x24 (34 bytes: clear of 0x1974)
-    STUB("func_1952", 0x00, 0x1952,
-         "tile block pair: bank A, BC bytes HL to DE, then A:4A00 to 0x8000 of VRAM bank 1; bank 0x24 mapped again",
-         LD_MEM_A(0x2100), 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0xC6, 0x21, 0x00, 0x4A, 0x11, 0x00, 0x80, 0x01,
-         0x00, 0x08, 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0x86, LD_A(0x24), LD_MEM_A(0x2100), RET),
-    STUB("func_1993", 0x00, 0x1993, "hazard check: sA220 = 0 (no hit)", 0xAF, LD_MEM_A(0xA220), RET),
-    // LD A,[sA269]; ADD A,0x80; LD L,A; LD A,0xA5; ADC A,0; LD H,A; LD B,[HL]
-    STUB("func_1a2c", 0x00, 0x1A2C, "B = the auto-scroll speed at 0xA580 + sA269, HL at it", LD_A_MEM(0xA269), 0xC6,
-         0x80, 0x6F, LD_A(0xA5), 0xCE, 0x00, 0x67, 0x46, RET),
-    // PUSH HL; LD HL,rVBK; SET 0,[HL]; POP HL; CALL 0x0336; LD HL,rVBK; RES 0,[HL]
-    STUB("func_1a76", 0x00, 0x1A76, "BC bytes HL to DE in VRAM bank 1; VRAM bank 0 again, HL = 0xFF4F", 0xE5, 0x21,
-         0x4F, 0xFF, 0xCB, 0xC6, 0xE1, 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0x86, RET),
-    STUB("func_1bff", 0x00, 0x1BFF, "in-level update step 4", RET),
-    STUB("func_1d75", 0x00, 0x1D75, "collects a block 0x48/0x49 (nothing here); returns", RET),
-    STUB("func_1dfe", 0x00, 0x1DFE, "vertical check of the scripted move: carry clear (the move may end)", 0x37, 0x3F,
-         RET),
-    // LDH A,[hFFB8]; AND 0x0F; LD L,A; LDH A,[hFFB7]; AND 0xF0; OR L; SWAP A; ADD A,0xB0; LD H,A;
-    // LDH A,[hFFBA]; AND 0x0F; LD L,A; LDH A,[hFFB9]; AND 0xF0; OR L; SWAP A; LD L,A; LD A,[HL]
-    STUB("func_1f2f", 0x00, 0x1F2F, "A = the block at row Y >> 4, column X >> 4 of the map at 0xB000 (H, L at it)",
-         0xF0, 0xB8, 0xE6, 0x0F, 0x6F, 0xF0, 0xB7, 0xE6, 0xF0, 0xB5, 0xCB, 0x37, 0xC6, 0xB0, 0x67, 0xF0, 0xBA, 0xE6,
-         0x0F, 0x6F, 0xF0, 0xB9, 0xE6, 0xF0, 0xB5, 0xCB, 0x37, 0x6F, 0x7E, RET),
-    STUB("func_1fd2", 0x00, 0x1FD2, "joypad read (nothing pressed here); returns", RET),
-    // LD A,[hFFB7]; SUB 0x10; AND 0xF8; LD L,A; LD H,0x26; ADD HL,HL; ADD HL,HL (0x9800 + 0x20 * row);
-    // LD A,[hFFB9]; SUB 8; SRL A x3; ADD L; LD L,A; then L, H into 0xA205/0xA206
-    STUB("func_200c", 0x00, 0x200C, "HL = the background-map address of (hFFB7, hFFB9), also in sA205/sA206", 0xF0,
-         0xB7, 0xD6, 0x10, 0xE6, 0xF8, 0x6F, 0x26, 0x26, 0x29, 0x29, 0xF0, 0xB9, 0xD6, 0x08, 0xCB, 0x3F, 0xCB, 0x3F,
-         0xCB, 0x3F, 0x85, 0x6F, 0x7D, LD_MEM_A(0xA205), 0x7C, LD_MEM_A(0xA206), RET),
-    STUB("func_207d", 0x00, 0x207D, "sound-driver start: sA24E = 4, bank 4 selected", SELECT_BANK(4), RET),
     // ---- bank 0: event scripts and drawing ----------------------------------------------------
     // LD A,[sA2CE]; AND A; RET NZ; LD A,4; LD [0x2100],A
     STUB("func_2089", 0x00, 0x2089, "sound driver's frame: bank 4 selected unless sA2CE is set", LD_A_MEM(0xA2CE), 0xA7,
@@ -96,9 +41,9 @@ const RigStub rig_stubs[] = {
     STUB("func_2934", 0x00, 0x2934, "writes the save record; returns", RET),
     STUB("func_2aaa", 0x00, 0x2AAA, "one sound-driver frame (the requests are left for the tests to see); bank 0x0F selected",
          SELECT_BANK(0x0F), RET),
-    // select bank A; LD A,[HL+]; LD [DE],A; INC DE; DEC BC; LD A,B; OR C; JR NZ; select bank 0x0F
+    // select bank A; CALL 0x0336 (BC bytes from HL to DE); select bank 0x0F (18 bytes: clear of 0x2C0D)
     STUB("func_2bfb", 0x00, 0x2BFB, "BC bytes from bank A at HL to DE; bank 0x0F selected, A = 0x0F", LD_MEM_A(0xA24E),
-         LD_MEM_A(0x2100), 0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, SELECT_BANK(0x0F), RET),
+         LD_MEM_A(0x2100), 0xCD, 0x36, 0x03, SELECT_BANK(0x0F), RET),
     STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
     STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
     STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
@@ -114,6 +59,12 @@ const RigStub rig_stubs[] = {
          LD_MEM_A(0xA26E), RET),
     STUB("func_2cf4", 0x00, 0x2CF4, "bank 01 selected with sA24E, then on to the metasprite drawer 01:5297",
          SELECT_BANK(0x01), JP(0x5297)),
+    STUB("func_2c0d", 0x00, 0x2C0D, "bank 01 selected with sA24E; the block map's entry (kind D) is not written",
+         SELECT_BANK(0x01), RET),
+    STUB("func_2c6c", 0x00, 0x2C6C, "bank 01 selected with sA24E; no block effect started (sA256 as it was)",
+         SELECT_BANK(0x01), RET),
+    STUB("func_2c77", 0x00, 0x2C77, "bank 01 selected with sA24E; the counter and effect of bank 01 not run",
+         SELECT_BANK(0x01), RET),
     // bank 01 selected, then 01:5302 clears the sprite buffer 0xA100-0xA19F
     STUB("func_2d41", 0x00, 0x2D41, "bank 01 selected with sA24E; sprite buffer cleared", SELECT_BANK(0x01), 0x21, 0x00,
          0xA1, 0xAF, 0x22, 0x7D, 0xFE, 0xA0, 0x38, 0xF9, RET),
@@ -124,6 +75,7 @@ const RigStub rig_stubs[] = {
     STUB("func_324f", 0x00, 0x324F, "in-level update step 22", RET),
     STUB("func_32c1", 0x00, 0x32C1, "in-level update step 20", RET),
     STUB("func_331c", 0x00, 0x331C, "in-level update step 21", RET),
+    STUB("func_3735", 0x00, 0x3735, "the effect record at the player is not started; returns", RET),
     STUB("func_3873", 0x00, 0x3873, "background tile animation (none running); returns", RET),
     // LD HL,0xAD00; XOR A; LD B,0; loop: LD [HL+],A; LD [HL+],A; DEC B; JR NZ,loop
     STUB("func_3a00", 0x00, 0x3A00, "the object table 0xAD00-0xAEFF cleared; bank 02 again", 0x21, 0x00, 0xAD, 0xAF,
@@ -166,6 +118,9 @@ const RigStub rig_stubs[] = {
     STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
     STUB("func_02_68ff", 0x02, 0x68FF, "sA470 = 0x0F, sAFCF = 1", LD_A(0x0F), LD_MEM_A(0xA470), LD_A(1),
          LD_MEM_A(0xAFCF), RET),
+    // LD A,0x80; LDH [rNR52],A; LD A,0x77; LDH [rNR50],A; LD A,0xFF; LDH [rNR51],A
+    STUB("func_04_4000", 0x04, 0x4000, "sound start: the three sound registers set (the work area is not cleared)",
+         LD_A(0x80), LDH_A(0x26), LD_A(0x77), LDH_A(0x24), LD_A(0xFF), LDH_A(0x25), RET),
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_60cb", 0x0F, 0x60CB, "walker step to the left; returns", RET),
@@ -240,6 +195,9 @@ const RigStub rig_stubs[] = {
     STUB("func_26_7b2b", 0x26, 0x7B2B, "scene palettes (request 3 pending); attribute map 2 through 29:6642", SCENE_HOOK(2)),
     STUB("func_26_7b85", 0x26, 0x7B85, "scene palettes (request 3 pending); attribute map 8 through 29:6642", SCENE_HOOK(8)),
     STUB("func_26_7bdf", 0x26, 0x7BDF, "scene palettes (request 3 pending); attribute map 1 through 29:6642", SCENE_HOOK(1)),
+    // LD A,4; LDH [hFFF8],A; LD A,7; LDH [hFFF7],A
+    STUB("func_26_7cd6", 0x26, 0x7CD6, "the level's palettes (not loaded); colour requests 4, then 7",
+         LD_A(4), LDH_A(0xF8), LD_A(7), LDH_A(0xF7), RET),
     STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
     // The flash hooks: sA797, a palette shadow, the colour source sA1DC/sA1DD, request 1; back into bank 0x0F.
     STUB("func_29_6062", 0x29, 0x6062, "flash step 2: sA797 = 2, sA27E = 0xE1, source 0x6A00, hFFF8 = 1; back to 0F:604C",
@@ -261,10 +219,6 @@ const RigStub rig_stubs[] = {
          0xFC, 0x29, JP(0x191A)),
     STUB("func_29_6829", 0x29, 0x6829, "the scene's tiles of VRAM bank 1 (not written); on to 26:7B85", LD_A(0x26), 0x21,
          0x85, 0x7B, JP(0x191A)),
-    // LDH A,[hFF8D]; LD L,A; LD H,0xA1; Y, X, number, hFFBB; LD A,L; LDH [hFF8D],A; A = 1, HL = 0x4672, far jump
-    STUB("func_2c_5d62", 0x2C, 0x5D62, "one entry (Y, X, metasprite number, hFFBB) for the metasprite; back through "
-         "01:4672", DRAW_ONE_ENTRY),
-    STUB("func_2d_5e16", 0x2D, 0x5E16, "the drawer's second copy, as 2C:5D62", DRAW_ONE_ENTRY),
     STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
