@@ -52,14 +52,16 @@
 .start:
     ld a, [hl]
     ld hl, $407E
-    jr .run
+    jr func_04_411b.run     ; past the test, A is not 0
 .assert $4116
 .continue:
     inc l                   ; sA461, the current effect
     ld a, [hl]
+    ld hl, $40AE            ; the table first: the test after it lands on its own entry
+.assert $411B
+.entry func_04_411b
     and a
     ret z
-    ld hl, $40AE
 .assert $411D
 .run:
     call func_04_51a6

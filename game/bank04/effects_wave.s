@@ -27,13 +27,15 @@
 .start:
     ld a, [hl]
     ld hl, $46FA
-    jr .run
+    jr func_04_46ee.run     ; past the test, A is not 0
 .continue:
     inc l                   ; sA471, the current effect
     ld a, [hl]
+    ld hl, $472A            ; the table first: the test after it lands on its own entry
+.assert $46EE
+.entry func_04_46ee
     and a
     ret z
-    ld hl, $472A
 .assert $46F0
 .run:
     call func_04_51a6
