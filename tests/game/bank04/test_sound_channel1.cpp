@@ -314,15 +314,17 @@ TEST_F(Channel1, Effect16PulsesTheVolumeThenEndsWithTheRelease)
 
 TEST_F(Channel1, Effect0AAndEffect3AgainstItself)
 {
-    // 0x0A plays nothing, and the effect that plays is not advanced in that frame.
+    // 0x0A plays nothing, and the effect that plays is not advanced in that frame. Effect 6 is
+    // plain, so no lock refuses the request: its start routine runs and only returns.
     SoundRun run(cart);
-    run.poke(sA460, 0x08);
+    run.poke(sA460, 0x06);
     run.frame();
     run.poke(sA460, 0x0A);
-    EXPECT_TRUE(writes_to(run.frame(), 0xFF10).empty());
-    EXPECT_EQ(run.peek(sA461), 0x08);
+    EXPECT_EQ(run.frame(), (Writes{{0xFF24, 0x77}}));
+    EXPECT_EQ(run.peek(sA461), 0x06);
     EXPECT_EQ(run.peek(sA504), 0) << "not advanced";
-    EXPECT_EQ(writes_to(run.frame(), 0xFF10), std::vector<u8>{lo(t4253[0])});
+    EXPECT_EQ(run.peek(sA41F) & 0x80, 0x80) << "channel 1 still held";
+    EXPECT_EQ(writes_to(run.frame(), 0xFF10), std::vector<u8>{lo(0x4211)});
     // Its continue routine, should 0x0A ever be current, only returns.
     SoundRun run0a(cart);
     run0a.poke(sA461, 0x0A);
