@@ -9,13 +9,13 @@
 .bank 0
 .body $0F71, $0FBE
 .entry func_0f71
-    call $307D
+    call func_307d
     call $13FE
     ld a, [sA221]
     cp $10
     jr nc, .scripted
 .assert $0F7E
-    call $0FF2              ; player input
+    call func_0ff2          ; player input
 .assert $0F81
     call $1BFF
     call func_129f          ; ground step
@@ -26,10 +26,10 @@
     call $160A
     call $1090
     call $14FA
-    call $1701
+    call func_1701
     call $16CC
-    call $181C
-    call $0FBF
+    call func_181c
+    call func_0fbf
     call func_14bf          ; push step
     call $1189
     call $319F

@@ -147,7 +147,7 @@ TEST_F(Frame, VBlankPaths)
     rig_table(&cart, 0x3E, 0x7E00, src);
     const VBlankCase cases[] = {
         {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05},
-        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
+        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0x79B5, 0xFFA0}, 0x05, 0x07},
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
@@ -156,7 +156,7 @@ TEST_F(Frame, VBlankPaths)
         {"queued copy before state 0x13", 0x13, 0, 1, 0, 0, 3, {0x26D7}, 0x05},
         {"queued copy", 4, 0, 1, 0, 1, 3, {0x26D7, 0x2089}, 0x05},
         {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0x4528}, 0x1A},
-        {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
+        {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x79B5, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
         // The main path maps bank 0x20 (without the shadow) before its first call.
         {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
@@ -167,7 +167,7 @@ TEST_F(Frame, VBlankPaths)
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
-        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73})
+        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x076B, 0x0AFB})
             rig_watch(a);
         RigCart row = cart;
         rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
