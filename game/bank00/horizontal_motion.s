@@ -125,6 +125,10 @@
 .unreached .end, $17D9
 .endbody
 
+; The home bank's speed table, used while the movement mode is on or the player stands in a
+; region (bank 1's tables otherwise): 256 steps, read from sA200 + the frame phase.
+.data $1AFF, $1BFE
+
 ; A narrower variant that nothing calls: 0x60-0xA7 without a run.
 .body $17DA, $181B
 .entry func_17da

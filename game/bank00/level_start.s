@@ -249,6 +249,9 @@
 ; Bank 0x07 source of each graphics set's 0x380 bytes at 0x8E80.
 .data $0763, $076A
 
+; One byte per level for the camera code of the in-level frame (sA2D9).
+.data $1F51, $1F70
+
 ; The status window and the level's colours (bank 0x24), then the level bank again.
 .body $07DB, $07E9
 .entry func_07db
