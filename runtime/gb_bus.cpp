@@ -14,6 +14,7 @@ u8 g_joypad_buttons = 0xFF;
 
 void (*gb_custom_read_tap)(GBContext* ctx, u16 address) = nullptr;
 u8 (*gb_custom_read_override)(GBContext* ctx, u16 address, u8 value) = nullptr;
+void (*gb_custom_write_tap)(GBContext* ctx, u16 address, u8 value) = nullptr;
 
 int g_gbws_active = 0;
 int g_gbws_oam_sidecar = 0;
@@ -540,7 +541,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     }
 }
 
-void gb_write8(GBContext* ctx, u16 address, u8 value)
+static void bus_write8(GBContext* ctx, u16 address, u8 value)
 {
     if (ctx->dma.active && address < 0xFF00)
         return;
@@ -576,13 +577,13 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
             wram_write_tap(ctx, address, value);
         return;
     case 0xE:
-        gb_write8(ctx, (u16)(address - 0x2000), value);
+        bus_write8(ctx, (u16)(address - 0x2000), value);
         return;
     default:
         break;
     }
     if (address < 0xFE00) {
-        gb_write8(ctx, (u16)(address - 0x2000), value);
+        bus_write8(ctx, (u16)(address - 0x2000), value);
     } else if (address < 0xFEA0) {
         gb_sync(ctx);
         bool ok = (ctx->io[IO_STAT] & 2) == 0;
@@ -601,4 +602,11 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
     } else {
         ctx->io[GB_IE_INDEX] = value;
     }
+}
+
+void gb_write8(GBContext* ctx, u16 address, u8 value)
+{
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
+        gb_custom_write_tap(ctx, address, value);
+    bus_write8(ctx, address, value);
 }

@@ -6,6 +6,7 @@
 // Optional hooks, null by default.
 extern void (*gb_custom_read_tap)(GBContext* ctx, u16 address);
 extern u8 (*gb_custom_read_override)(GBContext* ctx, u16 address, u8 value);
+extern void (*gb_custom_write_tap)(GBContext* ctx, u16 address, u8 value);
 
 u8 gb_read8(GBContext* ctx, u16 address);
 void gb_write8(GBContext* ctx, u16 address, u8 value);

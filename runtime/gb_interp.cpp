@@ -17,8 +17,38 @@ u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value)
     return gbrt_imm_override_hook ? gbrt_imm_override_hook(ctx, bank, address, value) : value;
 }
 
-// Every charge of the interpreter is an instruction-boundary tick.
-static inline __attribute__((always_inline)) void charge(GBContext* ctx, u32 cycles) { gb_tick_fast(ctx, cycles, true); }
+// Every charge of the interpreter is an instruction-boundary tick. `plain` caches
+// gb_tick_is_plain for the session: a charge takes the tick's short path while it holds, and
+// every write outside work RAM and HRAM and every EI clears it (the next charge looks again).
+static inline __attribute__((always_inline)) void charge(GBContext* ctx, u32 cycles, bool& plain)
+{
+    if (__builtin_expect(plain, 1)) {
+        gb_tick_plain(ctx, cycles);
+        return;
+    }
+    gb_tick_fast(ctx, cycles, true);
+    plain = gb_tick_is_plain(ctx);
+}
+
+// Work RAM and HRAM hold no register: a write there leaves `plain` as it is.
+static inline bool ram_address(u16 address)
+{
+    return (address >= 0xC000 && address < 0xE000) || (address >= 0xFF80 && address < 0xFFFF);
+}
+
+static inline void write8(GBContext* ctx, u16 address, u8 value, bool& plain)
+{
+    gb_write8(ctx, address, value);
+    if (!ram_address(address))
+        plain = false;
+}
+
+static inline void push16(GBContext* ctx, u16 value, bool& plain)
+{
+    gb_push16(ctx, value);
+    if (!ram_address(ctx->sp) || !ram_address((u16)(ctx->sp + 1)))
+        plain = false;
+}
 
 // Instruction bytes come from ROM or work RAM almost always; read those without the bus call
 // when no hook, lock or overlay is in force (the bus would give the same byte).
@@ -60,6 +90,12 @@ u8 read_alu_immediate(GBContext* ctx)
     u16 bank = opcode_address < 0x4000 ? 0 : ctx->rom_bank;
     u8 v = fetch8(ctx);
     return gbrt_imm_override8(ctx, bank, opcode_address, v);
+}
+
+// The immediate of ADD, ADC, SUB and SBC: without an override hook, just the byte.
+static inline u8 alu_immediate(GBContext* ctx)
+{
+    return __builtin_expect(gbrt_imm_override_hook == nullptr, 1) ? fetch8(ctx) : read_alu_immediate(ctx);
 }
 
 static inline u16 bank_of(const GBContext* ctx, u16 address) { return address < 0x4000 ? 0 : ctx->rom_bank; }
@@ -136,26 +172,26 @@ static inline u8 cb_apply(GBContext* ctx, int op, u8 v)
     return (u8)(v | (1 << bit));
 }
 
-static void execute_cb(GBContext* ctx)
+static void execute_cb(GBContext* ctx, bool& plain)
 {
     int op = fetch8(ctx);
     int code = op & 7;
     if (code != 6) {
         u8* r = reg8(ctx, code);
         *r = cb_apply(ctx, op, *r);
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         return;
     }
     u16 hl = gb_hl(ctx);
     if (op >= 0x40 && op < 0x80) {
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         gb_bit(ctx, (u8)((op >> 3) & 7), gb_read8(ctx, hl));
         return;
     }
-    charge(ctx, 12);
+    charge(ctx, 12, plain);
     u8 v = cb_apply(ctx, op, gb_read8(ctx, hl));
-    charge(ctx, 4);
-    gb_write8(ctx, hl, v);
+    charge(ctx, 4, plain);
+    write8(ctx, hl, v, plain);
 }
 
 static u16 get_rp(const GBContext* ctx, int code)
@@ -178,88 +214,88 @@ static void set_rp(GBContext* ctx, int code, u16 v)
     }
 }
 
-static void unused_opcode(GBContext* ctx, u8 op)
+static void unused_opcode(GBContext* ctx, u8 op, bool& plain)
 {
     fprintf(stderr, "[GB] Interpreter (0x%04X): Executed unused opcode 0x%02X\n", (u16)(ctx->pc - 1), op);
-    charge(ctx, 4);
+    charge(ctx, 4, plain);
 }
 
-static void halt(GBContext* ctx)
+static void halt(GBContext* ctx, bool& plain)
 {
     bool pending = gb_read8(ctx, 0xFFFF) & gb_read8(ctx, 0xFF0F) & 0x1F;
     if (!ctx->ime && pending)
         ctx->halt_bug = 1;
     else
         gb_halt(ctx);
-    charge(ctx, 4);
+    charge(ctx, 4, plain);
 }
 
 // Executes one instruction whose opcode has been fetched; returns true for a control transfer.
-static bool execute(GBContext* ctx, u8 op)
+static inline bool execute(GBContext* ctx, u8 op, bool& plain)
 {
     // 0x40-0xBF: LD r,r' and the ALU block.
     if (op >= 0x40 && op < 0xC0) {
         if (op == 0x76) {
-            halt(ctx);
+            halt(ctx, plain);
             return true;
         }
         int src = op & 7;
         if (op < 0x80) {
             int dst = (op >> 3) & 7;
             if (src == 6) {
-                charge(ctx, 8);
+                charge(ctx, 8, plain);
                 *reg8(ctx, dst) = gb_read8(ctx, gb_hl(ctx));
             } else if (dst == 6) {
-                charge(ctx, 8);
-                gb_write8(ctx, gb_hl(ctx), *reg8(ctx, src));
+                charge(ctx, 8, plain);
+                write8(ctx, gb_hl(ctx), *reg8(ctx, src), plain);
             } else {
                 *reg8(ctx, dst) = *reg8(ctx, src);
-                charge(ctx, 4);
+                charge(ctx, 4, plain);
             }
             return false;
         }
         if (src == 6) {
-            charge(ctx, 8);
+            charge(ctx, 8, plain);
             alu(ctx, (op >> 3) & 7, gb_read8(ctx, gb_hl(ctx)));
         } else {
             alu(ctx, (op >> 3) & 7, *reg8(ctx, src));
-            charge(ctx, 4);
+            charge(ctx, 4, plain);
         }
         return false;
     }
     switch (op) {
-    case 0x00: charge(ctx, 4); return false;
+    case 0x00: charge(ctx, 4, plain); return false;
     case 0x01: case 0x11: case 0x21: case 0x31:
         set_rp(ctx, op >> 4, fetch16(ctx));
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         return false;
-    case 0x02: charge(ctx, 8); gb_write8(ctx, gb_bc(ctx), ctx->a); return false;
-    case 0x12: charge(ctx, 8); gb_write8(ctx, gb_de(ctx), ctx->a); return false;
+    case 0x02: charge(ctx, 8, plain); write8(ctx, gb_bc(ctx), ctx->a, plain); return false;
+    case 0x12: charge(ctx, 8, plain); write8(ctx, gb_de(ctx), ctx->a, plain); return false;
     case 0x22: {
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         u16 hl = gb_hl(ctx);
-        gb_write8(ctx, hl, ctx->a);
+        write8(ctx, hl, ctx->a, plain);
         gb_set_hl(ctx, (u16)(hl + 1));
         return false;
     }
     case 0x32: {
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         u16 hl = gb_hl(ctx);
-        gb_write8(ctx, hl, ctx->a);
+        write8(ctx, hl, ctx->a, plain);
         gb_set_hl(ctx, (u16)(hl - 1));
         return false;
     }
-    case 0x0A: charge(ctx, 8); ctx->a = gb_read8(ctx, gb_bc(ctx)); return false;
-    case 0x1A: charge(ctx, 8); ctx->a = gb_read8(ctx, gb_de(ctx)); return false;
+    case 0x0A: charge(ctx, 8, plain); ctx->a = gb_read8(ctx, gb_bc(ctx)); return false;
+    case 0x1A: charge(ctx, 8, plain); ctx->a = gb_read8(ctx, gb_de(ctx)); return false;
     case 0x2A: {
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         u16 hl = gb_hl(ctx);
         ctx->a = gb_read8(ctx, hl);
         gb_set_hl(ctx, (u16)(hl + 1));
         return false;
     }
     case 0x3A: {
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         u16 hl = gb_hl(ctx);
         ctx->a = gb_read8(ctx, hl);
         gb_set_hl(ctx, (u16)(hl - 1));
@@ -267,112 +303,118 @@ static bool execute(GBContext* ctx, u8 op)
     }
     case 0x03: case 0x13: case 0x23: case 0x33:
         set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) + 1));
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         return false;
     case 0x0B: case 0x1B: case 0x2B: case 0x3B:
         set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) - 1));
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         return false;
     case 0x09: case 0x19: case 0x29: case 0x39:
         gb_add16(ctx, get_rp(ctx, op >> 4));
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         return false;
     case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C: {
         u8* r = reg8(ctx, op >> 3);
         *r = gb_inc8(ctx, *r);
-        charge(ctx, 4);
+        charge(ctx, 4, plain);
         return false;
     }
     case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D: {
         u8* r = reg8(ctx, op >> 3);
         *r = gb_dec8(ctx, *r);
-        charge(ctx, 4);
+        charge(ctx, 4, plain);
         return false;
     }
     case 0x34: case 0x35: {
         u16 hl = gb_hl(ctx);
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         u8 v = gb_read8(ctx, hl);
         v = op == 0x34 ? gb_inc8(ctx, v) : gb_dec8(ctx, v);
-        charge(ctx, 4);
-        gb_write8(ctx, hl, v);
+        charge(ctx, 4, plain);
+        write8(ctx, hl, v, plain);
         return false;
     }
     case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
         *reg8(ctx, op >> 3) = fetch8(ctx);
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         return false;
     case 0x36: {
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         u8 v = fetch8(ctx);
-        gb_write8(ctx, gb_hl(ctx), v);
+        write8(ctx, gb_hl(ctx), v, plain);
         return false;
     }
-    case 0x07: gb_rlca(ctx); charge(ctx, 4); return false;
-    case 0x0F: gb_rrca(ctx); charge(ctx, 4); return false;
-    case 0x17: gb_rla(ctx); charge(ctx, 4); return false;
-    case 0x1F: gb_rra(ctx); charge(ctx, 4); return false;
-    case 0x27: gb_daa(ctx); charge(ctx, 4); return false;
-    case 0x2F: ctx->a = (u8)~ctx->a; ctx->f_n = ctx->f_h = 1; charge(ctx, 4); return false;
-    case 0x37: ctx->f_n = ctx->f_h = 0; ctx->f_c = 1; charge(ctx, 4); return false;
-    case 0x3F: ctx->f_n = ctx->f_h = 0; ctx->f_c ^= 1; charge(ctx, 4); return false;
-    case 0x08: gb_write16(ctx, fetch16(ctx), ctx->sp); charge(ctx, 20); return false;
+    case 0x07: gb_rlca(ctx); charge(ctx, 4, plain); return false;
+    case 0x0F: gb_rrca(ctx); charge(ctx, 4, plain); return false;
+    case 0x17: gb_rla(ctx); charge(ctx, 4, plain); return false;
+    case 0x1F: gb_rra(ctx); charge(ctx, 4, plain); return false;
+    case 0x27: gb_daa(ctx); charge(ctx, 4, plain); return false;
+    case 0x2F: ctx->a = (u8)~ctx->a; ctx->f_n = ctx->f_h = 1; charge(ctx, 4, plain); return false;
+    case 0x37: ctx->f_n = ctx->f_h = 0; ctx->f_c = 1; charge(ctx, 4, plain); return false;
+    case 0x3F: ctx->f_n = ctx->f_h = 0; ctx->f_c ^= 1; charge(ctx, 4, plain); return false;
+    case 0x08: {
+        charge(ctx, 20, plain);
+        u16 addr = fetch16(ctx);
+        gb_write16(ctx, addr, ctx->sp);
+        plain = false;
+        return false;
+    }
     case 0x10:
         gb_stop(ctx);
         ctx->pc++;
-        charge(ctx, 4);
+        charge(ctx, 4, plain);
         return false;
     case 0x18: {
         i8 e = (i8)fetch8(ctx);
         jump_to(ctx, (u16)(ctx->pc + e));
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         return true;
     }
     case 0x20: case 0x28: case 0x30: case 0x38: {
         i8 e = (i8)fetch8(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
-            charge(ctx, 8);
+            charge(ctx, 8, plain);
             return false;
         }
         jump_to(ctx, (u16)(ctx->pc + e));
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         return true;
     }
-    case 0xC3: jump_to(ctx, fetch16(ctx)); charge(ctx, 16); return true;
+    case 0xC3: jump_to(ctx, fetch16(ctx)); charge(ctx, 16, plain); return true;
     case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
-            charge(ctx, 12);
+            charge(ctx, 12, plain);
             return false;
         }
         jump_to(ctx, target);
-        charge(ctx, 16);
+        charge(ctx, 16, plain);
         return true;
     }
-    case 0xE9: jump_to(ctx, gb_hl(ctx)); charge(ctx, 4); return true;
+    case 0xE9: jump_to(ctx, gb_hl(ctx)); charge(ctx, 4, plain); return true;
     case 0xCD: {
         u16 target = fetch16(ctx);
-        gb_push16(ctx, ctx->pc);
+        push16(ctx, ctx->pc, plain);
         jump_to(ctx, target);
-        charge(ctx, 24);
+        charge(ctx, 24, plain);
         return true;
     }
     case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
-            charge(ctx, 12);
+            charge(ctx, 12, plain);
             return false;
         }
-        gb_push16(ctx, ctx->pc);
+        push16(ctx, ctx->pc, plain);
         jump_to(ctx, target);
-        charge(ctx, 24);
+        charge(ctx, 24, plain);
         return true;
     }
     case 0xC9: gb_ret_timed(ctx, 0, false); return true;
     case 0xD9: gb_ret_timed(ctx, 0, true); return true;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         if (!condition(ctx, (op >> 3) & 3)) {
-            charge(ctx, 8);
+            charge(ctx, 8, plain);
             return false;
         }
         gb_ret_timed(ctx, 1, false);
@@ -381,70 +423,71 @@ static bool execute(GBContext* ctx, u8 op)
         u16 target = (u16)(op & 0x38);
         gbrt_log_trace(ctx, 0, target);
         gb_rst(ctx, (u8)target);
-        charge(ctx, 16);
+        plain = false;
+        charge(ctx, 16, plain);
         return true;
     }
     case 0xC1: case 0xD1: case 0xE1:
         set_rp(ctx, (op >> 4) & 3, gb_pop16(ctx));
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         return false;
     case 0xF1: {
         u16 v = gb_pop16(ctx);
         ctx->a = (u8)(v >> 8);
         gb_unpack_flags(ctx, (u8)v);
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         return false;
     }
     case 0xC5: case 0xD5: case 0xE5:
-        gb_push16(ctx, get_rp(ctx, (op >> 4) & 3));
-        charge(ctx, 16);
+        push16(ctx, get_rp(ctx, (op >> 4) & 3), plain);
+        charge(ctx, 16, plain);
         return false;
     case 0xF5:
         gb_pack_flags(ctx);
-        gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));
-        charge(ctx, 16);
+        push16(ctx, (u16)(ctx->a << 8 | ctx->f), plain);
+        charge(ctx, 16, plain);
         return false;
     case 0xC6: case 0xCE: case 0xD6: case 0xDE:
-        alu(ctx, (op >> 3) & 7, read_alu_immediate(ctx));
-        charge(ctx, 8);
+        alu(ctx, (op >> 3) & 7, alu_immediate(ctx));
+        charge(ctx, 8, plain);
         return false;
     case 0xE6: case 0xEE: case 0xF6: case 0xFE:
         alu(ctx, (op >> 3) & 7, fetch8(ctx));
-        charge(ctx, 8);
+        charge(ctx, 8, plain);
         return false;
-    case 0xCB: execute_cb(ctx); return false;
+    case 0xCB: execute_cb(ctx, plain); return false;
     case 0xE0: {
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         u8 n = fetch8(ctx);
-        gb_write8(ctx, (u16)(0xFF00 | n), ctx->a);
+        write8(ctx, (u16)(0xFF00 | n), ctx->a, plain);
         return false;
     }
     case 0xF0: {
-        charge(ctx, 12);
+        charge(ctx, 12, plain);
         u8 n = fetch8(ctx);
         ctx->a = gb_read8(ctx, (u16)(0xFF00 | n));
         return false;
     }
-    case 0xE2: charge(ctx, 8); gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a); return false;
-    case 0xF2: charge(ctx, 8); ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c)); return false;
+    case 0xE2: charge(ctx, 8, plain); write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a, plain); return false;
+    case 0xF2: charge(ctx, 8, plain); ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c)); return false;
     case 0xEA: {
-        charge(ctx, 16);
+        charge(ctx, 16, plain);
         u16 addr = fetch16(ctx);
-        gb_write8(ctx, addr, ctx->a);
+        write8(ctx, addr, ctx->a, plain);
         return false;
     }
     case 0xFA: {
-        charge(ctx, 16);
+        charge(ctx, 16, plain);
         u16 addr = fetch16(ctx);
         ctx->a = gb_read8(ctx, addr);
         return false;
     }
-    case 0xE8: gb_add_sp(ctx, fetch8(ctx)); charge(ctx, 16); return false;
-    case 0xF8: gb_ld_hl_sp_n(ctx, fetch8(ctx)); charge(ctx, 12); return false;
-    case 0xF9: ctx->sp = gb_hl(ctx); charge(ctx, 8); return false;
-    case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; charge(ctx, 4); return false;
-    case 0xFB: ctx->ime_pending = 2; charge(ctx, 4); return false;
-    default: unused_opcode(ctx, op); return false;
+    case 0xE8: gb_add_sp(ctx, fetch8(ctx)); charge(ctx, 16, plain); return false;
+    case 0xF8: gb_ld_hl_sp_n(ctx, fetch8(ctx)); charge(ctx, 12, plain); return false;
+    case 0xF9: ctx->sp = gb_hl(ctx); charge(ctx, 8, plain); return false;
+    case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; charge(ctx, 4, plain); return false;
+    case 0xFB: ctx->ime_pending = 2; plain = false; charge(ctx, 4, plain); return false;
+    default: unused_opcode(ctx, op, plain); return false;
     }
 }
 
@@ -488,14 +531,10 @@ void gbrt_flush_interp_log(void)
         fflush(s_interp_log);
 }
 
-void gb_interpret(GBContext* ctx, u16 pc)
+// Instructions of a session while something watches every one: the instruction limit, the
+// trace line, the opcode hook, single step, or the HALT bug's repeated fetch.
+static u64 run_watched(GBContext* ctx, bool& plain)
 {
-    ctx->pc = pc;
-    u16 bank = bank_of(ctx, pc);
-    u32 start = ctx->cycles;
-    if (gbrt_interp_fallback_logging == 1)
-        log_interp_entry(bank, pc);
-    gbrt_log_trace(ctx, bank, pc);
     u64 executed = 0;
     while (!ctx->stopped) {
         if (gbrt_instruction_limit && gbrt_instruction_count >= gbrt_instruction_limit) {
@@ -519,10 +558,41 @@ void gb_interpret(GBContext* ctx, u16 pc)
         executed++;
         if (gbrt_interp_opcode_hook)
             gbrt_interp_opcode_hook(ctx, op_address, op);
-        if (execute(ctx, op))
+        if (execute(ctx, op, plain))
             break;
         if (ctx->single_step)
             break;
     }
+    return executed;
+}
+
+// The same without anyone watching: nothing to check between instructions but `stopped`, and
+// the instruction counter advanced once at the end (nothing reads it in between without a
+// limit set).
+static u64 run_unwatched(GBContext* ctx, bool& plain)
+{
+    u64 executed = 0;
+    while (!ctx->stopped) {
+        u8 op = fetch8(ctx);
+        executed++;
+        if (execute(ctx, op, plain))
+            break;
+    }
+    gbrt_instruction_count += executed;
+    return executed;
+}
+
+void gb_interpret(GBContext* ctx, u16 pc)
+{
+    ctx->pc = pc;
+    u16 bank = bank_of(ctx, pc);
+    u32 start = ctx->cycles;
+    if (gbrt_interp_fallback_logging == 1)
+        log_interp_entry(bank, pc);
+    gbrt_log_trace(ctx, bank, pc);
+    bool plain = gb_tick_is_plain(ctx);
+    bool watched = gbrt_instruction_limit || gbrt_trace_enabled || gbrt_interp_opcode_hook || ctx->single_step ||
+                   ctx->halt_bug;
+    u64 executed = watched ? run_watched(ctx, plain) : run_unwatched(ctx, plain);
     gbrt_note_interpreter_session(ctx, bank, pc, executed, ctx->cycles - start);
 }

@@ -86,6 +86,10 @@ static inline u32 site_key(const GBInterpHotspot* h)
     return key;
 }
 
+// Where the last session's record was: a loop in interpreted code enters at the same site
+// session after session, and its record rarely moves.
+static int s_last_hotspot = 0;
+
 static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 {
     GBInterpHotspot* table = ctx->hotspots;
@@ -94,6 +98,8 @@ static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
     probe.bank = bank;
     probe.addr = addr;
     u32 want = site_key(&probe);
+    if (site_key(&table[s_last_hotspot]) == want)
+        return &table[s_last_hotspot];
     int i = 0;
     for (; i < GB_HOTSPOTS && table[i].used; i++)
         if (site_key(&table[i]) == want)
@@ -105,23 +111,21 @@ static GBInterpHotspot* find_hotspot(GBContext* ctx, u8 bank, u16 addr)
 
 // The records stay sorted between sessions and a session changes one record, so moving that
 // record to its place gives the same order as sorting the whole table again.
-static void reposition_hotspot(GBInterpHotspot* table, GBInterpHotspot* changed)
+// A session only adds to its record (entries grow by one every time), so a record that sorted
+// before the next one still does; only a move towards the front needs a look. Returns the
+// record's new index.
+static int reposition_hotspot(GBInterpHotspot* table, GBInterpHotspot* changed)
 {
     int i = (int)(changed - table);
-    bool before_ok = i == 0 || gbrt_compare_hotspots_desc(&table[i - 1], changed) <= 0;
-    bool after_ok = i == GB_HOTSPOTS - 1 || gbrt_compare_hotspots_desc(changed, &table[i + 1]) <= 0;
-    if (before_ok && after_ok)
-        return;
+    if (i == 0 || gbrt_compare_hotspots_desc(&table[i - 1], changed) <= 0)
+        return i;
     GBInterpHotspot key = *changed;
     while (i > 0 && gbrt_compare_hotspots_desc(&table[i - 1], &key) > 0) {
         table[i] = table[i - 1];
         i--;
     }
-    while (i < GB_HOTSPOTS - 1 && gbrt_compare_hotspots_desc(&key, &table[i + 1]) > 0) {
-        table[i] = table[i + 1];
-        i++;
-    }
     table[i] = key;
+    return i;
 }
 
 void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instructions, u64 cycles)
@@ -136,7 +140,7 @@ void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instr
     h->instructions += instructions;
     h->cycles += cycles;
     h->last_frame = ctx->frame_count + 1;
-    reposition_hotspot(ctx->hotspots, h);
+    s_last_hotspot = reposition_hotspot(ctx->hotspots, h);
     // Strict mode ends the program at a dispatcher fallback, before its session starts. The
     // other sessions (the instruction after a HALT whose fetch repeats a byte, a mapped boot ROM,
     // the test modes' interpreter side) are part of the design and are not fatal.

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "runtime/devices/audio.h"
 #include "runtime/devices/ppu.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_tick_inline.h"
@@ -21,6 +23,113 @@ static void run_loop_catch_up(GBContext* ctx)
 {
     if (ctx->cycles != ctx->last_sync_cycles)
         gb_sync(ctx);
+}
+
+bool gbrt_wait_step_by_step = false;
+u64 gbrt_wait_quiet_ticks = 0;
+
+static inline u32 at_most(u32 a, u32 b) { return a < b ? a : b; }
+
+// Ticks below `limit` cycles away, when one tick is `per_tick` cycles: the most that can run
+// while a thing due `limit` cycles from now stays in the future.
+static inline u32 ticks_before(u32 limit, u32 per_tick) { return limit ? (limit - 1) / per_tick : 0; }
+
+// A STOP wait asks the joypad every pass; skipping passes is only sound while that read has no
+// side effect and no hook sees it.
+static bool joypad_read_is_silent(const GBContext* ctx)
+{
+    return !gb_custom_read_tap && !gb_custom_read_override && !(ctx->sgb && ctx->sgb->enabled && ctx->sgb->players >= 2);
+}
+
+// The number of 4-cycle wait ticks, from now, that can be charged at once: during them nothing
+// happens that the wait would notice or do differently, tick by tick. None of them requests an
+// interrupt or completes the frame (LCD controller, timer overflow and reload, serial
+// transfer), produces a sound sample or steps the frame sequencer, starts or ends a DMA or EI
+// delay, or brings the slice to one of its ends; the passes of the run loop between them find
+// nothing to do. Anything that watches single ticks (instruction limit, traces, hooks) keeps
+// the step-by-step wait.
+static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
+{
+    if (gbrt_wait_step_by_step || gbrt_instruction_limit || gbrt_trace_enabled || ctx->ppu_trace_file ||
+        gb_custom_snapshot)
+        return 0;
+    if (ctx->dma.pending | ctx->dma.active | ctx->tima_reload_pending | ctx->ime_pending)
+        return 0;
+    if (ctx->stop_mode_active && !joypad_read_is_silent(ctx))
+        return 0;
+    const u32 cpu = 4;
+    const u32 real = ctx->cgb_double_speed ? 2 : 4;
+    // The run loop's own ends, checked before every pass.
+    u32 slice_end = ctx->frame_done || !lcd_on(ctx) ? GB_FRAME_CYCLES : 140000;
+    if (ran > slice_end || (budget && ran >= budget))
+        return 0;
+    u32 ticks = (slice_end - ran) / real;
+    if (budget)
+        ticks = at_most(ticks, ticks_before(budget - ran, real));
+    // The serial transfer's end and the external countdown.
+    if (ctx->serial_transfer.active && !ctx->serial_transfer.deferred)
+        ticks = at_most(ticks, ticks_before(ctx->serial_transfer.cycles_remaining, cpu));
+    if (ctx->serial_cycles_remaining > 0)
+        ticks = at_most(ticks, ticks_before((u32)ctx->serial_cycles_remaining, real));
+    // The frame sequencer's next step on the divider.
+    ticks = at_most(ticks, ticks_before(0x2000 - (ctx->div_counter & 0x1FFF), cpu));
+    // The timer's overflow.
+    if (ctx->io[IO_TAC] & 4) {
+        static const u32 PERIODS[4] = {1024, 16, 64, 256};
+        u32 period = PERIODS[ctx->io[IO_TAC] & 3];
+        u32 first_edge = period - (ctx->div_counter & (period - 1));
+        u32 overflow_edge = first_edge + (0xFFu - ctx->io[IO_TIMA]) * period;
+        ticks = at_most(ticks, ticks_before(overflow_edge, cpu));
+    }
+    // The sound unit's next sample.
+    if (ctx->apu)
+        ticks = at_most(ticks, ticks_before(ctx->apu->step_budget, real));
+    if (ticks == 0 || !ctx->ppu)
+        return ticks;
+    // The LCD controller's next request, counted from its last catch-up.
+    u32 behind = ctx->cycles - ctx->last_sync_cycles;
+    u32 horizon = ticks * real + 1;
+    u32 lcd = ppu_cycles_to_interrupt(ctx->ppu, ctx, horizon + behind);
+    return lcd <= behind ? 0 : at_most(ticks, ticks_before(lcd - behind, real));
+}
+
+// Charges `ticks` quiet wait ticks in one step: the tick's work for their sum, then one
+// catch-up. Quiet means that every step below ends as the same steps taken tick by tick do.
+static void wait_quietly(GBContext* ctx, u32 ticks)
+{
+    u32 n = 4 * ticks;
+    u32 r = ctx->cgb_double_speed ? n >> 1 : n;
+    gb_add_cycles(ctx, r);
+    if (ctx->rtc.active == 1) {
+        ctx->rtc.last_time += r;
+        if (ctx->rtc.last_time >= (u64)GB_CPU_HZ)
+            gb_rtc_catch_up(ctx);
+    }
+    if (ctx->serial_transfer.active && !ctx->serial_transfer.deferred)
+        ctx->serial_transfer.cycles_remaining -= n;
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + n);
+    ctx->div_counter = new_div;
+    ctx->io[IO_DIV] = (u8)(new_div >> 8);
+    if (ctx->io[IO_TAC] & 4)
+        gb_timer_step(ctx, old_div, n);
+    gb_sync(ctx);
+    gb_audio_step(ctx, r);
+}
+
+// One pass of a HALT or STOP wait: the quiet ticks ahead at once, then the next tick on its
+// own, so that whatever it brings happens exactly as in the step-by-step wait. The passes that
+// the quiet ticks stand for would each have cleared `stopped` first.
+static void wait_pass(GBContext* ctx, u32 ran, u32 budget)
+{
+    u32 quiet = quiet_wait_ticks(ctx, ran, budget);
+    if (quiet) {
+        gbrt_wait_quiet_ticks += quiet;
+        wait_quietly(ctx, quiet);
+        ctx->stopped = 0;
+    }
+    gb_tick_fast(ctx, 4, true);
+    run_loop_catch_up(ctx);
 }
 
 u32 gb_run_cycles(GBContext* ctx, u32 budget)
@@ -67,22 +176,8 @@ void gb_run_pass(GBContext* ctx, u32 start, u32 budget)
         else
             wait = true;
     }
-    if (ctx->halted && !wait) {
-        // HALT waits here for most of a frame. While nothing is pending, the frame is not
-        // complete and no slice limit is near, every pass of this loop would do exactly
-        // this, so repeat it without the checks that cannot fire.
-        u32 ran;
-        do {
-            ctx->stopped = 0;
-            gb_tick_fast(ctx, 4, true);
-            run_loop_catch_up(ctx);
-            ran = ctx->cycles - start;
-        } while (ctx->halted && !irq_pending(ctx) && !ctx->frame_done && !(budget && ran >= budget) &&
-                 ran <= GB_FRAME_CYCLES);
-        return;
-    }
-    if (wait)
-        gb_tick_fast(ctx, 4, true);
+    if (wait || ctx->halted)
+        wait_pass(ctx, ctx->cycles - start, budget);
     else
         gb_step(ctx);
     run_loop_catch_up(ctx);

@@ -72,3 +72,40 @@ static inline __attribute__((always_inline)) void gb_tick_fast(GBContext* ctx, u
             gb_tick_catch_up(ctx);
     }
 }
+
+// True when a boundary tick has only its common steps: LCD on, no OAM DMA, no serial
+// transfer, timer stopped and no reload due, no EI pending, no instruction limit and no trace.
+// The common steps themselves never end this; only a memory write, EI or one of the rare steps
+// can.
+static inline bool gb_tick_is_plain(const GBContext* ctx)
+{
+    u8 rare = (u8)(ctx->lcd_off | ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |
+                   ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4));
+    return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
+}
+
+// A boundary tick of n (not 0) cycles while gb_tick_is_plain holds: gb_tick_fast's steps that
+// can apply then, in its order (in double speed the real-time parts get half of n).
+static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, u32 n)
+{
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 r = n >> (double_speed ? 1 : 0);
+    ctx->cycles += r;
+    ctx->frame_cycles += r;
+    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
+        ctx->stopped = 1;
+    if (ctx->rtc.active == 1) {
+        ctx->rtc.last_time += r;
+        if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
+            gb_rtc_catch_up(ctx);
+    }
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + n);
+    ctx->div_counter = new_div;
+    ctx->io[IO_DIV] = (u8)(new_div >> 8);
+    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
+        gb_audio_div_tick(ctx->apu, old_div, new_div, double_speed);
+    if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
+        gb_tick_catch_up(ctx);
+    gb_audio_step(ctx, r);
+}

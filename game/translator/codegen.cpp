@@ -417,6 +417,12 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->changed("    ");
         g->line("    GBT_AFTER_ACCESS(addr);");
         g->line("}");
+    } else if (op == 0x08) {
+        // LD [nn],SP: like every other store, its cycles come before its write.
+        g->pc(next);
+        g->tick(n);
+        g->line(text);
+        g->changed();
     } else {
         if (!text.empty())
             g->line(text);

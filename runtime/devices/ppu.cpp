@@ -207,6 +207,20 @@ void end_vblank_line(GBPpu* ppu, GBContext* ctx)
     check_stat_interrupt(ppu, ctx, "vblank->next");
 }
 
+// Whole VBlank lines of a long catch-up at once: a line that neither ends VBlank nor starts or
+// ends the LY=LYC coincidence changes only LY and its change stamp. STAT stays as it is (mode 1,
+// no coincidence), so the STAT line keeps its level and nothing is requested. The last due
+// line is left to the normal step (and with it the I/O bytes and the trace).
+void skip_quiet_vblank_lines(GBPpu* ppu, GBContext* ctx)
+{
+    if (ctx->ppu_trace_file) return;
+    while (ppu->mode_cycles >= 2 * LINE_CYCLES && ppu->ly + 1 < 153 && ppu->ly != ppu->lyc &&
+           ppu->ly + 1 != ppu->lyc) {
+        ppu->mode_cycles -= LINE_CYCLES;
+        advance_line(ppu, ctx);
+    }
+}
+
 void lcd_switch_off(GBPpu* ppu, GBContext* ctx, u8 old_lcdc)
 {
     ppu->ly = 0;
@@ -405,6 +419,7 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
         }
         case 1:
             if (ppu->mode_cycles < LINE_CYCLES) return;
+            skip_quiet_vblank_lines(ppu, ctx);
             ppu->mode_cycles -= LINE_CYCLES;
             end_vblank_line(ppu, ctx);
             break;
@@ -433,6 +448,55 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
     const u32 mode = ppu->mode;
     if (mode <= 3 && elapsed < kQuiet[mode][ppu->sprite_list_built != 0]) return;
     run_due_steps(ppu, ctx);
+}
+
+// Walks the mode steps ahead without running them, keeping only what decides the requests:
+// the mode, the line, the first-line lengths and the STAT line's state. Mode 3 raises no
+// condition, and the drawing in between touches none of these.
+u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
+{
+    if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
+    static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
+    const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
+    const bool cgb = cgb_hardware(ctx);
+    u32 mode = ppu->mode;
+    u32 spent = ppu->mode_cycles;
+    int ly = ppu->ly;
+    bool first_line = ppu->lcd_first_line != 0;
+    bool line_high = ppu->stat_irq_state != 0;
+    u32 ahead = 0;
+    for (;;) {
+        u32 length = LINE_CYCLES;
+        switch (mode) {
+        case 2: length = first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES; break;
+        case 3: length = DRAW_CYCLES; break;
+        case 0: length = first_line ? (cgb ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG) : HBLANK_CYCLES; break;
+        default: break;
+        }
+        ahead += length > spent ? length - spent : 0;
+        spent = 0;
+        if (ahead >= limit) return limit;
+        switch (mode) {
+        case 2: mode = 3; break;
+        case 3: mode = 0; break;
+        case 0:
+            first_line = false;
+            if (++ly >= PPU_HEIGHT) return ahead; // VBlank: its request, and the frame's end
+            mode = 2;
+            break;
+        default:
+            if (++ly >= 154) {
+                ly = 0;
+                mode = 2;
+            }
+            break;
+        }
+        u8 conditions = kModeCondition[mode];
+        if (ly == ppu->lyc) conditions |= 0x8;
+        const bool high = (conditions & enables) != 0;
+        if (high && !line_high) return ahead;
+        line_high = high;
+    }
 }
 
 u8 ppu_read_register(GBPpu* ppu, u16 address)

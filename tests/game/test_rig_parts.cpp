@@ -100,15 +100,23 @@ TEST(RigStep, HaltWaitsAsTheRunLoopDoes)
     ctx->halted = 1;
     ctx->ime = 0;
     rig_poke(ctx, rIE, 0);
-    u32 n = rig_step(ctx, RIG_RUN, 4096);
-    EXPECT_GE(n, 4096u);
+    // Each pass of a halted CPU jumps to the next event on its way (a sound sample, a line of
+    // the LCD), as the run loop's passes do, instead of ticking 4 cycles at a time.
+    u32 n = 0, passes = 0;
+    while (n < 4096) {
+        n += rig_step(ctx, RIG_RUN, 4096 - n);
+        passes++;
+        ASSERT_EQ(ctx->halted, 1);
+    }
     EXPECT_LT(n, 4096u + 8);
-    EXPECT_EQ(ctx->halted, 1);
+    EXPECT_LT(passes, 4096u / 4 / 4);
     EXPECT_EQ(rig_step(ctx, RIG_SINGLE_STEP, 0), 4u) << "a single step on a halted CPU ticks 4 cycles";
     // With the VBlank interrupt enabled the wait ends once it is requested.
     rig_poke(ctx, rIE, 0x01);
     rig_poke(ctx, rIF, 0x00);
-    n = rig_step(ctx, RIG_RUN, 70224 * 2);
+    n = 0;
+    while (!(rig_peek(ctx, rIF) & 1) && n <= 70224 + 8)
+        n += rig_step(ctx, RIG_RUN, 70224 * 2);
     EXPECT_LE(n, 70224u + 8);
     EXPECT_EQ(rig_peek(ctx, rIF) & 1, 1);
     gb_context_destroy(ctx);
