@@ -47,6 +47,11 @@ bool s_net_started = false;
 bool s_first_line_seen = false;
 // Set while the rest of a line longer than the receive buffer is being thrown away.
 bool s_discarding_line = false;
+// The last bytes of the line being thrown away: when it is the first line, its end is judged
+// too once its line feed arrives (a request line ends in " HTTP/1.1").
+constexpr size_t kTailSize = 16;
+char s_discard_tail[kTailSize + 1];
+size_t s_discard_tail_len = 0;
 
 const char* const kPrebootCommands[] = {"ping", "help", "frame", "sdl_event", "key", "mouse", "quit",
                                         "capabilities", "run_status"};
@@ -152,11 +157,22 @@ bool ends_with(const char* text, const char* suffix)
     return n >= m && memcmp(text + n - m, suffix, m) == 0;
 }
 
-bool looks_like_http(const char* line)
+// The first bytes of a request line, which is all there is to judge of a line too long for the
+// receive buffer.
+bool starts_like_http(const char* line)
 {
     return starts_with(line, "GET ") || starts_with(line, "POST ") || starts_with(line, "PUT ") ||
-           starts_with(line, "HEAD ") || starts_with(line, "OPTIONS ") || ends_with(line, " HTTP/1.1") ||
-           ends_with(line, " HTTP/1.0");
+           starts_with(line, "HEAD ") || starts_with(line, "OPTIONS ");
+}
+
+bool ends_like_http(const char* line) { return ends_with(line, " HTTP/1.1") || ends_with(line, " HTTP/1.0"); }
+
+bool looks_like_http(const char* line) { return starts_like_http(line) || ends_like_http(line); }
+
+void refuse_http_client(void)
+{
+    fprintf(stderr, "[debug] HTTP request refused, dropping client\n");
+    close_client();
 }
 
 bool preboot_command_allowed(const char* name)
@@ -193,8 +209,7 @@ bool handle_line(char* line)
     if (!s_first_line_seen) {
         s_first_line_seen = true;
         if (looks_like_http(line)) {
-            fprintf(stderr, "[debug] HTTP request refused, dropping client\n");
-            close_client();
+            refuse_http_client();
             return false;
         }
     }
@@ -214,17 +229,66 @@ bool handle_line(char* line)
     return true;
 }
 
+void keep_tail(const char* bytes, size_t count)
+{
+    if (count >= kTailSize) {
+        memcpy(s_discard_tail, bytes + count - kTailSize, kTailSize);
+        s_discard_tail_len = kTailSize;
+    } else {
+        const size_t keep = s_discard_tail_len + count > kTailSize ? kTailSize - count : s_discard_tail_len;
+        memmove(s_discard_tail, s_discard_tail + s_discard_tail_len - keep, keep);
+        memcpy(s_discard_tail + keep, bytes, count);
+        s_discard_tail_len = keep + count;
+    }
+    s_discard_tail[s_discard_tail_len] = 0;
+}
+
+// A line that cannot fit the buffer is refused and skipped, so the client is not left waiting
+// forever for a reply to it.
+void refuse_long_line(void) { send_error(0, "line too long"); }
+
+// The buffer is full and holds no line feed: the line is too long to serve. A first line is
+// judged by its first bytes now, and its refusal waits for its end, so that a first line whose
+// end shows an HTTP request gets no reply at all. False when the client was dropped.
+bool start_discarding(void)
+{
+    if (!s_first_line_seen && starts_like_http(s_recv_buf)) {
+        refuse_http_client();
+        return false;
+    }
+    if (s_first_line_seen)
+        refuse_long_line();
+    s_discard_tail_len = 0;
+    keep_tail(s_recv_buf, s_recv_len);
+    s_recv_len = 0;
+    s_recv_buf[0] = 0;
+    s_discarding_line = true;
+    return true;
+}
+
+// The line being thrown away ended with this chunk's bytes. False when the client was dropped.
+bool finish_discarding(const char* end_bytes, size_t count)
+{
+    keep_tail(end_bytes, count);
+    s_discarding_line = false;
+    if (s_discard_tail_len && s_discard_tail[s_discard_tail_len - 1] == '\r')
+        s_discard_tail[--s_discard_tail_len] = 0;
+    if (!s_first_line_seen) {
+        s_first_line_seen = true;
+        if (ends_like_http(s_discard_tail)) {
+            refuse_http_client();
+            return false;
+        }
+        refuse_long_line();
+    }
+    return true;
+}
+
 // Receives what the client sent; false when the client is gone.
 bool receive(void)
 {
-    if (s_recv_len >= kMaxPending) {
-        // A line that cannot fit the buffer is refused and skipped, so the client is not left
-        // waiting forever for a reply to it.
-        send_error(0, "line too long");
-        s_recv_len = 0;
-        s_recv_buf[0] = 0;
-        s_discarding_line = true;
-    }
+    if (s_recv_len >= kMaxPending && !start_discarding())
+        return false;
     const ssize_t got = recv(s_client, s_recv_buf + s_recv_len, kMaxPending - s_recv_len, 0);
     if (got == 0) {
         fprintf(stderr, "[debug] Client disconnected\n");
@@ -242,10 +306,17 @@ bool receive(void)
     s_recv_buf[s_recv_len] = 0;
     if (s_discarding_line) {
         const char* lf = (const char*)memchr(s_recv_buf, '\n', s_recv_len);
-        const size_t consumed = lf ? (size_t)(lf - s_recv_buf) + 1 : s_recv_len;
+        if (!lf) {
+            keep_tail(s_recv_buf, s_recv_len);
+            s_recv_len = 0;
+            s_recv_buf[0] = 0;
+            return true;
+        }
+        const size_t consumed = (size_t)(lf - s_recv_buf) + 1;
+        if (!finish_discarding(s_recv_buf, consumed - 1))
+            return false;
         memmove(s_recv_buf, s_recv_buf + consumed, s_recv_len - consumed + 1);
         s_recv_len -= consumed;
-        s_discarding_line = lf == nullptr;
     }
     return true;
 }

@@ -1,17 +1,22 @@
 // The debug server's state-file, rewind and screenshot commands. State files and rewind go
 // through the host, so a state written here is the same file the host's own slots use, and
-// loading one re-synchronises the host exactly as its own loading does.
+// loading one re-synchronises the host exactly as its own loading does. Every file a client
+// names lies in the data folder and is a regular file (or a new one).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <stb_image_write.h>
 
 #include "diagnostics/debug_server.h"
+#include "host/data_files.h"
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
 #include "runtime/devices/ppu.h"
+#include "runtime/gb_atomic_file.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_rewind.h"
 
 namespace {
@@ -20,21 +25,61 @@ constexpr int kShotMaxWidth = 4096;
 constexpr int kShotHeight = 144;
 u32 s_shot_buf[kShotMaxWidth * kShotHeight];
 
-bool resolve_state_path(const char* line, char path[512], const char** error)
+// The "slot" member, read one way for every command: a whole decimal number (a JSON number or
+// a string holding one) from 0 to 9, naming the files ".state1" to ".state10".
+enum SlotRead { SLOT_ABSENT, SLOT_OK, SLOT_INVALID };
+
+SlotRead read_slot(const char* line, int* slot)
 {
-    if (json_get_text(line, "path", path, 512) && path[0])
-        return true;
-    char slot[32];
-    if (json_get_text(line, "slot", slot, sizeof slot) && slot[0]) {
-        const int number = atoi(slot);
-        if (!gb_platform_savestate_slot_path(s_ctx, number, path, 512)) {
-            *error = "slot path failed";
-            return false;
-        }
-        return true;
+    char text[32];
+    if (!json_get_text(line, "slot", text, sizeof text) || !text[0])
+        return SLOT_ABSENT;
+    int value = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return SLOT_INVALID;
+        value = value * 10 + (*p - '0');
+        if (value > 9)
+            return SLOT_INVALID;
     }
-    *error = "missing path or slot";
+    *slot = value;
+    return SLOT_OK;
+}
+
+const char kBadSlot[] = "slot must be 0-9";
+const char kOutside[] = "path outside the data folder";
+
+// The file a command names: a path inside the data folder, else the slot's file. A path that
+// leads out of the folder is refused with its own error; one that names no regular or new file
+// gets the command's normal failure.
+bool resolve_file_path(const char* requested, char path[512], const char* failure, const char** error)
+{
+    switch (host_data_file_path(requested, path, 512)) {
+    case HOST_DATA_PATH_OK: return true;
+    case HOST_DATA_PATH_OUTSIDE: *error = kOutside; return false;
+    case HOST_DATA_PATH_NOT_A_FILE: break;
+    }
+    *error = failure;
     return false;
+}
+
+bool resolve_state_path(const char* line, char path[512], const char* failure, const char** error)
+{
+    char requested[512];
+    if (json_get_text(line, "path", requested, sizeof requested) && requested[0])
+        return resolve_file_path(requested, path, failure, error);
+    int slot = 0;
+    switch (read_slot(line, &slot)) {
+    case SLOT_ABSENT: *error = "missing path or slot"; return false;
+    case SLOT_INVALID: *error = kBadSlot; return false;
+    case SLOT_OK: break;
+    }
+    char slot_path[512];
+    if (!gb_platform_savestate_slot_path(s_ctx, slot, slot_path, sizeof slot_path)) {
+        *error = "slot path failed";
+        return false;
+    }
+    return resolve_file_path(slot_path, path, failure, error);
 }
 
 void state_command(int id, const char* line, bool (*operation)(GBContext*, const char*), const char* failure)
@@ -45,7 +90,7 @@ void state_command(int id, const char* line, bool (*operation)(GBContext*, const
     }
     char path[512];
     const char* error = nullptr;
-    if (!resolve_state_path(line, path, &error)) {
+    if (!resolve_state_path(line, path, failure, &error)) {
         send_error(id, error);
         return;
     }
@@ -75,36 +120,41 @@ void rgb_row(const u32* pixels, int width, u8* out)
     }
 }
 
+struct PngBytes {
+    std::vector<u8> bytes;
+};
+
+void append_png_bytes(void* context, void* data, int size)
+{
+    PngBytes* out = (PngBytes*)context;
+    out->bytes.insert(out->bytes.end(), (const u8*)data, (const u8*)data + size);
+}
+
+// Pictures go through the atomic writer like every other file the program writes: a failure
+// keeps the old file, and nothing but a regular file at the path is ever replaced.
 bool write_png(const char* path, const u32* pixels, int width, int height)
 {
-    u8* rgb = (u8*)malloc((size_t)width * height * 3);
-    if (!rgb)
-        return false;
+    std::vector<u8> rgb((size_t)width * height * 3);
     for (int y = 0; y < height; y++)
-        rgb_row(pixels + (size_t)y * width, width, rgb + (size_t)y * width * 3);
-    const int ok = stbi_write_png(path, width, height, 3, rgb, width * 3);
-    free(rgb);
-    return ok != 0;
+        rgb_row(pixels + (size_t)y * width, width, rgb.data() + (size_t)y * width * 3);
+    PngBytes png;
+    if (!stbi_write_png_to_func(append_png_bytes, &png, width, height, 3, rgb.data(), width * 3))
+        return false;
+    return gb_write_file_atomic(path, png.bytes.data(), png.bytes.size());
 }
 
 bool write_ppm(const char* path, const u32* pixels, int width, int height)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f)
+    char header[64];
+    const int n = snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
+    if (n <= 0 || (size_t)n >= sizeof header)
         return false;
-    fprintf(f, "P6\n%d %d\n255\n", width, height);
-    u8* row = (u8*)malloc((size_t)width * 3);
-    if (!row) {
-        fclose(f);
-        return false;
-    }
-    for (int y = 0; y < height; y++) {
-        rgb_row(pixels + (size_t)y * width, width, row);
-        fwrite(row, 3, (size_t)width, f);
-    }
-    free(row);
-    // A full disk shows up at the close; such a file is reported as not written.
-    return fclose(f) == 0;
+    const size_t head = (size_t)n;
+    std::vector<u8> ppm(head + (size_t)width * height * 3);
+    memcpy(ppm.data(), header, head);
+    for (int y = 0; y < height; y++)
+        rgb_row(pixels + (size_t)y * width, width, ppm.data() + head + (size_t)y * width * 3);
+    return gb_write_file_atomic(path, ppm.data(), ppm.size());
 }
 
 // The composed picture of the LCD controller, through the custom renderer when one is set.
@@ -147,19 +197,22 @@ DEBUG_HANDLER(save_slot_path)
         send_error(id, "no context");
         return;
     }
-    const int slot = json_get_int(line, "slot", 0);
+    int slot = 0;
+    if (read_slot(line, &slot) == SLOT_INVALID) {
+        send_error(id, kBadSlot);
+        return;
+    }
     char path[512];
     if (!gb_platform_savestate_slot_path(s_ctx, slot, path, sizeof path)) {
         send_error(id, "slot path failed");
         return;
     }
-    FILE* f = fopen(path, "rb");
-    if (f)
-        fclose(f);
+    // Opened without waiting, so a FIFO of that name cannot hold the program.
+    const bool exists = gb_regular_file_readable(path);
     char escaped[JSON_ESCAPE_SIZE];
     json_escape(path, escaped);
     gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"slot\":%d,\"path\":\"%s\",\"exists\":%s}", id, slot, escaped,
-                             f ? "true" : "false");
+                             exists ? "true" : "false");
 }
 
 DEBUG_HANDLER(rewind_info)
@@ -187,8 +240,8 @@ DEBUG_HANDLER(rewind)
 
 DEBUG_HANDLER(screenshot)
 {
-    char path[512] = "";
-    const bool to_file = json_get_text(line, "path", path, sizeof path) && path[0];
+    char requested[512] = "";
+    const bool to_file = json_get_text(line, "path", requested, sizeof requested) && requested[0];
     const bool recompose = json_get_int(line, "recompose", 0) != 0;
     const u32* pixels = nullptr;
     int width = 0, height = 0;
@@ -207,6 +260,12 @@ DEBUG_HANDLER(screenshot)
         return;
     }
     if (to_file) {
+        char path[512];
+        const char* error = nullptr;
+        if (!resolve_file_path(requested, path, "write failed", &error)) {
+            send_error(id, error);
+            return;
+        }
         const bool ok = is_png_path(path) ? write_png(path, pixels, width, height) : write_ppm(path, pixels, width, height);
         if (!ok) {
             send_error(id, "write failed");

@@ -15,7 +15,9 @@
 #include "frontend/gb_bps.h"
 #include "frontend/gb_dialogs.h"
 #include "frontend/gb_sha256.h"
+#include "runtime/gb_atomic_file.h"
 #include "runtime/gb_env.h"
+#include "runtime/gb_file_read.h"
 
 const uint32_t* (*g_launcher_valid_crcs)(int* count) = nullptr;
 uint32_t (*g_launcher_expected_crc32)(void) = nullptr;
@@ -27,6 +29,8 @@ static char s_expected_sha256[65];
 static char s_patch_file[260];
 static char s_rom_path[LAUNCHER_PATH_SIZE];
 static bool s_verify_quiet = false;
+// rom.cfg holds one path; anything much larger is not that file.
+static const size_t LAUNCHER_MAX_CFG_SIZE = 64 * 1024;
 
 static const char* (*s_state_dir_source)(void) = nullptr;
 static const char* (*s_asset_dir_source)(void) = nullptr;
@@ -46,6 +50,16 @@ static bool copy_whole(char* out, size_t out_size, const char* text)
         return false;
     memcpy(out, text, length + 1);
     return true;
+}
+
+// Folder followed by name; a path that does not fit whole is left empty (false).
+static bool join_whole(char* out, size_t out_size, const char* folder, const char* name)
+{
+    const int n = snprintf(out, out_size, "%s%s", folder, name);
+    if (n >= 0 && (size_t)n < out_size)
+        return true;
+    out[0] = '\0';
+    return false;
 }
 
 static bool ends_with_separator(const char* path)
@@ -71,67 +85,35 @@ static void set_folder(char* out, const char* folder)
     out[length] = '\0';
 }
 
-// Regular files only: opening a directory "succeeds" on Linux, and a FIFO would block.
-static bool is_regular_file(const char* path, off_t* size)
+// Regular files only, opened without waiting: a folder "opens" on Linux, a FIFO would block
+// the start-up, and a link to a device would be read without end.
+static bool is_regular_file(const char* path, uint64_t* size)
 {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    const int fd = gb_open_regular_file(path, size);
+    if (fd < 0)
         return false;
-    if (size)
-        *size = st.st_size;
+    close(fd);
     return true;
 }
 
-static bool file_exists(const char* path)
-{
-    if (!path || !is_regular_file(path, nullptr))
-        return false;
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    fclose(f);
-    return true;
-}
+static bool file_exists(const char* path) { return path && is_regular_file(path, nullptr); }
 
 // The whole file in a new buffer (1 byte allocated for an empty file), or null. A file larger
 // than `limit` is not read; *too_large tells that case apart.
 static uint8_t* load_file_limited(const char* path, size_t limit, size_t* size, bool* too_large)
 {
-    *size = 0;
+    uint8_t* data = nullptr;
+    const GBFileRead result = gb_read_regular_file(path, 0, limit, &data, size);
     if (too_large)
-        *too_large = false;
-    off_t length = 0;
-    if (!is_regular_file(path, &length))
-        return nullptr;
-    if ((uint64_t)length > limit) {
-        if (too_large)
-            *too_large = true;
-        return nullptr;
-    }
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    uint8_t* data = (uint8_t*)malloc(length > 0 ? (size_t)length : 1);
-    size_t got = data ? fread(data, 1, (size_t)length, f) : 0;
-    // One more byte would mean the file grew since it was measured.
-    bool complete = data && got == (size_t)length && fgetc(f) == EOF;
-    fclose(f);
-    if (!complete) {
-        free(data);
-        return nullptr;
-    }
-    *size = (size_t)length;
+        *too_large = result == GB_FILE_READ_SIZE;
     return data;
 }
 
+// Through a temporary file: a crash never leaves half an image, and nothing already at the
+// name other than a regular file is written through or replaced.
 static bool write_file(const char* path, const void* data, size_t size)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    ok = fclose(f) == 0 && ok;
-    return ok;
+    return gb_write_file_atomic(path, data, size);
 }
 
 static bool same_file(const char* a, const char* b)
@@ -241,20 +223,16 @@ void resolve_payload_file(const char* name, char* path, size_t path_size)
 {
     if (!path || path_size == 0)
         return;
-    snprintf(path, path_size, "%s%s", s_asset_dir, name);
-    if (file_exists(path))
+    if (join_whole(path, path_size, s_asset_dir, name) && file_exists(path))
         return;
     if (strcmp(s_state_dir, s_asset_dir) != 0)
-        snprintf(path, path_size, "%s%s", s_state_dir, name);
+        join_whole(path, path_size, s_state_dir, name);
 }
 
 void rom_cfg_write(void)
 {
-    FILE* f = fopen(s_cfg_path, "w");
-    if (!f)
-        return;
-    fprintf(f, "%s\n", s_rom_path);
-    fclose(f);
+    const std::string line = std::string(s_rom_path) + "\n";
+    write_file(s_cfg_path, line.data(), line.size());
 }
 
 // ---- Verifying ----
@@ -336,8 +314,8 @@ static int verify_candidate(const char* path, char* accepted, size_t accepted_si
     accepted[0] = '\0';
     if (!path || !copy_whole(accepted, accepted_size, path))
         return 0;
-    off_t length = 0;
-    if (is_regular_file(path, &length) && (uint64_t)length > LAUNCHER_MAX_ROM_SIZE) {
+    uint64_t length = 0;
+    if (is_regular_file(path, &length) && length > LAUNCHER_MAX_ROM_SIZE) {
         fprintf(stderr, "[Launcher] Selected ROM is missing or does not match this build: %s\n", path);
         *reported = true;
         show_wrong_rom(kWrongRomText);
@@ -439,15 +417,30 @@ static const char* from_environment(const char* path)
     return accept(accepted, "selected");
 }
 
+// The first line of rom.cfg; false when there is none or it is too long to be kept whole (a
+// cut path would name another file).
+static bool read_rom_cfg_line(char line[LAUNCHER_PATH_SIZE])
+{
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    if (gb_read_regular_file(s_cfg_path, 1, LAUNCHER_MAX_CFG_SIZE, &data, &size) != GB_FILE_READ_OK)
+        return false;
+    size_t n = 0;
+    while (n < size && data[n] != '\0' && data[n] != '\n')
+        n++;
+    const bool fits = n < LAUNCHER_PATH_SIZE;
+    if (fits) {
+        memcpy(line, data, n);
+        line[n] = '\0';
+    }
+    free(data);
+    return fits;
+}
+
 static const char* from_rom_cfg(void)
 {
-    FILE* f = fopen(s_cfg_path, "r");
-    if (!f)
-        return nullptr;
     char line[LAUNCHER_PATH_SIZE];
-    bool got = fgets(line, sizeof line, f) != nullptr;
-    fclose(f);
-    if (!got)
+    if (!read_rom_cfg_line(line))
         return nullptr;
     line[strcspn(line, "\r\n")] = '\0';
     char accepted[LAUNCHER_PATH_SIZE];

@@ -2,16 +2,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "host/gb_platform.h"
 #include "host/host_paths.h"
 #include "host/platform_state.h"
 #include "runtime/gb_atomic_file.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot.h"
 
@@ -82,23 +82,24 @@ static void keep_unloadable_file(const char* path)
                 strerror(errno));
 }
 
+// A battery or clock file loads only when it is a regular file of exactly the expected size.
+// A file of any other size is no image of this cartridge's memory: loading its head would let
+// the next save cut off the rest, so it is kept aside like an unreadable one.
 static bool load_exact(const char* identifier, const char* extension, void* buffer, u64 size)
 {
     char path[1024];
     sdl_get_persistent_path(path, sizeof path, identifier, extension);
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        struct stat st;
-        if (errno != ENOENT && stat(path, &st) == 0)
-            keep_unloadable_file(path);
-        return false;
-    }
-    const size_t got = size ? fread(buffer, 1, (size_t)size, f) : 0;
-    const bool read_error = ferror(f) != 0;
-    fclose(f);
-    if (got == size && !read_error)
+    u8* data = nullptr;
+    size_t length = 0;
+    const GBFileRead result = gb_read_regular_file(path, (size_t)size, (size_t)size, &data, &length);
+    if (result == GB_FILE_READ_OK) {
+        if (size)
+            memcpy(buffer, data, (size_t)size);
+        free(data);
         return true;
-    keep_unloadable_file(path);
+    }
+    if (result != GB_FILE_READ_MISSING)
+        keep_unloadable_file(path);
     return false;
 }
 

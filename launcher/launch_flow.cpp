@@ -12,6 +12,9 @@ namespace {
 const char kGameIdentifier[] = "TAMBRO";
 const size_t kDataDirBuffer = 32768; // characters, terminator included
 const size_t kLanguageBuffer = 128;  // bytes, at most 127 read
+// The largest cartridge image (512 banks of 16 KiB); a larger file is not the game's ROM and is
+// not read at all.
+const size_t kMaxRomSize = 8u * 1024u * 1024u;
 
 // Paths are joined with one separator between each two parts; nothing is trimmed.
 std::string join(const std::string& a, const std::string& b) { return a + "/" + b; }
@@ -130,7 +133,7 @@ int run(int argc, const char* const* argv, const Config& config)
     const std::string rom_path = join(install, "game.gbc");
     {
         std::string found;
-        const bool hashed = platform::file_sha256(rom_path, found);
+        const bool hashed = platform::file_sha256(rom_path, kMaxRomSize, found);
         const std::string& expected = config.expected_digest;
         if (!hashed || found.size() != 64 || expected.size() != 64 || found != expected) {
             error(message_rom(rom_path, expected));

@@ -38,6 +38,28 @@ int open_cloexec(const char* path, int flags, mode_t mode = 0)
     return high_fd(fd);
 }
 
+// A regular file of at most max_size bytes, opened without waiting: a FIFO or a device of that
+// name (or a link to one) is refused before anything is read, so it can neither hang the
+// launcher nor feed it bytes without end. -1 otherwise.
+int open_regular(const char* path, size_t max_size)
+{
+    // Some devices act when they are opened: the type is looked at before the open too.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int fd = open_cloexec(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > max_size) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The files seeded into the data folder are small text files.
+const size_t kMaxSeedSize = 16u * 1024u * 1024u;
+
 bool write_all(int fd, const void* data, size_t length)
 {
     const char* p = static_cast<const char*>(data);
@@ -168,7 +190,7 @@ bool read_prefix(const std::string& path, char* buffer, size_t max_bytes, size_t
 
 void copy_if_absent(const std::string& from, const std::string& to)
 {
-    int in = open_cloexec(from.c_str(), O_RDONLY);
+    int in = open_regular(from.c_str(), kMaxSeedSize);
     if (in < 0)
         return;
     int out = open_cloexec(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -226,15 +248,16 @@ void open_folder(const std::string& folder)
     wait_child(child, &status);
 }
 
-bool file_sha256(const std::string& path, std::string& hex)
+bool file_sha256(const std::string& path, size_t max_size, std::string& hex)
 {
-    int fd = open_cloexec(path.c_str(), O_RDONLY);
+    int fd = open_regular(path.c_str(), max_size);
     if (fd < 0)
         return false;
     GBSha256 hash;
     gb_sha256_init(&hash);
     std::vector<unsigned char> chunk(65536);
     bool ok = true;
+    size_t total = 0;
     for (;;) {
         ssize_t n = read_some(fd, chunk.data(), chunk.size());
         if (n < 0) {
@@ -243,6 +266,12 @@ bool file_sha256(const std::string& path, std::string& hex)
         }
         if (n == 0)
             break;
+        // A file that grows while it is read is held to the same bound.
+        total += size_t(n);
+        if (total > max_size) {
+            ok = false;
+            break;
+        }
         gb_sha256_update(&hash, chunk.data(), size_t(n));
     }
     close(fd);

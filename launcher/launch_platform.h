@@ -23,15 +23,18 @@ int create_folders(const std::string& path);
 bool read_prefix(const std::string& path, char* buffer, size_t max_bytes, size_t& got);
 
 // Copies a file only when the destination does not exist (CopyFileW with fail-if-exists).
-// Every failure is ignored; a partly written destination is removed.
+// Every failure is ignored; a partly written destination is removed. Only a regular source
+// file is copied.
 void copy_if_absent(const std::string& from, const std::string& to);
 
 // Opens the folder in the desktop's file manager with xdg-open (no shell), without waiting for it
 // and ignoring the result.
 void open_folder(const std::string& folder);
 
-// SHA-256 of a file, streamed in 65536-byte chunks. False when the file cannot be opened or read.
-bool file_sha256(const std::string& path, std::string& hex);
+// SHA-256 of a file, streamed in 65536-byte chunks. False when the file cannot be opened or read,
+// is no regular file (a FIFO, a folder, a device or a link to one) or holds more than max_size
+// bytes; type and size are checked before the first byte is read.
+bool file_sha256(const std::string& path, size_t max_size, std::string& hex);
 
 // Whether anything of that name exists (files and folders alike).
 bool exists(const std::string& path);

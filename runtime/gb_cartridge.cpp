@@ -53,10 +53,6 @@ static bool known_controller(u8 type)
 // One line for each header field the machine cannot honour; the cartridge still loads.
 static void report_header_problems(const u8* rom, size_t size)
 {
-    if (size < 0x150) {
-        fprintf(stderr, "[GBRT] ROM image is only %zu bytes: no complete cartridge header\n", size);
-        return;
-    }
     if (size % 0x4000 != 0)
         fprintf(stderr, "[GBRT] ROM image size %zu is not a whole number of 16 KiB banks\n", size);
     if (!known_controller(rom[0x147]))
@@ -338,16 +334,17 @@ static void draw_boot_logo(GBContext* ctx)
 
 bool gb_context_load_rom(GBContext* ctx, const u8* data, size_t size)
 {
-    if (!ctx || (!data && size))
+    // An image shorter than the cartridge header is no cartridge: nothing in it could switch
+    // the LCD on, so no frame would ever complete. It is refused before anything changes.
+    if (!ctx || !data || size < GB_CARTRIDGE_HEADER_END)
         return false;
     free(ctx->rom);
     ctx->rom = nullptr;
     ctx->rom_size = 0;
-    u8* copy = (u8*)malloc(size ? size : 1);
+    u8* copy = (u8*)malloc(size);
     if (!copy)
         return false;
-    if (size)
-        memcpy(copy, data, size);
+    memcpy(copy, data, size);
     ctx->rom = copy;
     ctx->rom_size = size;
     // The bank controller is the one the header names; an image too short to name one gets

@@ -112,6 +112,8 @@ constexpr u32 GB_DISPATCH_HISTORY = 64;
 constexpr int GB_HOTSPOTS = 16;
 constexpr u32 GB_FRAME_CYCLES = 70224;
 constexpr u32 GB_CPU_HZ = 4194304;
+// The smallest cartridge image: the entry point and the header end at 0x14F.
+constexpr size_t GB_CARTRIDGE_HEADER_END = 0x150;
 
 struct GBContext {
     // CPU registers; the byte order makes BC, DE and HL little-endian pairs.
@@ -238,8 +240,9 @@ const char* gb_boot_implementation(void);
 bool gb_boot_start(GBContext* ctx);
 bool gb_boot_dispatch(GBContext* ctx, u16 pc);
 
-// Cartridge image, battery RAM and clock persistence.
-// Also selects the bank controller that header byte 0x147 names (`mbc_type`).
+// Cartridge image, battery RAM and clock persistence. Loading selects the bank controller that
+// header byte 0x147 names (`mbc_type`); an image shorter than its header is refused (false) and
+// the machine keeps what it had.
 bool gb_context_load_rom(GBContext* ctx, const u8* data, size_t size);
 bool gb_context_load_boot_rom(GBContext* ctx, const u8* data, size_t size);
 bool gb_context_save_ram(GBContext* ctx);

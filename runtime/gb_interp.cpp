@@ -491,46 +491,6 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
     }
 }
 
-// Fallback log and entry lines, while the fallback logging switch is on.
-static int s_interp_entry_count = 0;
-static FILE* s_interp_log = nullptr;
-
-static void log_interp_entry(u16 bank, u16 pc)
-{
-    int n = ++s_interp_entry_count;
-    if (n <= 200)
-        fprintf(stderr, "[INTERP] bank:%d addr:0x%04X (entry #%d)\n", bank, pc, n);
-    else if (n == 201)
-        fprintf(stderr, "[INTERP] (further entries suppressed on stderr, see interp_fallbacks.log)\n");
-    if (!s_interp_log) {
-        FILE* f = fopen("interp_fallbacks.log", "w");
-        if (!f)
-            return;
-        fprintf(f, "# Interpreter fallback log\n# bank addr count\n");
-        gbrt_register_interp_log(f);
-    }
-    fprintf(s_interp_log, "%d 0x%04X %d\n", bank, pc, n);
-    if (gbrt_note_interp_log_site(bank, pc))
-        fflush(s_interp_log);
-}
-
-static bool s_interp_log_atexit_registered = false;
-
-void gbrt_register_interp_log(FILE* file)
-{
-    s_interp_log = file;
-    if (!s_interp_log_atexit_registered) {
-        s_interp_log_atexit_registered = true;
-        atexit(gbrt_flush_interp_log);
-    }
-}
-
-void gbrt_flush_interp_log(void)
-{
-    if (s_interp_log)
-        fflush(s_interp_log);
-}
-
 // Instructions of a session while something watches every one: the instruction limit, the
 // trace line, the opcode hook, single step, or the HALT bug's repeated fetch.
 static u64 run_watched(GBContext* ctx, bool& plain)
@@ -588,7 +548,7 @@ void gb_interpret(GBContext* ctx, u16 pc)
     u16 bank = bank_of(ctx, pc);
     u32 start = ctx->cycles;
     if (gbrt_interp_fallback_logging == 1)
-        log_interp_entry(bank, pc);
+        gbrt_log_interp_entry(bank, pc);
     gbrt_log_trace(ctx, bank, pc);
     bool plain = gb_tick_is_plain(ctx);
     bool watched = gbrt_instruction_limit || gbrt_trace_enabled || gbrt_interp_opcode_hook || ctx->single_step ||

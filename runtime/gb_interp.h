@@ -8,6 +8,13 @@ u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value);
 void gbrt_note_dispatch_fallback(GBContext* ctx, u16 bank, u16 addr);
 void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instructions, u64 cycles);
 int gbrt_compare_hotspots_desc(const GBInterpHotspot* a, const GBInterpHotspot* b);
+// The fallback log: each interpreter entry while gbrt_interp_fallback_logging is 1. Standard
+// error shows the first 200 entries; the file holds each address once (at most 8192, then a
+// last line says that further addresses were dropped), so a long run cannot grow it without
+// end. The file is written only once a path is set (the game program sets one in its data
+// folder); null or empty switches the file off and closes an open one.
+void gbrt_set_interp_log_path(const char* path);
+void gbrt_log_interp_entry(u16 bank, u16 addr);
 void gbrt_register_interp_log(FILE* file);
 void gbrt_flush_interp_log(void);
 bool gbrt_note_interp_log_site(u16 bank, u16 addr);

@@ -1,6 +1,13 @@
-// Fallback and interpreter statistics, interpreter hotspots, strict mode and the summary.
+// Fallback and interpreter statistics, interpreter hotspots, strict mode, the fallback log and
+// the summary.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/gb_env.h"
 #include "runtime/gb_interp.h"
@@ -149,19 +156,114 @@ void gbrt_note_interpreter_session(GBContext* ctx, u16 bank, u16 addr, u64 instr
 enum { INTERP_SITE_SLOTS = 8192 };
 static u32 gbrt_interp_sites[INTERP_SITE_SLOTS];
 
-bool gbrt_note_interp_log_site(u16 bank, u16 addr)
+enum SiteState { SITE_NEW, SITE_SEEN, SITE_TABLE_FULL };
+
+static SiteState note_site(u16 bank, u16 addr)
 {
     u32 key = ((u32)bank << 16 | addr) + 0x80000000u;
     for (u32 i = 0; i < INTERP_SITE_SLOTS; i++) {
         u32* slot = &gbrt_interp_sites[(addr * 6577u + i) % INTERP_SITE_SLOTS];
         if (*slot == key)
-            return false;
+            return SITE_SEEN;
         if (*slot == 0) {
             *slot = key;
-            return true;
+            return SITE_NEW;
         }
     }
-    return false;
+    return SITE_TABLE_FULL;
+}
+
+bool gbrt_note_interp_log_site(u16 bank, u16 addr) { return note_site(bank, addr) == SITE_NEW; }
+
+// ---- The fallback log ----
+
+static int s_interp_entry_count = 0;
+static FILE* s_interp_log = nullptr;
+static bool s_interp_log_atexit_registered = false;
+static bool s_interp_log_open_failed = false;
+static bool s_interp_log_full_noted = false;
+static std::string s_interp_log_path;
+
+void gbrt_register_interp_log(FILE* file)
+{
+    s_interp_log = file;
+    if (!s_interp_log_atexit_registered) {
+        s_interp_log_atexit_registered = true;
+        atexit(gbrt_flush_interp_log);
+    }
+}
+
+void gbrt_flush_interp_log(void)
+{
+    if (s_interp_log)
+        fflush(s_interp_log);
+}
+
+void gbrt_set_interp_log_path(const char* path)
+{
+    if (s_interp_log) {
+        fclose(s_interp_log);
+        s_interp_log = nullptr;
+    }
+    s_interp_log_path = path ? path : "";
+    s_interp_log_open_failed = false;
+    s_interp_log_full_noted = false;
+}
+
+// A new log replaces the last run's, but only when that is a regular file: the open neither
+// follows a link nor waits on a FIFO, and anything else of that name is left alone.
+static FILE* open_interp_log(const char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return nullptr;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+// The file is opened when the first line is due; one that cannot be opened is not tried again.
+static bool interp_log_ready(void)
+{
+    if (s_interp_log)
+        return true;
+    if (s_interp_log_path.empty() || s_interp_log_open_failed)
+        return false;
+    FILE* f = open_interp_log(s_interp_log_path.c_str());
+    if (!f) {
+        s_interp_log_open_failed = true;
+        return false;
+    }
+    fprintf(f, "# Interpreter fallback log\n# bank addr count\n");
+    gbrt_register_interp_log(f);
+    return true;
+}
+
+void gbrt_log_interp_entry(u16 bank, u16 addr)
+{
+    int n = ++s_interp_entry_count;
+    if (n <= 200)
+        fprintf(stderr, "[INTERP] bank:%d addr:0x%04X (entry #%d)\n", bank, addr, n);
+    else if (n == 201)
+        fprintf(stderr, "[INTERP] (further entries suppressed on stderr, see interp_fallbacks.log)\n");
+    const SiteState site = note_site(bank, addr);
+    if (site == SITE_SEEN || (site == SITE_TABLE_FULL && s_interp_log_full_noted) || !interp_log_ready())
+        return;
+    if (site == SITE_NEW) {
+        fprintf(s_interp_log, "%d 0x%04X %d\n", bank, addr, n);
+    } else {
+        fprintf(s_interp_log, "# further addresses dropped: the log holds at most %d\n", INTERP_SITE_SLOTS);
+        s_interp_log_full_noted = true;
+    }
+    fflush(s_interp_log);
 }
 
 void gbrt_flush_interpreter_summary(void)

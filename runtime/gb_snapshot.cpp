@@ -17,6 +17,7 @@
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_atomic_file.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot_deflate.h"
 
@@ -535,36 +536,15 @@ bool gb_context_save_state_file(GBContext* ctx, const char* path)
     return ok;
 }
 
-// The whole file, when its size is within [min, max]; null otherwise.
-static u8* read_file_bounded(const char* path, size_t min, size_t max, size_t* out_size)
-{
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    u8* data = nullptr;
-    long end = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
-        end = ftell(f);
-    if (end >= 0 && (size_t)end >= min && (size_t)end <= max && fseek(f, 0, SEEK_SET) == 0) {
-        data = (u8*)malloc((size_t)end);
-        if (data && fread(data, 1, (size_t)end, f) != (size_t)end) {
-            free(data);
-            data = nullptr;
-        }
-    }
-    fclose(f);
-    if (data)
-        *out_size = (size_t)end;
-    return data;
-}
-
 bool gb_context_load_state_file(GBContext* ctx, const char* path)
 {
     if (!path || !*path)
         return false;
+    // Only a regular file of a plausible size is read: a FIFO or a device at the path is
+    // refused at once instead of stalling the program.
     size_t size = 0;
-    u8* data = read_file_bounded(path, GB_SNAPSHOT_HEADER_SIZE, GB_SNAPSHOT_MAX_BODY, &size);
-    if (!data)
+    u8* data = nullptr;
+    if (gb_read_regular_file(path, GB_SNAPSHOT_HEADER_SIZE, GB_SNAPSHOT_MAX_BODY, &data, &size) != GB_FILE_READ_OK)
         return false;
     bool ok = gb_snapshot_deserialize(ctx, data, size);
     free(data);

@@ -608,5 +608,8 @@ bool ppu_state_valid(const GBPpu* ppu)
     if (ppu->scanline_sprite_list_count < 0 || ppu->scanline_sprite_list_count > 10) return false;
     if (ppu->scanline_sprite_count > 10) return false;
     if (ppu->render_x < 0 || ppu->render_x > 160) return false;
+    // The next catch-up works off every cycle counted toward the current mode, one mode step
+    // at a time; a count far beyond a frame's worth would stall the machine for seconds.
+    if (ppu->mode_cycles > GB_FRAME_CYCLES) return false;
     return true;
 }

@@ -126,8 +126,9 @@ void update_stat(GBPpu* ppu, GBContext* ctx);
 void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason);
 
 // True when the record can be used as it is: the ranges that the drawing code indexes with
-// (mode, line, margins and width, sprite list, drawing position). A snapshot load checks a
-// loaded block with it before accepting the block.
+// (mode, line, margins and width, sprite list, drawing position) and the cycles counted toward
+// the current mode (at most a frame's worth). A snapshot load checks a loaded block with it
+// before accepting the block.
 bool ppu_state_valid(const GBPpu* ppu);
 
 // The four fixed colours of DMG hardware by shade (15-bit, red in bits 0-4).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gb_atomic_file.h"
 #include "runtime/gb_timing.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -166,7 +167,7 @@ static void write_to_fd(void* context, void* data, int size)
 // The pending image as a complete, synced temporary file.
 static bool write_temp_png(const GBPrinter* p, const char* temp)
 {
-    const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = gb_create_temp_file(temp);
     if (fd < 0)
         return false;
     FileSink sink = {fd, true};

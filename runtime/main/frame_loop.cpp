@@ -47,6 +47,19 @@ void log_frame(const GBContext* ctx, u64 frame, const FrameTimes& t)
             ctx->frame_lcd_spans, ctx->last_lcd_off_span);
 }
 
+// While the LCD is off no frame completes. For the frame limit every frame's worth of cycles
+// run so counts as a frame, so that a limited run ends even when the LCD never comes on.
+bool limit_reached_in_the_dark(const GBContext* ctx, const TambroOptions* options, u64 frame, u64 unfinished_cycles)
+{
+    return options->frame_limit > 0 && !lcd_is_on(ctx) &&
+           frame + unfinished_cycles / GB_FRAME_CYCLES >= options->frame_limit;
+}
+
+void report_limit(const TambroOptions* options)
+{
+    fprintf(stderr, "[LIMIT] Reached frame limit %llu\n", (unsigned long long)options->frame_limit);
+}
+
 } // namespace
 
 void tambro_frame_loop(GBContext* ctx, const TambroOptions* options)
@@ -65,6 +78,7 @@ void tambro_frame_loop(GBContext* ctx, const TambroOptions* options)
         gb_reset_frame(ctx);
         ctx->stopped = 0;
         u32 paced = 0;
+        u64 unfinished = 0;
         while (!ctx->frame_done) {
             const bool smooth = gb_platform_get_smooth_lcd_transitions();
             const u32 start_cycles = ctx->frame_cycles;
@@ -75,6 +89,11 @@ void tambro_frame_loop(GBContext* ctx, const TambroOptions* options)
             if (!gb_platform_poll_events(ctx))
                 return;
             const u32 ran = ctx->frame_cycles - start_cycles;
+            unfinished += ran;
+            if (limit_reached_in_the_dark(ctx, options, frame, unfinished)) {
+                report_limit(options);
+                return;
+            }
             if (smooth && !ctx->frame_done && ran >= GB_FRAME_CYCLES) {
                 if (lcd_is_on(ctx))
                     gb_platform_present_framebuffer(gb_get_framebuffer(ctx));
@@ -108,7 +127,7 @@ void tambro_frame_loop(GBContext* ctx, const TambroOptions* options)
             fprintf(stderr, "[VSYNC] #%llu wait=%.3fms cycles=%u\n", (unsigned long long)frame, wait_ms, rest);
 
         if (options->frame_limit > 0 && frame >= options->frame_limit) {
-            fprintf(stderr, "[LIMIT] Reached frame limit %llu\n", (unsigned long long)options->frame_limit);
+            report_limit(options);
             return;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "diagnostics/diag_modes.h"
 #include "host/gb_platform.h"
+#include "host/host_paths.h"
 #include "runtime/devices/audio_debug.h"
 #include "runtime/devices/audio_stats.h"
 #include "runtime/gb_interp.h"
@@ -241,6 +242,11 @@ int TAMBRO_main(int argc, char** argv)
     GBConfig config = *TAMBRO_default_config();
     if (!tambro_config_for_model(options.model, &config))
         return 1;
+
+    // The fallback log belongs with the program's other files, never in whatever folder the
+    // program happened to be started from.
+    char interp_log[2048];
+    gbrt_set_interp_log_path(gb_host_state_path("interp_fallbacks.log", interp_log, sizeof interp_log));
 
     if (options.differential)
         return run_differential(&config, &options);

@@ -85,13 +85,17 @@ TEST(DebugProgram, ClientDrivesTheRunningGame)
     Running run;
     ASSERT_TRUE(start(&run, dir, rom)) << read_file(dir.file("stderr.log"));
 
-    // A web page's request is closed without a reply; the next client is served.
-    ASSERT_TRUE(debug_send(&run.client, "GET /quit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    // A web page's request is closed without a reply, also when its first line is longer than
+    // a request line may be and its body holds a command; the next client is served.
+    for (const std::string& first : {std::string("GET /quit HTTP/1.1"), "POST /" + std::string(9000, 'q') + " HTTP/1.1"}) {
+        ASSERT_TRUE(debug_send(&run.client, first + "\r\nHost: 127.0.0.1\r\n\r\n{\"cmd\":\"quit\"}"));
+        std::string line;
+        bool closed = false;
+        EXPECT_FALSE(debug_read_line(&run.client, &line, 10000, &closed));
+        EXPECT_TRUE(closed);
+        ASSERT_TRUE(debug_connect_retry(&run.client, run.port, 10));
+    }
     std::string line;
-    bool closed = false;
-    EXPECT_FALSE(debug_read_line(&run.client, &line, 10000, &closed));
-    EXPECT_TRUE(closed);
-    ASSERT_TRUE(debug_connect_retry(&run.client, run.port, 10));
 
     EXPECT_EQ(ask(&run, "ping").rfind("{\"id\":0,\"ok\":true,\"frame\":", 0), 0u);
     const std::string caps = ask(&run, "{\"cmd\":\"capabilities\",\"id\":1}");
@@ -169,15 +173,17 @@ TEST(DebugProgram, ClientDrivesTheRunningGame)
               "{\"id\":19,\"ok\":true,\"path\":\"" + state + "\",\"frame\":" + std::to_string(f0 + 6) + "}");
     EXPECT_EQ(member(ask(&run, "{\"cmd\":\"read_mem\",\"addr\":\"0xDF00\",\"id\":20}"), "hex"), "5a");
 
-    // Slots: the host clamps the number, the reply keeps the one asked for.
-    const std::string slot_saved = ask(&run, "{\"cmd\":\"save_state\",\"slot\":\"12\",\"path\":\"\",\"id\":37}");
+    // Slots 0-9 name the files .state1 to .state10 in the data folder; others are refused.
+    const std::string slot_saved = ask(&run, "{\"cmd\":\"save_state\",\"slot\":\"9\",\"path\":\"\",\"id\":37}");
     const std::string slot_path = member(slot_saved, "path");
     ASSERT_GT(slot_path.size(), 8u) << slot_saved;
     EXPECT_EQ(slot_path.substr(slot_path.size() - 8), ".state10");
     EXPECT_EQ(slot_path.rfind(dir.path, 0), 0u) << slot_path;
     EXPECT_TRUE(file_exists(slot_path));
-    EXPECT_EQ(ask(&run, "{\"cmd\":\"save_slot_path\",\"slot\":12,\"id\":38}"),
-              "{\"id\":38,\"ok\":true,\"slot\":12,\"path\":\"" + slot_path + "\",\"exists\":true}");
+    EXPECT_EQ(ask(&run, "{\"cmd\":\"save_slot_path\",\"slot\":9,\"id\":38}"),
+              "{\"id\":38,\"ok\":true,\"slot\":9,\"path\":\"" + slot_path + "\",\"exists\":true}");
+    EXPECT_EQ(ask(&run, "{\"cmd\":\"save_slot_path\",\"slot\":12,\"id\":40}"),
+              "{\"id\":40,\"ok\":false,\"error\":\"slot must be 0-9\"}");
     EXPECT_NE(ask(&run, "{\"cmd\":\"save_slot_path\",\"slot\":3,\"id\":39}").find("\"exists\":false}"), std::string::npos);
 
     // A key press through the host's event queue reaches the joypad register: Z is the A button.
@@ -232,6 +238,7 @@ TEST(DebugProgram, ClientDrivesTheRunningGame)
 
     // quit: the reply arrives before the connection closes, and the program ends with status 0.
     EXPECT_EQ(ask(&run, "{\"cmd\":\"quit\",\"id\":36}"), "{\"id\":36,\"ok\":true}");
+    bool closed = false;
     EXPECT_FALSE(debug_read_line(&run.client, &line, 10000, &closed));
     EXPECT_TRUE(closed);
     EXPECT_EQ(wait_process(run.pid, 20), 0);

@@ -8,21 +8,35 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "debug_client.h"
 #include "diag_fixture.h"
 #include "diagnostics/debug_json.h"
 #include "diagnostics/debug_server.h"
+#include "host/host_paths.h"
 
 namespace {
 
 void pump() { gb_debug_server_poll(); }
+
+// Should a command block (a FIFO opened for reading waits for a writer), SIGALRM ends the test
+// program instead of leaving the run waiting.
+struct HangWatchdog {
+    HangWatchdog()
+    {
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);
+    }
+    ~HangWatchdog() { alarm(0); }
+};
 
 // A machine whose ROM and cartridge RAM hold marks where a wrapped bank product would land.
 GBContext* marked_machine()
@@ -272,6 +286,51 @@ TEST_F(DebugServer, HttpLookingFirstLineClosesWithoutReply)
     connect_client(&tool);
     EXPECT_EQ(ask("ping", &tool).rfind("{\"id\":0,\"ok\":true", 0), 0u);
     EXPECT_EQ(ask("GET / HTTP/1.1", &tool), "{\"id\":0,\"ok\":false,\"error\":\"unknown command\"}");
+}
+
+// A web page can send any first line it likes only through a request whose first bytes or end
+// show it. However long that first line, the connection is closed and nothing after it runs,
+// least of all a JSON body that a POST carries.
+TEST_F(DebugServer, HostileFirstLinesRunNothing)
+{
+    const std::string pad(9000, 'a'); // longer than the receive buffer
+    const std::string headers = "\r\nHost: 127.0.0.1:4370\r\nContent-Type: text/plain\r\n\r\n";
+    const std::string body = "{\"cmd\":\"write_ram\",\"addr\":\"C000\",\"val\":\"AB\"}\n";
+    const struct {
+        const char* what;
+        std::string first_line;
+    } cases[] = {
+        {"over-long GET", "GET /" + pad + " HTTP/1.1"},
+        {"over-long POST", "POST /" + pad + " HTTP/1.1"},
+        {"over-long, judged by its end", "BREW /" + pad + " HTTP/1.0"},
+        {"over-long PUT without a version", "PUT /" + pad},
+        {"short POST", "POST /cmd HTTP/1.1"},
+        {"short, judged by its end", "{\"cmd\":\"write_ram\",\"addr\":\"C000\",\"val\":\"AB\"} HTTP/1.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx->wram[0] = 0x12;
+        DebugClient web;
+        debug_close(&client);
+        connect_client(&web);
+        ASSERT_TRUE(debug_send_raw(&web, c.first_line + headers + body + body));
+        std::string line;
+        bool closed = false;
+        EXPECT_FALSE(debug_read_line_pumped(&web, &line, pump, 3000, &closed));
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(line.empty()) << line;
+        EXPECT_EQ(ctx->wram[0], 0x12) << "the body ran";
+    }
+    // A tool's over-long first line that is no HTTP request is refused alone; what follows runs.
+    DebugClient tool;
+    connect_client(&tool);
+    ASSERT_TRUE(debug_send_raw(&tool, "{\"cmd\":\"ping\",\"pad\":\"" + pad + "\"}\r\n" + body));
+    std::string first, second;
+    ASSERT_TRUE(debug_read_line_pumped(&tool, &first, pump));
+    ASSERT_TRUE(debug_read_line_pumped(&tool, &second, pump));
+    EXPECT_EQ(first, "{\"id\":0,\"ok\":false,\"error\":\"line too long\"}");
+    EXPECT_EQ(second, "{\"id\":0,\"ok\":true}");
+    EXPECT_EQ(ctx->wram[0], 0xAB);
 }
 
 TEST_F(DebugServer, ListensOnTheLoopbackAddressOnly)
@@ -612,6 +671,171 @@ TEST_F(DebugServer, HelpListsTheTableInOrder)
     EXPECT_EQ(names.back(), "quit");
     EXPECT_EQ(std::count(names.begin(), names.end(), "savestate_save"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "save_state"), 1);
+}
+
+// The file commands with their own data folder (TRAVOK_STATE_DIR) and a folder outside it.
+class DebugServerFiles : public DebugServer {
+protected:
+    void SetUp() override
+    {
+        char data_template[] = "/tmp/tambro_dbgdata_XXXXXX";
+        char outside_template[] = "/tmp/tambro_dbgout_XXXXXX";
+        ASSERT_NE(mkdtemp(data_template), nullptr);
+        ASSERT_NE(mkdtemp(outside_template), nullptr);
+        data = data_template;
+        outside = outside_template;
+        const char* old = getenv("TRAVOK_STATE_DIR");
+        had_state_dir = old != nullptr;
+        old_state_dir = old ? old : "";
+        setenv("TRAVOK_STATE_DIR", data.c_str(), 1);
+        gb_host_paths_forget();
+        DebugServer::SetUp();
+        gb_context_set_save_id(ctx, "TAMBRO");
+    }
+    void TearDown() override
+    {
+        DebugServer::TearDown();
+        if (had_state_dir)
+            setenv("TRAVOK_STATE_DIR", old_state_dir.c_str(), 1);
+        else
+            unsetenv("TRAVOK_STATE_DIR");
+        gb_host_paths_forget();
+        std::filesystem::remove_all(data);
+        std::filesystem::remove_all(outside);
+    }
+    std::string in_data(const std::string& name) const { return data + "/" + name; }
+    std::string request(const char* cmd, const std::string& path)
+    {
+        char escaped[JSON_ESCAPE_SIZE];
+        json_escape(path.c_str(), escaped);
+        return std::string("{\"cmd\":\"") + cmd + "\",\"path\":\"" + escaped + "\",\"id\":3}";
+    }
+    std::string error_reply(const char* text) const
+    {
+        return std::string("{\"id\":3,\"ok\":false,\"error\":\"") + text + "\"}";
+    }
+    std::string data, outside, old_state_dir;
+    bool had_state_dir = false;
+};
+
+// A path a client names leads into the data folder or nowhere: relative paths are taken inside
+// it, and one that leads out (absolute, "..", a link) is refused before any file is touched.
+TEST_F(DebugServerFiles, PathsLeavingTheDataFolderAreRefused)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(in_data("sub"));
+    fs::create_directory_symlink(outside, in_data("way-out"));
+    const std::string outside_error = error_reply("path outside the data folder");
+    const struct {
+        const char* cmd;
+        std::string path;
+    } refused[] = {
+        {"save_state", outside + "/abs.state"},
+        {"save_state", "../" + fs::path(outside).filename().string() + "/up.state"},
+        {"savestate_save", "sub/../../escape.state"},
+        {"save_state", "way-out/linked.state"},
+        {"screenshot", outside + "/shot.png"},
+        {"screenshot", "way-out/shot.ppm"},
+        {"load_state", "/etc/passwd"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ask(request(c.cmd, c.path)), outside_error);
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(fs::path(data).parent_path() / "escape.state"));
+
+    // Inside the folder, relative or absolute, the files are written where the reply says.
+    const struct {
+        const char* cmd;
+        std::string path;
+        std::string written;
+    } accepted[] = {
+        {"save_state", "inside.state", in_data("inside.state")},
+        {"save_state", "sub/../again.state", in_data("sub/../again.state")},
+        {"save_state", in_data("sub/abs.state"), in_data("sub/abs.state")},
+        {"screenshot", "shot.png", in_data("shot.png")},
+        {"screenshot", "sub/shot.ppm", in_data("sub/shot.ppm")},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.path);
+        const std::string reply = ask(request(c.cmd, c.path));
+        char path[1024] = "";
+        EXPECT_TRUE(gb_debug_json_get(reply.c_str(), "path", path, sizeof path)) << reply;
+        EXPECT_EQ(std::string(path), c.written);
+        EXPECT_TRUE(fs::is_regular_file(c.written));
+    }
+    EXPECT_EQ(ask(request("load_state", "inside.state")).rfind("{\"id\":3,\"ok\":true", 0), 0u);
+}
+
+// What is no regular file gets the command's own failure at once, and stays as it was.
+TEST_F(DebugServerFiles, SpecialFilesGetTheCommandsFailure)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(mkfifo(in_data("fifo").c_str(), 0600), 0);
+    fs::create_directory(in_data("folder"));
+    fs::create_symlink(in_data("nowhere"), in_data("dangling"));
+    fs::create_symlink(in_data("fifo"), in_data("to-fifo"));
+    const struct {
+        const char* cmd;
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"load_state", "fifo", "load failed"},       {"save_state", "fifo", "save failed"},
+        {"screenshot", "fifo", "write failed"},      {"load_state", "to-fifo", "load failed"},
+        {"save_state", "to-fifo", "save failed"},    {"load_state", "folder", "load failed"},
+        {"save_state", "folder", "save failed"},     {"screenshot", "folder", "write failed"},
+        {"save_state", "dangling", "save failed"},   {"save_state", "missing-folder/a.state", "save failed"},
+        {"screenshot", "folder/", "write failed"},   {"load_state", "absent.state", "load failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cmd) + " " + c.path);
+        HangWatchdog watchdog;
+        EXPECT_EQ(ask(request(c.cmd, c.path)), error_reply(c.error));
+    }
+    EXPECT_TRUE(fs::is_fifo(in_data("fifo")));
+    EXPECT_TRUE(fs::is_directory(in_data("folder")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(in_data("dangling"))));
+    EXPECT_FALSE(fs::exists(in_data("nowhere")));
+    // A FIFO at a slot's file neither hangs the slot commands nor is replaced by them.
+    ASSERT_EQ(mkfifo(in_data("TAMBRO.state2").c_str(), 0600), 0);
+    HangWatchdog watchdog;
+    EXPECT_EQ(ask("{\"cmd\":\"save_slot_path\",\"slot\":1,\"id\":3}"),
+              "{\"id\":3,\"ok\":true,\"slot\":1,\"path\":\"" + in_data("TAMBRO.state2") + "\",\"exists\":false}");
+    EXPECT_EQ(ask("{\"cmd\":\"load_state\",\"slot\":1,\"id\":3}"), error_reply("load failed"));
+    EXPECT_EQ(ask("{\"cmd\":\"save_state\",\"slot\":1,\"id\":3}"), error_reply("save failed"));
+    EXPECT_TRUE(fs::is_fifo(in_data("TAMBRO.state2")));
+}
+
+// The slot text is read one way by every command: a whole number from 0 to 9 (files .state1 to
+// .state10); anything else is refused, never clamped or cut at its first non-digit.
+TEST_F(DebugServerFiles, SlotsAreReadOnceAndOutOfRangeSlotsRefused)
+{
+    const std::string bad = error_reply("slot must be 0-9");
+    for (const char* slot : {"\"1e5\"", "1e5", "12", "10", "-1", "\"3x\"", "\" 3\"", "2.0", "true", "99999999999"}) {
+        SCOPED_TRACE(slot);
+        for (const char* cmd : {"save_slot_path", "save_state", "load_state", "savestate_save", "savestate_load"})
+            EXPECT_EQ(ask(std::string("{\"cmd\":\"") + cmd + "\",\"slot\":" + slot + ",\"id\":3}"), bad) << cmd;
+    }
+    EXPECT_FALSE(std::filesystem::exists(in_data("TAMBRO.state2")));
+    const struct {
+        const char* slot;
+        int number;
+        const char* file;
+    } good[] = {{"0", 0, "TAMBRO.state1"}, {"\"3\"", 3, "TAMBRO.state4"}, {"9", 9, "TAMBRO.state10"}};
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.slot);
+        const std::string path = in_data(g.file);
+        EXPECT_EQ(ask(std::string("{\"cmd\":\"save_state\",\"slot\":") + g.slot + ",\"id\":3}")
+                      .rfind("{\"id\":3,\"ok\":true,\"path\":\"" + path + "\"", 0),
+                  0u);
+        EXPECT_EQ(ask(std::string("{\"cmd\":\"save_slot_path\",\"slot\":") + g.slot + ",\"id\":3}"),
+                  "{\"id\":3,\"ok\":true,\"slot\":" + std::to_string(g.number) + ",\"path\":\"" + path +
+                      "\",\"exists\":true}");
+    }
+    // Without a slot the slot path is the first one's.
+    EXPECT_EQ(ask("{\"cmd\":\"save_slot_path\",\"id\":3}"),
+              "{\"id\":3,\"ok\":true,\"slot\":0,\"path\":\"" + in_data("TAMBRO.state1") + "\",\"exists\":true}");
 }
 
 TEST(DebugServerPort, EnvironmentChoosesThePortOnlyWhenValid)

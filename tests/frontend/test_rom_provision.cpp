@@ -2,7 +2,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -510,6 +512,75 @@ TEST_F(RomSettings, LoadRomReadsTheWholeFile)
     testing::internal::CaptureStderr();
     EXPECT_EQ(launcher_load_rom(other_path("big.gbc").c_str(), &size), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), missing_line(other_path("big.gbc")));
+}
+
+// What can sit at a ROM path in place of an image. None of them may block the start-up or be
+// read without end: each is refused at once with the source's one line.
+struct SpecialFile {
+    const char* what;
+    bool (*make)(const std::string& path);
+};
+
+const SpecialFile kSpecialFiles[] = {
+    {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    {"device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }},
+};
+
+// Should a call block, SIGALRM ends the test program instead of leaving the run waiting.
+struct HangWatchdog {
+    HangWatchdog()
+    {
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);
+    }
+    ~HangWatchdog() { alarm(0); }
+};
+
+using RomSpecialFiles = ProvisionTest;
+
+TEST_F(RomSpecialFiles, EveryReaderRefusesThemAtOnce)
+{
+    for (const SpecialFile& f : kSpecialFiles) {
+        SCOPED_TRACE(f.what);
+        const std::string path = other_path("special-" + std::to_string(&f - kSpecialFiles) + ".gbc");
+        ASSERT_TRUE(f.make(path));
+        HangWatchdog watchdog;
+        for (bool with_digest : {true, false}) {
+            setenv("TRAVOK_ROM_PATH", path.c_str(), 1);
+            init(with_digest);
+            Output o = find_rom();
+            EXPECT_EQ(o.result, nullptr);
+            EXPECT_EQ(o.err, missing_line(path));
+        }
+        size_t size = 1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(launcher_load_rom(path.c_str(), &size), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Launcher] Cannot open ROM: " + path + "\n");
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+TEST_F(RomSpecialFiles, RomCfgThatIsNoRegularFileIsPassedOver)
+{
+    unsetenv("TRAVOK_ROM_PATH");
+    write_bytes(state_path("found.gbc"), good);
+    for (const SpecialFile& f : kSpecialFiles) {
+        SCOPED_TRACE(f.what);
+        unlink(state_path("rom.cfg").c_str());
+        rmdir(state_path("rom.cfg").c_str());
+        ASSERT_TRUE(f.make(state_path("rom.cfg")));
+        init();
+        HangWatchdog watchdog;
+        Output o = find_rom();
+        ASSERT_NE(o.result, nullptr);
+        EXPECT_EQ(std::string(o.result), state_path("found.gbc"));
+        // The scan's result is not written through a link or into a folder, FIFO or device.
+        struct stat st = {};
+        ASSERT_EQ(lstat(state_path("rom.cfg").c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
 }
 
 } // namespace

@@ -30,11 +30,30 @@ const RigStub rig_stubs[] = {
     STUB("func_14fa", 0x00, 0x14FA, "in-level update step 11", RET),
     STUB("func_160a", 0x00, 0x160A, "in-level update step 9", RET),
     STUB("func_16cc", 0x00, 0x16CC, "in-level update step 13", RET),
+    // LD HL,sA1DC; LD A,[HL+]; LD L,[HL]; LD H,A; JR 0x18B7 (the next byte)
+    STUB("func_18af", 0x00, 0x18AF, "BG palettes from the pointer sA1DC/sA1DD (high byte first), as 0x18B7", 0x21,
+         0xDC, 0xA1, 0x2A, 0x6E, 0x67, 0x18, 0x00),
+    // bank 0x26; index 0x80; 64 bytes from HL to rBCPD; bank 0x24 again
+    STUB("func_18b7", 0x00, 0x18B7, "BG palettes: 64 bytes from HL (bank 0x26 mapped), then bank 0x24; B = 0",
+         LD_A(0x26), LD_MEM_A(0x2100), LD_A(0x80), LDH_A(0x68), LD_B(0x40), 0x2A, LDH_A(0x69), 0x05, 0x20, 0xFA,
+         LD_A(0x24), LD_MEM_A(0x2100), RET),
+    STUB("func_18da", 0x00, 0x18DA, "OBJ palettes from the pointer sA1DE/sA1DF (bank 0x26 mapped), then bank 0x24",
+         LD_A_MEM(0xA1DE), 0x67, LD_A_MEM(0xA1DF), 0x6F, LD_A(0x26), LD_MEM_A(0x2100), LD_A(0x80), LDH_A(0x6A),
+         LD_B(0x40), 0x2A, LDH_A(0x6B), 0x05, 0x20, 0xFA, LD_A(0x24), LD_MEM_A(0x2100), RET),
     STUB("func_191e", 0x00, 0x191E, "colour request hFFF8 served; returns", RET),
+    // bank A; BC bytes HL -> DE (CALL 0x0336); LD HL,rVBK; SET 0,[HL]; 0x800 bytes of 0x4A00 to 0x8000;
+    // LD HL,rVBK; RES 0,[HL]; bank 0x24 (34 bytes: clear of 0x1974)
+    STUB("func_1952", 0x00, 0x1952,
+         "tile block pair: bank A, BC bytes HL to DE, then A:4A00 to 0x8000 of VRAM bank 1; bank 0x24 mapped again",
+         LD_MEM_A(0x2100), 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0xC6, 0x21, 0x00, 0x4A, 0x11, 0x00, 0x80, 0x01,
+         0x00, 0x08, 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0x86, LD_A(0x24), LD_MEM_A(0x2100), RET),
     STUB("func_1993", 0x00, 0x1993, "hazard check: sA220 = 0 (no hit)", 0xAF, LD_MEM_A(0xA220), RET),
     // LD A,[sA269]; ADD A,0x80; LD L,A; LD A,0xA5; ADC A,0; LD H,A; LD B,[HL]
     STUB("func_1a2c", 0x00, 0x1A2C, "B = the auto-scroll speed at 0xA580 + sA269, HL at it", LD_A_MEM(0xA269), 0xC6,
          0x80, 0x6F, LD_A(0xA5), 0xCE, 0x00, 0x67, 0x46, RET),
+    // PUSH HL; LD HL,rVBK; SET 0,[HL]; POP HL; CALL 0x0336; LD HL,rVBK; RES 0,[HL]
+    STUB("func_1a76", 0x00, 0x1A76, "BC bytes HL to DE in VRAM bank 1; VRAM bank 0 again, HL = 0xFF4F", 0xE5, 0x21,
+         0x4F, 0xFF, 0xCB, 0xC6, 0xE1, 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0x86, RET),
     // ADD HL,DE; LD A,1; LD [0x2100],A; LD A,[HL]; LD B,A; LD A,[sA24E]; LD [0x2100],A
     STUB("func_1a86", 0x00, 0x1A86, "B = the byte at HL + DE read in bank 1 (HL left there); sA24E's bank again, A = sA24E",
          0x19, LD_A(1), LD_MEM_A(0x2100), 0x7E, 0x47, LD_A_MEM(0xA24E), LD_MEM_A(0x2100), RET),
@@ -58,8 +77,18 @@ const RigStub rig_stubs[] = {
     STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
     STUB("func_2a58", 0x00, 0x2A58, "bank 01 selected with sA24E; the player-position effect (none here)", SELECT_BANK(0x01),
          RET),
+    STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
     STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
          LD_MEM_A(0x2100), RET),
+    // One sprite at 0xA100 + hFF8D stands for the group: Y = hFFC4, X = hFFC5, tile = the group
+    // hFFC6, attributes = hFFC7 with hFFBB in bit 7 (RRCA); hFF8D += 4.
+    STUB("func_2b27", 0x00, 0x2B27,
+         "sprite group hFFC6 at (hFFC4, hFFC5), drawn as one sprite with attribute hFFC7 | hFFBB << 7; bank 0x1A "
+         "mapped on return",
+         0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22, 0xF0, 0xBB, 0x0F, 0x47,
+         0xF0, 0xC7, 0xB0, 0x22, 0x7D, LDH_A(0x8D), RET),
+    STUB("func_2b4f", 0x00, 0x2B4F, "stale sprites taken out: sA26E = hFF8D; bank 0x1A mapped on return", 0xF0, 0x8D,
+         LD_MEM_A(0xA26E), RET),
     STUB("func_2c61", 0x00, 0x2C61, "bank 01 selected with sA24E; the level's bookkeeping (nothing here)",
          SELECT_BANK(0x01), RET),
     STUB("func_2c82", 0x00, 0x2C82, "bank 01 selected with sA24E; the block effects (none here)", SELECT_BANK(0x01), RET),
@@ -98,10 +127,6 @@ const RigStub rig_stubs[] = {
     STUB("func_0c_4884", 0x0C, 0x4884, "flag sprites of the game-over screen (none drawn here); returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
-    STUB("func_1a_4528", 0x1A, 0x4528, "bank-1A VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
-    STUB("func_21_732c", 0x21, 0x732C, "the level's tile-to-attribute table (not copied here); returns", RET),
-    STUB("func_24_7912", 0x24, 0x7912, "status window and the level's colours (not set here); returns", RET),
-    STUB("func_24_79b5", 0x24, 0x79B5, "background-map queue consumed: sAA01 = 0", 0xAF, LD_MEM_A(0xAA01), RET),
     STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
     STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
          0xFC, 0x29, JP(0x191A)),

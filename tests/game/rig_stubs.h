@@ -12,7 +12,7 @@ struct RigStub {
     u16 bank;         // 0 for 0x0000-0x3FFF
     u16 addr;
     u8 len;
-    u8 code[32];
+    u8 code[40];
     const char* does; // what callers rely on
 };
 

@@ -33,6 +33,14 @@ TempDir::~TempDir()
     }
 }
 
+HangWatchdog::HangWatchdog()
+{
+    signal(SIGALRM, SIG_DFL);
+    alarm(10);
+}
+
+HangWatchdog::~HangWatchdog() { alarm(0); }
+
 bool file_exists(const std::string& path)
 {
     struct stat st;

@@ -15,6 +15,13 @@ struct TempDir {
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
+// Guards a call that must never block (a FIFO or a device in place of a file): should it
+// hang, SIGALRM ends the test program after ten seconds instead of leaving the run waiting.
+struct HangWatchdog {
+    HangWatchdog();
+    ~HangWatchdog();
+};
+
 bool file_exists(const std::string& path);
 std::string read_file(const std::string& path);
 bool write_file(const std::string& path, const std::string& data);

@@ -5,9 +5,11 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #define STB_IMAGE_STATIC
@@ -80,6 +82,14 @@ std::string joypad_interrupt_rom()
     emit_jr_back(&c, loop);
     const std::vector<uint8_t> handler = {0xF5, 0xFA, 0x02, 0xA0, 0x3C, 0xEA, 0x02, 0xA0, 0xF1, 0xD9};
     return build_test_rom(c, {{0x60, handler}});
+}
+
+// Switches the LCD off and loops forever: no frame ever completes.
+std::string lcd_off_rom()
+{
+    return build_test_rom({0xF3, 0x31, 0xFE, 0xFF, // DI; LD SP,FFFE
+                           0xAF, 0xE0, 0x40,       // LCDC = 0
+                           0x18, 0xFE});           // JR -2
 }
 
 struct Ppm {
@@ -200,6 +210,51 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"performance_mode", {"--debug-performance", "--limit-frames", "1"}, 0,
                     "[PERF] Enabled performance debug logging (frame>=1.000ms, vsync>=0.100ms"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The frame limit ends a run whose LCD never comes on: each frame's worth of cycles counts.
+TEST(GameProgram, FrameLimitEndsTheRunWhileTheLcdStaysOff)
+{
+    TempDir dir("lcdoff");
+    const std::string rom = dir.file("dark.gb");
+    ASSERT_TRUE(write_file(rom, lcd_off_rom()));
+    const ProcessResult r = run_process({kTestromExe, "--limit-frames", "5"}, child_env(dir, rom), dir.path, 60);
+    ASSERT_FALSE(r.timed_out) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "[LIMIT] Reached frame limit 5\n")) << r.err;
+}
+
+// With no expected digest every candidate passes verification; what is no cartridge, or no
+// file at all, still ends the start-up at once with status 1.
+TEST(GameProgram, RomsThatAreNoCartridgeEndTheStartUp)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& p) { return write_file(p, ""); }, "[TAMBRO] Failed to load ROM: "},
+        {"one byte", [](const std::string& p) { return write_file(p, "\x18"); }, "[TAMBRO] Failed to load ROM: "},
+        {"256 bytes", [](const std::string& p) { return write_file(p, std::string(256, '\0')); },
+         "[TAMBRO] Failed to load ROM: "},
+        {"header less one byte", [](const std::string& p) { return write_file(p, lcd_off_rom().substr(0, 0x14F)); },
+         "[TAMBRO] Failed to load ROM: "},
+        {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, "[TAMBRO] No ROM selected"},
+        {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, "[TAMBRO] No ROM selected"},
+        {"link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; },
+         "[TAMBRO] No ROM selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("norom");
+        const std::string rom = dir.file("game.gbc");
+        ASSERT_TRUE(c.make(rom));
+        const ProcessResult r = run_process({kTestromExe, "--limit-frames", "2"}, child_env(dir, rom), dir.path, 30);
+        ASSERT_FALSE(r.timed_out) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, c.line)) << r.err;
+    }
+}
 
 // Cartridge RAM as the program saved it at shutdown.
 std::string saved_ram(const TempDir& dir) { return read_file(dir.file("TAMBRO.sav")); }

@@ -1,9 +1,15 @@
 // Save-state slots, battery and clock files, and the automation files: input scripts, input
 // recordings and frame dumps.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/automation.h"
 #include "host/gb_platform.h"
@@ -98,10 +104,6 @@ TEST_F(Files, BatteryAndClockRoundTrip)
     std::vector<u8> buffer(8192);
     EXPECT_TRUE(sdl_load_battery_ram(ctx, "TAMBRO", buffer.data(), buffer.size()));
     EXPECT_EQ(memcmp(buffer.data(), ctx->eram, 8192), 0);
-    // A longer file still loads its first bytes.
-    ASSERT_TRUE(write_file(path("BIG.sav"), std::string(9000, '\x11')));
-    EXPECT_TRUE(sdl_load_battery_ram(ctx, "BIG", buffer.data(), buffer.size()));
-    EXPECT_EQ(buffer[8191], 0x11);
     // Missing file: false, nothing made.
     EXPECT_FALSE(sdl_load_battery_ram(ctx, "NONE", buffer.data(), buffer.size()));
     EXPECT_FALSE(file_exists(path("NONE.sav.bak")));
@@ -116,17 +118,80 @@ TEST_F(Files, BatteryAndClockRoundTrip)
     EXPECT_EQ(read_file(path("TAMBRO.rtc")).size(), 40u);
 }
 
-TEST_F(Files, ShortBatteryFileIsKeptAsBackup)
+// Only a file of exactly the cartridge RAM's size loads. Any other size is kept aside as
+// NAME.bak with one line, the RAM stays as it was, and the next save cannot cut it short.
+TEST_F(Files, BatteryFilesOfAnotherSizeAreKeptAsBackup)
 {
-    ASSERT_TRUE(write_file(path("TAMBRO.sav"), std::string(100, '\x42')));
-    std::vector<u8> buffer(8192, 0);
+    struct Case {
+        const char* what;
+        size_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"short", 100, false}, {"empty", 0, false}, {"exact", 8192, true}, {"long", 9000, false},
+        {"one byte long", 8193, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = std::string(c.size, '\x42');
+        ASSERT_TRUE(write_file(path("TAMBRO.sav"), file));
+        unlink(path("TAMBRO.sav.bak").c_str());
+        std::vector<u8> buffer(8192, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sdl_load_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()), c.loads);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.loads) {
+            EXPECT_EQ(buffer[8191], 0x42);
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(read_file(path("TAMBRO.sav")), file);
+            continue;
+        }
+        EXPECT_EQ(buffer, std::vector<u8>(8192, 0)) << "a refused file leaves the RAM alone";
+        EXPECT_EQ(read_file(path("TAMBRO.sav.bak")), file);
+        EXPECT_FALSE(file_exists(path("TAMBRO.sav")));
+        EXPECT_EQ(err, "[SDL] Could not load " + path("TAMBRO.sav") + "; kept it as " + path("TAMBRO.sav.bak") + "\n");
+    }
+    // The clock record follows the same rule.
+    ASSERT_TRUE(write_file(path("TAMBRO.rtc"), std::string(48, 'C')));
+    u8 clock[40] = {};
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(sdl_load_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(buffer[99], 0x42) << "the bytes read are stored";
-    EXPECT_EQ(read_file(path("TAMBRO.sav.bak")), std::string(100, '\x42'));
-    EXPECT_FALSE(file_exists(path("TAMBRO.sav")));
-    EXPECT_EQ(err, "[SDL] Could not load " + path("TAMBRO.sav") + "; kept it as " + path("TAMBRO.sav.bak") + "\n");
+    EXPECT_FALSE(sdl_load_rtc_data(nullptr, "TAMBRO", clock, sizeof clock));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(path("TAMBRO.rtc.bak")).size(), 48u);
+}
+
+// Something other than a regular file at the battery file's name never hangs or feeds the load:
+// it is refused at once and moved aside, so the next save writes a regular file.
+TEST_F(Files, SpecialFilesAtTheBatteryFileAreRefusedAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+        {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sav = path("TAMBRO.sav");
+        std::filesystem::remove_all(sav);
+        std::filesystem::remove_all(sav + ".bak");
+        c.make(sav);
+        std::vector<u8> buffer(8192, 0);
+        testing::internal::CaptureStderr();
+        {
+            HangWatchdog watchdog;
+            EXPECT_FALSE(sdl_load_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(buffer, std::vector<u8>(8192, 0));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sav)));
+        EXPECT_TRUE(sdl_save_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(sav)));
+    }
 }
 
 TEST_F(Files, SlotSaveAndLoadRoundTrip)

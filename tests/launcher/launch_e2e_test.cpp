@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -339,6 +340,37 @@ TEST_F(LauncherTest, Status4EmptyRomAndRomFolder) {
     fs::create_directories(install + "/game.gbc");
     EXPECT_EQ(run().status, 4);
     EXPECT_FALSE(game_started());
+}
+
+// Something other than a cartridge image at game.gbc ends the run at once with status 4: the
+// file's type and size are checked before anything is read, so a FIFO cannot hang the launcher,
+// a link to /dev/zero cannot be read without end, and a file over 8 MiB is refused unread even
+// when its digest is the expected one.
+TEST_F(LauncherTest, Status4SpecialFilesAndOversizedRomsAreRefusedUnread) {
+    const std::string rom = install + "/game.gbc";
+    std::string oversized(8u * 1024u * 1024u + 1u, '\x5a');
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(rom.c_str(), 0644), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", rom); }},
+        {"device", [&] { fs::create_symlink("/dev/null", rom); }},
+        {"over 8 MiB with the expected digest", [&] {
+             write_file(rom, oversized);
+             env["TAMBRO_LAUNCHER_TEST_ROM_SHA256"] = sha256_hex_of(oversized);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(rom);
+        c.make();
+        Outcome o = run();
+        EXPECT_EQ(o.status, 4);
+        EXPECT_EQ(o.err, line(rom_message(env["TAMBRO_LAUNCHER_TEST_ROM_SHA256"])));
+        EXPECT_FALSE(game_started());
+    }
 }
 
 TEST_F(LauncherTest, Status4EmptyDigestSettingRefusesEveryRomAndNamesTheSetting) {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,14 +90,47 @@ TEST(LaunchSha256, FileDigestStreamsInChunks) {
     const std::string path = dir.path() + "/rom.bin";
     std::ofstream(path, std::ios::binary) << data;
     std::string hex;
-    ASSERT_TRUE(launch::platform::file_sha256(path, hex));
+    ASSERT_TRUE(launch::platform::file_sha256(path, data.size(), hex));
     EXPECT_EQ(hex, hex_of(data));
-    EXPECT_FALSE(launch::platform::file_sha256(dir.path() + "/missing.bin", hex));
-    EXPECT_FALSE(launch::platform::file_sha256(dir.path(), hex));  // a folder cannot be read
+    EXPECT_FALSE(launch::platform::file_sha256(dir.path() + "/missing.bin", 1 << 20, hex));
     const std::string empty = dir.path() + "/empty.bin";
     std::ofstream(empty, std::ios::binary).close();
-    ASSERT_TRUE(launch::platform::file_sha256(empty, hex));
+    ASSERT_TRUE(launch::platform::file_sha256(empty, 0, hex));
     EXPECT_EQ(hex, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// Type and size are judged before the first byte is read: a FIFO cannot hang the launcher, a
+// link to /dev/zero cannot feed it without end, and a file over the limit is not hashed.
+TEST(LaunchSha256, OnlyRegularFilesWithinTheLimitAreHashed) {
+    TempDir dir;
+    const std::string big = dir.path() + "/big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(1001, 'x');
+    struct Case {
+        const char* what;
+        std::string path;
+        bool (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"folder", dir.path(), nullptr},
+        {"FIFO", dir.path() + "/fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"link to /dev/zero", dir.path() + "/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+        {"device", "/dev/null", nullptr},
+        {"one byte over the limit", big, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.make) {
+            ASSERT_TRUE(c.make(c.path));
+        }
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);  // should the call block, the test program ends instead of waiting
+        std::string hex = "unchanged";
+        EXPECT_FALSE(launch::platform::file_sha256(c.path, 1000, hex));
+        alarm(0);
+        EXPECT_EQ(hex, "unchanged");
+    }
+    std::string hex;
+    EXPECT_TRUE(launch::platform::file_sha256(big, 1001, hex));
 }
 
 // ---- Messages ----

@@ -302,7 +302,6 @@ TEST(CartridgeLoad, BadHeadersAreReportedAndStillLoad)
         u8 type, code;
         const char* line;
     } cases[] = {
-        {0x100, 0x00, 0x00, "[GBRT] ROM image is only 256 bytes: no complete cartridge header\n"},
         {0x5000, 0x00, 0x00, "[GBRT] ROM image size 20480 is not a whole number of 16 KiB banks\n"},
         {0x8000, 0x42, 0x00, "[GBRT] Unknown cartridge type 0x42: only the plain bank register is emulated\n"},
         {0x8000, 0x1B, 0x09, "[GBRT] Unknown RAM size code 0x09: the cartridge runs without RAM\n"},
@@ -349,6 +348,26 @@ TEST(CartridgeLoad, TheHeaderSelectsTheBankController)
         EXPECT_EQ(ctx->mbc_type, 0x1B);
         gb_context_destroy(ctx);
     }
+}
+
+// An image shorter than the header could never switch the LCD on; it is refused and the
+// machine keeps the cartridge it had.
+TEST(CartridgeLoad, ImagesShorterThanTheHeaderAreRefused)
+{
+    TestCart cart;
+    GBContext* ctx = make_machine(cart);
+    const u8* before = ctx->rom;
+    const size_t before_size = ctx->rom_size;
+    for (size_t size : {(size_t)0, (size_t)1, (size_t)0x100, (size_t)0x14F}) {
+        std::vector<u8> rom(size + 1, 0x3C);
+        EXPECT_FALSE(gb_context_load_rom(ctx, rom.data(), size)) << size;
+        EXPECT_EQ(ctx->rom, before) << size;
+        EXPECT_EQ(ctx->rom_size, before_size) << size;
+    }
+    std::vector<u8> smallest(0x150, 0);
+    EXPECT_TRUE(gb_context_load_rom(ctx, smallest.data(), smallest.size()));
+    EXPECT_EQ(ctx->rom_size, 0x150u);
+    gb_context_destroy(ctx);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The interpreter: sessions, cycle charging, HALT, statistics, strict mode and the fallback log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/gb_bus.h"
@@ -225,35 +228,95 @@ TEST(StrictMode, FatalFallbackSavesBatteryRamFirst)
     gb_context_destroy(ctx);
 }
 
-TEST_F(Interp, FallbackLogWritesHeaderOnceAndCapsStderr)
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t line_count(const std::string& s) { return (size_t)std::count(s.begin(), s.end(), '\n'); }
+
+// The log goes to the folder it is given, never to the working folder, and names each address
+// once with the entry at which it first came; standard error shows the first 200 entries.
+TEST_F(Interp, FallbackLogNamesEachAddressOnceInItsFolder)
 {
     auto run = [this]() {
         char dir[] = "/tmp/tambro_interp_XXXXXX";
-        if (!mkdtemp(dir) || chdir(dir) != 0)
+        if (!mkdtemp(dir) || chdir(dir) != 0 || mkdir("data", 0700) != 0)
             exit(3);
+        const std::string folder = dir;
+        // A file of that name in the working folder is someone else's.
+        std::ofstream("interp_fallbacks.log") << "not ours\n";
+        gbrt_set_interp_log_path((folder + "/data/interp_fallbacks.log").c_str());
         gbrt_interp_fallback_logging = 1;
         // The death-test parent already captures stderr; send it to a file of our own.
         if (!freopen("stderr.txt", "w", stderr))
             exit(3);
         for (int i = 0; i < 205; i++)
-            session(0xC000, {0x18, 0xFE});
+            session(i % 50 == 7 ? 0xC100 : 0xC000, {0x18, 0xFE});
         fflush(stderr);
         gbrt_flush_interp_log();
-        std::ifstream errfile(std::string(dir) + "/stderr.txt");
-        std::stringstream errtext;
-        errtext << errfile.rdbuf();
-        std::string err = errtext.str();
-        std::ifstream log(std::string(dir) + "/interp_fallbacks.log");
-        std::stringstream text;
-        text << log.rdbuf();
-        std::string s = text.str();
-        size_t lines = 0;
-        for (char ch : s)
-            lines += ch == '\n';
-        bool ok = s.rfind("# Interpreter fallback log\n# bank addr count\n1 0xC000 1\n", 0) == 0 && lines == 207 &&
-                  err.find("(entry #200)") != std::string::npos && err.find("(entry #201)") == std::string::npos &&
-                  err.find("further entries suppressed") != std::string::npos;
+        const std::string err = file_text(folder + "/stderr.txt");
+        const std::string log = file_text(folder + "/data/interp_fallbacks.log");
+        const bool ok = log == "# Interpreter fallback log\n# bank addr count\n1 0xC000 1\n1 0xC100 8\n" &&
+                        file_text(folder + "/interp_fallbacks.log") == "not ours\n" &&
+                        err.find("(entry #200)") != std::string::npos &&
+                        err.find("(entry #201)") == std::string::npos &&
+                        err.find("further entries suppressed") != std::string::npos;
+        if (!ok)
+            fprintf(stdout, "log:\n%s", log.c_str());
         exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// Past the 8192 addresses the site table holds, one last line says that more were dropped, and
+// the file grows no further however long the run goes on.
+TEST_F(Interp, FallbackLogStopsWithOneLineWhenItsAddressTableIsFull)
+{
+    auto run = [this]() {
+        char dir[] = "/tmp/tambro_interp_XXXXXX";
+        if (!mkdtemp(dir) || !freopen("/dev/null", "w", stderr))
+            exit(3);
+        const std::string path = std::string(dir) + "/interp_fallbacks.log";
+        gbrt_set_interp_log_path(path.c_str());
+        gbrt_interp_fallback_logging = 1;
+        for (u32 at = 0xC000; at < 0xE000; at++)
+            session((u16)at, {0x18, 0xFE});
+        for (u16 at = 0xFF80; at < 0xFF90; at += 2)
+            session(at, {0x18, 0xFE});
+        gbrt_flush_interp_log();
+        const std::string log = file_text(path);
+        const std::string last = "# further addresses dropped: the log holds at most 8192\n";
+        const bool ok = line_count(log) == 2 + 8192 + 1 && log.size() > last.size() &&
+                        log.compare(log.size() - last.size(), last.size(), last) == 0;
+        exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// Without a path (the default) nothing is written anywhere; a FIFO at the path is not waited on.
+TEST_F(Interp, FallbackLogWithoutAPathOrAtAFifoWritesNothing)
+{
+    auto run = [this]() {
+        char dir[] = "/tmp/tambro_interp_XXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0 || !freopen("/dev/null", "w", stderr))
+            exit(3);
+        gbrt_interp_fallback_logging = 1;
+        gbrt_set_interp_log_path(nullptr);
+        session(0xC000, {0x18, 0xFE});
+        const bool nothing = access("interp_fallbacks.log", F_OK) != 0;
+        if (mkfifo("fifo.log", 0600) != 0)
+            exit(3);
+        gbrt_set_interp_log_path("fifo.log");
+        alarm(10);
+        session(0xC002, {0x18, 0xFE});
+        alarm(0);
+        struct stat st = {};
+        const bool still_fifo = stat("fifo.log", &st) == 0 && S_ISFIFO(st.st_mode);
+        exit(nothing && still_fifo ? 0 : 1);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }

@@ -5,23 +5,20 @@
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
 
 bool tambro_read_file(const char* path, std::string* out)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    u8* data = nullptr;
+    size_t size = 0;
+    if (gb_read_regular_file(path, 0, kTambroMaxRomSize, &data, &size) != GB_FILE_READ_OK)
         return false;
-    out->clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
+    out->assign((const char*)data, size);
+    free(data);
+    return true;
 }
 
 std::string tambro_testrom_dir()
@@ -88,9 +85,7 @@ static void capture_frame(GBContext* ctx, TambroRomRun* run)
     run->have_frame = true;
 }
 
-// One emulated frame the way the game program's frame loop runs it: open-ended slices until
-// the LCD controller reports the frame complete (or a slice ends with the LCD off).
-static void run_frame(GBContext* ctx, TambroRomRun* run)
+void tambro_run_frame(GBContext* ctx)
 {
     gb_reset_frame(ctx);
     ctx->stopped = 0;
@@ -99,6 +94,11 @@ static void run_frame(GBContext* ctx, TambroRomRun* run)
         if (ctx->frame_done || !(ctx->ppu && (ctx->ppu->lcdc & 0x80)))
             break;
     }
+}
+
+static void run_frame(GBContext* ctx, TambroRomRun* run)
+{
+    tambro_run_frame(ctx);
     if (ctx->frame_done)
         capture_frame(ctx, run);
 }

@@ -14,8 +14,16 @@ struct TambroRomRun {
     u8 rgb[160 * 144 * 3] = {};     // the last complete frame, 8-bit RGB
 };
 
-// Reads the file; false when it cannot be read. model: -1 from the header, 0 DMG, 1 CGB.
+// The largest cartridge image the tools read.
+constexpr size_t kTambroMaxRomSize = 8u * 1024u * 1024u;
+// Reads the file when it is a regular file of at most kTambroMaxRomSize bytes: type and size are
+// checked first, so a FIFO cannot hang a tool and a link to /dev/zero is not read without end.
+// False when it cannot be read.
 bool tambro_read_file(const char* path, std::string* out);
+// model: -1 from the header, 0 DMG, 1 CGB.
+// One emulated frame the way the game program's frame loop runs it: open-ended slices until
+// the LCD controller reports the frame complete (or a slice ends with the LCD off).
+void tambro_run_frame(GBContext* ctx);
 bool tambro_run_rom(const char* path, int model, int frames, TambroRomRun* out);
 bool tambro_run_rom_image(const std::string& image, int model, int frames, TambroRomRun* out);
 void tambro_rom_run_free(TambroRomRun* run);

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     }
 #endif
     std::string image;
-    if (!tambro_read_file(rom, &image) || image.size() < 0x150) {
+    if (!tambro_read_file(rom, &image) || image.size() < GB_CARTRIDGE_HEADER_END) {
         fprintf(stderr, "gbbench: cannot read ROM '%s'\n", rom);
         return 2;
     }

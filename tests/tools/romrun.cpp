@@ -59,8 +59,9 @@ int main(int argc, char** argv)
     }
     if (!rom)
         return usage();
+    std::string image;
     TambroRomRun run;
-    if (!tambro_run_rom(rom, model, frames, &run)) {
+    if (!tambro_read_file(rom, &image) || !tambro_run_rom_image(image, model, frames, &run)) {
         fprintf(stderr, "romrun: cannot read ROM '%s'\n", rom);
         return 2;
     }

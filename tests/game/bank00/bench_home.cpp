@@ -14,23 +14,12 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
 #include "tests/game/rig_cart.h"
+#include "tests/support/rom_run.h"
 
 namespace {
 
 // The reset's clear loops take about seven frames; the main loop runs from then on.
 constexpr u32 kStartUpFrames = 10;
-
-// One frame as the game program's frame loop runs it.
-void run_frame(GBContext* ctx)
-{
-    gb_reset_frame(ctx);
-    ctx->stopped = 0;
-    for (int slice = 0; slice < 4; slice++) {
-        gb_run_cycles(ctx, 0xFFFFFFFFu);
-        if (ctx->frame_done || !(ctx->ppu && (ctx->ppu->lcdc & 0x80)))
-            break;
-    }
-}
 
 struct Figures {
     double start_up_s = 0, main_loop_s = 0;
@@ -48,7 +37,7 @@ Figures run(const RigCart& cart, u32 frames, bool translated)
     Figures f;
     auto t0 = std::chrono::steady_clock::now();
     for (u32 i = 0; i < frames; i++) {
-        run_frame(ctx);
+        tambro_run_frame(ctx);
         if (i + 1 == kStartUpFrames)
             f.start_up_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }

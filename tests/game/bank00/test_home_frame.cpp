@@ -137,6 +137,7 @@ struct VBlankCase {
     u8 exit_bank;
     int bank_at_first_call = -1; // -1: not checked
     u16 back_from_0f = 0x01BB;   // where the bank-0F VBlank work goes back into the handler
+    u8 scx = 0x34;               // rSCX afterwards: the shadow, unless a diversion rewrites it
 };
 
 TEST_F(Frame, VBlankPaths)
@@ -147,7 +148,8 @@ TEST_F(Frame, VBlankPaths)
     rig_table(&cart, 0x3E, 0x7E00, src);
     const VBlankCase cases[] = {
         {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05},
-        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0x79B5, 0xFFA0}, 0x05, 0x07},
+        // A queue of one record (a BG-map address in 0x98xx) for the map updates.
+        {"map updates in the level's bank", 0, 0, 0, 0, 0x98, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
@@ -155,8 +157,9 @@ TEST_F(Frame, VBlankPaths)
         {"state 0x0C", 0x0C, 0, 0, 0, 0, 0, {0x2C18, 0x3E73, 0x6AFF, 0xFFA0}, 0x0F},
         {"queued copy before state 0x13", 0x13, 0, 1, 0, 0, 3, {0x26D7}, 0x05},
         {"queued copy", 4, 0, 1, 0, 1, 3, {0x26D7, 0x2089}, 0x05},
-        {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0x4528}, 0x1A},
-        {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x79B5, 0x2089}, 0x07},
+        // Bank 0x1A's own VBlank tail: OAM DMA, rSCX = 0, nothing to print here.
+        {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0xFFA0}, 0x1A, -1, 0x01BB, 0x00},
+        {"script with map updates", 0, 0, 0, 1, 0x98, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
         // The main path maps bank 0x20 (without the shadow) before its first call.
         {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
@@ -204,7 +207,7 @@ TEST_F(Frame, VBlankPaths)
         EXPECT_EQ(ctx->rom_bank, t.exit_bank);
         EXPECT_EQ(rig_peek(ctx, sA24E), t.exit_bank);
         EXPECT_EQ(rig_peek(ctx, rSCY), 0x12);
-        EXPECT_EQ(rig_peek(ctx, rSCX), 0x34);
+        EXPECT_EQ(rig_peek(ctx, rSCX), t.scx);
         EXPECT_EQ(ctx->a, 0x9A);
         EXPECT_EQ(ctx->b << 8 | ctx->c, 0x1234);
         EXPECT_EQ(ctx->d << 8 | ctx->e, 0x5678);

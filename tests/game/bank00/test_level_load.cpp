@@ -9,7 +9,7 @@
 namespace {
 
 constexpr u16 kDecode = 0x0361, kLevelLoad = 0x03F1, kStartPosition = 0x0F2A;
-constexpr u16 kMapBank = 0x20, kStream = 0x5000;
+constexpr u16 kMapBank = 0x3D, kStream = 0x5000; // a level bank of the test's own, clear of code
 constexpr u16 kClearSprites = 0x2D41; // the stub of the sprite-buffer clear
 
 // The stream format as a model: a literal below 0x80; a run writes its value once, then as many

@@ -13,9 +13,20 @@
 namespace {
 
 constexpr u16 kLevelStart = 0x04F1, kGraphics = 0x0669, kMap = 0x0698, kStatusWindow = 0x07DB, kRedraw = 0x0816;
-// What they call in other banks and parts (stubs): the attribute table (bank 0x21), the queue
-// flush (bank 0x24), the status window (bank 0x24), the bank select, the level's objects.
+// What they call in other banks and parts: the attribute table (bank 0x21), the queue flush (bank
+// 0x24), the status window (bank 0x24) (watched), the bank select and the level's objects (stubs).
 constexpr u16 kAttributes = 0x732C, kFlush = 0x79B5, kWindow = 0x7912, kSelectBank = 0x2B0C, kObjects = 0x6BBB;
+
+// The routines of banks 0x21 and 0x24 run translated: their calls are watched for the test.
+struct WatchedCalls {
+    WatchedCalls()
+    {
+        rig_clear_hooks();
+        for (u16 a : {kAttributes, kFlush, kWindow})
+            rig_watch(a);
+    }
+    ~WatchedCalls() { rig_clear_hooks(); }
+};
 
 // A byte that tells its source: bank and address.
 u8 pattern(u16 bank, u16 addr) { return (u8)(addr * 7 + (addr >> 8) * 3 + bank * 13); }
@@ -37,7 +48,7 @@ void expect_vram(const GBContext* c, u16 dst, u16 bank, u16 src, u16 count, cons
 // ---- the graphics load ----------------------------------------------------------------------
 
 // Bank 7 holds the four graphics sets at 0x4000 + 0x400 * g, bank 0x1B its 0x300-byte blocks;
-// levels take their two other copies from banks 0x2A/0x2B (level 1) and 0x2C/0x2D (level 3).
+// levels take their two other copies from banks 0x32/0x33 (level 1) and 0x34/0x35 (level 3).
 constexpr u16 kSetSource[4] = {0x4000, 0x4400, 0x4800, 0x4C00};
 
 RigCart graphics_cartridge()
@@ -53,13 +64,13 @@ RigCart graphics_cartridge()
         rig_table(&cart, 0x07, s, pattern_bytes(0x07, s, 0x380));
     rig_table(&cart, 0x1B, 0x7000, pattern_bytes(0x1B, 0x7000, 0xC00));
     // Level 1 (and 0x41, whose 4 * index is 4 in eight bits) and level 3.
-    rig_table(&cart, 0, 0x362A + 4, {0x2A, 0x99, 0x00, 0x50});
-    rig_table(&cart, 0, 0x36AA + 4, {0x2B, 0x99, 0x00, 0x60});
-    rig_table(&cart, 0, 0x362A + 12, {0x2C, 0x99, 0x80, 0x51});
-    rig_table(&cart, 0, 0x36AA + 12, {0x2D, 0x99, 0x40, 0x62});
-    for (u16 b : {0x2A, 0x2C})
+    rig_table(&cart, 0, 0x362A + 4, {0x32, 0x99, 0x00, 0x50});
+    rig_table(&cart, 0, 0x36AA + 4, {0x33, 0x99, 0x00, 0x60});
+    rig_table(&cart, 0, 0x362A + 12, {0x34, 0x99, 0x80, 0x51});
+    rig_table(&cart, 0, 0x36AA + 12, {0x35, 0x99, 0x40, 0x62});
+    for (u16 b : {0x32, 0x34})
         rig_table(&cart, b, 0x5000, pattern_bytes(b, 0x5000, 0x600));
-    for (u16 b : {0x2B, 0x2D})
+    for (u16 b : {0x33, 0x35})
         rig_table(&cart, b, 0x6000, pattern_bytes(b, 0x6000, 0x900));
     return cart;
 }
@@ -75,10 +86,10 @@ struct GraphicsCase {
 TEST(LevelGraphics, CopiesAndPerLevelBytes)
 {
     const GraphicsCase cases[] = {
-        {"set 0, low nibble 0 clears bit 4", 0x01, 0x00, 0xFF, 0xF5, 0x05, 0x00, 0x2A, 0x2B, 0x5000, 0x6000},
-        {"set 1, low nibble 1 clears bit 4", 0x03, 0x11, 0x04, 0x13, 0x03, 0x05, 0x2C, 0x2D, 0x5180, 0x6240},
-        {"set 2, low nibble 2 sets bit 4", 0x01, 0x22, 0x00, 0x01, 0x11, 0x01, 0x2A, 0x2B, 0x5000, 0x6000},
-        {"set 3 of level 0x41: 4 * index in eight bits", 0x41, 0x3F, 0x7F, 0xE0, 0x10, 0x80, 0x2A, 0x2B, 0x5000, 0x6000},
+        {"set 0, low nibble 0 clears bit 4", 0x01, 0x00, 0xFF, 0xF5, 0x05, 0x00, 0x32, 0x33, 0x5000, 0x6000},
+        {"set 1, low nibble 1 clears bit 4", 0x03, 0x11, 0x04, 0x13, 0x03, 0x05, 0x34, 0x35, 0x5180, 0x6240},
+        {"set 2, low nibble 2 sets bit 4", 0x01, 0x22, 0x00, 0x01, 0x11, 0x01, 0x32, 0x33, 0x5000, 0x6000},
+        {"set 3 of level 0x41: 4 * index in eight bits", 0x41, 0x3F, 0x7F, 0xE0, 0x10, 0x80, 0x32, 0x33, 0x5000, 0x6000},
     };
     RigCart cart = graphics_cartridge();
     for (const GraphicsCase& c : cases) {
@@ -114,7 +125,7 @@ TEST(LevelGraphics, CopiesAndPerLevelBytes)
 // ---- the attribute table, block map and status window ------------------------------------------
 
 // A level bank whose map 0 is 48 rows of one kind each (row r holds kind r), run-length coded.
-constexpr u8 kLevelBank = 0x30;
+constexpr u8 kLevelBank = 0x3B;
 
 void place_row_map(RigCart* cart)
 {
@@ -127,6 +138,7 @@ void place_row_map(RigCart* cart)
 
 TEST(LevelStart, AttributeTableInBank21ThenTheBlockMapInTheLevelBank)
 {
+    WatchedCalls watched;
     RigCart cart = rig_game_cart();
     place_row_map(&cart);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
@@ -143,6 +155,7 @@ TEST(LevelStart, AttributeTableInBank21ThenTheBlockMapInTheLevelBank)
 
 TEST(LevelStart, StatusWindowInBank24ThenTheLevelBankAgain)
 {
+    WatchedCalls watched;
     GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) { rig_select_bank(m, kLevelBank); },
                                     kStatusWindow);
     EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{kWindow, 0x24}, {kSelectBank, 0x24}}));
@@ -164,6 +177,7 @@ struct StartCase {
 
 TEST(LevelStart, FromTheHeaderToState4Or0x23)
 {
+    WatchedCalls watched;
     const StartCase cases[] = {
         {"level music", 0x0148, 0x0180, 0, 0, 0xD0, 0x50, 4, 0x00, 0x21},
         {"no music while input plays back", 0x0148, 0x0180, 1, 0, 0xD0, 0x50, 4, 0x00, 0x00},
@@ -176,8 +190,8 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     rig_table(&cart, 0, 0x1F51 + 5, {0x6C});
     rig_table(&cart, 0, 0x360A + 5, {0x00});
     rig_table(&cart, 0, 0x35EA + 5, {0xFF});
-    rig_table(&cart, 0, 0x362A + 20, {0x2A, 0x00, 0x00, 0x50});
-    rig_table(&cart, 0, 0x36AA + 20, {0x2B, 0x00, 0x00, 0x60});
+    rig_table(&cart, 0, 0x362A + 20, {0x32, 0x00, 0x00, 0x50});
+    rig_table(&cart, 0, 0x36AA + 20, {0x33, 0x00, 0x00, 0x60});
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -230,6 +244,7 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
 // changed.
 TEST(LevelStart, RedrawFromTheSavedCamera)
 {
+    WatchedCalls watched;
     GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) {
         rig_select_bank(m, 0x0E);
         rig_poke16(m, sA2C0, 0x0260);
@@ -250,22 +265,6 @@ TEST(LevelStart, RedrawFromTheSavedCamera)
 }
 
 // ---- a synthetic level, from its preparation to its first in-level frame ------------------------
-
-// The queue flush of bank 0x24 (a test's own stub): each record's four tiles into the BG map of
-// VRAM bank 0, then the queue marked empty.
-const std::vector<u8> kFlushToVram = {
-    0x21, 0x00, 0xAA,       // LD HL,0xAA00
-    0x2A, 0x5F, 0x2A, 0xA7, // .rec: LD A,[HL+]; LD E,A; LD A,[HL+]; AND A
-    0x28, 0x17,             // JR Z,.end
-    0x57, 0x2A, 0x12, 0x1C, // LD D,A; LD A,[HL+]; LD [DE],A; INC E
-    0x2A, 0x12, 0x7B,       // LD A,[HL+]; LD [DE],A; LD A,E
-    0xC6, 0x1F, 0x5F, 0x7A, // ADD 0x1F; LD E,A; LD A,D
-    0xCE, 0x00, 0xE6, 0x9B, // ADC 0; AND 0x9B
-    0x57, 0x2A, 0x12, 0x1C, // LD D,A; LD A,[HL+]; LD [DE],A; INC E
-    0x2A, 0x12, 0x18, 0xE3, // LD A,[HL+]; LD [DE],A; JR .rec
-    0xAF, 0xEA, 0x01, 0xAA, // .end: XOR A; LD [0xAA01],A
-    0xC9,                   // RET
-};
 
 // The level's objects (bank 3, a test's own stub): eight bytes of the list from 03:7000 to 0xAB06.
 const std::vector<u8> kObjectList = {0x02, 0x10, 0x01, 0x80, 0x00, 0x11, 0xFF, 0xFF};
@@ -299,8 +298,8 @@ RigCart synthetic_level()
     rig_table(&cart, 0, 0x1F91 + 2, {0x00});
     rig_table(&cart, 0, 0x360A + 2, {0x00});
     rig_table(&cart, 0, 0x35EA + 2, {0xFF});
-    rig_table(&cart, 0, 0x362A + 8, {0x2A, 0x00, 0x00, 0x50});
-    rig_table(&cart, 0, 0x36AA + 8, {0x2B, 0x00, 0x00, 0x60});
+    rig_table(&cart, 0, 0x362A + 8, {0x32, 0x00, 0x00, 0x50});
+    rig_table(&cart, 0, 0x36AA + 8, {0x33, 0x00, 0x00, 0x60});
     // Block definitions (bank 08): kind k shows tiles 4k .. 4k + 3.
     std::vector<u8> defs(0x200);
     for (int i = 0; i < 0x200; i++)
@@ -318,7 +317,6 @@ RigCart synthetic_level()
     rig_table(&cart, kLevelBank, 0x4400, map);
     // Bank 1's speed table: no step at any speed.
     rig_table(&cart, 0x01, 0x4000, std::vector<u8>(0x100, 0x00));
-    rig_stub(&cart, 0x24, kFlush, kFlushToVram);
     rig_table(&cart, 0x03, 0x7000, kObjectList);
     rig_stub(&cart, 0x03, kObjects, kObjectSetUp);
     return cart;
@@ -367,7 +365,7 @@ GBContext* run_level(GBContext* m, RigMode mode)
     rig_clear_hooks();
     s_passes = 0;
     rig_intercept(0x20A4, count_pass);
-    for (u16 a : {0x03F1, 0x04F1, 0x05D5, 0x0154, 0x0F71, 0x0879, 0x0B2A, 0x0652})
+    for (u16 a : {(u16)0x03F1, (u16)0x04F1, (u16)0x05D5, (u16)0x0154, (u16)0x0F71, (u16)0x0879, (u16)0x0B2A, (u16)0x0652, kFlush})
         rig_watch(a);
     prepare_level(m);
     EXPECT_TRUE(rig_run_until_end(m, mode, 6'000'000)) << "pc " << std::hex << m->pc;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr u16 kStep = 0x0879, kTopRow = 0x08AD, kRow = 0x0969, kColumn = 0x0A35, kFlushHook = 0x0AFB;
-constexpr u16 kFlush = 0x79B5; // bank 0x24 (stub)
+constexpr u16 kFlush = 0x79B5; // bank 0x24 (watched)
 constexpr u16 kQueue = 0xAA00;
 
 // The block map: kind (5 * page + column) AND 0x3F on pages 0xB0-0xDF and on 0xAD (read by an
@@ -224,6 +224,7 @@ TEST(MapStreaming, TopRowForTheLevelStart)
 
 TEST(MapStreaming, FlushRunsInBank24AndMapsTheShadowsBankAgain)
 {
+    rig_watch(kFlush);
     const std::vector<RigCase> cases = {
         {"shadow and register agree", kFlushHook, {{RIG_ROM_BANK, 0x31}, {sAA01, 0x98}},
          {{sAA01, 0}, {RIG_A, 0x31}, {RIG_ROM_BANK, 0x31}, {sA24E, 0x31}}},
@@ -234,6 +235,7 @@ TEST(MapStreaming, FlushRunsInBank24AndMapsTheShadowsBankAgain)
          [](GBContext* m) { EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{kFlush, 0x24}})); }},
     };
     rig_run_cases(rig_game_cart(), cases);
+    rig_clear_hooks();
 }
 
 } // namespace

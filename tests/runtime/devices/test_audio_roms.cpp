@@ -80,17 +80,6 @@ struct Outcome {
     int frames = 0;
 };
 
-void run_frame(GBContext* ctx)
-{
-    gb_reset_frame(ctx);
-    ctx->stopped = 0;
-    for (int slice = 0; slice < 4; slice++) {
-        gb_run_cycles(ctx, 0xFFFFFFFFu);
-        if (ctx->frame_done || !(ctx->ppu && (ctx->ppu->lcdc & 0x80)))
-            break;
-    }
-}
-
 bool run_sound_rom(const std::string& path, int model, Outcome* out)
 {
     std::string image;
@@ -103,7 +92,7 @@ bool run_sound_rom(const std::string& path, int model, Outcome* out)
     const int saved_logging = gbrt_interp_fallback_logging;
     gbrt_interp_fallback_logging = 0;
     for (out->frames = 0; out->frames < FRAME_CAP; out->frames++) {
-        run_frame(ctx);
+        tambro_run_frame(ctx);
         const u8* ram = ctx->eram;
         out->signature = ram && ctx->eram_size >= 0x1000 && ram[1] == 0xDE && ram[2] == 0xB0 && ram[3] == 0x61;
         if (out->signature && ram[0] != RUNNING)
@@ -174,7 +163,7 @@ TEST(SoundUnitInMachine, PairsReachTheHostAt44100PerSecond)
     const int saved_logging = gbrt_interp_fallback_logging;
     gbrt_interp_fallback_logging = 0;
     for (int frame = 0; frame < 120; frame++)
-        run_frame(ctx);
+        tambro_run_frame(ctx);
     gbrt_interp_fallback_logging = saved_logging;
     const u64 cycles = ctx->cycles - start;
     const u64 expected = cycles * 44100 / 4194304;

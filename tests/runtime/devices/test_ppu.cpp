@@ -502,6 +502,8 @@ TEST(PpuState, ValidityChecksTheIndexingRanges)
         {"width", [](GBPpu* p) { p->view_width = 161; }},
         {"list count", [](GBPpu* p) { p->scanline_sprite_list_count = 11; }},
         {"render x", [](GBPpu* p) { p->render_x = -3; }},
+        {"cycles toward the mode beyond a frame", [](GBPpu* p) { p->mode_cycles = 70225; }},
+        {"cycles toward the mode near the 32-bit end", [](GBPpu* p) { p->mode_cycles = 0xFFFFFFF0u; }},
     };
     for (const Damage& d : damages) {
         GBPpu* copy = new GBPpu(*m.ppu);
@@ -510,6 +512,8 @@ TEST(PpuState, ValidityChecksTheIndexingRanges)
         delete copy;
     }
     ppu_set_view_margins(m.ppu, 20, 30);
+    EXPECT_TRUE(ppu_state_valid(m.ppu));
+    m.ppu->mode_cycles = 70224; // a whole frame's worth is still taken up in one catch-up
     EXPECT_TRUE(ppu_state_valid(m.ppu));
 }
 

@@ -351,6 +351,23 @@ TEST_F(PrinterFixture, AFailedSaveIsLoggedAndThePageIsDropped)
     EXPECT_EQ(printer->pending, nullptr);
 }
 
+TEST_F(PrinterFixture, ALinkPlantedAtThePagesTemporaryNameIsNeverWrittenThrough)
+{
+    send_tiles(40);
+    print(0x01); // page 1; the next page's temporary file is page 2's name with ".tmp"
+    const fs::path victim = temp.path / "victim";
+    touch(victim, "keep me");
+    const fs::path tmp = page(2).string() + ".tmp";
+    fs::create_symlink(victim, tmp);
+    send_tiles(40);
+    testing::internal::CaptureStderr();
+    print(0x01);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_all(victim), "keep me");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tmp)));
+    EXPECT_FALSE(fs::exists(page(2)));
+}
+
 TEST_F(PrinterFixture, OutputTextsAreCutToTheirFields)
 {
     const std::string long_folder(600, 'f'), long_prefix(100, 'p');

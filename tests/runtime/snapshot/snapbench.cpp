@@ -26,14 +26,6 @@ static double now_us()
     return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
 }
 
-static void run_frame(GBContext* ctx)
-{
-    gb_reset_frame(ctx);
-    ctx->stopped = 0;
-    for (int slice = 0; slice < 4 && !ctx->frame_done; slice++)
-        gb_run_cycles(ctx, 0xFFFFFFFFu);
-}
-
 struct Figures {
     double median, mean, worst;
 };
@@ -73,7 +65,7 @@ int main(int argc, char** argv)
     GBContext* ctx = run.ctx;
     gbrt_interp_fallback_logging = 0;
     for (int f = 0; f < frames; f++)
-        run_frame(ctx);
+        tambro_run_frame(ctx);
     if (!gb_rewind_enable(ctx, 600, 64ull << 20)) {
         fprintf(stderr, "snapbench: cannot enable rewind\n");
         return 1;
@@ -82,7 +74,7 @@ int main(int argc, char** argv)
     u64 blob_bytes = 0;
     for (int s = 0; s < samples; s++) {
         for (int f = 0; f < 3; f++)
-            run_frame(ctx);
+            tambro_run_frame(ctx);
         double t0 = now_us();
         bool ok = gb_rewind_capture(ctx);
         double t1 = now_us();

@@ -15,6 +15,7 @@
 #include "runtime/gb_snapshot.h"
 #include "runtime/gb_timing.h"
 #include "tests/support/cart_header.h"
+#include "tests/support/rom_run.h"
 
 // A 64 KiB MBC5 cartridge whose program switches the LCD and a square channel on, then loops
 // changing work RAM, cartridge RAM and HRAM.
@@ -69,16 +70,7 @@ GBContext* snap_machine(bool cgb, u8 ram_code, int frames)
     return ctx;
 }
 
-void run_frame(GBContext* ctx)
-{
-    gb_reset_frame(ctx);
-    ctx->stopped = 0;
-    for (int slice = 0; slice < 4; slice++) {
-        gb_run_cycles(ctx, 0xFFFFFFFFu);
-        if (ctx->frame_done || !(ctx->ppu && (ctx->ppu->lcdc & 0x80)))
-            break;
-    }
-}
+void run_frame(GBContext* ctx) { tambro_run_frame(ctx); }
 
 void run_frames(GBContext* ctx, int frames)
 {

@@ -415,6 +415,10 @@ static const std::vector<Refusal>& refusals()
              size_t at = body_offsets(c).ppu + offsetof(GBPpu, scanline_sprite_list_count);
              body_edit(p, b, [at](Bytes& body) { put_le32(&body[at], 11); });
          }},
+        {"LCD cycles toward the current mode near the 32-bit end", [](GBContext* c, Unpacked* p, Bytes* b) {
+             size_t at = body_offsets(c).ppu + offsetof(GBPpu, mode_cycles);
+             body_edit(p, b, [at](Bytes& body) { put_le32(&body[at], 0xFFFFFFF0u); });
+         }},
         {"sound duty position 8", [](GBContext* c, Unpacked* p, Bytes* b) {
              size_t at = body_offsets(c).audio + offsetof(GBAudio, ch1_duty_pos);
              body_edit(p, b, [at](Bytes& body) { body[at] = 8; });

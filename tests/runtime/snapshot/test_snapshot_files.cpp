@@ -1,12 +1,16 @@
-// Save-state files: atomic replacement, size limits, and the rewind ring cleared by a load.
+// Save-state files: atomic replacement, size limits, special files in place of a file, and the
+// rewind ring cleared by a load; the bounded reader of user files.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/gb_atomic_file.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot.h"
 #include "snapshot_support.h"
@@ -147,6 +151,144 @@ TEST(AtomicFile, FailureKeepsTheOldFileAndTellsWhy)
     struct stat st = {};
     ASSERT_EQ(0, stat(folder.c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+
+// What can sit at a path in place of the file: each kind the readers and the writer must meet.
+struct Special {
+    const char* what;
+    bool (*make)(const std::string& path);
+};
+
+const Special kSpecials[] = {
+    {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    {"link to /dev/null", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }},
+};
+
+// Should a call block (a FIFO opened for reading waits for a writer), SIGALRM ends the test
+// program instead of leaving the run waiting.
+struct HangWatchdog {
+    HangWatchdog()
+    {
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);
+    }
+    ~HangWatchdog() { alarm(0); }
+};
+
+TEST(FileRead, OnlyRegularFilesWithinTheBoundsAreRead)
+{
+    TempDir dir;
+    for (const Special& s : kSpecials) {
+        SCOPED_TRACE(s.what);
+        const std::string path = dir.file(("special-" + std::to_string(&s - kSpecials)).c_str());
+        ASSERT_TRUE(s.make(path));
+        u8* data = nullptr;
+        size_t size = 1;
+        HangWatchdog watchdog;
+        EXPECT_EQ(gb_read_regular_file(path.c_str(), 0, 1 << 20, &data, &size), GB_FILE_READ_NOT_REGULAR);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0u);
+        EXPECT_FALSE(gb_regular_file_readable(path.c_str()));
+    }
+    const std::string file = dir.file("ten");
+    ASSERT_TRUE(write_bytes(file, Bytes(10, 7)));
+    struct Bounds {
+        size_t min, max;
+        GBFileRead result;
+    };
+    for (const Bounds& b : {Bounds{10, 10, GB_FILE_READ_OK}, Bounds{0, 9, GB_FILE_READ_SIZE},
+                            Bounds{11, 100, GB_FILE_READ_SIZE}, Bounds{0, 100, GB_FILE_READ_OK}}) {
+        u8* data = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(gb_read_regular_file(file.c_str(), b.min, b.max, &data, &size), b.result) << b.min << ".." << b.max;
+        EXPECT_EQ(size, b.result == GB_FILE_READ_OK ? 10u : 0u);
+        EXPECT_EQ(data != nullptr, b.result == GB_FILE_READ_OK);
+        free(data);
+    }
+    u8* data = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(gb_read_regular_file(dir.file("absent").c_str(), 0, 10, &data, &size), GB_FILE_READ_MISSING);
+    EXPECT_EQ(gb_read_regular_file((file + "/below-a-file").c_str(), 0, 10, &data, &size), GB_FILE_READ_MISSING);
+}
+
+TEST_F(StateFile, SpecialFilesAreRefusedWithoutWaiting)
+{
+    MachineImage before = take_image(ctx);
+    for (const Special& s : kSpecials) {
+        SCOPED_TRACE(s.what);
+        const std::string path = dir.file(("special-" + std::to_string(&s - kSpecials)).c_str());
+        ASSERT_TRUE(s.make(path));
+        HangWatchdog watchdog;
+        EXPECT_FALSE(gb_context_load_state_file(ctx, path.c_str()));
+        EXPECT_TRUE(before == take_image(ctx));
+        // Nor is any of them replaced by a save: a device node stays a device node.
+        struct stat was = {}, now = {};
+        ASSERT_EQ(0, lstat(path.c_str(), &was));
+        EXPECT_FALSE(gb_context_save_state_file(ctx, path.c_str()));
+        ASSERT_EQ(0, lstat(path.c_str(), &now));
+        EXPECT_EQ(was.st_mode, now.st_mode);
+        EXPECT_EQ(was.st_ino, now.st_ino);
+        EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK));
+    }
+}
+
+// A link planted at NAME.tmp is never written through and never removed; a regular file left
+// there by an interrupted write does not block the next one.
+TEST(AtomicFile, TheTemporaryFileIsMadeExclusively)
+{
+    TempDir dir;
+    const std::string target = dir.file("victim");
+    ASSERT_TRUE(write_bytes(target, Bytes(5, 0x11)));
+    const std::string path = dir.file("TAMBRO.sav");
+    struct Plant {
+        const char* what;
+        bool (*make)(const std::string& tmp, const std::string& target);
+    };
+    const Plant plants[] = {
+        {"link to a file", [](const std::string& tmp, const std::string& t) { return symlink(t.c_str(), tmp.c_str()) == 0; }},
+        {"dangling link", [](const std::string& tmp, const std::string& t) {
+             return symlink((t + "-new").c_str(), tmp.c_str()) == 0;
+         }},
+        {"link to a folder", [](const std::string& tmp, const std::string&) { return symlink("/", tmp.c_str()) == 0; }},
+    };
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.what);
+        const std::string tmp = path + ".tmp";
+        ASSERT_TRUE(p.make(tmp, target));
+        char before[512] = {};
+        ASSERT_GT(readlink(tmp.c_str(), before, sizeof before - 1), 0);
+        errno = 0;
+        EXPECT_FALSE(gb_write_file_atomic(path.c_str(), "data", 4));
+        EXPECT_EQ(errno, EEXIST);
+        char after[512] = {};
+        ASSERT_GT(readlink(tmp.c_str(), after, sizeof after - 1), 0) << "the link is still there";
+        EXPECT_STREQ(before, after);
+        Bytes victim;
+        ASSERT_TRUE(read_bytes(target, &victim));
+        EXPECT_EQ(victim, Bytes(5, 0x11));
+        EXPECT_NE(0, access((target + "-new").c_str(), F_OK));
+        EXPECT_NE(0, access(path.c_str(), F_OK));
+        ASSERT_EQ(0, unlink(tmp.c_str()));
+    }
+    ASSERT_TRUE(write_bytes(path + ".tmp", Bytes(3, 0x22)));
+    ASSERT_TRUE(gb_write_file_atomic(path.c_str(), "data", 4));
+    Bytes now;
+    ASSERT_TRUE(read_bytes(path, &now));
+    EXPECT_EQ(now, Bytes({'d', 'a', 't', 'a'}));
+    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK));
+    // A link at NAME itself to a regular file is replaced by the new file, never written through.
+    ASSERT_EQ(0, unlink(path.c_str()));
+    ASSERT_EQ(0, symlink(target.c_str(), path.c_str()));
+    ASSERT_TRUE(gb_write_file_atomic(path.c_str(), "new", 3));
+    Bytes victim;
+    ASSERT_TRUE(read_bytes(target, &victim));
+    EXPECT_EQ(victim, Bytes(5, 0x11));
+    struct stat st = {};
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 } // namespace

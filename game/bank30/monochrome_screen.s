@@ -1,0 +1,53 @@
+; The screen shown on a machine without colour support: one picture in the monochrome palette,
+; then nothing more, for good. The VBlank handler still runs and comes back into the loop.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
+.bank $30
+
+.body $56E0, $570C
+.entry func_30_56e0
+    ; Reached by far jump from the colour start-up with the LCD already off: it is switched
+    ; off again all the same (bit 7 alone), before the picture goes into VRAM, and the view
+    ; starts at the top-left of the map.
+    ld hl, rLCDC
+    res 7, [hl]
+    xor a
+    ldh [rSCY], a
+    ldh [rSCX], a
+.assert $56EA
+.entry func_30_56ea
+    ld a, $E4
+    ldh [rBGP], a
+.assert $56EE
+    ld hl, $4000
+.assert $56F1
+    ld bc, $14A0
+.assert $56F4
+    ld de, $8000
+.assert $56F7
+    call func_0336
+.assert $56FA
+    ld hl, $54A0
+.assert $56FD
+    ld bc, $0240
+.assert $5700
+    ld de, $9800
+.assert $5703
+    call func_0336
+.assert $5706
+    ld a, $91
+.assert $5708
+    ldh [rLCDC], a
+.assert $570A
+.forever:
+    nop
+.assert $570B
+    jr .forever
+.assert $570D
+.endbody
+
+; The picture's tiles and its map.
+.data $4000, $56DF
