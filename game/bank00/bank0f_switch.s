@@ -249,7 +249,7 @@
     ld a, $01
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $5297
+    call func_01_5297
     ld a, $0F
     ld [sA24E], a
     ld [MBC_BANK], a

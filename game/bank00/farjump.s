@@ -23,7 +23,7 @@
     ld a, $01
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $5579
+    jp func_01_5579
 .assert $2CF4
 .endbody
 

@@ -17,7 +17,7 @@
     cp $01
     jr nz, .not_1
     ld a, $01               ; form 1
-    call $461E
+    call func_01_461e
     ld a, $14
     ld [sA470], a
     jp item_form_changed
@@ -26,7 +26,7 @@
     jr nz, item_check_3
 .assert $346B
     ld a, $01               ; form 3, set up in bank 01, which comes back to 0x3475
-    ld hl, $463F
+    ld hl, func_01_463f
     jp func_191a
 .assert $3473
 ; Nothing reaches the two bytes after the far jump.
@@ -39,7 +39,7 @@ item_check_3:
     jr nz, .not_3
     ld a, $02               ; form 2
 .assert $347E
-    call $461E
+    call func_01_461e
     ld a, $14
     ld [sA470], a
     jp item_form_changed

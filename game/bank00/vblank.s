@@ -202,6 +202,6 @@
     ld a, $1A
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $4528
+    jp func_1a_4528
 .assert $2CAE
 .endbody

@@ -9,14 +9,15 @@
 
 .body $56E0, $570C
 .entry func_30_56e0
-    ; Reached by far jump from the colour start-up with the LCD already off: it is switched
-    ; off again all the same (bit 7 alone), before the picture goes into VRAM, and the view
-    ; starts at the top-left of the map.
+    ; Reached by far jump from the colour start-up with the LCD already off: bit 7 is cleared
+    ; all the same, so that the picture goes into VRAM with the LCD off whatever came before.
     ld hl, rLCDC
     res 7, [hl]
-    xor a
-    ldh [rSCY], a
-    ldh [rSCX], a
+    nop
+    nop
+    nop
+    nop
+    nop
 .assert $56EA
 .entry func_30_56ea
     ld a, $E4

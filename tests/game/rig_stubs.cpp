@@ -14,6 +14,10 @@
 // The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
 #define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
 
+// The metasprite drawer's stand-in: each metasprite becomes one entry that holds its parameters.
+#define DRAW_ONE_ENTRY 0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22, 0xF0, 0xBB, \
+                       0x22, 0x7D, LDH_A(0x8D), LD_A(1), 0x21, 0x72, 0x46, JP(0x191A)
+
 template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
 
@@ -65,6 +69,11 @@ const RigStub rig_stubs[] = {
     STUB("func_1dfe", 0x00, 0x1DFE, "vertical check of the scripted move: carry clear (the move may end)", 0x37, 0x3F,
          RET),
     STUB("func_1fd2", 0x00, 0x1FD2, "joypad read (nothing pressed here); returns", RET),
+    // LD A,[hFFB7]; SUB 0x10; AND 0xF8; LD L,A; LD H,0x26; ADD HL,HL; ADD HL,HL (0x9800 + 0x20 * row);
+    // LD A,[hFFB9]; SUB 8; SRL A x3; ADD L; LD L,A; then L, H into 0xA205/0xA206
+    STUB("func_200c", 0x00, 0x200C, "HL = the background-map address of (hFFB7, hFFB9), also in sA205/sA206", 0xF0,
+         0xB7, 0xD6, 0x10, 0xE6, 0xF8, 0x6F, 0x26, 0x26, 0x29, 0x29, 0xF0, 0xB9, 0xD6, 0x08, 0xCB, 0x3F, 0xCB, 0x3F,
+         0xCB, 0x3F, 0x85, 0x6F, 0x7D, LD_MEM_A(0xA205), 0x7C, LD_MEM_A(0xA206), RET),
     STUB("func_207d", 0x00, 0x207D, "sound-driver start: sA24E = 4, bank 4 selected", SELECT_BANK(4), RET),
     // ---- bank 0: event scripts and drawing ----------------------------------------------------
     STUB("func_2062", 0x00, 0x2062, "scroll shadows from the camera; returns", RET),
@@ -78,6 +87,8 @@ const RigStub rig_stubs[] = {
     STUB("func_2a58", 0x00, 0x2A58, "bank 01 selected with sA24E; the player-position effect (none here)", SELECT_BANK(0x01),
          RET),
     STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
+    STUB("func_2aaa", 0x00, 0x2AAA, "one sound-driver frame (the requests are left for the tests to see); bank 0x0F selected",
+         SELECT_BANK(0x0F), RET),
     STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
          LD_MEM_A(0x2100), RET),
     // One sprite at 0xA100 + hFF8D stands for the group: Y = hFFC4, X = hFFC5, tile = the group
@@ -89,9 +100,14 @@ const RigStub rig_stubs[] = {
          0xF0, 0xC7, 0xB0, 0x22, 0x7D, LDH_A(0x8D), RET),
     STUB("func_2b4f", 0x00, 0x2B4F, "stale sprites taken out: sA26E = hFF8D; bank 0x1A mapped on return", 0xF0, 0x8D,
          LD_MEM_A(0xA26E), RET),
+    // select bank A; LD A,[HL+]; LD [DE],A; INC DE; DEC BC; LD A,B; OR C; JR NZ; select bank 0x0F
+    STUB("func_2bfb", 0x00, 0x2BFB, "BC bytes from bank A at HL to DE; bank 0x0F selected, A = 0x0F", LD_MEM_A(0xA24E),
+         LD_MEM_A(0x2100), 0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, SELECT_BANK(0x0F), RET),
     STUB("func_2c61", 0x00, 0x2C61, "bank 01 selected with sA24E; the level's bookkeeping (nothing here)",
          SELECT_BANK(0x01), RET),
     STUB("func_2c82", 0x00, 0x2C82, "bank 01 selected with sA24E; the block effects (none here)", SELECT_BANK(0x01), RET),
+    STUB("func_2cf4", 0x00, 0x2CF4, "bank 01 selected with sA24E, then on to the metasprite drawer 01:5297",
+         SELECT_BANK(0x01), JP(0x5297)),
     STUB("func_2cff", 0x00, 0x2CFF, "bank 01 selected with sA24E; no sprite entries left over", SELECT_BANK(0x01), RET),
     STUB("func_2d0a", 0x00, 0x2D0A, "bank 01 selected with sA24E; the player's sprite (not drawn here)", SELECT_BANK(0x01),
          RET),
@@ -100,6 +116,7 @@ const RigStub rig_stubs[] = {
          0xA1, 0xAF, 0x22, 0x7D, 0xFE, 0xA0, 0x38, 0xF9, RET),
     STUB("func_2d7d", 0x00, 0x2D7D, "player-object contacts (none here); returns", RET),
     // ---- bank 0: upper routines ---------------------------------------------------------------
+    STUB("func_2f72", 0x00, 0x2F72, "no object stands near the block: sA256 = 0", 0xAF, LD_MEM_A(0xA256), RET),
     STUB("func_315c", 0x00, 0x315C, "one step of the dying player's fall; returns", RET),
     STUB("func_319f", 0x00, 0x319F, "in-level update step 18", RET),
     STUB("func_324f", 0x00, 0x324F, "in-level update step 22", RET),
@@ -111,14 +128,6 @@ const RigStub rig_stubs[] = {
     STUB("func_3c9f", 0x00, 0x3C9F, "sA24E = 2, bank 2 selected (the alternative object pass runs and returns)",
          SELECT_BANK(2), RET),
     // ---- other banks ----------------------------------------------------------------------------
-    // LD [sA216],A; LD A,7; LDH [hFFF8],A
-    STUB("func_01_461e", 0x01, 0x461E, "the form in A stored in sA216; colour request 7", LD_MEM_A(0xA216), LD_A(7),
-         LDH_A(0xF8), RET),
-    // form 3; sA21A = (sA21A AND 0xF0) + 1; sound 0x14; colour request 7; JP 0x3475
-    STUB("func_01_463f", 0x01, 0x463F, "form 3, sound 0x14, colour request 7, back to 0x3475", LD_A(3),
-         LD_MEM_A(0xA216), LD_A_MEM(0xA21A), 0xE6, 0xF0, 0x3C, LD_MEM_A(0xA21A), LD_A(0x14), LD_MEM_A(0xA470), LD_A(7),
-         LDH_A(0xF8), JP(0x3475)),
-    STUB("func_01_5297", 0x01, 0x5297, "metasprite drawer (nothing drawn here); returns", RET),
     STUB("func_02_4000", 0x02, 0x4000, "object update (no object here); returns", RET),
     STUB("func_02_7500", 0x02, 0x7500, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)", LD_A(8),
          0x21, 0x5A, 0x26, JP(0x191A)),
@@ -126,10 +135,79 @@ const RigStub rig_stubs[] = {
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_4884", 0x0C, 0x4884, "flag sprites of the game-over screen (none drawn here); returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
+    STUB("func_0f_50ff", 0x0F, 0x50FF, "scene loader: its chain stores sub-mode 2 and returns", LD_A(2),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_5208", 0x0F, 0x5208, "scene loader: its chain stores sub-mode 1 and returns", LD_A(1),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_5371", 0x0F, 0x5371, "scene loader: its chain stores sub-mode 3 and returns", LD_A(3),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_549f", 0x0F, 0x549F, "scene loader: its chain stores sub-mode 4 and returns", LD_A(4),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_561f", 0x0F, 0x561F, "scene loader: its chain stores sub-mode 5 and returns", LD_A(5),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_56eb", 0x0F, 0x56EB, "scene loader: its chain stores sub-mode 7 and returns", LD_A(7),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_579a", 0x0F, 0x579A, "scene loader: its chain stores sub-mode 6 and returns", LD_A(6),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_5880", 0x0F, 0x5880, "scene loader: its chain stores sub-mode 8 and returns", LD_A(8),
+         LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_58e6", 0x0F, 0x58E6, "one frame of the scene of sub-mode 1; returns", RET),
+    STUB("func_0f_5a2d", 0x0F, 0x5A2D, "one frame of the scene of sub-mode 2; returns", RET),
+    STUB("func_0f_5b12", 0x0F, 0x5B12, "one frame of the scene of sub-mode 3; returns", RET),
+    STUB("func_0f_5b40", 0x0F, 0x5B40, "one frame of the scene of sub-mode 4; returns", RET),
+    STUB("func_0f_5d8c", 0x0F, 0x5D8C, "one frame of the scene of sub-mode 8; returns", RET),
+    STUB("func_0f_5dc3", 0x0F, 0x5DC3, "one frame of the scene of sub-mode 9; returns", RET),
+    STUB("func_0f_5dc7", 0x0F, 0x5DC7, "one frame of the scene of sub-mode 0x0A; returns", RET),
+    STUB("func_0f_5dcb", 0x0F, 0x5DCB, "one frame of the scene of sub-mode 0x0B; returns", RET),
+    STUB("func_0f_5dcf", 0x0F, 0x5DCF, "one frame of the scene of sub-mode 0x0C; returns", RET),
+    STUB("func_0f_5dd3", 0x0F, 0x5DD3, "one frame of the scene of sub-mode 5; returns", RET),
+    STUB("func_0f_5ec7", 0x0F, 0x5EC7, "one frame of the scene of sub-mode 6; returns", RET),
+    STUB("func_0f_5fe8", 0x0F, 0x5FE8, "one frame of the scene of sub-mode 7; returns", RET),
+    STUB("func_0f_61d7", 0x0F, 0x61D7, "direction test: A = 0xFF (no held direction barred)", LD_A(0xFF), RET),
+    STUB("func_0f_62a2", 0x0F, 0x62A2, "the screen's sprite records and tile blocks; returns", RET),
+    STUB("func_0f_62f7", 0x0F, 0x62F7, "walk-out in direction A (kept in sA786); the screen dark on return", LD_MEM_A(0xA786),
+         RET),
+    STUB("func_0f_63ba", 0x0F, 0x63BA, "walk-in in direction A (kept in sA786); the screen shown on return", LD_MEM_A(0xA786),
+         RET),
+    STUB("func_0f_69fb", 0x0F, 0x69FB, "fade-out and background cleared; returns", RET),
+    STUB("func_0f_6a9a", 0x0F, 0x6A9A, "fade-in; returns with interrupts enabled", 0xFB, RET),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
+    // POP HL; the tiles at HL, HL + 1, HL + 0x20, HL + 0x21 (DE = 0x1F); A = 1, HL = 0x59DF, far jump
+    STUB("func_24_7b03", 0x24, 0x7B03, "pops the block's map address, tiles 0xF4-0xF7 there; back to 01:59DF", 0xE1,
+         LD_A(0xF4), 0x22, 0x3C, 0x77, 0x19, 0x3C, 0x22, 0x3C, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
+    STUB("func_24_7b43", 0x24, 0x7B43, "pops the block's map address, tile 0xFF four times; back to 01:59DF", 0xE1,
+         LD_A(0xFF), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
+    STUB("func_24_7b80", 0x24, 0x7B80, "pops the block's map address, tile 0x7F four times; back to 01:59DF", 0xE1,
+         LD_A(0x7F), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
+    // POP AF; ADD 0x62; LDH [hFFC4],A; LD [sA23B],A; XOR A; LDH [hFFC7],A; A = 1, HL = 0x54D8, far jump
+    STUB("func_26_6b00", 0x26, 0x6B00, "the player's screen Y (pushed A + 0x62) in hFFC4 and sA23B, hFFC7 = 0; back to "
+         "01:54D8", 0xF1, 0xC6, 0x62, LDH_A(0xC4), LD_MEM_A(0xA23B), 0xAF, LDH_A(0xC7), LD_A(1), 0x21, 0xD8, 0x54,
+         JP(0x191A)),
+    STUB("func_0f_6b6a", 0x0F, 0x6B6A, "sA7A0 = A; returns (the colour toggle on Select is not taken)", LD_MEM_A(0xA7A0), RET),
+    STUB("func_0f_6b83", 0x0F, 0x6B83, "sprite 4 left as it is; sprites 0-3 placed through 0F:49B5", JP(0x49B5)),
+    // DI; the view position hFFB9, hFFBA, hFFB7, hFFB8 into sA680-sA683
+    STUB("func_0f_6d4c", 0x0F, 0x6D4C, "map view: sA680-sA683 follow the view position; interrupts disabled", 0xF3, 0xF0,
+         0xB9, LD_MEM_A(0xA680), 0xF0, 0xBA, LD_MEM_A(0xA681), 0xF0, 0xB7, LD_MEM_A(0xA682), 0xF0, 0xB8,
+         LD_MEM_A(0xA683), RET),
+    STUB("func_0f_6ea4", 0x0F, 0x6EA4, "position record of sA840 (view and cursor left as they are); interrupts disabled",
+         0xF3, RET),
+    STUB("func_0f_6f2b", 0x0F, 0x6F2B, "the next screen set up; game state 0x0C", LD_A(0x0C), LDH_A(0x9B), RET),
+    STUB("func_0f_7156", 0x0F, 0x7156, "overview shown: sA690, sA789 and sA68B cleared", 0xAF, LD_MEM_A(0xA690),
+         LD_MEM_A(0xA789), LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_7307", 0x0F, 0x7307, "music off, LCD off, the paid screen's colours; returns", RET),
+    STUB("func_0f_735a", 0x0F, 0x735A, "the paid screen's form sprite; returns", RET),
+    STUB("func_0f_738f", 0x0F, 0x738F, "price check: A = 0 (paid; the counter is left as it is)", 0xAF, RET),
+    STUB("func_0f_7495", 0x0F, 0x7495, "song 0x15 and sound effect 5 requested; returns", RET),
+    STUB("func_0f_78ad", 0x0F, 0x78AD, "palettes and fade-in; returns", RET),
+    STUB("func_18_4028", 0x18, 0x4028, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
+    STUB("func_18_4512", 0x18, 0x4512, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
     STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
     STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
          0xFC, 0x29, JP(0x191A)),
+    // LDH A,[hFF8D]; LD L,A; LD H,0xA1; Y, X, number, hFFBB; LD A,L; LDH [hFF8D],A; A = 1, HL = 0x4672, far jump
+    STUB("func_2c_5d62", 0x2C, 0x5D62, "one entry (Y, X, metasprite number, hFFBB) for the metasprite; back through "
+         "01:4672", DRAW_ONE_ENTRY),
+    STUB("func_2d_5e16", 0x2D, 0x5E16, "the drawer's second copy, as 2C:5D62", DRAW_ONE_ENTRY),
     STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     // BC = 0x0050, HL = 0x7800, DE = 0x8E80

@@ -8,7 +8,8 @@
 namespace {
 
 constexpr u16 kGameOverEnd = 0x27E5, kState7 = 0x287E, kState7Bank = 0x2880, kCheck = 0x28EC, kWrite = 0x2934;
-constexpr u16 kFlagSprites = 0x4884, kDrawer = 0x5297, kSpriteTail = 0x2CFF; // stubs, banks 0x0C, 0x01, 0
+// The flag sprites (bank 0x0C, stub), the metasprite drawer (bank 0x01, watched), the sprite tail.
+constexpr u16 kFlagSprites = 0x4884, kDrawer = 0x5297, kSpriteTail = 0x2CFF;
 
 const u16 kFlagBytes[6] = {sA84D, sA851, sA865, sA85F, sA859, sA856}; // bits 5 .. 0 of sA2B5
 const u8 kMarker[4] = {0x12, 0x34, 0x56, 0x78};
@@ -150,10 +151,16 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
                             if (sprite)
                                 want.push_back({kDrawer, 0x01});
                             want.push_back({kSpriteTail, (u8)(sprite ? 0x01 : 0x0C)}); // the bank at the call
-                            EXPECT_EQ(rig_calls(m), want);
+                            std::vector<RigCall> seen;
+                            for (const RigCall& call : rig_calls(m))
+                                if (call.addr == kFlagSprites || call.addr == kDrawer || call.addr == kSpriteTail)
+                                    seen.push_back(call);
+                            EXPECT_EQ(seen, want);
                         }});
     }
+    rig_watch(kDrawer);
     rig_run_cases(rig_game_cart(), rows);
+    rig_clear_hooks();
 }
 
 // ---- the save records ---------------------------------------------------------------------------------

@@ -115,6 +115,37 @@ TEST(ClosingRaster, WaveBandRewritesScxLineByLine)
     }
 }
 
+TEST(ClosingRaster, WaveBandStartsAtTheLineTheSoundTickLeftItOn)
+{
+    // A sound tick that lasts until line 0x20: the wait for line 0x10 passes at once.
+    RigCart cart = closing_cartridge();
+    rig_stub(&cart, 0x00, kSoundTick, {0xFA, 0x44, 0xFF, 0xFE, 0x20, 0x38, 0xF9, 0xC9});
+    std::vector<Seen> seen = run_seen(cart, [](GBContext* m) {
+        closing_machine_setup(m);
+        rig_select_bank(m, 0x1A);
+        rig_poke(m, sA2DF, 0x40);
+        rig_poke(m, hFF97, 0x24);
+    }, 0x4400);
+    // The top wait, the tick's reads up to line 0x20, then the band's own first-line test.
+    size_t i = 0;
+    while (i < seen.size() && !(seen[i].reg == rLY && seen[i].ly < 0x0C))
+        i++;
+    while (i < seen.size() && !(seen[i].reg == rLY && seen[i].ly >= 0x20))
+        i++;
+    i++;
+    while (i < seen.size() && seen[i].reg != rLY)
+        i++;
+    ASSERT_LT(i, seen.size());
+    const u8 first = seen[i].ly;
+    EXPECT_GE(first, 0x20);
+    EXPECT_LE(first, 0x21);
+    std::vector<u8> lines = band_lines(seen, i + 1, (0x24 & 0x3C) >> 2, 0x40);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(lines.front(), first);
+    EXPECT_LE(lines.front(), first + 1);
+    expect_every_line(lines, lines.front(), 0x40);
+}
+
 TEST(ClosingRaster, TextPageSplitsAtLine6FAndWavesTheBand)
 {
     RigCart cart = closing_cartridge();

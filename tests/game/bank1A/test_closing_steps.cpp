@@ -100,6 +100,8 @@ TEST(ClosingSteps, WaitsAndCompletions)
         step("42BA: done, the band closed", 0x42BA,
              countdown(0) + V{{sA2E1, 0x20}, {sA2DF, 0x50}},
              V{{sA2DD, 6}, {sA2E1, 0x21}, {sA2DF, 0x0D}} + countdown(0x0020), {kDraw, kSoundTick}),
+        step("42EE: the countdown runs", 0x42EE, countdown(0x0001), V{{sA2DD, 5}} + countdown(0x0001),
+             {kDraw, kSoundTick}),
         step("42EE: done", 0x42EE, countdown(0), V{{sA2DD, 6}} + countdown(0x0080), {kDraw, kSoundTick}),
         step("4398: closes on an odd frame and is done at 0x0D", 0x4398, {{sA2DF, 0x0E}, {hFF97, 1}},
              V{{sA2DD, 6}, {sA2DF, 0x0D}} + countdown(0x00C0), kTickOnly),
@@ -109,6 +111,10 @@ TEST(ClosingSteps, WaitsAndCompletions)
              kTickOnly),
         step("43BD: opens on an odd frame", 0x43BD, {{sA2DF, 0x20}, {hFF97, 1}}, {{sA2DD, 5}, {sA2DF, 0x21}},
              kTickOnly),
+        // Above 0x8B the band ends on a line of the bottom lines or VBlank (0x99 at most, or the
+        // band never ends) and the line moves away from 0x8B: a full turn ahead.
+        step("43BD: above 0x8B it moves on past it", 0x43BD, {{sA2DF, 0x8C}, {hFF97, 3}},
+             {{sA2DD, 5}, {sA2DF, 0x8D}, {sA248, 0}}, kTickOnly),
         step("43BD: at 0x8B the map is queued over a pending copy", 0x43BD,
              V{{sA2DF, 0x8A}, {hFF97, 1}, {sA2DD, 3}} + queue(0x10, 0x6000, 0x8800, 0x1000),
              V{{sA2DD, 4}, {sA2DF, 0x8B}} + queue(0x1A, 0x5096, 0x9800, 0x0400), kTickOnly),
@@ -258,6 +264,16 @@ TEST(ClosingText, PageStepAndFinalStep)
         step("no wave: the rows left are not looked at", 0x409E,
              countdown(0x0080) + V{{sA2D6, 2}, {sA2D8, 0xFF}}, {{sA2DD, 6}, {sA2D6, 2}}, groups,
              split),
+        // The band waves exactly while the countdown's low byte is 0xE0-0xFF or 0x00-0x1F: then the
+        // page still printing holds the step; otherwise the end of the text moves it on.
+        step("0x1F: the band waves", 0x409E, countdown(0x001F) + V{{sA2D6, 1}, {sA2D8, 0xFF}}, {{sA2DD, 5}},
+             groups, split),
+        step("0x20: no wave", 0x409E, countdown(0x0020) + V{{sA2D6, 1}, {sA2D8, 0xFF}}, {{sA2DD, 6}}, groups,
+             split),
+        step("0xDF: no wave", 0x409E, countdown(0x01DF) + V{{sA2D6, 1}, {sA2D8, 0xFF}}, {{sA2DD, 6}}, groups,
+             split),
+        step("0xE0: the band waves", 0x409E, countdown(0x00E0) + V{{sA2D6, 1}, {sA2D8, 0xFF}}, {{sA2DD, 5}},
+             groups, split),
         step("the final step keeps the split and never advances", 0x4267,
              countdown(0) + V{{sA2D6, 0}, {sA2D8, 0xFF}}, {{sA2DD, 5}, {sA2D6, 0}}, groups, split),
     });

@@ -126,6 +126,46 @@ TEST(BgMapQueue, DrawsEveryBlockWithItsAttributes)
     }
 }
 
+TEST(BgMapQueue, MasksKeepBlocksAtTheMapsEndInTheFirstMap)
+{
+    // Blocks the writers never queue (odd cells at the map's end): the tile writes wrap from
+    // 0x9C00 to 0x9800 by the three masks, and the attributes go from the bottom-right cell minus
+    // 0x21 without a mask.
+    RigCart cart = rig_game_cart();
+    struct Case {
+        const char* name;
+        u16 addr;
+        u16 tiles[4];      // where the four tiles land
+        u16 attributes[4]; // where their attributes land in VRAM bank 1
+    };
+    const Case cases[] = {
+        {"0x9BFF: the top-right tile wraps", 0x9BFF, {0x9BFF, 0x9800, 0x981F, 0x9820}, {0x97FF, 0x9800, 0x981F, 0x9820}},
+        {"0x9BE1: the lower row wraps", 0x9BE1, {0x9BE1, 0x9BE2, 0x9801, 0x9802}, {0x97E1, 0x97E2, 0x9801, 0x9802}},
+        {"0x9BDF: the bottom-right tile wraps", 0x9BDF, {0x9BDF, 0x9BE0, 0x9BFF, 0x9800}, {0x97DF, 0x97E0, 0x97FF, 0x9800}},
+    };
+    const u8 tiles[4] = {0x41, 0x42, 0x43, 0x44};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            queued({{c.addr, {tiles[0], tiles[1], tiles[2], tiles[3]}}}, 0, false)(m);
+            for (u16 a = 0x1780; a < 0x1800; a++)
+                m->vram[a] = m->vram[0x2000 + a] = 0xEE;
+            for (u16 a = 0x1C00; a < 0x1C40; a++)
+                m->vram[a] = m->vram[0x2000 + a] = 0xEE;
+        }, kDrain);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(vram0(ctx, c.tiles[i]), tiles[i]) << std::hex << c.tiles[i];
+            EXPECT_EQ(vram1(ctx, c.attributes[i]), attribute(tiles[i])) << std::hex << c.attributes[i];
+        }
+        for (u16 a = 0x9C00; a < 0x9C40; a++) {
+            ASSERT_EQ(vram0(ctx, a), 0xEE) << std::hex << a; // nothing past the first map
+            ASSERT_EQ(vram1(ctx, a), 0xEE) << std::hex << a;
+        }
+        EXPECT_EQ(ctx->vram_bank, 0);
+        gb_context_destroy(ctx);
+    }
+}
+
 TEST(BgMapQueue, EndsAtAHighByteOfZero)
 {
     RigCart cart = rig_game_cart();

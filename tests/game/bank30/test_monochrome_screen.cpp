@@ -36,7 +36,9 @@ GBContext* state_0_machine(const RigCart& cart, bool monochrome, u8 key1_armed)
             m->vram[a - 0x8000] = 0xFF; // as the reset left both maps
         rig_poke(m, hFFF8, 0);
         rig_poke(m, hFFF6, 0x44);
+        rig_poke(m, hFFF7, 0x45);
         rig_poke(m, sA1DC, 0x12);
+        rig_poke(m, sA1DE, 0x13);
         m->wram[0x2000 + 0x300] = 0x99;
     });
     return ctx;
@@ -56,7 +58,9 @@ void expect_the_screen(GBContext* ctx)
     // Nothing of the colour start-up was written, and the far call never returns.
     EXPECT_EQ(rig_peek(ctx, hFFF8), 0);
     EXPECT_EQ(rig_peek(ctx, hFFF6), 0x44);
+    EXPECT_EQ(rig_peek(ctx, hFFF7), 0x45);
     EXPECT_EQ(rig_peek(ctx, sA1DC), 0x12);
+    EXPECT_EQ(rig_peek(ctx, sA1DE), 0x13);
     EXPECT_EQ(ctx->wram[0x2000 + 0x300], 0x99);
     EXPECT_EQ(ctx->cgb_double_speed, 0);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x30);
@@ -87,6 +91,26 @@ TEST(MonochromeScreen, ShownWhereTheColourTestFails)
         EXPECT_EQ(rig_unexplained_fallbacks(ctx), "");
         gb_context_destroy(ctx);
     }
+}
+
+TEST(MonochromeScreen, SwitchesTheLcdOffBeforeItsCopies)
+{
+    // Entered with the LCD on: every byte of the picture still reaches VRAM.
+    RigCart cart = screen_cartridge();
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        rig_select_bank(m, 0x30);
+        rig_set(m, {rLCDC, 0x91});
+        rig_set(m, {rIE, 0x00});
+        m->ime = 0;
+    });
+    ASSERT_TRUE(rig_run_to(ctx, kScreen, kLoop)) << std::hex << ctx->pc;
+    for (u16 i = 0; i < 0x14A0; i++)
+        ASSERT_EQ(ctx->vram[i], pattern((u16)(0x4000 + i))) << i;
+    for (u16 i = 0; i < 0x240; i++)
+        ASSERT_EQ(ctx->vram[0x1800 + i], pattern((u16)(0x54A0 + i))) << i;
+    EXPECT_EQ(rig_peek(ctx, rLCDC), 0x91);
+    EXPECT_EQ(rig_unexplained_fallbacks(ctx), "");
+    gb_context_destroy(ctx);
 }
 
 // Returns from the VBlank interrupt at once.

@@ -1,0 +1,599 @@
+// The cursor handler of the map screens, one frame at a time: the presses it makes at cursor
+// positions and the gates behind them, the step back, walks started along the paths, the
+// fixed walk, free scrolling, the entries into the scene and paid screens, and the exits back
+// to the overview.
+#include <gtest/gtest.h>
+
+#include "map_fixture.h"
+#include "runtime/gb_bus.h"
+
+using namespace map;
+
+namespace {
+
+// Scratch bytes where the tests' own stubs note what they were given.
+constexpr u16 kNote = 0xBF00;
+
+// Paths of bank 0x18 used below: each is one or two steps, a 0 and the destination.
+constexpr u16 kPathA = 0x6000, kPathB = 0x6010, kPathFast = 0x6020;
+
+RigCart cursor_cart()
+{
+    RigCart cart = rig_game_cart();
+    rig_table(&cart, 0x0F, kLocations, table_of(kPositionCount, 0xFE, {{0x40, 0x12}, {0x41, 0x13}, {0x42, 0xFF}}));
+    rig_table(&cart, 0x0F, kNeeds, table_of(kLocationCount, 0x00, {{0x12, 0x05}, {0x13, 0x06}}));
+    rig_table(&cart, 0x0F, kBackPress, table_of(kLocationCount, 0x00, {{0x12, 0x20}, {0x13, 0x80}}));
+    rig_table(&cart, 0x18, kPathA, {0x21, 0x01, 0x00, 0x07});
+    rig_table(&cart, 0x18, kPathB, {0x02, 0x00, 0x08});
+    rig_table(&cart, 0x18, kPathFast, {0x11, 0x00, 0x09});
+    rig_table(&cart, 0x18, kFixedPath, {0x08, 0x00, 0x0D});
+    return cart;
+}
+
+// A standing figure on a scene screen, the step back and the entry flag out of the way.
+void standing(GBContext* m, u8 position, u8 sub_mode)
+{
+    rig_select_bank(m, 0x0F);
+    rig_poke(m, sA840, position);
+    rig_poke(m, sA68B, sub_mode);
+    rig_poke(m, sA690, 0x00);
+    rig_poke(m, sA224, 0xFF);
+    rig_poke(m, sA878, 0x00);
+    rig_poke(m, sA789, 0x00);
+}
+
+// ---- the presses of single positions ---------------------------------------------------------
+
+TEST(PressInjection, PlainPressesReplaceWhatWasPressed)
+{
+    const std::pair<u16, u8> presses[] = {{0x429A, 0x10}, {0x42A0, 0x20}, {0x42A6, 0x80}, {0x42AC, 0x40}, {0x42B2, 0x08}};
+    std::vector<RigCase> cases;
+    for (const auto& [entry, press] : presses)
+        cases.push_back({"press", entry, {{RIG_ROM_BANK, 0x0F}, {hFF81, 0x0F}, {RIG_B, 0x5B}}, {{hFF81, press}, {RIG_B, 0x5B}}});
+    rig_run_cases(rig_game_cart(), cases);
+}
+
+TEST(PressInjection, GatesOpenWithTheirProgressBits)
+{
+    constexpr u16 k35 = 0x42B8, k32 = 0x42E7, k6A = 0x42FE;
+    rig_run_cases(rig_game_cart(), {
+        {"0x35 Right, open", k35, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x10}, {sA855, 0x80}},
+         {{sA840, 0x36}, {hFF81, 0x10}}},
+        {"0x35 Right, closed", k35, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x10}, {sA855, 0x7F}, {sA86B, 0x80}},
+         {{sA840, 0x35}, {hFF81, 0x10}}},
+        {"0x35 Right and Left, right closed: Left not looked at", k35,
+         {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x30}, {sA855, 0x00}, {sA86B, 0x80}}, {{sA840, 0x35}, {hFF81, 0x30}}},
+        {"0x35 Right and Left, right open: Left dropped", k35,
+         {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x31}, {sA855, 0x80}, {sA86B, 0x80}}, {{sA840, 0x36}, {hFF81, 0x10}}},
+        {"0x35 Left, open", k35, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x21}, {sA86B, 0x80}},
+         {{sA840, 0x37}, {hFF81, 0x20}}},
+        {"0x35 Left, closed", k35, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x21}, {sA86B, 0x7F}, {sA855, 0x80}},
+         {{sA840, 0x35}, {hFF81, 0x21}}},
+        {"0x35 Up", k35, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x35}, {hFF81, 0x40}, {sA855, 0x80}, {sA86B, 0x80}},
+         {{sA840, 0x35}, {hFF81, 0x40}}},
+        {"0x32 Up, bit 0", k32, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x32}, {hFF81, 0x48}, {sA853, 0x01}},
+         {{sA840, 0x39}, {hFF81, 0x40}}},
+        {"0x32 Up, bit 7 only", k32, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x32}, {hFF81, 0x40}, {sA853, 0xFE}},
+         {{sA840, 0x32}, {hFF81, 0x40}}},
+        {"0x32 Down", k32, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x32}, {hFF81, 0x80}, {sA853, 0x01}},
+         {{sA840, 0x32}, {hFF81, 0x80}}},
+        {"0x6A Right, open", k6A, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x6A}, {hFF81, 0x11}, {sA86B, 0x80}},
+         {{sA840, 0x6C}, {hFF81, 0x10}}},
+        {"0x6A Right, closed", k6A, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x6A}, {hFF81, 0x10}, {sA86B, 0x00}},
+         {{sA840, 0x6A}, {hFF81, 0x10}}},
+        {"0x6A Left", k6A, {{RIG_ROM_BANK, 0x0F}, {sA840, 0x6A}, {hFF81, 0x20}, {sA86B, 0x80}},
+         {{sA840, 0x6A}, {hFF81, 0x20}}},
+    });
+}
+
+TEST(PressInjection, StepBackOncePerArrivalWhileTheNeededLocationIsNotDone)
+{
+    // Position 0x40: location 0x12, which needs location 5 (byte 0xA84D) and presses Left.
+    // Position 0x42: a location number of 0xFF (none).
+    auto run = [](const char* name, std::vector<RigVal> set, std::vector<RigVal> expect) {
+        set.insert(set.begin(), {{RIG_ROM_BANK, 0x0F}, {hFF81, 0x01}, {RIG_C, 0x3C}});
+        expect.push_back({RIG_C, 0x3C});
+        return RigCase{name, kStepBack, set, expect};
+    };
+    rig_run_cases(cursor_cart(), {
+        run("needed location not done", {{sA840, 0x40}, {sA84D, 0x7F}}, {{hFF81, 0x20}, {sA224, 0xFF}}),
+        run("needed location done", {{sA840, 0x40}, {sA84D, 0x80}}, {{hFF81, 0x01}, {sA224, 0xFF}}),
+        run("second location, its own press", {{sA840, 0x41}, {sA84E, 0x00}}, {{hFF81, 0x80}, {sA224, 0xFF}}),
+        run("position of no location", {{sA840, 0x42}}, {{hFF81, 0x01}, {sA224, 0xFF}}),
+        run("position marked 0xFE", {{sA840, 0x43}}, {{hFF81, 0x01}, {sA224, 0xFF}}),
+        run("already checked", {{sA840, 0x40}, {sA224, 0x01}}, {{hFF81, 0x01}, {sA224, 0x01}}),
+        run("figure walking", {{sA840, 0x40}, {sA690, 0xFF}}, {{hFF81, 0x01}, {sA224, 0x00}}),
+    });
+}
+
+// ---- one frame of the cursor handler ----------------------------------------------------------
+
+TEST(CursorHandler, PositionsPressOnByThemselves)
+{
+    const std::pair<u8, u8> rows[] = {
+        {0x14, 0x40}, {0x17, 0x20}, {0x4B, 0x80}, {0x2C, 0x80}, {0x2F, 0x40}, {0x31, 0x80}, {0x38, 0x80}, {0x2E, 0x40},
+        {0x6B, 0x40}, {0x47, 0x40}, {0x65, 0x20}, {0x45, 0x20}, {0x27, 0x20}, {0x67, 0x08}, {0x5B, 0x08}, {0x5A, 0x40},
+        {0x68, 0x10}, {0x25, 0x10}, {0x6C, 0x10}, {0x43, 0x10}, {0x79, 0x10}, {0x69, 0x80}, {0x73, 0x20}, {0x72, 0x10},
+        {0x3F, 0x10}, {0x75, 0x10}, {0x11, 0x08}, {0x02, 0x08}, {0x0C, 0x08}, {0x0B, 0x08}, {0x09, 0x08}, {0x06, 0x08},
+        {0x64, 0x10}, {0x15, 0x08}, {0x0D, 0x08}, {0x7A, 0x02},
+    };
+    RigCart cart = cursor_cart();
+    for (const auto& [position, press] : rows) {
+        SCOPED_TRACE(position);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, position, 2); // no entries on this screen; no paths anywhere
+            rig_poke(m, hFF81, 0x02);
+        }, kCursor);
+        EXPECT_EQ(rig_peek(ctx, hFF81), press);
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(CursorHandler, AMovedCursorMeetsTheRowsOfItsNewPosition)
+{
+    // 0x6A opens to 0x6C on Right, and 0x6C presses Right again: the walk starts on 0x6C's path.
+    RigCart cart = cursor_cart();
+    place_paths(&cart, {{0x6A, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0x6C, kPathA, 0xFFFF, 0xFFFF, 0xFFFF}});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x6A, 4);
+        rig_poke(m, sA86B, 0x80);
+        rig_poke(m, hFF81, 0x10);
+    }, kCursor);
+    EXPECT_EQ(rig_peek(ctx, sA840), 0x6C);
+    EXPECT_EQ(rig_peek(ctx, hFF81), 0x10);
+    EXPECT_EQ(rig_peek16(ctx, sA692), kPathA);
+    EXPECT_EQ(rig_peek(ctx, sA690), 0xFF);
+    gb_context_destroy(ctx);
+}
+
+struct WalkStartCase {
+    const char* name;
+    u8 press;
+    u16 right, left, up, down;
+    u16 path;       // 0: no walk
+    u8 code, steps; // the first code and the frames left after this frame's step
+};
+
+TEST(CursorHandler, NewDirectionStartsAWalkAlongThePathOfThatDirection)
+{
+    const WalkStartCase cases[] = {
+        {"right", 0x10, kPathA, 0xFFFF, 0xFFFF, 0xFFFF, kPathA, 0x21, 8},
+        {"left before right", 0x30, kPathA, kPathB, 0xFFFF, 0xFFFF, kPathB, 0x02, 8},
+        {"no path left: no walk, whatever the right", 0x30, kPathA, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0},
+        {"up before down and right", 0xD0, kPathA, 0xFFFF, kPathFast, kPathB, kPathFast, 0x11, 4},
+        {"down before right", 0x90, kPathA, 0xFFFF, 0xFFFF, kPathB, kPathB, 0x02, 8},
+        {"no path down", 0x80, kPathA, kPathA, kPathA, 0xFFFF, 0, 0, 0},
+        {"a pointer of 0x..FF is a path", 0x10, 0x60FF, 0xFFFF, 0xFFFF, 0xFFFF, 0x60FF, 0x02, 8},
+    };
+    for (const WalkStartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigCart cart = cursor_cart();
+        rig_table(&cart, 0x18, 0x60FF, {0x02, 0x00, 0x0A});
+        place_paths(&cart, {{0x05, c.right, c.left, c.up, c.down}});
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, 0x05, 0);
+            rig_poke(m, hFF81, c.press);
+            rig_poke(m, sA694, 0x33);
+            rig_poke(m, sA842, 0x40);
+        }, kCursor);
+        if (c.path) {
+            EXPECT_EQ(rig_peek(ctx, sA690), 0xFF);
+            EXPECT_EQ(rig_peek16(ctx, sA692), c.path);
+            EXPECT_EQ(rig_peek(ctx, sA844), c.code);
+            EXPECT_EQ(rig_peek(ctx, sA694), c.steps);
+        } else {
+            EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
+            EXPECT_EQ(rig_peek(ctx, sA694), 8); // the standing step
+            EXPECT_EQ(rig_peek(ctx, sA842), 0x40);
+        }
+        EXPECT_EQ(ctx->rom_bank, 0x0F);
+        EXPECT_EQ(ctx->ime, 1);
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(CursorHandler, WalkingFigureIsLeftToTheWalkStep)
+{
+    RigCart cart = cursor_cart();
+    place_paths(&cart, {{0x05, kPathA, kPathA, kPathA, kPathA}});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x05, 0);
+        rig_poke(m, sA690, 0xFF);
+        rig_poke16(m, sA692, kPathB);
+        rig_poke(m, sA694, 0x05);
+        rig_poke(m, sA844, 0x01);
+        rig_poke(m, sA842, 0x40);
+        rig_poke(m, hFF81, 0x19); // A, Start and Right: nothing but the walk
+    }, kCursor);
+    EXPECT_EQ(rig_peek16(ctx, sA692), kPathB);
+    EXPECT_EQ(rig_peek(ctx, sA694), 4);
+    EXPECT_EQ(rig_peek(ctx, sA842), 0x41);
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kSpriteFour})); // no direction test, no colour toggle
+    gb_context_destroy(ctx);
+}
+
+struct FixedWalkCase {
+    const char* name;
+    u8 position, press;
+    bool walks;
+};
+
+TEST(CursorHandler, FixedWalkOnAOrStartAlone)
+{
+    const FixedWalkCase cases[] = {
+        {"0x1E, A", 0x1E, 0x01, true},
+        {"0x1E, Start", 0x1E, 0x08, true},
+        {"0x1E, A and Right", 0x1E, 0x11, false},
+        {"0x1E, A and Select", 0x1E, 0x05, false},
+        {"0x1E, A and B", 0x1E, 0x03, false},
+        {"0x1E, nothing", 0x1E, 0x00, false},
+        {"0x0C presses Start itself", 0x0C, 0x10, true},
+    };
+    RigCart cart = cursor_cart();
+    for (const FixedWalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, c.position, 1);
+            rig_poke(m, hFF81, c.press);
+            rig_poke(m, sA468, 0x00);
+        }, kCursor);
+        EXPECT_EQ(rig_peek(ctx, sA789), c.walks ? 1 : 0);
+        EXPECT_EQ(rig_peek(ctx, sA468), c.walks ? 0x19 : 0x00);
+        EXPECT_EQ(rig_peek(ctx, sA690), c.walks ? 0xFF : 0x00);
+        if (c.walks) {
+            EXPECT_EQ(rig_peek16(ctx, sA692), kFixedPath);
+            EXPECT_EQ(rig_peek(ctx, sA844), 0x08);
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(CursorHandler, NoWalkWhereTheDirectionTestBarsTheHeldDirection)
+{
+    // The direction test answers 0: the frame goes on at the presses of 0x15 and 0x0D and the
+    // entries; a walk that the press would start does not start.
+    RigCart cart = cursor_cart();
+    rig_stub(&cart, 0x0F, kDirectionTest, {0xAF, 0xC9});
+    place_paths(&cart, {{0x1E, kPathA, kPathA, kPathA, kPathA}});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x1E, 1);
+        rig_poke(m, hFF81, 0x11);
+    }, kCursor);
+    EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
+    EXPECT_EQ(rig_peek(ctx, sA789), 0x00);
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kSpriteFour})); // no colour toggle either
+    gb_context_destroy(ctx);
+}
+
+TEST(CursorHandler, FreeScrollWithBHeldOnTheOverview)
+{
+    RigCart cart = cursor_cart();
+    std::vector<u8> pictures(32);
+    for (int i = 0; i < 32; i++)
+        pictures[i] = (u8)(0x80 + i);
+    rig_table(&cart, 0x0F, 0x4A11, pictures);
+    auto setup = [](u8 sub_mode, u8 held) {
+        return [=](GBContext* m) {
+            standing(m, 0x05, sub_mode);
+            rig_poke(m, hFF80, held);
+            rig_poke16(m, hFFB9, 0x0040);
+            rig_poke16(m, hFFB7, 0x0020);
+            rig_poke(m, sA2B1, 0x40);
+            rig_poke(m, sA2B0, 0x20);
+            rig_poke(m, sA842, 0x50);
+            rig_poke(m, sA843, 0x50);
+            rig_poke(m, hFF97, 0x00);
+        };
+    };
+    // B with Left and Down: the view one pixel each way, the figure kept on the screen.
+    GBContext* ctx = rig_call_modes(cart, setup(0, 0xA2), kCursor);
+    EXPECT_EQ(rig_peek(ctx, sA7A0), 0xFF);
+    EXPECT_EQ(rig_peek16(ctx, hFFB9), 0x003F);
+    EXPECT_EQ(rig_peek16(ctx, hFFB7), 0x0021);
+    EXPECT_EQ(rig_peek(ctx, sA2B1), 0x3F);
+    EXPECT_EQ(rig_peek(ctx, sA2B0), 0x21);
+    EXPECT_EQ(rig_peek(ctx, sA842), 0x50);
+    EXPECT_EQ(rig_peek(ctx, sA843), 0x50);
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(rig_peek(ctx, (u16)(sA100 + i)), 0x80 + i) << i;
+    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kDirectionTest});
+    gb_context_destroy(ctx);
+    // B on a scene screen: no scrolling.
+    ctx = rig_call_modes(cart, setup(1, 0xA2), kCursor);
+    EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
+    EXPECT_EQ(rig_peek16(ctx, hFFB9), 0x0040);
+    gb_context_destroy(ctx);
+}
+
+TEST(CursorHandler, ReleasingBShowsTheOverviewAtTheCursorAgain)
+{
+    RigCart cart = cursor_cart();
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x05, 0);
+        rig_poke(m, sA7A0, 0xFF);
+    }, kCursor);
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
+                                                     kFadeInColours, kColourToggle, kSpriteFour}));
+    EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
+    gb_context_destroy(ctx);
+}
+
+TEST(CursorHandler, PositionZeroMovesOnOnceItsLocationIsDone)
+{
+    RigCart cart = cursor_cart();
+    for (u8 done : {0x80, 0x7F}) {
+        SCOPED_TRACE(done);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, 0x00, 0);
+            rig_poke(m, sA848, done);
+            rig_poke(m, hFF81, 0x00);
+        }, kCursor);
+        EXPECT_EQ(rig_peek(ctx, sA840), done == 0x80 ? 0x14 : 0x00);
+        EXPECT_EQ(rig_peek(ctx, hFF81), 0x00); // 0x14's own press is not made in this frame
+        EXPECT_EQ(rig_call_addrs(ctx)[0], kDirectionTest);
+        gb_context_destroy(ctx);
+    }
+    // While the figure walks, position 0 stays.
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x00, 0);
+        rig_poke(m, sA848, 0x80);
+        rig_poke(m, sA690, 0xFF);
+        rig_poke(m, sA694, 0x05);
+    }, kCursor);
+    EXPECT_EQ(rig_peek(ctx, sA840), 0x00);
+    EXPECT_EQ(rig_peek(ctx, sA694), 0x04);
+    gb_context_destroy(ctx);
+}
+
+// ---- entries ------------------------------------------------------------------------------------
+
+struct EntryCase {
+    const char* name;
+    u8 position, sub_mode, press, fixed_walk, style;
+    bool enters;
+    u8 x, y, arrival, style_after, walk_in;
+    std::vector<u16> calls;
+};
+
+TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
+{
+    auto seq = [](bool music_first, u16 loader) {
+        return music_first ? std::vector<u16>{kSoundFrame, kFadeOut, loader, kWalkIn}
+                           : std::vector<u16>{kFadeOut, kSoundFrame, loader, kWalkIn};
+    };
+    const EntryCase cases[] = {
+        {"0x02 presses Start itself", 0x02, 0, 0x00, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
+        {"0x19, A", 0x19, 0, 0x01, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
+        {"0x19 from sub-mode 8", 0x19, 8, 0x08, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
+        {"0x19 from a scene: no", 0x19, 1, 0x01, 0, 0x31, false, 0, 0, 0x19, 0x31, 0, {}},
+        {"0x19, B: no", 0x19, 0, 0x02, 0, 0x31, false, 0, 0, 0x19, 0x31, 0, {}},
+        {"0x09", 0x09, 0, 0x00, 0, 0x31, true, 0x53, 0x89, 0x28, 0x31, 4, seq(true, kLoader[1])},
+        {"0x1C", 0x1C, 0, 0x01, 0, 0x31, true, 0x53, 0x89, 0x28, 0x31, 4, seq(true, kLoader[1])},
+        {"0x06", 0x06, 0, 0x00, 0, 0x31, true, 0xE2, 0x76, 0x32, 0x21, 1, seq(false, kLoader[3])},
+        {"0x1B", 0x1B, 0, 0x08, 0, 0x31, true, 0xE2, 0x76, 0x32, 0x21, 1, seq(false, kLoader[3])},
+        {"0x12", 0x12, 0, 0x01, 0, 0x31, true, 0x10, 0x64, 0x3C, 0x31, 1, seq(false, kLoader[4])},
+        {"0x67", 0x67, 0, 0x00, 0, 0x38, true, 0x92, 0xEA, 0x4B, 0x08, 8, seq(false, kLoader[5])},
+        {"0x0D", 0x0D, 0, 0x00, 0, 0x38, true, 0x4B, 0xF2, 0x46, 0x08, 8, seq(false, kLoader[5])},
+        {"0x0D after the fixed walk, any sub-mode", 0x0D, 3, 0x00, 1, 0x38, true, 0x4B, 0xF2, 0x46, 0x08, 8,
+         seq(false, kLoader[5])},
+        {"0x0D in a scene without the fixed walk", 0x0D, 3, 0x00, 0, 0x38, false, 0, 0, 0x0D, 0x38, 0, {}},
+        {"0x11 on the overview", 0x11, 0, 0x00, 0, 0x31, true, 0x81, 0x89, 0x5A, 0x31, 2, seq(true, kLoader[7])},
+        {"0x11 from sub-mode 8: no", 0x11, 8, 0x00, 0, 0x31, false, 0, 0, 0x11, 0x31, 0, {}},
+        {"0x0B", 0x0B, 0, 0x00, 0, 0x31, true, 0x0C, 0x70, 0x50, 0x31, 1, seq(false, kLoader[6])},
+        {"0x1D", 0x1D, 0, 0x01, 0, 0x31, true, 0x0C, 0x70, 0x50, 0x31, 1, seq(false, kLoader[6])},
+        {"0x15 presses Start itself", 0x15, 0, 0x00, 0, 0x38, true, 0xD4, 0x83, 0x72, 0x08, 1, seq(true, kLoader[8])},
+    };
+    const std::vector<u16> watched = {kSoundFrame, kFadeOut, kWalkIn, kLoader[1], kLoader[2], kLoader[3], kLoader[4],
+                                      kLoader[5], kLoader[6], kLoader[7], kLoader[8]};
+    RigCart cart = cursor_cart();
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, c.position, c.sub_mode);
+            rig_poke(m, sA224, 0x00);
+            rig_poke(m, hFF81, c.press);
+            rig_poke(m, sA789, c.fixed_walk);
+            rig_poke(m, sA844, c.style);
+            rig_poke(m, sA842, 0x11);
+            rig_poke(m, sA843, 0x22);
+            rig_poke(m, sA27E, 0x55);
+        }, kCursor);
+        EXPECT_EQ(calls_among(ctx, watched), c.calls);
+        EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
+        EXPECT_EQ(rig_peek(ctx, sA844), c.style_after);
+        if (c.enters) {
+            EXPECT_EQ(rig_peek(ctx, sA842), c.x);
+            EXPECT_EQ(rig_peek(ctx, sA843), c.y);
+            EXPECT_EQ(rig_peek(ctx, sA224), 0xFF);
+            EXPECT_EQ(rig_peek(ctx, sA786), c.walk_in);
+            EXPECT_EQ(rig_peek(ctx, sA468), 0xFF);
+            EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
+        } else {
+            EXPECT_EQ(rig_peek(ctx, sA842), 0x11);
+            EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
+        }
+        EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : 0x55);
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
+{
+    RigCart cart = cursor_cart();
+    // LD [sA786],A; LD A,[sA690]; LD [kNote],A; RET
+    rig_stub(&cart, 0x0F, kWalkIn, {0xEA, 0x86, 0xA7, 0xFA, 0x90, 0xA6, 0xEA, (u8)kNote, (u8)(kNote >> 8), 0xC9});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) { standing(m, 0x06, 0); }, kCursor);
+    EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
+    EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
+    gb_context_destroy(ctx);
+}
+
+TEST(ScreenEntries, SceneSixStartsItsFigureWhereAProgressBitSays)
+{
+    RigCart cart = cursor_cart();
+    for (u8 progress : {0x7F, 0x80}) {
+        SCOPED_TRACE(progress);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, 0x0B, 0);
+            rig_poke(m, sA862, progress);
+        }, kCursor);
+        EXPECT_EQ(rig_peek(ctx, sA6C4), progress == 0x80 ? 0x50 : 0x38);
+        gb_context_destroy(ctx);
+    }
+}
+
+struct PaidCase {
+    u8 position;
+    u16 price, map, objects;
+    u8 sub_mode;
+};
+
+TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
+{
+    const PaidCase cases[] = {
+        {0x71, 0x0999, 0x7240, 0x66D4, 0x09},
+        {0x70, 0x0200, 0x7480, 0x671C, 0x0A},
+        {0x6F, 0x0050, 0x76C0, 0x6704, 0x0B},
+        {0x6E, 0x0030, 0x7900, 0x66EC, 0x0C},
+    };
+    RigCart cart = cursor_cart();
+    // The price check notes HL and answers "paid"; the object set notes DE.
+    rig_stub(&cart, 0x0F, kPrice, {0x7D, 0xEA, 0x00, 0xBF, 0x7C, 0xEA, 0x01, 0xBF, 0xAF, 0xC9});
+    rig_stub(&cart, 0x0F, kObjectSet, {0x7B, 0xEA, 0x02, 0xBF, 0x7A, 0xEA, 0x03, 0xBF, 0xC9});
+    // The four maps overlap in bank 0x10 (0x240 bytes apart, 0x400 copied each).
+    std::vector<u8> maps(0x7900 + 0x400 - 0x7240);
+    for (size_t i = 0; i < maps.size(); i++)
+        maps[i] = (u8)(i * 7 + (i >> 8));
+    rig_table(&cart, 0x10, 0x7240, maps);
+    for (const PaidCase& c : cases) {
+        SCOPED_TRACE(c.position);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, c.position, 0);
+            rig_poke(m, hFF81, 0x01);
+            gb_write8(m, rLCDC, 0x00);
+        }, kCursor);
+        EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kColourToggle, kPrice, kPaidSetUp, kBankCopy,
+                                                         kObjectSet, kFormSprite, kPaidSound}));
+        EXPECT_EQ(rig_peek16(ctx, kNote), c.price);
+        EXPECT_EQ(rig_peek16(ctx, kNote + 2), c.objects);
+        EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
+        EXPECT_EQ(rig_peek(ctx, sA27E), 0xE1);
+        EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
+        for (u16 i = 0; i < 0x400; i++)
+            ASSERT_EQ(ctx->vram[0x1800 + i], maps[c.map - 0x7240 + i]) << i;
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)
+{
+    RigCart cart = cursor_cart();
+    rig_stub(&cart, 0x0F, kPrice, {0x3E, 0x01, 0xC9});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x70, 0);
+        rig_poke(m, hFF81, 0x08);
+        rig_poke(m, sA694, 0x33);
+        rig_poke(m, sA690, 0x00);
+    }, kCursor);
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kColourToggle, kPrice, kSpriteFour}));
+    EXPECT_EQ(rig_peek(ctx, sA68B), 0x00);
+    EXPECT_EQ(rig_peek(ctx, sA694), 8);
+    gb_context_destroy(ctx);
+}
+
+// ---- exits --------------------------------------------------------------------------------------
+
+struct ExitCase {
+    const char* name;
+    u8 position, press, sub_mode;
+    bool leaves;
+    u8 walk_out, arrival, style;
+};
+
+TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
+{
+    const ExitCase cases[] = {
+        {"0x23, Down", 0x23, 0x80, 1, true, 8, 0x19, 0x08},
+        {"0x23, Down and A", 0x23, 0x81, 1, false, 0, 0, 0},
+        {"0x23 on the overview", 0x23, 0x80, 0, false, 0, 0, 0},
+        {"0x28, Down", 0x28, 0x80, 2, true, 8, 0x1C, 0x08},
+        {"0x2D, nothing pressed", 0x2D, 0x00, 3, true, 8, 0x79, 0x08},
+        {"0x30, nothing pressed", 0x30, 0x00, 3, true, 4, 0x7A, 0x08},
+        {"0x32, Left", 0x32, 0x20, 3, true, 2, 0x1B, 0x22},
+        {"0x32, Left and Right", 0x32, 0x30, 3, false, 0, 0, 0},
+        {"0x40", 0x40, 0x00, 4, true, 2, 0x1A, 0x02},
+        {"0x46, Up", 0x46, 0x40, 5, true, 4, 0x1E, 0x04},
+        {"0x46, nothing pressed", 0x46, 0x00, 5, false, 0, 0, 0},
+        {"0x4A (presses Up itself)", 0x4A, 0x00, 5, true, 4, 0x65, 0x04},
+        {"0x50, Left", 0x50, 0x20, 6, true, 2, 0x1D, 0x02},
+        {"0x5C, Right with others", 0x5C, 0x13, 7, true, 1, 0x64, 0x01},
+        {"0x5C, Down", 0x5C, 0x80, 7, true, 1, 0x64, 0x01},
+        {"0x5C, Up", 0x5C, 0x40, 7, false, 0, 0, 0},
+        {"0x74 (presses Left itself)", 0x74, 0x00, 8, true, 2, 0x17, 0x02},
+    };
+    const std::vector<u16> exit_calls = {kWalkOut, kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn};
+    RigCart cart = cursor_cart();
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, c.position, c.sub_mode);
+            rig_poke(m, hFF81, c.press);
+            rig_poke(m, sA844, 0x31);
+            rig_poke(m, hFF9B, 0x11);
+        }, kCursor);
+        if (c.leaves) {
+            EXPECT_EQ(calls_among(ctx, exit_calls), exit_calls);
+            EXPECT_EQ(rig_peek(ctx, sA786), c.walk_out);
+            EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
+            EXPECT_EQ(rig_peek(ctx, sA844), c.style);
+            EXPECT_EQ(rig_peek(ctx, sA68B), 0);
+            EXPECT_EQ(rig_peek(ctx, hFF9B), 0x0C);
+            EXPECT_EQ(ctx->ime, 1);
+        } else {
+            EXPECT_EQ(calls_among(ctx, exit_calls), std::vector<u16>{});
+            EXPECT_EQ(rig_peek(ctx, sA840), c.position);
+            EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
+            EXPECT_EQ(rig_peek(ctx, hFF9B), 0x11);
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+TEST(SceneExits, ThirtyTwoCountsTheFigureAsWalkingWhileItWalksOut)
+{
+    RigCart cart = cursor_cart();
+    // LD [sA786],A; LD A,[sA690]; LD [kNote],A; RET
+    rig_stub(&cart, 0x0F, kWalkOut, {0xEA, 0x86, 0xA7, 0xFA, 0x90, 0xA6, 0xEA, (u8)kNote, (u8)(kNote >> 8), 0xC9});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x32, 3);
+        rig_poke(m, hFF81, 0x20);
+    }, kCursor);
+    EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
+    EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
+    gb_context_destroy(ctx);
+}
+
+TEST(SceneExits, GameStateFourteenComesBackPastTheWalkOut)
+{
+    const struct {
+        u16 entry;
+        u8 arrival, style;
+    } ways[] = {{0x46BD, 0x19, 0x08}, {0x46D7, 0x1C, 0x08}, {0x4724, 0x1B, 0x22},
+                {0x4736, 0x1A, 0x02}, {0x4750, 0x1E, 0x04}, {0x477C, 0x1D, 0x02}};
+    RigCart cart = cursor_cart();
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.entry);
+        GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+            standing(m, 0x33, 4);
+            rig_poke(m, sA690, 0x5A);
+        }, w.entry);
+        EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn}));
+        EXPECT_EQ(rig_peek(ctx, sA840), w.arrival);
+        EXPECT_EQ(rig_peek(ctx, sA844), w.style);
+        EXPECT_EQ(rig_peek(ctx, sA68B), 0);
+        EXPECT_EQ(rig_peek(ctx, hFF9B), 0x0C);
+        gb_context_destroy(ctx);
+    }
+}
+
+} // namespace
