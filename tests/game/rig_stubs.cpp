@@ -59,7 +59,7 @@ const RigStub rig_stubs[] = {
     STUB("func_1a76", 0x00, 0x1A76, "BC bytes HL to DE in VRAM bank 1; VRAM bank 0 again, HL = 0xFF4F", 0xE5, 0x21,
          0x4F, 0xFF, 0xCB, 0xC6, 0xE1, 0xCD, 0x36, 0x03, 0x21, 0x4F, 0xFF, 0xCB, 0x86, RET),
     // ADD HL,DE; LD A,1; LD [0x2100],A; LD A,[HL]; LD B,A; LD A,[sA24E]; LD [0x2100],A
-    STUB("func_1a86", 0x00, 0x1A86, "B = the byte at HL + DE read in bank 1 (HL left there); sA24E's bank again, A = sA24E",
+    STUB("func_1a86", 0x00, 0x1A86, "B = the byte at HL + DE read in bank 1 (HL there); sA24E's bank again, A = sA24E",
          0x19, LD_A(1), LD_MEM_A(0x2100), 0x7E, 0x47, LD_A_MEM(0xA24E), LD_MEM_A(0x2100), RET),
     // LDH A,[hFFF6]; LD HL,0x4000; AND A; RET Z; LD HL,0x42E4
     STUB("func_1a95", 0x00, 0x1A95, "HL = bank 1's speed table: 0x4000, 0x42E4 when hFFF6 is set; A = hFFF6", 0xF0,
@@ -68,6 +68,11 @@ const RigStub rig_stubs[] = {
     STUB("func_1d75", 0x00, 0x1D75, "collects a block 0x48/0x49 (nothing here); returns", RET),
     STUB("func_1dfe", 0x00, 0x1DFE, "vertical check of the scripted move: carry clear (the move may end)", 0x37, 0x3F,
          RET),
+    // LDH A,[hFFB8]; AND 0x0F; LD L,A; LDH A,[hFFB7]; AND 0xF0; OR L; SWAP A; ADD A,0xB0; LD H,A;
+    // LDH A,[hFFBA]; AND 0x0F; LD L,A; LDH A,[hFFB9]; AND 0xF0; OR L; SWAP A; LD L,A; LD A,[HL]
+    STUB("func_1f2f", 0x00, 0x1F2F, "A = the block at row Y >> 4, column X >> 4 of the map at 0xB000 (H, L at it)",
+         0xF0, 0xB8, 0xE6, 0x0F, 0x6F, 0xF0, 0xB7, 0xE6, 0xF0, 0xB5, 0xCB, 0x37, 0xC6, 0xB0, 0x67, 0xF0, 0xBA, 0xE6,
+         0x0F, 0x6F, 0xF0, 0xB9, 0xE6, 0xF0, 0xB5, 0xCB, 0x37, 0x6F, 0x7E, RET),
     STUB("func_1fd2", 0x00, 0x1FD2, "joypad read (nothing pressed here); returns", RET),
     // LD A,[hFFB7]; SUB 0x10; AND 0xF8; LD L,A; LD H,0x26; ADD HL,HL; ADD HL,HL (0x9800 + 0x20 * row);
     // LD A,[hFFB9]; SUB 8; SRL A x3; ADD L; LD L,A; then L, H into 0xA205/0xA206
@@ -83,12 +88,15 @@ const RigStub rig_stubs[] = {
     STUB("func_20a4", 0x00, 0x20A4, "event-script step (no script pending); returns", RET),
     STUB("func_265a", 0x00, 0x265A, "work area of script command 0x60; pops the script position into HL", 0xE1, RET),
     STUB("func_273e", 0x00, 0x273E, "pause check (no pause here); returns", RET),
-    STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
-    STUB("func_2a58", 0x00, 0x2A58, "bank 01 selected with sA24E; the player-position effect (none here)", SELECT_BANK(0x01),
-         RET),
-    STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
     STUB("func_2aaa", 0x00, 0x2AAA, "one sound-driver frame (the requests are left for the tests to see); bank 0x0F selected",
          SELECT_BANK(0x0F), RET),
+    // select bank A; LD A,[HL+]; LD [DE],A; INC DE; DEC BC; LD A,B; OR C; JR NZ; select bank 0x0F
+    STUB("func_2bfb", 0x00, 0x2BFB, "BC bytes from bank A at HL to DE; bank 0x0F selected, A = 0x0F", LD_MEM_A(0xA24E),
+         LD_MEM_A(0x2100), 0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, SELECT_BANK(0x0F), RET),
+    STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
+    STUB("func_2a58", 0x00, 0x2A58, "bank 01 selected with sA24E; the player-position effect (none here)",
+         SELECT_BANK(0x01), RET),
+    STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
     STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
          LD_MEM_A(0x2100), RET),
     // One sprite at 0xA100 + hFF8D stands for the group: Y = hFFC4, X = hFFC5, tile = the group
@@ -100,17 +108,15 @@ const RigStub rig_stubs[] = {
          0xF0, 0xC7, 0xB0, 0x22, 0x7D, LDH_A(0x8D), RET),
     STUB("func_2b4f", 0x00, 0x2B4F, "stale sprites taken out: sA26E = hFF8D; bank 0x1A mapped on return", 0xF0, 0x8D,
          LD_MEM_A(0xA26E), RET),
-    // select bank A; LD A,[HL+]; LD [DE],A; INC DE; DEC BC; LD A,B; OR C; JR NZ; select bank 0x0F
-    STUB("func_2bfb", 0x00, 0x2BFB, "BC bytes from bank A at HL to DE; bank 0x0F selected, A = 0x0F", LD_MEM_A(0xA24E),
-         LD_MEM_A(0x2100), 0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, SELECT_BANK(0x0F), RET),
     STUB("func_2c61", 0x00, 0x2C61, "bank 01 selected with sA24E; the level's bookkeeping (nothing here)",
          SELECT_BANK(0x01), RET),
-    STUB("func_2c82", 0x00, 0x2C82, "bank 01 selected with sA24E; the block effects (none here)", SELECT_BANK(0x01), RET),
+    STUB("func_2c82", 0x00, 0x2C82, "bank 01 selected with sA24E; the block effects (none here)", SELECT_BANK(0x01),
+         RET),
     STUB("func_2cf4", 0x00, 0x2CF4, "bank 01 selected with sA24E, then on to the metasprite drawer 01:5297",
          SELECT_BANK(0x01), JP(0x5297)),
     STUB("func_2cff", 0x00, 0x2CFF, "bank 01 selected with sA24E; no sprite entries left over", SELECT_BANK(0x01), RET),
-    STUB("func_2d0a", 0x00, 0x2D0A, "bank 01 selected with sA24E; the player's sprite (not drawn here)", SELECT_BANK(0x01),
-         RET),
+    STUB("func_2d0a", 0x00, 0x2D0A, "bank 01 selected with sA24E; the player's sprite (not drawn here)",
+         SELECT_BANK(0x01), RET),
     // bank 01 selected, then 01:5302 clears the sprite buffer 0xA100-0xA19F
     STUB("func_2d41", 0x00, 0x2D41, "bank 01 selected with sA24E; sprite buffer cleared", SELECT_BANK(0x01), 0x21, 0x00,
          0xA1, 0xAF, 0x22, 0x7D, 0xFE, 0xA0, 0x38, 0xF9, RET),
@@ -124,13 +130,44 @@ const RigStub rig_stubs[] = {
     STUB("func_331c", 0x00, 0x331C, "in-level update step 21", RET),
     STUB("func_3753", 0x00, 0x3753, "player-position marker (none started here); returns", RET),
     STUB("func_3873", 0x00, 0x3873, "background tile animation (none running); returns", RET),
+    // LD HL,0xAD00; XOR A; LD B,0; loop: LD [HL+],A; LD [HL+],A; DEC B; JR NZ,loop
+    STUB("func_3a00", 0x00, 0x3A00, "the object table 0xAD00-0xAEFF cleared; bank 02 again", 0x21, 0x00, 0xAD, 0xAF,
+         0x06, 0x00, 0x22, 0x22, 0x05, 0x20, 0xFB, SELECT_BANK(2), RET),
+    STUB("func_3a1c", 0x00, 0x3A1C, "calls 0x6000 of the bank mapped (the boss bank's drawing); bank 02 again",
+         0xCD, 0x00, 0x60, SELECT_BANK(2), RET),
+    // LD HL,0xAF00; XOR A; LD B,0; loop: LD [HL+],A; DEC B; JR NZ,loop
+    STUB("func_3a28", 0x00, 0x3A28, "the engine variables 0xAF00-0xAFFF cleared; bank 02 again", 0x21, 0x00, 0xAF,
+         0xAF, 0x06, 0x00, 0x22, 0x05, 0x20, 0xFC, SELECT_BANK(2), RET),
+    STUB("func_3a50", 0x00, 0x3A50, "the object's behaviour (16:4000) ran: sAF09 = 1; bank 02 again", LD_A(1),
+         LD_MEM_A(0xAF09), SELECT_BANK(2), RET),
+    // LD HL,hFFD4; LD A,[HL]; ADD A,B; LD [HL-],A; LD A,[HL]; ADC A,0; LD [HL],A
+    STUB("func_3a64", 0x00, 0x3A64, "the object's Y += B; bank 02 again", 0x21, 0xD4, 0xFF, 0x7E, 0x80, 0x32, 0x7E,
+         0xCE, 0x00, 0x77, SELECT_BANK(2), RET),
+    STUB("func_3a78", 0x00, 0x3A78, "the object counted (16:731D); bank 02 again", SELECT_BANK(2), RET),
+    // LD HL,hFFD0; LD B,0x20; XOR A; loop: LD [HL+],A; DEC B; JR NZ,loop; LD [sAF26],A; LD A,2;
+    // LD [sAF3E],A (bank 02 stays mapped)
+    STUB("func_3c6c", 0x00, 0x3C6C, "removal (16:72D7): record cleared, sAF26 = 0, sAF3E = 2", 0x21, 0xD0, 0xFF, 0x06,
+         0x20, 0xAF, 0x22, 0x05, 0x20, 0xFC, LD_MEM_A(0xAF26), LD_A(2), LD_MEM_A(0xAF3E), RET),
+    STUB("func_3c80", 0x00, 0x3C80, "the level bank's drawing of the object; bank 02 again", SELECT_BANK(2), RET),
     STUB("func_3c94", 0x00, 0x3C94, "sA24E = 2, bank 2 selected (the screen set-up of bank 2 runs)", SELECT_BANK(2), RET),
     STUB("func_3c9f", 0x00, 0x3C9F, "sA24E = 2, bank 2 selected (the alternative object pass runs and returns)",
          SELECT_BANK(2), RET),
+    // loop: LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,loop
+    STUB("func_3caa", 0x00, 0x3CAA, "copies B bytes from HL to DE (E only advances); B = 0", 0x2A, 0x12, 0x1C, 0x05,
+         0x20, 0xFA, RET),
+    // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+2; LD A,2; LDH [hFFDF],A
+    STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
+         0x28, 0x02, LD_A(2), 0xE0, 0xDF, RET),
+    // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC A,0; LD [HL],A
+    STUB("func_3d22", 0x00, 0x3D22, "the object's X -= B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
+         0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
+    STUB("func_3d32", 0x00, 0x3D32, "the object's X += B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
+         0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
     // ---- other banks ----------------------------------------------------------------------------
-    STUB("func_02_4000", 0x02, 0x4000, "object update (no object here); returns", RET),
-    STUB("func_02_7500", 0x02, 0x7500, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)", LD_A(8),
-         0x21, 0x5A, 0x26, JP(0x191A)),
+    STUB("func_02_57fa", 0x02, 0x57FA, "places the side-switching boss; returns", RET),
+    STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
+    STUB("func_02_68ff", 0x02, 0x68FF, "sA470 = 0x0F, sAFCF = 1", LD_A(0x0F), LD_MEM_A(0xA470), LD_A(1),
+         LD_MEM_A(0xAFCF), RET),
     STUB("func_03_6bbb", 0x03, 0x6BBB, "the level's object tables; returns", RET),
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_4884", 0x0C, 0x4884, "flag sprites of the game-over screen (none drawn here); returns", RET),
@@ -172,6 +209,7 @@ const RigStub rig_stubs[] = {
     STUB("func_0f_69fb", 0x0F, 0x69FB, "fade-out and background cleared; returns", RET),
     STUB("func_0f_6a9a", 0x0F, 0x6A9A, "fade-in; returns with interrupts enabled", 0xFB, RET),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
+    STUB("func_19_6000", 0x19, 0x6000, "the boss bank's drawing of the part; returns", RET),
     // POP HL; the tiles at HL, HL + 1, HL + 0x20, HL + 0x21 (DE = 0x1F); A = 1, HL = 0x59DF, far jump
     STUB("func_24_7b03", 0x24, 0x7B03, "pops the block's map address, tiles 0xF4-0xF7 there; back to 01:59DF", 0xE1,
          LD_A(0xF4), 0x22, 0x3C, 0x77, 0x19, 0x3C, 0x22, 0x3C, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
@@ -179,6 +217,8 @@ const RigStub rig_stubs[] = {
          LD_A(0xFF), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
     STUB("func_24_7b80", 0x24, 0x7B80, "pops the block's map address, tile 0x7F four times; back to 01:59DF", 0xE1,
          LD_A(0x7F), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
+    STUB("func_24_7c44", 0x24, 0x7C44, "on to 0x3A1C with bank 0x19 (far jump)", LD_A(0x19), 0x21, 0x1C, 0x3A,
+         JP(0x191A)),
     // POP AF; ADD 0x62; LDH [hFFC4],A; LD [sA23B],A; XOR A; LDH [hFFC7],A; A = 1, HL = 0x54D8, far jump
     STUB("func_26_6b00", 0x26, 0x6B00, "the player's screen Y (pushed A + 0x62) in hFFC4 and sA23B, hFFC7 = 0; back to "
          "01:54D8", 0xF1, 0xC6, 0x62, LDH_A(0xC4), LD_MEM_A(0xA23B), 0xAF, LDH_A(0xC7), LD_A(1), 0x21, 0xD8, 0x54,
@@ -210,9 +250,14 @@ const RigStub rig_stubs[] = {
     STUB("func_2d_5e16", 0x2D, 0x5E16, "the drawer's second copy, as 2C:5D62", DRAW_ONE_ENTRY),
     STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
+    STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
+         LD_A(8), 0x21, 0x5A, 0x26, JP(0x191A)),
     // BC = 0x0050, HL = 0x7800, DE = 0x8E80
     STUB("func_36_7746", 0x36, 0x7746, "palettes, then 0x50 bytes of 07:7800 to 0x8E80 through 0x25D2", 0x01, 0x50, 0x00,
          0x21, 0x00, 0x78, 0x11, 0x80, 0x8E, JP(0x25D2)),
+    // LD A,1; LD [sAF3E],A; INC A; LD [sAF26],A; LD HL,0x5398; JP 0x191A
+    STUB("func_36_7786", 0x36, 0x7786, "object palette 3; sAF3E = 1, sAF26 = 2; far jump back to 02:5398", LD_A(1),
+         LD_MEM_A(0xAF3E), 0x3C, LD_MEM_A(0xAF26), 0x21, 0x98, 0x53, JP(0x191A)),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];

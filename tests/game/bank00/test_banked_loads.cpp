@@ -12,7 +12,7 @@ namespace {
 
 constexpr u16 kCommand60 = 0x25AF, kTileSets = 0x25D2, kPicture = 0x29DD, kScreenTiles = 0x2A63;
 // The stubs of the chains, and the far jump's bank select.
-constexpr u16 kPalettes = 0x7746, kSpriteSet = 0x7500, kWorkArea = 0x265A, kPictureColours = 0x6718,
+constexpr u16 kPalettes = 0x7746, kSpriteSet = 0x7654, kWorkArea = 0x265A, kPictureColours = 0x6718,
               kPictureMap = 0x29FC, kSelectBank = 0x2B0C;
 constexpr u8 kFirstBank = 0x2A, kSecondBank = 0x2B;
 constexpr u16 kFirstSrc = 0x4100, kSecondSrc = 0x5200;
@@ -83,7 +83,8 @@ TEST(BankedLoads, TileSetPairsBySize)
         std::vector<u8> want = expected_vram(cart.rom, level_18);
         for (size_t i = 0; i < 0x1800; i++)
             ASSERT_EQ(ctx->vram[i], want[i]) << std::hex << 0x8000 + i;
-        EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kSelectBank, kSpriteSet, kSelectBank, kWorkArea}));
+        // 02:7500 stores the sprite set's selector and far-jumps on to 36:7654.
+        EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kSelectBank, kSelectBank, kSpriteSet, kSelectBank, kWorkArea}));
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x08); // the far jump to the work area's bank
         gb_context_destroy(ctx);
     }
@@ -119,7 +120,7 @@ TEST(BankedLoads, Command60ChainReturnsToTheScript)
     EXPECT_EQ(rig_peek(ctx, 0xB000), 0x11);
     EXPECT_EQ(rig_peek(ctx, 0xDFFF), 0x11);
     EXPECT_EQ(rig_call_addrs(ctx),
-              (std::vector<u16>{kSelectBank, kPalettes, kSelectBank, kSpriteSet, kSelectBank, kWorkArea}));
+              (std::vector<u16>{kSelectBank, kPalettes, kSelectBank, kSelectBank, kSpriteSet, kSelectBank, kWorkArea}));
     std::vector<u8> want = expected_vram(cart.rom, false);
     for (size_t i = 0; i < 0x1800; i++)
         ASSERT_EQ(ctx->vram[i], want[i]) << std::hex << 0x8000 + i;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr u16 kFrame = 0x05D5, kObjects = 0x0652, kHandlerBank = 0x07EA, kLives = 0x0802, kMaximum = 0x080A,
               kDigits = 0x076B;
-// The frame's steps: bank-01 trampolines and other parts (stubs), its own routines (watched).
+// The frame's steps: bank-01 trampolines and other parts (stubs), routines that are built (watched).
 constexpr u16 kBookkeeping = 0x2C61, kPlayer = 0x0F71, kStreaming = 0x0879, kCamera = 0x0B2A, kScroll = 0x2062,
               kSprite = 0x2D0A, kBlockEffects = 0x2C82, kContacts = 0x2D7D, kMarker = 0x3753, kEffect = 0x2A58,
               kObjectUpdate = 0x4000, kAlternativePass = 0x3C9F, kSpriteTail = 0x2CFF, kPause = 0x273E,
@@ -76,7 +76,7 @@ TEST(InLevelFrame, OrderAndTheStepsEachStateLeavesOut)
         {"pipe contact below 0x10: contacts", {{sA221, 0x0F}}, full, true, 0x00},
     };
     RigCart cart = frame_cartridge();
-    for (u16 a : {kPlayer, kStreaming, kCamera, kObjects})
+    for (u16 a : {kPlayer, kStreaming, kCamera, kObjects, kObjectUpdate})
         rig_watch(a);
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,17 +131,23 @@ TEST(SharedLevelRoutines, ObjectsRunInBank2ByTheHighNibbleOfTheMode)
         u8 mode;
         u16 pass;
     } cases[] = {{0x00, kObjectUpdate}, {0x0F, kObjectUpdate}, {0x10, kAlternativePass}, {0xF0, kAlternativePass}};
+    rig_watch(kObjectUpdate);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << (int)c.mode);
         GBContext* ctx = rig_call_modes(rig_game_cart(), [&](GBContext* m) {
             rig_select_bank(m, 0x30);
             rig_poke(m, sA28B, c.mode);
         }, kObjects);
-        EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{c.pass, (u8)(c.pass == kObjectUpdate ? 0x02 : 0x30)}}));
+        std::vector<RigCall> passes;
+        for (const RigCall& call : rig_calls(ctx))
+            if (call.addr == kObjectUpdate || call.addr == kAlternativePass)
+                passes.push_back(call);
+        EXPECT_EQ(passes, (std::vector<RigCall>{{c.pass, (u8)(c.pass == kObjectUpdate ? 0x02 : 0x30)}}));
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x02);
         EXPECT_EQ(ctx->rom_bank, 0x02u);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(SharedLevelRoutines, AnswersAndResults)
@@ -177,10 +183,12 @@ struct DigitsCase {
 TEST(StatusDigits, OnlyInState4AndNibbleByNibble)
 {
     const DigitsCase cases[] = {
-        {"plain digits", 4, 0x05, 0x02, 0x47, 0x19, 0x03, 0x58, {0x80, 0x85, 0x82, 0x84, 0x87, 0x81, 0x89, 0x83, 0x85, 0x88}},
+        {"plain digits", 4, 0x05, 0x02, 0x47, 0x19, 0x03, 0x58,
+         {0x80, 0x85, 0x82, 0x84, 0x87, 0x81, 0x89, 0x83, 0x85, 0x88}},
         {"nibbles above 9, a whole hundreds byte", 4, 0xAB, 0xF1, 0xCD, 0xEF, 0x0C, 0xFA,
          {0x8A, 0x8B, 0x81, 0x8C, 0x8D, 0x8E, 0x8F, 0x8C, 0x8F, 0x8A}},
-        {"hundreds byte past 0x7F", 4, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x10, 0x80, 0x80}},
+        {"hundreds byte past 0x7F", 4, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00,
+         {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x10, 0x80, 0x80}},
         {"state 3 writes nothing", 3, 0x05, 0x02, 0x47, 0x19, 0x03, 0x58, {}},
         {"state 0x18 writes nothing", 0x18, 0x05, 0x02, 0x47, 0x19, 0x03, 0x58, {}},
     };

@@ -48,9 +48,9 @@ TEST(ActionButton, AbilityBitsOnTheJump)
     std::vector<RigCase> rows;
     for (const ActionCase& c : cases)
         rows.push_back({c.name, kAction,
-                        {{sA24F, c.automatic}, {sA287, c.ability}, {sA214, c.ground}, {hFF80, (u16)(c.held ? 0xF1 : 0xF0)},
-                         {hFF81, (u16)(c.pressed ? 0x01 : 0x00)}, {sA201, c.counter}, {sA2B2, c.boost}, {sA285, c.pose},
-                         {sA460, 0}},
+                        {{sA24F, c.automatic}, {sA287, c.ability}, {sA214, c.ground},
+                         {hFF80, (u16)(c.held ? 0xF1 : 0xF0)}, {hFF81, (u16)(c.pressed ? 0x01 : 0x00)},
+                         {sA201, c.counter}, {sA2B2, c.boost}, {sA285, c.pose}, {sA460, 0}},
                         {{sA201, c.counter_after}, {sA2B2, c.boost_after}, {sA285, c.pose_after}, {sA460, c.sound}}});
     rig_run_cases(rig_game_cart(), rows);
 }
