@@ -10,7 +10,8 @@ namespace {
 constexpr u16 kCamera = 0x0B2A;
 // What it calls: the screen's event script (A = 0), the walk counter, the auto-scroll speed, the
 // bank-2 screen set-up, the bank-36 screen set-up (back at 0x0ED2); the far jump's bank select.
-// The walk counter and the speed are the game's own routines: their calls are watched.
+// The event script, the walk counter and the speed are the game's own routines: their calls are
+// watched.
 constexpr u16 kScript = 0x0F0B, kWalk = 0x14E3, kSpeed = 0x1A2C, kBank2 = 0x3C94, kScreenSetup = 0x7306,
               kSelectBank = 0x2B0C;
 constexpr u16 kSpeedTable = 0xA580; // the auto-scroll speed of each level
@@ -70,6 +71,7 @@ TEST(Camera, HorizontalEdges)
         {"open screen", 0x00, 0x01B0, 0xFF, 0x01B0, 0},
     };
     RigCart cart = rig_game_cart();
+    rig_watch(kScript);
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
@@ -86,6 +88,7 @@ TEST(Camera, HorizontalEdges)
         }
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 struct FollowCase {
@@ -243,6 +246,7 @@ TEST(Camera, AutoScroll)
         {"out at the right edge", 0x01, 0x01B0, 0xA1, {0x01B0}, 1, 1, {kScript}},
     };
     RigCart cart = rig_game_cart();
+    rig_watch(kScript);
     for (const AutoScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
@@ -271,6 +275,7 @@ TEST(Camera, AutoScroll)
         EXPECT_EQ(rig_call_addrs(ctx), c.calls);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 struct TransitionCase {
