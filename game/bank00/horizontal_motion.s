@@ -186,7 +186,7 @@
     and a
     jr nz, .read
 .banked_table:
-    call $1A95
+    call func_1a95
 .read:
     ldh a, [hFF97]              ; entry sA200 + frame phase, in 8 bits
     and $07
@@ -195,7 +195,7 @@
     add b
     ld e, a
     ld d, $00
-    call $1A86                  ; B = the step
+    call func_1a86              ; B = the step
     ld a, [sA202]
     ld [sA219], a
     add b

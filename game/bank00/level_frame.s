@@ -43,7 +43,7 @@
 .assert $060F
     call func_0879
     call func_0b2a
-    call $2062                  ; scroll shadows
+    call func_2062              ; scroll shadows
 .assert $0618
     call $2D0A                  ; the player's sprite
 .assert $061B
