@@ -6,13 +6,14 @@
 #include <algorithm>
 
 #include "runtime/gb_bus.h"
+#include "tests/game/bank00/player_rig.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kFrame = 0x05D5, kObjects = 0x0652, kHandlerBank = 0x07EA, kLives = 0x0802, kMaximum = 0x080A,
               kDigits = 0x076B;
-// The frame's steps: bank-01 trampolines and other parts (stubs), routines that are built (watched).
+// The frame's steps; every one is watched, so a step is seen whether it runs translated or as a stub.
 constexpr u16 kBookkeeping = 0x2C61, kPlayer = 0x0F71, kStreaming = 0x0879, kCamera = 0x0B2A, kScroll = 0x2062,
               kSprite = 0x2D0A, kBlockEffects = 0x2C82, kContacts = 0x2D7D, kMarker = 0x3753, kEffect = 0x2A58,
               kObjectUpdate = 0x4000, kAlternativePass = 0x3C9F, kSpriteTail = 0x2CFF, kPause = 0x273E,
@@ -20,23 +21,30 @@ constexpr u16 kBookkeeping = 0x2C61, kPlayer = 0x0F71, kStreaming = 0x0879, kCam
 const u16 kFrameSteps[] = {kBookkeeping, kPlayer, kStreaming, kCamera, kScroll, kSprite, kBlockEffects,
                            kContacts, kMarker, kEffect, kObjects, kObjectUpdate, kSpriteTail, kPause, kFall};
 
+constexpr u16 kPlayerY = 0x0190, kPlayerX = 0x01C0;
+// A block kind that neither the probes nor the block reactions take for anything: open air.
+constexpr u8 kOpen = 0x60;
+
 RigCart frame_cartridge()
 {
     RigCart cart = rig_game_cart();
-    // No speed step in either speed table (the player's motion runs for real).
+    // No step in either speed table nor in the three vertical velocity tables (the player's
+    // motion runs for real): the player stays where it is.
     rig_table(&cart, 0x01, 0x4000, std::vector<u8>(0x100, 0x00));
     rig_table(&cart, 0, 0x1AFF, std::vector<u8>(0x100, 0x00));
+    rig_table(&cart, 0x01, 0x4200, std::vector<u8>(3 * 0x4C, 0x00));
     return cart;
 }
 
-// A player standing in the middle of an open screen, the camera on it, nothing pending.
+// A player in the middle of an open screen, the camera on it, nothing pending.
 void quiet_level(GBContext* m)
 {
+    fill_map(m, kOpen);
     rig_poke(m, sA258, 0x30);
     rig_poke16(m, hFFC8, 0x0148);
     rig_poke16(m, hFFCA, 0x0180);
-    rig_poke16(m, hFFC0, 0x0190);
-    rig_poke16(m, hFFC2, 0x01C0);
+    rig_poke16(m, hFFC0, kPlayerY);
+    rig_poke16(m, hFFC2, kPlayerX);
     rig_poke(m, sA20C, 0x90);
     rig_poke(m, sA23B, 0x50);
     rig_poke(m, sA23C, 0x50);
@@ -70,13 +78,17 @@ TEST(InLevelFrame, OrderAndTheStepsEachStateLeavesOut)
         {"hurt runs the full frame", {{sA224, 0x0F}}, full, true, 0x00},
         {"fatal runs the full frame", {{sA224, 0x80}}, full, true, 0x00},
         {"dying: the short frame", {{sA224, 0xFF}}, dying, false, 0x77},
-        {"region flag: the marker", {{sA287, 0x02}}, marker, true, 0x00},
+        // The block reactions keep the region flag while the lower body point is on a region block.
+        {"region flag: the marker", {{sA287, 0x02}, {probe_block(kPlayerY + 0x1C, kPlayerX + 0x10), 0x52}}, marker,
+         true, 0x00},
         {"screen transition: no player update", {{sA20E, 0x01}}, transition, true, 0x77},
-        {"pipe travel: no contacts", {{sA221, 0x10}}, pipe, true, 0x00},
+        // The pipe travel goes on while the block at the feet, two pixels lower, is solid.
+        {"pipe travel: no contacts", {{sA221, 0x10}, {probe_block(kPlayerY + 2 + 0x2C, kPlayerX + 0x0C), 0x08}},
+         pipe, true, 0x00},
         {"pipe contact below 0x10: contacts", {{sA221, 0x0F}}, full, true, 0x00},
     };
     RigCart cart = frame_cartridge();
-    for (u16 a : {kPlayer, kStreaming, kCamera, kObjects, kObjectUpdate})
+    for (u16 a : kFrameSteps)
         rig_watch(a);
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.name);
