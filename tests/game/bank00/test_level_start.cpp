@@ -350,24 +350,32 @@ void prepare_level(GBContext* m)
     m->pc = 0x0264;
 }
 
-// The event-script step runs after the state handler in every pass: the end of the third pass
-// (states 2, 3, 4) ends the run.
-int s_passes = 0;
+// The in-level frame's steps in their order: bookkeeping, player, streaming, camera, scroll,
+// sprites, block effects, contacts, effect, objects, end.
+const std::vector<u16> kFrameOrder = {0x2C61, 0x0F71, 0x0879, 0x0B2A, 0x2062, 0x2D0A, 0x2C82,
+                                      0x2D7D, 0x2A58, 0x0652, 0x4000, 0x2CFF, 0x273E};
+
+// The event-script step runs after the state handler in every pass: the end of the pass given
+// (the third: states 2, 3 and 4) ends the run.
+int s_passes = 0, s_last_pass = 3;
 void count_pass(GBContext* c)
 {
-    if (++s_passes == 3)
+    if (++s_passes == s_last_pass)
         rig_end_run(c);
     else
         rig_ret(c);
 }
 
-GBContext* run_level(GBContext* m, RigMode mode)
+GBContext* run_level(GBContext* m, RigMode mode, int passes = 3)
 {
     rig_clear_hooks();
     s_passes = 0;
+    s_last_pass = passes;
     rig_intercept(0x20A4, count_pass);
-    const u16 watched[] = {0x03F1, 0x04F1, 0x05D5, 0x0154, 0x0F71, 0x0879, 0x0B2A, 0x0652, 0x4000, kFlush};
+    const u16 watched[] = {0x03F1, 0x04F1, 0x05D5, 0x0154, kFlush};
     for (u16 a : watched)
+        rig_watch(a);
+    for (u16 a : kFrameOrder)
         rig_watch(a);
     prepare_level(m);
     EXPECT_TRUE(rig_run_until_end(m, mode, 6'000'000)) << "pc " << std::hex << m->pc;
@@ -390,11 +398,9 @@ TEST(SyntheticLevel, PreparedStartedAndItsFirstFramePlayed)
     std::vector<u16> frame(log.begin() + at(0x05D5), log.end());
     std::vector<u16> order;
     for (u16 a : frame)
-        if (a == 0x2C61 || a == 0x0F71 || a == 0x0879 || a == 0x0B2A || a == 0x2062 || a == 0x2D0A || a == 0x2C82 ||
-            a == 0x2D7D || a == 0x2A58 || a == 0x0652 || a == 0x4000 || a == 0x2CFF || a == 0x273E)
+        if (std::find(kFrameOrder.begin(), kFrameOrder.end(), a) != kFrameOrder.end())
             order.push_back(a);
-    EXPECT_EQ(order, (std::vector<u16>{0x2C61, 0x0F71, 0x0879, 0x0B2A, 0x2062, 0x2D0A, 0x2C82, 0x2D7D,
-                                       0x2A58, 0x0652, 0x4000, 0x2CFF, 0x273E}));
+    EXPECT_EQ(order, kFrameOrder);
     EXPECT_EQ(rig_peek(ctx, hFF9B), 4);
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0xE3);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x01) << "the frame ends in bank 1";
@@ -426,21 +432,32 @@ TEST(SyntheticLevel, PreparedStartedAndItsFirstFramePlayed)
     const u16 cells[] = {0x9C02, 0x9C03, 0x9C07, 0x9C08, 0x9C09, 0x9C0D, 0x9C0E, 0x9C11, 0x9C12, 0x9C13};
     for (size_t i = 0; i < digits.size(); i++)
         EXPECT_EQ(ctx->vram[cells[i] - 0x8000], digits[i]) << std::hex << cells[i];
-    // The camera where the header put it, the shadows from the frame's own scroll routine (a stub).
-    EXPECT_EQ(rig_peek(ctx, sA2B0), (u8)(kCamY - 0x78));
-    EXPECT_EQ(rig_peek(ctx, sA2B1), (u8)(kCamX - 0x30));
+    // The camera where the header put it; the frame's scroll routine has replaced the level
+    // start's shadows (camera - 0x78, camera - 0x30) by its own: camera - 0x48 and camera - 0x50
+    // (no shake).
+    EXPECT_EQ(rig_peek16(ctx, hFFC8), kCamY);
+    EXPECT_EQ(rig_peek16(ctx, hFFCA), kCamX);
+    EXPECT_EQ(rig_peek(ctx, sA2B3), 0x00);
+    EXPECT_EQ(rig_peek(ctx, sA2B0), (u8)(kCamY - 0x48));
+    EXPECT_EQ(rig_peek(ctx, sA2B1), (u8)(kCamX - 0x50));
     EXPECT_EQ(rig_peek(ctx, sA264), rig_peek(ctx, hFF8D));
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }
 
 // The same level run one instruction per step and in the interpreter ends in the same game state.
+// The VBlank after the level start serves the colour request of the level's character set, whose
+// copies wait for the LCD and last some frames; the first in-level frame then starts late in a
+// frame and may end on either side of the next VBlank, as the LCD is caught up at other moments
+// when the run is single-stepped. The runs go on through the second in-level frame, which starts
+// at a VBlank, and end after it.
 TEST(SyntheticLevel, SingleSteppedAndInterpretedEndAlike)
 {
     RigCart cart = synthetic_level();
-    GBContext* run = run_level(rig_game_machine(cart), RIG_RUN);
-    GBContext* single = run_level(rig_game_machine(cart), RIG_SINGLE_STEP);
-    GBContext* reference = run_level(rig_reference_machine(cart), RIG_RUN);
+    GBContext* run = run_level(rig_game_machine(cart), RIG_RUN, 4);
+    GBContext* single = run_level(rig_game_machine(cart), RIG_SINGLE_STEP, 4);
+    GBContext* reference = run_level(rig_reference_machine(cart), RIG_RUN, 4);
+    EXPECT_EQ(rig_peek(run, hFF9B), 4);
     for (GBContext* other : {single, reference}) {
         for (u32 a = 0xA000; a < 0xE000; a++) {
             if (a < 0xA8E0 || a > 0xA8FF) { // the stack holds the interrupted pc
