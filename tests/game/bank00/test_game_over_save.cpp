@@ -10,6 +10,8 @@ namespace {
 constexpr u16 kGameOverEnd = 0x27E5, kState7 = 0x287E, kState7Bank = 0x2880, kCheck = 0x28EC, kWrite = 0x2934;
 // The flag sprites (bank 0x0C, stub), the metasprite drawer (bank 0x01, watched), the sprite tail.
 constexpr u16 kFlagSprites = 0x4884, kDrawer = 0x5297, kSpriteTail = 0x2CFF;
+// Where the game-over sprite goes in the sprite buffer.
+constexpr u8 kSpriteIndex = 0x18;
 
 const u16 kFlagBytes[6] = {sA84D, sA851, sA865, sA85F, sA859, sA856}; // bits 5 .. 0 of sA2B5
 const u8 kMarker[4] = {0x12, 0x34, 0x56, 0x78};
@@ -135,17 +137,24 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
         {"entered with the bank in A", kState7Bank, 0x00, 0x00, 0x08, 0x00, 0, 0xFF, true, 0x20, 0xE3},
     };
     std::vector<RigCase> rows;
+    const u16 entry = sA100 + kSpriteIndex;
     for (const State7Case& c : cases) {
-        std::vector<RigVal> expect = {{hFF9B, c.state_after}, {sA468, c.music}, {sA24E, 0x01}, {RIG_ROM_BANK, 0x01}};
+        std::vector<RigVal> expect = {{hFF9B, c.state_after}, {sA468, c.music}, {sA24E, 0x01}, {RIG_ROM_BANK, 0x01},
+                                      {sA266, c.timer_low}, {sA267, c.timer_high}};
+        // The drawer's plain tables make the metasprite one sprite at (Y, X) with its number as tile.
         if (c.sprite)
-            expect.insert(expect.end(), {{hFFC4, c.y}, {hFFC5, 0x44}, {hFFC6, c.metasprite}});
+            expect.insert(expect.end(), {{hFFC4, c.y}, {hFFC5, 0x44}, {hFFC6, c.metasprite}, {entry, c.y},
+                                         {(u16)(entry + 1), 0x44}, {(u16)(entry + 2), c.metasprite},
+                                         {hFF8D, kSpriteIndex + 4}});
         else
-            expect.insert(expect.end(), {{hFFC4, 0xEE}, {hFFC5, 0xEE}, {hFFC6, 0xEE}});
+            expect.insert(expect.end(), {{hFFC4, 0xEE}, {hFFC5, 0xEE}, {hFFC6, 0xEE}, {entry, 0xEE},
+                                         {(u16)(entry + 1), 0xEE}, {(u16)(entry + 2), 0xEE}, {hFF8D, kSpriteIndex}});
         const bool sprite = c.sprite;
         rows.push_back({c.name, c.entry,
                         {{RIG_ROM_BANK, 0x05}, {RIG_A, 0x0C}, {sA266, c.timer_low}, {sA267, c.timer_high},
                          {hFF81, c.pressed}, {hFF97, c.frame}, {hFF9B, 7}, {sA468, 0}, {hFFC4, 0xEE},
-                         {hFFC5, 0xEE}, {hFFC6, 0xEE}},
+                         {hFFC5, 0xEE}, {hFFC6, 0xEE}, {hFF8D, kSpriteIndex}, {entry, 0xEE},
+                         {(u16)(entry + 1), 0xEE}, {(u16)(entry + 2), 0xEE}},
                         expect, 0, nullptr, [sprite](GBContext* m) {
                             std::vector<RigCall> want = {{kFlagSprites, 0x0C}};
                             if (sprite)
@@ -159,7 +168,9 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
                         }});
     }
     rig_watch(kDrawer);
-    rig_run_cases(rig_game_cart(), rows);
+    RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart);
+    rig_run_cases(cart, rows);
     rig_clear_hooks();
 }
 
