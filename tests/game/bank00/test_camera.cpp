@@ -16,11 +16,12 @@ constexpr u16 kScript = 0x0F0B, kWalk = 0x14E3, kSpeed = 0x1A2C, kBank2 = 0x3C94
               kSelectBank = 0x2B0C;
 constexpr u16 kSpeedTable = 0xA580; // the auto-scroll speed of each level
 
-// Watches the calls of the walk counter and the speed for one test.
+// Watches the calls of the event script, the walk counter and the speed for one test.
 struct WatchOwnRoutines {
     WatchOwnRoutines()
     {
         rig_clear_hooks();
+        rig_watch(kScript);
         rig_watch(kWalk);
         rig_watch(kSpeed);
     }
@@ -61,6 +62,7 @@ struct EdgeCase {
 
 TEST(Camera, HorizontalEdges)
 {
+    WatchOwnRoutines watch;
     const EdgeCase cases[] = {
         {"right edge, sprite inside", 0x01, 0x01B0, 0xA0, 0x01B0, 0},
         {"right edge, sprite out", 0x01, 0x01B0, 0xA1, 0x01B0, 1},
@@ -71,7 +73,6 @@ TEST(Camera, HorizontalEdges)
         {"open screen", 0x00, 0x01B0, 0xFF, 0x01B0, 0},
     };
     RigCart cart = rig_game_cart();
-    rig_watch(kScript);
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
@@ -88,7 +89,6 @@ TEST(Camera, HorizontalEdges)
         }
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
 }
 
 struct FollowCase {
@@ -246,7 +246,6 @@ TEST(Camera, AutoScroll)
         {"out at the right edge", 0x01, 0x01B0, 0xA1, {0x01B0}, 1, 1, {kScript}},
     };
     RigCart cart = rig_game_cart();
-    rig_watch(kScript);
     for (const AutoScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
@@ -275,7 +274,6 @@ TEST(Camera, AutoScroll)
         EXPECT_EQ(rig_call_addrs(ctx), c.calls);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
 }
 
 struct TransitionCase {

@@ -1,18 +1,16 @@
 // The in-level update chain's running order and the scripted player moves with their checks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "tests/game/rig_cases.h"
 
 namespace {
 
 constexpr u16 kChain = 0x0F71, kScripted = 0x10EC;
 
-// The steps of other parts of the game, in chain order: stubs, or watched where they are built
-// (their own calls are left out of the order). The ground step, the push step and the item
-// effects are this code's own: they run for real and do nothing with the set-up below, except
-// that the push step calls the walking animation 0x14D5.
+// The steps of other parts of the game, in chain order: stubs, or stand-ins that only return for
+// the steps that are built. The ground step, the push step and the item effects are this code's
+// own: they run for real and do nothing with the set-up below, except that the push step calls
+// the walking animation 0x14D5.
 const u16 kSteps[] = {0x307D, 0x13FE, 0x0FF2, 0x1BFF, 0x1413, 0x14A6, 0x126F, 0x160A, 0x1090, 0x14FA,
                       0x1701, 0x16CC, 0x181C, 0x0FBF, 0x14D5, 0x1189, 0x319F, 0x32C1, 0x331C, 0x324F};
 constexpr u16 kVerticalCheck = 0x1DFE, kWalk = 0x14E3, kCollect = 0x1D75;
@@ -76,8 +74,6 @@ TEST(LevelUpdate, RunningOrder)
         {0x10, {kSteps[0], kSteps[1], kVerticalCheck}},
     };
     RigCart cart = chain_cartridge();
-    for (u16 a : {0x307D, 0x0FF2, 0x1701, 0x181C, 0x0FBF})
-        rig_watch(a);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "request " << std::hex << (int)c.request);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -85,15 +81,10 @@ TEST(LevelUpdate, RunningOrder)
             rig_poke(m, sA221, c.request);
             rig_poke(m, kVerticalCarry, 1);
         }, kChain);
-        std::vector<u16> order;
-        for (u16 a : rig_call_addrs(ctx))
-            if (a == kVerticalCheck || std::find(all.begin(), all.end(), a) != all.end())
-                order.push_back(a);
-        EXPECT_EQ(order, c.log);
+        EXPECT_EQ(rig_call_addrs(ctx), c.log);
         EXPECT_EQ(rig_peek(ctx, sA221), c.request);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
 }
 
 struct MoveCase {
