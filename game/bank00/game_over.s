@@ -153,7 +153,7 @@
     ld a, $01
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $5297
+    call func_01_5297
     ret
 .assert $28D9
 .endbody

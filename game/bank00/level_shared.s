@@ -17,7 +17,7 @@
     ld a, $02
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $4000
+    call func_02_4000
     ret
 .alternative:
 .assert $0665

@@ -80,7 +80,7 @@
     ld [sA24E], a
     ld [MBC_BANK], a
 .assert $0581
-    call $6BBB                  ; the level's objects
+    call func_03_6bbb           ; the level's objects
     ld a, $E3                   ; LCD and window on, tiles at 0x8800
     ldh [rLCDC], a
     xor a
@@ -236,7 +236,7 @@
 .entry func_0698
     ld a, $21                   ; for one call: the shadow keeps the level bank
     ld [MBC_BANK], a
-    call $732C
+    call func_21_732c
     ld a, [sA24E]
     ld [MBC_BANK], a
 .assert $06A6
@@ -257,7 +257,7 @@
 .entry func_07db
     ld a, $24                   ; for one call: the shadow keeps the level bank
     ld [MBC_BANK], a
-    call $7912
+    call func_24_7912
     ld a, [sA24E]
 .assert $07E6
     call $2B0C

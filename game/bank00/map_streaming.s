@@ -368,7 +368,7 @@ streaming_right:
 .entry func_0afb
     ld a, $24
     ld [MBC_BANK], a
-    call $79B5
+    call func_24_79b5
     ld a, [sA24E]
     ld [MBC_BANK], a
     ret

@@ -14,15 +14,19 @@ namespace {
 
 constexpr u16 kLevelStart = 0x04F1, kGraphics = 0x0669, kMap = 0x0698, kStatusWindow = 0x07DB, kRedraw = 0x0816;
 // What they call in other banks and parts: the attribute table (bank 0x21), the queue flush (bank
-// 0x24), the status window (bank 0x24) (watched), the bank select and the level's objects (stubs).
-constexpr u16 kAttributes = 0x732C, kFlush = 0x79B5, kWindow = 0x7912, kSelectBank = 0x2B0C, kObjects = 0x6BBB;
+// 0x24), the status window (bank 0x24) and the level's object list (bank 3) (watched); the bank
+// select and the level's palettes (bank 0x26) (stubs).
+constexpr u16 kAttributes = 0x732C, kFlush = 0x79B5, kWindow = 0x7912, kSelectBank = 0x2B0C, kObjects = 0x6BBB,
+              kPalettes = 0x7CD6;
+// Bank 3's pointers to the levels' compact object lists, by level number.
+constexpr u16 kObjectLists = 0x6037;
 
-// The routines of banks 0x21 and 0x24 run translated: their calls are watched for the test.
+// The routines of banks 3, 0x21 and 0x24 run translated: their calls are watched for the test.
 struct WatchedCalls {
     WatchedCalls()
     {
         rig_clear_hooks();
-        for (u16 a : {kAttributes, kFlush, kWindow})
+        for (u16 a : {kAttributes, kFlush, kWindow, kObjects})
             rig_watch(a);
     }
     ~WatchedCalls() { rig_clear_hooks(); }
@@ -193,6 +197,8 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     rig_table(&cart, 0, 0x35EA + 5, {0xFF});
     rig_table(&cart, 0, 0x362A + 20, {0x32, 0x00, 0x00, 0x50});
     rig_table(&cart, 0, 0x36AA + 20, {0x33, 0x00, 0x00, 0x60});
+    rig_table(&cart, 0x03, kObjectLists + 2 * 5, {0x00, 0x70});
+    rig_table(&cart, 0x03, 0x7000, {0xFF}); // level 5 has no objects
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -231,12 +237,16 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
             EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << a;
         EXPECT_EQ(rig_peek(ctx, sA24E), 3);
         EXPECT_EQ(ctx->rom_bank, 3u);
-        // The queue is written at once after each of the 16 rows; then the colours and objects.
+        // The queue is written at once after each of the 16 rows; then the status window and the
+        // object list, which sets the level's palettes on its way.
         std::vector<RigCall> want = {{kAttributes, 0x21}};
         for (int i = 0; i < 16; i++)
             want.push_back({kFlush, 0x24});
-        want.insert(want.end(), {{kWindow, 0x24}, {kSelectBank, 0x24}, {kObjects, 0x03}});
+        want.insert(want.end(), {{kWindow, 0x24}, {kSelectBank, 0x24}, {kObjects, 0x03}, {kPalettes, 0x26}});
         EXPECT_EQ(rig_calls(ctx), want);
+        // The empty list: six bytes 0xFF before it, two after.
+        for (u16 a = sAB00; a < sAB06 + 2; a++)
+            EXPECT_EQ(rig_peek(ctx, a), 0xFF) << std::hex << a;
         gb_context_destroy(ctx);
     }
 }
@@ -267,11 +277,15 @@ TEST(LevelStart, RedrawFromTheSavedCamera)
 
 // ---- a synthetic level, from its preparation to its first in-level frame ------------------------
 
-// The level's objects (bank 3, a test's own stub): eight bytes of the list from 03:7000 to 0xAB06.
-const std::vector<u8> kObjectList = {0x02, 0x10, 0x01, 0x80, 0x00, 0x11, 0xFF, 0xFF};
-const std::vector<u8> kObjectSetUp = {
-    0x21, 0x00, 0x70, 0x11, 0x06, 0xAB, 0x06, 0x08, // LD HL,0x7000; LD DE,0xAB06; LD B,8
-    0x2A, 0x12, 0x13, 0x05, 0x20, 0xFA, 0xC9,       // .l: LD A,[HL+]; LD [DE],A; INC DE; DEC B; JR NZ,.l; RET
+// The level's objects: bank 3's compact list of level 2 (three bytes an object) and the six-byte
+// records it becomes from 0xAB00 (X high, X low, flag, Y high, Y low, kind), after six bytes 0xFF
+// and before two. Both lie far right of the start camera: none comes into view.
+const std::vector<u8> kCompactObjects = {0x2A, 0x45, 0xA3, 0x9C, 0xFF, 0x7F, 0xFF};
+const std::vector<u8> kObjectRecords = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // before the first
+    0x0A, 0x28, 0x01, 0x01, 0x18, 0x0A, // X 0x0A28, flag, Y 0x0118, kind 0x0A
+    0x0C, 0xF8, 0x00, 0x03, 0xF8, 0x67, // X 0x0CF8, Y 0x03F8, kind 0x67
+    0xFF, 0xFF,                         // after the last
 };
 
 // Block kinds of the synthetic map: 64 kinds in a pattern that differs along rows and columns.
@@ -318,8 +332,8 @@ RigCart synthetic_level()
     rig_table(&cart, kLevelBank, 0x4400, map);
     // Bank 1's speed table: no step at any speed.
     rig_table(&cart, 0x01, 0x4000, std::vector<u8>(0x100, 0x00));
-    rig_table(&cart, 0x03, 0x7000, kObjectList);
-    rig_stub(&cart, 0x03, kObjects, kObjectSetUp);
+    rig_table(&cart, 0x03, kObjectLists + 2 * 2, {0x00, 0x70});
+    rig_table(&cart, 0x03, 0x7000, kCompactObjects);
     return cart;
 }
 
@@ -408,12 +422,8 @@ TEST(SyntheticLevel, PreparedStartedAndItsFirstFramePlayed)
     EXPECT_EQ(rig_peek(ctx, rBGP), 0xE4);
     EXPECT_EQ(rig_peek(ctx, sA2D9), 0x3C);
     EXPECT_EQ(rig_peek(ctx, sA258), kLevelBank);
-    for (size_t i = 0; i < kObjectList.size(); i++)
-        EXPECT_EQ(rig_peek(ctx, (u16)(sAB06 + i)), kObjectList[i]) << i;
-    for (const RigCall& c : rig_calls(ctx))
-        if (c.addr == kObjects) {
-            EXPECT_EQ(c.bank, 3);
-        }
+    for (size_t i = 0; i < kObjectRecords.size(); i++)
+        EXPECT_EQ(rig_peek(ctx, (u16)(sAB00 + i)), kObjectRecords[i]) << i;
     // The whole background map: block (row, column) of the map at tile row 2 * (row % 16) and tile
     // column 2 * (column % 16), for the 16 rows and columns from camera - (0x78, 0x80).
     const int top = (kCamY - 0x78) >> 4, left = (kCamX - 0x80) >> 4;
@@ -446,17 +456,17 @@ TEST(SyntheticLevel, PreparedStartedAndItsFirstFramePlayed)
 }
 
 // The same level run one instruction per step and in the interpreter ends in the same game state.
-// The VBlank after the level start serves the colour request of the level's character set, whose
-// copies wait for the LCD and last some frames; the first in-level frame then starts late in a
-// frame and may end on either side of the next VBlank, as the LCD is caught up at other moments
-// when the run is single-stepped. The runs go on through the second in-level frame, which starts
-// at a VBlank, and end after it.
+// The VBlanks after the level start serve the colour requests of the level's character set and
+// palettes, whose copies wait for the LCD and last some frames; the first two in-level frames
+// then end late in a frame and may end on either side of the next VBlank, as the LCD is caught
+// up at other moments when the run is single-stepped. The runs go on through the third in-level
+// frame, which starts at a VBlank in every run, and end after it.
 TEST(SyntheticLevel, SingleSteppedAndInterpretedEndAlike)
 {
     RigCart cart = synthetic_level();
-    GBContext* run = run_level(rig_game_machine(cart), RIG_RUN, 4);
-    GBContext* single = run_level(rig_game_machine(cart), RIG_SINGLE_STEP, 4);
-    GBContext* reference = run_level(rig_reference_machine(cart), RIG_RUN, 4);
+    GBContext* run = run_level(rig_game_machine(cart), RIG_RUN, 5);
+    GBContext* single = run_level(rig_game_machine(cart), RIG_SINGLE_STEP, 5);
+    GBContext* reference = run_level(rig_reference_machine(cart), RIG_RUN, 5);
     EXPECT_EQ(rig_peek(run, hFF9B), 4);
     for (GBContext* other : {single, reference}) {
         for (u32 a = 0xA000; a < 0xE000; a++) {
