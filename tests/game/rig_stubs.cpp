@@ -142,10 +142,6 @@ const RigStub rig_stubs[] = {
     STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
     STUB("func_02_68ff", 0x02, 0x68FF, "sA470 = 0x0F, sAFCF = 1", LD_A(0x0F), LD_MEM_A(0xA470), LD_A(1),
          LD_MEM_A(0xAFCF), RET),
-    // LD A,0x80; LDH [rNR52],A; LD A,0x77; LDH [rNR50],A; LD A,0xFF; LDH [rNR51],A
-    STUB("func_04_4000", 0x04, 0x4000, "sound start: the three sound registers set (the work area is not cleared)",
-         LD_A(0x80), LDH_A(0x26), LD_A(0x77), LDH_A(0x24), LD_A(0xFF), LDH_A(0x25), RET),
-    STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_4884", 0x0C, 0x4884, "flag sprites of the game-over screen (none drawn here); returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_60cb", 0x0F, 0x60CB, "walker step to the left; returns", RET),

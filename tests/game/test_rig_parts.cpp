@@ -45,22 +45,29 @@ TEST(RigStubs, EveryStubIsInTheGameCartridgeAndItsCallsAreRecorded)
         const size_t at = (size_t)s.bank * 0x4000 + (s.addr & 0x3FFF);
         EXPECT_EQ(memcmp(&cart.rom[at], s.code, s.len), 0) << s.name;
     }
-    // A stub that returns at once, called in the three modes.
-    const RigStub* s = rig_stub_named("func_04_402d");
+    // A stub of a banked routine that returns at once, called in the three modes.
+    const RigStub* s = nullptr;
+    for (u32 i = 0; i < rig_stub_count && !s; i++)
+        if (rig_stubs[i].bank != 0 && rig_stubs[i].len == 1 && rig_stubs[i].code[0] == 0xC9)
+            s = &rig_stubs[i];
     ASSERT_NE(s, nullptr);
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* c) { rig_select_bank(c, 4); }, s->addr);
-    EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{0x402D, 4}}));
+    const u8 bank = (u8)s->bank;
+    GBContext* ctx = rig_call_modes(cart, [bank](GBContext* c) { rig_select_bank(c, bank); }, s->addr);
+    EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{s->addr, bank}}));
     gb_context_destroy(ctx);
     // In another bank the same address is not the stub.
+    const u8 other = 0x3F;
     ctx = rig_game_machine(cart);
-    rig_select_bank(ctx, 5);
-    rig_place(&cart, 5, 0x402D, {0xC9});
+    rig_select_bank(ctx, other);
+    rig_place(&cart, other, s->addr, {0xC9});
     gb_context_destroy(ctx);
     ctx = rig_game_machine(cart);
-    rig_select_bank(ctx, 5);
-    ASSERT_TRUE(rig_call(ctx, 0x402D).returned);
+    rig_select_bank(ctx, other);
+    ASSERT_TRUE(rig_call(ctx, s->addr).returned);
     EXPECT_TRUE(rig_calls(ctx).empty());
-    EXPECT_EQ(rig_unexplained_fallbacks(ctx), "05:402D") << "code outside the stubs ran in the interpreter";
+    char where[8];
+    snprintf(where, sizeof where, "%02X:%04X", other, s->addr);
+    EXPECT_EQ(rig_unexplained_fallbacks(ctx), where) << "code outside the stubs ran in the interpreter";
     gb_context_destroy(ctx);
 }
 

@@ -17,6 +17,8 @@ constexpr u16 kDriverStart = 0x4000, kDriverClear = 0x4003, kAttributes = 0x7300
 
 TEST(BankServices, SoundDriverStart)
 {
+    RigHooks hooks;
+    rig_watch(kDriverStart);
     RigCart cart = rig_game_cart();
     RigCase start{"from bank 5", kSoundStart, {{RIG_ROM_BANK, 0x05}}, {{RIG_ROM_BANK, 0x04}, {sA24E, 0x04}}};
     start.check = [](GBContext* m) { EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{kDriverStart, 0x04}})); };
@@ -26,8 +28,9 @@ TEST(BankServices, SoundDriverStart)
 // The second entry goes in after the driver's first load of HL: HL reaches it unchanged.
 TEST(BankServices, SoundDriverStartFromHl)
 {
+    RigHooks hooks;
     RigCart cart = rig_game_cart();
-    rig_stub_ret(&cart, 0x04, kDriverClear);
+    rig_intercept(kDriverClear, rig_stub_ret_fn); // noted on arrival, with HL as it came
     RigCase start{"from bank 7",
                   kSoundStartFromHl,
                   {{RIG_ROM_BANK, 0x07}, {RIG_HL, 0xA480}},
@@ -122,7 +125,7 @@ TEST(BankServices, DmaImageRunsInPlace)
 TEST(BankServices, ResetIntoTheMainLoop)
 {
     RigHooks hooks;
-    for (u16 a : {(u16)0x0264, (u16)0x02FF, (u16)0xFFA0, kSoundStart, (u16)0x1FD2})
+    for (u16 a : {(u16)0x0264, (u16)0x02FF, (u16)0xFFA0, kSoundStart, (u16)0x1FD2, kDriverStart})
         rig_watch(a);
     RigCart cart = rig_game_cart();
     std::vector<u8> table;

@@ -304,6 +304,7 @@ TEST_F(Frame, MainLoopCallsPerStateAndTheSoftResetChord)
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
+        rig_watch(0x402D); // the sound driver's soft reset
         rig_intercept(0x02FF, rig_end_run);
         rig_intercept(0x01E5, rig_end_run);
         rig_watch(0x1FD2);

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr u16 kRecorded = 0x38B9, kReset = 0x01E5;
-constexpr u16 kSoundReset = 0x402D; // the stub of the sound driver's soft reset (bank 4)
+constexpr u16 kSoundReset = 0x402D; // the sound driver's soft reset (bank 4)
 
 void place_table(GBContext* m, const std::vector<u8>& table)
 {
@@ -91,6 +91,7 @@ TEST(RecordedInput, DemonstrationEnds)
         {"marker after skipped entries", {0x10, 0, 0x20, 0, 0xFF}, 0, 2, 3},
     };
     RigCart cart = rig_game_cart();
+    rig_watch(kSoundReset);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
@@ -105,6 +106,7 @@ TEST(RecordedInput, DemonstrationEnds)
         EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kSoundReset});
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(RecordedInput, NeitherModeReturnsAtOnce)
