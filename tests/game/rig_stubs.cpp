@@ -11,8 +11,16 @@
 #define LDH_A(n) 0xE0, (u8)(n) // LDH [0xFF00 + n],A
 #define JP(a) 0xC3, (u8)(a), (u8)((a) >> 8)
 #define SELECT_BANK(n) LD_A(n), LD_MEM_A(0xA24E), LD_MEM_A(0x2100)
+// A far call from bank 16 into bank 02, as the home bank's trampolines are laid out: bank 02, the
+// call, bank 16 again (A = 0x16 on return).
+#define CALL_IN_BANK_02(a) SELECT_BANK(0x02), 0xCD, (u8)(a), (u8)((a) >> 8), SELECT_BANK(0x16), RET
+// A block-map probe that finds nothing solid: its pattern in sAF2F with its own bit clear.
+#define PROBE_NOTHING(pattern) LD_A(pattern), LD_MEM_A(0xAF2F), RET
 // The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
 #define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
+
+// A = 3, LDH [hFFF8],A; LD B,n; A = 0x29, HL = 0x6642, far jump
+#define SCENE_HOOK(n) LD_A(3), LDH_A(0xF8), LD_B(n), LD_A(0x29), 0x21, 0x42, 0x66, JP(0x191A)
 
 template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
@@ -88,23 +96,46 @@ const RigStub rig_stubs[] = {
     STUB("func_3a64", 0x00, 0x3A64, "the object's Y += B; bank 02 again", 0x21, 0xD4, 0xFF, 0x7E, 0x80, 0x32, 0x7E,
          0xCE, 0x00, 0x77, SELECT_BANK(2), RET),
     STUB("func_3a78", 0x00, 0x3A78, "the object counted (16:731D); bank 02 again", SELECT_BANK(2), RET),
+    STUB("func_3a8c", 0x00, 0x3A8C, "02:45AA (the contact handler) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x45AA)),
+    STUB("func_3aa0", 0x00, 0x3AA0, "02:463C (the object set up again) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x463C)),
+    STUB("func_3b40", 0x00, 0x3B40, "02:4358 (ground at X, Y) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4358)),
+    STUB("func_3ba4", 0x00, 0x3BA4, "02:441A (wall to +X, short) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x441A)),
+    STUB("func_3bb8", 0x00, 0x3BB8, "02:443C (wall to +X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x443C)),
+    STUB("func_3c08", 0x00, 0x3C08, "02:44C8 (wall to -X, short) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x44C8)),
+    STUB("func_3c1c", 0x00, 0x3C1C, "02:44EA (wall to -X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x44EA)),
     // LD HL,hFFD0; LD B,0x20; XOR A; loop: LD [HL+],A; DEC B; JR NZ,loop; LD [sAF26],A; LD A,2;
     // LD [sAF3E],A (bank 02 stays mapped)
     STUB("func_3c6c", 0x00, 0x3C6C, "removal (16:72D7): record cleared, sAF26 = 0, sAF3E = 2", 0x21, 0xD0, 0xFF, 0x06,
          0x20, 0xAF, 0x22, 0x05, 0x20, 0xFC, LD_MEM_A(0xAF26), LD_A(2), LD_MEM_A(0xAF3E), RET),
     STUB("func_3c80", 0x00, 0x3C80, "the level bank's drawing of the object; bank 02 again", SELECT_BANK(2), RET),
     STUB("func_3c94", 0x00, 0x3C94, "sA24E = 2, bank 2 selected (the screen set-up of bank 2 runs)", SELECT_BANK(2), RET),
-    // loop: LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,loop
-    STUB("func_3caa", 0x00, 0x3CAA, "copies B bytes from HL to DE (E only advances); B = 0", 0x2A, 0x12, 0x1C, 0x05,
-         0x20, 0xFA, RET),
-    // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+2; LD A,2; LDH [hFFDF],A
+    // LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,-6
+    STUB("func_3caa", 0x00, 0x3CAA, "B bytes from HL to DE (E steps only); HL past them, B = 0", 0x2A, 0x12, 0x1C,
+         0x05, 0x20, 0xFA, RET),
+    // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+1; INC A; LDH [hFFDF],A
     STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
-         0x28, 0x02, LD_A(2), 0xE0, 0xDF, RET),
-    // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC A,0; LD [HL],A
-    STUB("func_3d22", 0x00, 0x3D22, "the object's X -= B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
-         0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
-    STUB("func_3d32", 0x00, 0x3D32, "the object's X += B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
-         0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
+         0x28, 0x01, 0x3C, LDH_A(0xDF), RET),
+    // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC 0; LD [HL],A
+    STUB("func_3d22", 0x00, 0x3D22, "X -= B; HL = 0xFFD0, A = the new hFFD0 and the flags of its borrow", 0x21, 0xD1,
+         0xFF, 0x7E, 0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
+    // LD HL,hFFD4; JR 0x3D25
+    STUB("func_3d2d", 0x00, 0x3D2D, "Y -= B; HL = 0xFFD3, A = the new hFFD3 and the flags of its borrow", 0x21, 0xD4,
+         0xFF, 0x18, 0xF3),
+    // LD HL,hFFD1; LD A,[HL]; ADD B; LD [HL-],A; LD A,[HL]; ADC 0; LD [HL],A
+    STUB("func_3d32", 0x00, 0x3D32, "X += B; HL = 0xFFD0, A = the new hFFD0 and the flags of its carry", 0x21, 0xD1,
+         0xFF, 0x7E, 0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
+    // LD HL,hFFD4; JR 0x3D35
+    STUB("func_3d3d", 0x00, 0x3D3D, "Y += B; HL = 0xFFD3, A = the new hFFD3 and the flags of its carry", 0x21, 0xD4,
+         0xFF, 0x18, 0xF3),
+    STUB("func_3f8e", 0x00, 0x3F8E, "tile-block list drawn (the background map is left as it is); bank 0x0F selected",
+         RET),
+    // LD A,0x0E; select it; LD A,[HL+]; LD [DE],A; INC DE; DEC BC; LD A,B; OR C; JR NZ; select bank 0x0F
+    STUB("func_3fa4", 0x00, 0x3FA4, "BC bytes from bank 0x0E at HL to DE; bank 0x0F selected", LD_A(0x0E),
+         LD_MEM_A(0xA24E), LD_MEM_A(0x2100), 0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, SELECT_BANK(0x0F), RET),
     // ---- other banks ----------------------------------------------------------------------------
     STUB("func_02_57fa", 0x02, 0x57FA, "places the side-switching boss; returns", RET),
     STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
@@ -115,44 +146,22 @@ const RigStub rig_stubs[] = {
          LD_A(0x80), LDH_A(0x26), LD_A(0x77), LDH_A(0x24), LD_A(0xFF), LDH_A(0x25), RET),
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
-    STUB("func_0f_50ff", 0x0F, 0x50FF, "scene loader: its chain stores sub-mode 2 and returns", LD_A(2),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_5208", 0x0F, 0x5208, "scene loader: its chain stores sub-mode 1 and returns", LD_A(1),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_5371", 0x0F, 0x5371, "scene loader: its chain stores sub-mode 3 and returns", LD_A(3),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_549f", 0x0F, 0x549F, "scene loader: its chain stores sub-mode 4 and returns", LD_A(4),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_561f", 0x0F, 0x561F, "scene loader: its chain stores sub-mode 5 and returns", LD_A(5),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_56eb", 0x0F, 0x56EB, "scene loader: its chain stores sub-mode 7 and returns", LD_A(7),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_579a", 0x0F, 0x579A, "scene loader: its chain stores sub-mode 6 and returns", LD_A(6),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_5880", 0x0F, 0x5880, "scene loader: its chain stores sub-mode 8 and returns", LD_A(8),
-         LD_MEM_A(0xA68B), RET),
-    STUB("func_0f_58e6", 0x0F, 0x58E6, "one frame of the scene of sub-mode 1; returns", RET),
-    STUB("func_0f_5a2d", 0x0F, 0x5A2D, "one frame of the scene of sub-mode 2; returns", RET),
-    STUB("func_0f_5b12", 0x0F, 0x5B12, "one frame of the scene of sub-mode 3; returns", RET),
-    STUB("func_0f_5b40", 0x0F, 0x5B40, "one frame of the scene of sub-mode 4; returns", RET),
-    STUB("func_0f_5d8c", 0x0F, 0x5D8C, "one frame of the scene of sub-mode 8; returns", RET),
-    STUB("func_0f_5dc3", 0x0F, 0x5DC3, "one frame of the scene of sub-mode 9; returns", RET),
-    STUB("func_0f_5dc7", 0x0F, 0x5DC7, "one frame of the scene of sub-mode 0x0A; returns", RET),
-    STUB("func_0f_5dcb", 0x0F, 0x5DCB, "one frame of the scene of sub-mode 0x0B; returns", RET),
-    STUB("func_0f_5dcf", 0x0F, 0x5DCF, "one frame of the scene of sub-mode 0x0C; returns", RET),
-    STUB("func_0f_5dd3", 0x0F, 0x5DD3, "one frame of the scene of sub-mode 5; returns", RET),
-    STUB("func_0f_5ec7", 0x0F, 0x5EC7, "one frame of the scene of sub-mode 6; returns", RET),
-    STUB("func_0f_5fe8", 0x0F, 0x5FE8, "one frame of the scene of sub-mode 7; returns", RET),
+    STUB("func_0f_60cb", 0x0F, 0x60CB, "walker step to the left; returns", RET),
+    STUB("func_0f_60fd", 0x0F, 0x60FD, "walker step to the right; returns", RET),
+    STUB("func_0f_612f", 0x0F, 0x612F, "walker step upwards; returns", RET),
+    STUB("func_0f_6147", 0x0F, 0x6147, "walker step downwards; returns", RET),
+    STUB("func_0f_615f", 0x0F, 0x615F, "walker standing; returns", RET),
     STUB("func_0f_61d7", 0x0F, 0x61D7, "direction test: A = 0xFF (no held direction barred)", LD_A(0xFF), RET),
+    STUB("func_0f_6277", 0x0F, 0x6277, "scene sprite records drawn (the sprite buffer is left as it is); returns", RET),
     STUB("func_0f_62a2", 0x0F, 0x62A2, "the screen's sprite records and tile blocks; returns", RET),
     STUB("func_0f_62f7", 0x0F, 0x62F7, "walk-out in direction A (kept in sA786); the screen dark on return", LD_MEM_A(0xA786),
          RET),
     STUB("func_0f_63ba", 0x0F, 0x63BA, "walk-in in direction A (kept in sA786); the screen shown on return", LD_MEM_A(0xA786),
          RET),
+    STUB("func_0f_64eb", 0x0F, 0x64EB, "the counter's digits into records 3-5 (left as they are); returns", RET),
     STUB("func_0f_69fb", 0x0F, 0x69FB, "fade-out and background cleared; returns", RET),
     STUB("func_0f_6a9a", 0x0F, 0x6A9A, "fade-in; returns with interrupts enabled", 0xFB, RET),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
-    STUB("func_19_6000", 0x19, 0x6000, "the boss bank's drawing of the part; returns", RET),
     // POP HL; the tiles at HL, HL + 1, HL + 0x20, HL + 0x21 (DE = 0x1F); A = 1, HL = 0x59DF, far jump
     STUB("func_24_7b03", 0x24, 0x7B03, "pops the block's map address, tiles 0xF4-0xF7 there; back to 01:59DF", 0xE1,
          LD_A(0xF4), 0x22, 0x3C, 0x77, 0x19, 0x3C, 0x22, 0x3C, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
@@ -174,22 +183,64 @@ const RigStub rig_stubs[] = {
          LD_MEM_A(0xA683), RET),
     STUB("func_0f_6ea4", 0x0F, 0x6EA4, "position record of sA840 (view and cursor left as they are); interrupts disabled",
          0xF3, RET),
-    STUB("func_0f_6f2b", 0x0F, 0x6F2B, "the next screen set up; game state 0x0C", LD_A(0x0C), LDH_A(0x9B), RET),
+    STUB("func_0f_6ef0", 0x0F, 0x6EF0, "the level's result recorded (the progress bytes are left as they are); returns",
+         RET),
     STUB("func_0f_7156", 0x0F, 0x7156, "overview shown: sA690, sA789 and sA68B cleared", 0xAF, LD_MEM_A(0xA690),
          LD_MEM_A(0xA789), LD_MEM_A(0xA68B), RET),
+    STUB("func_0f_74a0", 0x0F, 0x74A0, "one frame of the bank-18 scene machine (which stays in its state); returns", RET),
+    // LD A,0x0D or 0x0E; LD [sA68B],A; XOR A; LD [sA24F],A
+    STUB("func_0f_74b1", 0x0F, 0x74B1, "screen of sub-mode 0x0D shown: sA68B = 0x0D, sA24F = 0", LD_A(0x0D),
+         LD_MEM_A(0xA68B), 0xAF, LD_MEM_A(0xA24F), RET),
+    STUB("func_0f_75a4", 0x0F, 0x75A4, "screen of sub-mode 0x0E shown: sA68B = 0x0E, sA24F = 0", LD_A(0x0E),
+         LD_MEM_A(0xA68B), 0xAF, LD_MEM_A(0xA24F), RET),
     STUB("func_0f_7307", 0x0F, 0x7307, "music off, LCD off, the paid screen's colours; returns", RET),
     STUB("func_0f_735a", 0x0F, 0x735A, "the paid screen's form sprite; returns", RET),
     STUB("func_0f_738f", 0x0F, 0x738F, "price check: A = 0 (paid; the counter is left as it is)", 0xAF, RET),
     STUB("func_0f_7495", 0x0F, 0x7495, "song 0x15 and sound effect 5 requested; returns", RET),
+    STUB("func_0f_7873", 0x0F, 0x7873, "white palettes (not written); colour request 7 in hFFF8", LD_A(7), LDH_A(0xF8),
+         RET),
     STUB("func_0f_78ad", 0x0F, 0x78AD, "palettes and fade-in; returns", RET),
+    // LD HL,0x7400; LDH A,[hFFF6]; CP 1; JR NZ,+3; LD HL,0x7600; LD A,0x24
+    STUB("func_0f_7909", 0x0F, 0x7909, "the shared tile set: A = 0x24, HL = 0x7600 when hFFF6 is 1, else 0x7400", 0x21, 0x00,
+         0x74, 0xF0, 0xF6, 0xFE, 0x01, 0x20, 0x03, 0x21, 0x00, 0x76, LD_A(0x24), RET),
     STUB("func_18_4028", 0x18, 0x4028, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
     STUB("func_18_4512", 0x18, 0x4512, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
+    // sA7BC = 0x14, sA460 = 0x18; A = 0x0F, HL = 0x5D15, far jump
+    STUB("func_24_7bf8", 0x24, 0x7BF8, "impact: countdown 0x14 and sound 0x18 (the colours left as they are); back to 0F:5D15",
+         LD_A(0x14), LD_MEM_A(0xA7BC), LD_A(0x18), LD_MEM_A(0xA460), LD_A(0x0F), 0x21, 0x15, 0x5D, JP(0x191A)),
+    // The scene screens' palette hooks: colour request 3 left pending, B = the attribute map, on to 29:6642.
+    STUB("func_26_7969", 0x26, 0x7969, "scene palettes (request 3 pending); attribute map 3 through 29:6642", SCENE_HOOK(3)),
+    STUB("func_26_79c3", 0x26, 0x79C3, "scene palettes (request 3 pending); attribute map 4 through 29:6642", SCENE_HOOK(4)),
+    STUB("func_26_7a1d", 0x26, 0x7A1D, "scene palettes (request 3 pending); attribute map 5 through 29:6642", SCENE_HOOK(5)),
+    STUB("func_26_7a77", 0x26, 0x7A77, "scene palettes (request 3 pending); attribute map 6 through 29:6642", SCENE_HOOK(6)),
+    STUB("func_26_7ad1", 0x26, 0x7AD1, "scene palettes (request 3 pending); attribute map 7 through 29:6642", SCENE_HOOK(7)),
+    STUB("func_26_7b2b", 0x26, 0x7B2B, "scene palettes (request 3 pending); attribute map 2 through 29:6642", SCENE_HOOK(2)),
+    STUB("func_26_7b85", 0x26, 0x7B85, "scene palettes (request 3 pending); attribute map 8 through 29:6642", SCENE_HOOK(8)),
+    STUB("func_26_7bdf", 0x26, 0x7BDF, "scene palettes (request 3 pending); attribute map 1 through 29:6642", SCENE_HOOK(1)),
     // LD A,4; LDH [hFFF8],A; LD A,7; LDH [hFFF7],A
     STUB("func_26_7cd6", 0x26, 0x7CD6, "the level's palettes (not loaded); colour requests 4, then 7",
          LD_A(4), LDH_A(0xF8), LD_A(7), LDH_A(0xF7), RET),
     STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
+    // The flash hooks: sA797, a palette shadow, the colour source sA1DC/sA1DD, request 1; back into bank 0x0F.
+    STUB("func_29_6062", 0x29, 0x6062, "flash step 2: sA797 = 2, sA27E = 0xE1, source 0x6A00, hFFF8 = 1; back to 0F:604C",
+         LD_A(2), LD_MEM_A(0xA797), LD_A(0xE1), LD_MEM_A(0xA27E), LD_A(0x6A), LD_MEM_A(0xA1DC), 0xAF, LD_MEM_A(0xA1DD),
+         LD_A(1), LDH_A(0xF8), LD_A(0x0F), 0x21, 0x4C, 0x60, JP(0x191A)),
+    STUB("func_29_6083", 0x29, 0x6083, "flash step 1: sA280 = 0xC6, sA797 = 1, source 0x6A00, hFFF8 = 1; back to 0F:608F",
+         LD_A(0xC6), LD_MEM_A(0xA280), LD_A(1), LD_MEM_A(0xA797), LD_A(0x6A), LD_MEM_A(0xA1DC), 0xAF, LD_MEM_A(0xA1DD),
+         LD_A(1), LDH_A(0xF8), LD_A(0x0F), 0x21, 0x8F, 0x60, JP(0x191A)),
+    STUB("func_29_60a6", 0x29, 0x60A6, "flash step 3: sA797 = 0, sA27E = 0x1E, source 0x69C0, hFFF8 = 1; back to 0F:6062",
+         0xAF, LD_MEM_A(0xA797), LD_A(0x1E), LD_MEM_A(0xA27E), LD_A(0x69), LD_MEM_A(0xA1DC), LD_A(0xC0), LD_MEM_A(0xA1DD),
+         LD_A(1), LDH_A(0xF8), LD_A(0x0F), 0x21, 0x62, 0x60, JP(0x191A)),
+    // XOR A; LD HL,sA2B0; LD [HL+],A; LD [HL],A; LD [sA690],A; the B-th word of the table after the code
+    // (29:665A): LD A,B; ADD A; ADD 0x58; LD L,A; LD H,0x66; LD A,[HL+]; LD H,[HL]; LD L,A; A = 0x0F, far jump
+    STUB("func_29_6642", 0x29, 0x6642, "attribute map B (not written); scroll shadows and sA690 cleared; on to the start "
+         "routine of B in bank 0x0F", 0xAF, 0x21, 0xB0, 0xA2, 0x22, 0x77, LD_MEM_A(0xA690), 0x78, 0x87, 0xC6, 0x58, 0x6F,
+         0x26, 0x66, 0x2A, 0x66, 0x6F, LD_A(0x0F), JP(0x191A), 0x37, 0x51, 0x57, 0x56, 0xA9, 0x53, 0xE2, 0x54, 0xD2, 0x57,
+         0x40, 0x52, 0xB8, 0x58, 0x23, 0x57),
     STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
          0xFC, 0x29, JP(0x191A)),
+    STUB("func_29_6829", 0x29, 0x6829, "the scene's tiles of VRAM bank 1 (not written); on to 26:7B85", LD_A(0x26), 0x21,
+         0x85, 0x7B, JP(0x191A)),
     STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
