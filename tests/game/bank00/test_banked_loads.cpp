@@ -129,6 +129,7 @@ TEST(BankedLoads, Command60ChainReturnsToTheScript)
 
 TEST(BankedLoads, FullScreenPicture)
 {
+    rig_watch(kPictureColours);
     RigCart cart = loads_cartridge();
     GBContext* ctx = rig_call_modes(cart, nullptr, kPicture);
     std::vector<u8> want = pattern(0x1800, 11);
@@ -137,6 +138,7 @@ TEST(BankedLoads, FullScreenPicture)
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kSelectBank, kPictureColours, kSelectBank, kPictureMap}));
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x1A);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 TEST(BankedLoads, ScreenTilesGiveBank0CBack)
