@@ -41,6 +41,7 @@ const RigStub rig_stubs[] = {
     STUB("func_20a4", 0x00, 0x20A4, "event-script step (no script pending); returns", RET),
     STUB("func_265a", 0x00, 0x265A, "work area of script command 0x60; pops the script position into HL", 0xE1, RET),
     STUB("func_27e5", 0x00, 0x27E5, "end of the game-over screen (state 7 not entered, the LCD left off); returns", RET),
+    STUB("func_28ec", 0x00, 0x28EC, "the save record at HL checked and found valid; HL kept", RET),
     STUB("func_2934", 0x00, 0x2934, "writes the save record; returns", RET),
     STUB("func_2aaa", 0x00, 0x2AAA, "one sound-driver frame (the requests are left for the tests to see); bank 0x0F selected",
          SELECT_BANK(0x0F), RET),
