@@ -13,11 +13,13 @@
 ; The attribute maps of the game-over picture and of the screen.
 .data $4000, $447F
 
+; The further entries inside both hooks are the places the dispatcher resumes them at.
 .body $4480, $4504
 .entry func_27_4480
     ldh a, [hFFF6]
     cp $01
 .assert $4484
+.entry func_27_4484
     jr z, .variant_1
     ld a, $70           ; 26:705A
     ld [sA1DE], a
@@ -26,7 +28,7 @@
     ld a, $02
     ld [hFFF8], a
     ld hl, $705A
-    jr .obj_set
+    jr func_27_44a6.obj_set
 .variant_1:
     ld a, $70           ; 26:709A
     ld [sA1DE], a
@@ -34,6 +36,7 @@
     ld [sA1DF], a
     ld a, $02
 .assert $44A6
+.entry func_27_44a6
     ld [hFFF8], a
     ld hl, $709A
 .obj_set:
@@ -63,17 +66,21 @@
     ld hl, rVBK
     set 0, [hl]
 .assert $44E4
+.entry func_27_44e4
     ld hl, $4240
     ld de, $9800
 .assert $44EA
+.entry func_27_44ea
     ld bc, $0240
     call func_0336
 .assert $44F0
+.entry func_27_44f0
     ld hl, rVBK
     res 0, [hl]
     ld a, $E4
     ld [sA27E], a
 .assert $44FA
+.entry func_27_44fa
     ld [rBGP], a        ; three-byte store: the far jump ends at 0x4504
     ld a, $0C
     ld hl, $4631
@@ -85,11 +92,13 @@
 .entry func_27_4505
     xor a
 .assert $4506
+.entry func_27_4506
     ld [sA21A], a
     ld a, $7C           ; 26:7C39
     ld [sA1DC], a
     ld a, $39
 .assert $4510
+.entry func_27_4510
     ld [sA1DD], a
     ld a, $7C           ; 26:7C51
     ld [sA1DE], a
@@ -103,6 +112,7 @@
     ld de, $9800
     ld bc, $0240
 .assert $4530
+.entry func_27_4530
     call func_0336
 .assert $4533
     ld hl, rVBK

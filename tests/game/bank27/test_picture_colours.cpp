@@ -127,7 +127,10 @@ TEST_F(PictureColours, GameOverScreen)
 
 TEST(PictureColoursLayout, EntriesAndReturnPoints)
 {
-    rig_expect_entries(0x27, {{"func_27_4480", 0x4480}, {"func_27_4505", 0x4505}});
+    rig_expect_entries(0x27, {{"func_27_4480", 0x4480}, {"func_27_4484", 0x4484}, {"func_27_44a6", 0x44A6},
+                              {"func_27_44e4", 0x44E4}, {"func_27_44ea", 0x44EA}, {"func_27_44f0", 0x44F0},
+                              {"func_27_44fa", 0x44FA}, {"func_27_4505", 0x4505}, {"func_27_4506", 0x4506},
+                              {"func_27_4510", 0x4510}, {"func_27_4530", 0x4530}});
     rig_expect_starts(0x27, {0x4484, 0x44A6, 0x44E4, 0x44EA, 0x44F0, 0x44FA, 0x4506, 0x4510, 0x4530, 0x44B4, 0x44D5,
                              0x44C0, 0x4533, 0x4545, 0x4548});
     // Operand bytes that the generated entries name: inside instructions, not starts.
