@@ -198,12 +198,6 @@ const RigStub rig_stubs[] = {
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
          LD_A(8), 0x21, 0x5A, 0x26, JP(0x191A)),
-    // BC = 0x0050, HL = 0x7800, DE = 0x8E80
-    STUB("func_36_7746", 0x36, 0x7746, "palettes, then 0x50 bytes of 07:7800 to 0x8E80 through 0x25D2", 0x01, 0x50, 0x00,
-         0x21, 0x00, 0x78, 0x11, 0x80, 0x8E, JP(0x25D2)),
-    // LD A,1; LD [sAF3E],A; INC A; LD [sAF26],A; LD HL,0x5398; JP 0x191A
-    STUB("func_36_7786", 0x36, 0x7786, "object palette 3; sAF3E = 1, sAF26 = 2; far jump back to 02:5398", LD_A(1),
-         LD_MEM_A(0xAF3E), 0x3C, LD_MEM_A(0xAF26), 0x21, 0x98, 0x53, JP(0x191A)),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];
