@@ -7,7 +7,7 @@
 namespace {
 
 constexpr u16 kState5 = 0x27AF, kState8 = 0x2756, kState9 = 0x311A, kReset = 0x01E5;
-// The stubs they call, and the far jump's bank select.
+// What they call (stubs, or watched where they run translated), and the far jump's bank select.
 constexpr u16 kClearSprites = 0x2D41, kLives = 0x0802, kSave = 0x2934, kPaused = 0x4000, kColours = 0x4505,
               kSelectBank = 0x2B0C;
 constexpr u16 kPausedTail = 0x3FD0, kGameOverEnd = 0x27E5;
@@ -40,6 +40,8 @@ TEST(State9, TakesTheLifeWhenTheTimerIsOut)
         {"only the low byte counts", 0x00, 0x03, 0x05, 0, 0x04, 0x14, {kClearSprites, kLives, kSave}},
     };
     RigCart cart = state_cartridge();
+    rig_watch(kLives);
+    rig_watch(kSave);
     for (const LifeCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -63,6 +65,7 @@ TEST(State9, TakesTheLifeWhenTheTimerIsOut)
         }
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(State9, DemonstrationRestartsWithTheNextOne)
@@ -105,7 +108,10 @@ TEST(State5, GameOverScreenTilesAndMap)
         map[i] = (u8)(i * 5 + 2);
     rig_table(&cart, 0x0C, 0x4C92, tiles);
     rig_table(&cart, 0x0C, 0x6492, map);
-    rig_watch(kColours); // translated: 27:4505 far-jumps on to the end of the screen with bank 0x0C
+    // Translated: 27:4505 far-jumps on to the end of the screen with bank 0x0C, which turns the
+    // LCD on again.
+    rig_watch(kColours);
+    rig_watch(kGameOverEnd);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         for (u16 a = 0x9B00; a < 0x9C00; a++)
             m->vram[a - 0x8000] = 0x77;
@@ -120,7 +126,7 @@ TEST(State5, GameOverScreenTilesAndMap)
     EXPECT_EQ(rig_peek(ctx, hFF8D), 0);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x0C);
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kClearSprites, kSelectBank, kColours, kSelectBank, kGameOverEnd}));
-    EXPECT_EQ(rig_peek(ctx, rLCDC) & 0x80, 0); // the LCD stays off for the colour code
+    EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }
