@@ -19,9 +19,6 @@
 // The end of the VBlank handler: the shadow's bank, the VBlank-done flag, the registers, RETI.
 #define FINISH_VBLANK LD_A_MEM(0xA24E), LD_MEM_A(0x2100), LD_A(1), LDH_A(0x82), 0xE1, 0xD1, 0xC1, 0xF1, 0xD9
 
-// A = 3, LDH [hFFF8],A; LD B,n; A = 0x29, HL = 0x6642, far jump
-#define SCENE_HOOK(n) LD_A(3), LDH_A(0xF8), LD_B(n), LD_A(0x29), 0x21, 0x42, 0x66, JP(0x191A)
-
 template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T); }
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
 
@@ -160,15 +157,6 @@ const RigStub rig_stubs[] = {
     STUB("func_0f_69fb", 0x0F, 0x69FB, "fade-out and background cleared; returns", RET),
     STUB("func_0f_6a9a", 0x0F, 0x6A9A, "fade-in; returns with interrupts enabled", 0xFB, RET),
     STUB("func_0f_6aff", 0x0F, 0x6AFF, "bank-0F VBlank work; back into the handler at 0x01BB", JP(0x01BB)),
-    // POP HL; the tiles at HL, HL + 1, HL + 0x20, HL + 0x21 (DE = 0x1F); A = 1, HL = 0x59DF, far jump
-    STUB("func_24_7b03", 0x24, 0x7B03, "pops the block's map address, tiles 0xF4-0xF7 there; back to 01:59DF", 0xE1,
-         LD_A(0xF4), 0x22, 0x3C, 0x77, 0x19, 0x3C, 0x22, 0x3C, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
-    STUB("func_24_7b43", 0x24, 0x7B43, "pops the block's map address, tile 0xFF four times; back to 01:59DF", 0xE1,
-         LD_A(0xFF), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
-    STUB("func_24_7b80", 0x24, 0x7B80, "pops the block's map address, tile 0x7F four times; back to 01:59DF", 0xE1,
-         LD_A(0x7F), 0x22, 0x77, 0x19, 0x22, 0x77, LD_A(1), 0x21, 0xDF, 0x59, JP(0x191A)),
-    STUB("func_24_7c44", 0x24, 0x7C44, "on to 0x3A1C with bank 0x19 (far jump)", LD_A(0x19), 0x21, 0x1C, 0x3A,
-         JP(0x191A)),
     // POP AF; ADD 0x62; LDH [hFFC4],A; LD [sA23B],A; XOR A; LDH [hFFC7],A; A = 1, HL = 0x54D8, far jump
     STUB("func_26_6b00", 0x26, 0x6B00, "the player's screen Y (pushed A + 0x62) in hFFC4 and sA23B, hFFC7 = 0; back to "
          "01:54D8", 0xF1, 0xC6, 0x62, LDH_A(0xC4), LD_MEM_A(0xA23B), 0xAF, LDH_A(0xC7), LD_A(1), 0x21, 0xD8, 0x54,
@@ -203,52 +191,9 @@ const RigStub rig_stubs[] = {
          0x74, 0xF0, 0xF6, 0xFE, 0x01, 0x20, 0x03, 0x21, 0x00, 0x76, LD_A(0x24), RET),
     STUB("func_18_4028", 0x18, 0x4028, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
     STUB("func_18_4512", 0x18, 0x4512, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
-    // sA7BC = 0x14, sA460 = 0x18; A = 0x0F, HL = 0x5D15, far jump
-    STUB("func_24_7bf8", 0x24, 0x7BF8, "impact: countdown 0x14 and sound 0x18 (the colours left as they are); back to 0F:5D15",
-         LD_A(0x14), LD_MEM_A(0xA7BC), LD_A(0x18), LD_MEM_A(0xA460), LD_A(0x0F), 0x21, 0x15, 0x5D, JP(0x191A)),
-    // The scene screens' palette hooks: colour request 3 left pending, B = the attribute map, on to 29:6642.
-    STUB("func_26_7969", 0x26, 0x7969, "scene palettes (request 3 pending); attribute map 3 through 29:6642", SCENE_HOOK(3)),
-    STUB("func_26_79c3", 0x26, 0x79C3, "scene palettes (request 3 pending); attribute map 4 through 29:6642", SCENE_HOOK(4)),
-    STUB("func_26_7a1d", 0x26, 0x7A1D, "scene palettes (request 3 pending); attribute map 5 through 29:6642", SCENE_HOOK(5)),
-    STUB("func_26_7a77", 0x26, 0x7A77, "scene palettes (request 3 pending); attribute map 6 through 29:6642", SCENE_HOOK(6)),
-    STUB("func_26_7ad1", 0x26, 0x7AD1, "scene palettes (request 3 pending); attribute map 7 through 29:6642", SCENE_HOOK(7)),
-    STUB("func_26_7b2b", 0x26, 0x7B2B, "scene palettes (request 3 pending); attribute map 2 through 29:6642", SCENE_HOOK(2)),
-    STUB("func_26_7b85", 0x26, 0x7B85, "scene palettes (request 3 pending); attribute map 8 through 29:6642", SCENE_HOOK(8)),
-    STUB("func_26_7bdf", 0x26, 0x7BDF, "scene palettes (request 3 pending); attribute map 1 through 29:6642", SCENE_HOOK(1)),
-    // LD A,4; LDH [hFFF8],A; LD A,7; LDH [hFFF7],A
-    STUB("func_26_7cd6", 0x26, 0x7CD6, "the level's palettes (not loaded); colour requests 4, then 7",
-         LD_A(4), LDH_A(0xF8), LD_A(7), LDH_A(0xF7), RET),
-    STUB("func_27_4505", 0x27, 0x4505, "game-over colours; returns", RET),
-    // The flash hooks: sA797, a palette shadow, the colour source sA1DC/sA1DD, request 1; back into bank 0x0F.
-    STUB("func_29_6062", 0x29, 0x6062, "flash step 2: sA797 = 2, sA27E = 0xE1, source 0x6A00, hFFF8 = 1; back to 0F:604C",
-         LD_A(2), LD_MEM_A(0xA797), LD_A(0xE1), LD_MEM_A(0xA27E), LD_A(0x6A), LD_MEM_A(0xA1DC), 0xAF, LD_MEM_A(0xA1DD),
-         LD_A(1), LDH_A(0xF8), LD_A(0x0F), 0x21, 0x4C, 0x60, JP(0x191A)),
-    STUB("func_29_6083", 0x29, 0x6083, "flash step 1: sA280 = 0xC6, sA797 = 1, source 0x6A00, hFFF8 = 1; back to 0F:608F",
-         LD_A(0xC6), LD_MEM_A(0xA280), LD_A(1), LD_MEM_A(0xA797), LD_A(0x6A), LD_MEM_A(0xA1DC), 0xAF, LD_MEM_A(0xA1DD),
-         LD_A(1), LDH_A(0xF8), LD_A(0x0F), 0x21, 0x8F, 0x60, JP(0x191A)),
-    STUB("func_29_60a6", 0x29, 0x60A6, "flash step 3: sA797 = 0, sA27E = 0x1E, source 0x69C0, hFFF8 = 1; back to 0F:6062",
-         0xAF, LD_MEM_A(0xA797), LD_A(0x1E), LD_MEM_A(0xA27E), LD_A(0x69), LD_MEM_A(0xA1DC), LD_A(0xC0), LD_MEM_A(0xA1DD),
-         LD_A(1), LDH_A(0xF8), LD_A(0x0F), 0x21, 0x62, 0x60, JP(0x191A)),
-    // XOR A; LD HL,sA2B0; LD [HL+],A; LD [HL],A; LD [sA690],A; the B-th word of the table after the code
-    // (29:665A): LD A,B; ADD A; ADD 0x58; LD L,A; LD H,0x66; LD A,[HL+]; LD H,[HL]; LD L,A; A = 0x0F, far jump
-    STUB("func_29_6642", 0x29, 0x6642, "attribute map B (not written); scroll shadows and sA690 cleared; on to the start "
-         "routine of B in bank 0x0F", 0xAF, 0x21, 0xB0, 0xA2, 0x22, 0x77, LD_MEM_A(0xA690), 0x78, 0x87, 0xC6, 0x58, 0x6F,
-         0x26, 0x66, 0x2A, 0x66, 0x6F, LD_A(0x0F), JP(0x191A), 0x37, 0x51, 0x57, 0x56, 0xA9, 0x53, 0xE2, 0x54, 0xD2, 0x57,
-         0x40, 0x52, 0xB8, 0x58, 0x23, 0x57),
-    STUB("func_29_6718", 0x29, 0x6718, "picture colours, then on to 0x29FC in bank 0x1A (far jump)", LD_A(0x1A), 0x21,
-         0xFC, 0x29, JP(0x191A)),
-    STUB("func_29_6829", 0x29, 0x6829, "the scene's tiles of VRAM bank 1 (not written); on to 26:7B85", LD_A(0x26), 0x21,
-         0x85, 0x7B, JP(0x191A)),
-    STUB("func_31_4000", 0x31, 0x4000, "the paused game's frame; returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
          LD_A(8), 0x21, 0x5A, 0x26, JP(0x191A)),
-    // BC = 0x0050, HL = 0x7800, DE = 0x8E80
-    STUB("func_36_7746", 0x36, 0x7746, "palettes, then 0x50 bytes of 07:7800 to 0x8E80 through 0x25D2", 0x01, 0x50, 0x00,
-         0x21, 0x00, 0x78, 0x11, 0x80, 0x8E, JP(0x25D2)),
-    // LD A,1; LD [sAF3E],A; INC A; LD [sAF26],A; LD HL,0x5398; JP 0x191A
-    STUB("func_36_7786", 0x36, 0x7786, "object palette 3; sAF3E = 1, sAF26 = 2; far jump back to 02:5398", LD_A(1),
-         LD_MEM_A(0xAF3E), 0x3C, LD_MEM_A(0xAF26), 0x21, 0x98, 0x53, JP(0x191A)),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];

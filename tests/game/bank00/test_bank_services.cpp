@@ -45,6 +45,7 @@ TEST(BankServices, LevelColours)
 {
     RigHooks hooks;
     rig_watch(kAttributes);
+    rig_watch(kPalettes);
     RigCart cart = rig_game_cart();
     std::vector<u8> attributes(0x100);
     for (int i = 0; i < 0x100; i++)

@@ -106,6 +106,7 @@ TEST(BankedLoads, ShadowStaysOnBank7DuringTheSecondCopy)
 
 TEST(BankedLoads, Command60ChainReturnsToTheScript)
 {
+    rig_watch(kPalettes); // translated in bank 0x36
     RigCart cart = loads_cartridge();
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         rig_poke(m, 0xC800, 0x25); // the parameter: pair 5
@@ -125,10 +126,12 @@ TEST(BankedLoads, Command60ChainReturnsToTheScript)
     for (size_t i = 0; i < 0x1800; i++)
         ASSERT_EQ(ctx->vram[i], want[i]) << std::hex << 0x8000 + i;
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 TEST(BankedLoads, FullScreenPicture)
 {
+    rig_watch(kPictureColours);
     RigCart cart = loads_cartridge();
     GBContext* ctx = rig_call_modes(cart, nullptr, kPicture);
     std::vector<u8> want = pattern(0x1800, 11);
@@ -137,6 +140,7 @@ TEST(BankedLoads, FullScreenPicture)
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kSelectBank, kPictureColours, kSelectBank, kPictureMap}));
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x1A);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 TEST(BankedLoads, ScreenTilesGiveBank0CBack)

@@ -693,14 +693,20 @@ void place_bank0f_world(RigCart* cart)
     rig_table(cart, 0x0E, 0x4200, b0e);
     rig_table(cart, 0x19, 0x4300, b19);
     rig_plain_metasprites(cart); // the drawer's tables: one sprite per metasprite
-    // 29:6440: note the bank it ran with, then on to 0x3E2B.
-    rig_stub(cart, 0x29, 0x6440, {0xFA, 0x4E, 0xA2, 0xEA, 0x40, 0xC0, 0xC3, 0x2B, 0x3E});
     rig_stub(cart, 0x0D, 0x4800, {0xFA, 0x4E, 0xA2, 0xEA, 0x50, 0xC0, 0xC9});
+}
+
+// 29:6440 (translated): the bank it is entered with is noted, then on to 0x3E2B as it ends.
+void note_attribute_writer(GBContext* c)
+{
+    rig_poke(c, 0xC040, rig_peek(c, sA24E));
+    c->pc = 0x3E2B;
 }
 
 TEST_F(Home, Bank0FSwitchingRoutines)
 {
     place_bank0f_world(&cart);
+    rig_intercept(0x6440, note_attribute_writer);
     rig_watch(0x5D62); // the drawer's copy in bank 2C
     rig_run_cases(cart, rig_cases_of(kBank0FCases));
 }

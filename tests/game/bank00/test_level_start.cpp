@@ -14,8 +14,8 @@ namespace {
 
 constexpr u16 kLevelStart = 0x04F1, kGraphics = 0x0669, kMap = 0x0698, kStatusWindow = 0x07DB, kRedraw = 0x0816;
 // What they call in other banks and parts: the attribute table (bank 0x21), the queue flush (bank
-// 0x24), the status window (bank 0x24) and the level's object list (bank 3) (watched); the bank
-// select and the level's palettes (bank 0x26) (stubs).
+// 0x24), the status window (bank 0x24), the level's object list (bank 3) and the level's palettes
+// (bank 0x26) (watched); the bank select (a stub).
 constexpr u16 kAttributes = 0x732C, kFlush = 0x79B5, kWindow = 0x7912, kSelectBank = 0x2B0C, kObjects = 0x6BBB,
               kPalettes = 0x7CD6;
 // Bank 3's pointers to the levels' compact object lists, by level number.
@@ -26,7 +26,7 @@ struct WatchedCalls {
     WatchedCalls()
     {
         rig_clear_hooks();
-        for (u16 a : {kAttributes, kFlush, kWindow, kObjects})
+        for (u16 a : {kAttributes, kFlush, kWindow, kObjects, kPalettes})
             rig_watch(a);
     }
     ~WatchedCalls() { rig_clear_hooks(); }

@@ -10,17 +10,18 @@ constexpr u16 kState5 = 0x27AF, kState8 = 0x2756, kState9 = 0x311A, kReset = 0x0
 // What they call (stubs, or watched where they run translated), and the far jump's bank select.
 constexpr u16 kClearSprites = 0x2D41, kLives = 0x0802, kSave = 0x2934, kPaused = 0x4000, kColours = 0x4505,
               kSelectBank = 0x2B0C;
-constexpr u16 kPausedTail = 0x3FD0;
+constexpr u16 kPausedTail = 0x3FD0, kGameOverEnd = 0x27E5;
 
 RigCart state_cartridge()
 {
     RigCart cart = rig_game_cart();
-    // 31:4000 leaves another bank in the register without the shadow (through bank-0 free
-    // space, since the switch maps away the stub itself).
+    // In place of 31:4000 (an instrument, as the pause step is translated): a tail that leaves
+    // another bank in the register without the shadow (in bank-0 free space, since the switch
+    // maps away the bank the pause step lies in).
     rig_stub(&cart, 0, kPausedTail, {0x3E, 0x09, 0xEA, 0x00, 0x21, 0xC9});
-    rig_stub(&cart, 0x31, kPaused, {0xC3, (u8)kPausedTail, (u8)(kPausedTail >> 8)});
     return cart;
 }
+void paused_tail(GBContext* m) { m->pc = kPausedTail; }
 
 struct LifeCase {
     const char* name;
@@ -86,6 +87,7 @@ TEST(State9, DemonstrationRestartsWithTheNextOne)
 TEST(State8, PausedGameRunsBank31AndReselectsTheShadowBank)
 {
     RigCart cart = state_cartridge();
+    rig_intercept(kPaused, paused_tail);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) { rig_select_bank(m, 0x05); }, kState8);
     // The far call's bank select, 31:4000 (with its tail in bank 0), the bank select again.
     EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{kSelectBank, 0x05}, {kPaused, 0x31}, {kPausedTail, 0x31},
@@ -93,6 +95,7 @@ TEST(State8, PausedGameRunsBank31AndReselectsTheShadowBank)
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x31); // the far jump recorded bank 0x31 in the shadow
     EXPECT_EQ(ctx->rom_bank, 0x31);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 TEST(State5, GameOverScreenTilesAndMap)
@@ -105,6 +108,10 @@ TEST(State5, GameOverScreenTilesAndMap)
         map[i] = (u8)(i * 5 + 2);
     rig_table(&cart, 0x0C, 0x4C92, tiles);
     rig_table(&cart, 0x0C, 0x6492, map);
+    // Translated: 27:4505 far-jumps on to the end of the screen with bank 0x0C, which turns the
+    // LCD on again.
+    rig_watch(kColours);
+    rig_watch(kGameOverEnd);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         for (u16 a = 0x9B00; a < 0x9C00; a++)
             m->vram[a - 0x8000] = 0x77;
@@ -117,10 +124,11 @@ TEST(State5, GameOverScreenTilesAndMap)
     for (u16 a = 0x9B00; a < 0x9C00; a++)
         ASSERT_EQ(ctx->vram[a - 0x8000], 0x77);
     EXPECT_EQ(rig_peek(ctx, hFF8D), 0);
-    EXPECT_EQ(rig_peek(ctx, sA24E), 0x27);
-    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kClearSprites, kSelectBank, kColours}));
-    EXPECT_EQ(rig_peek(ctx, rLCDC) & 0x80, 0); // the LCD stays off for the colour code
+    EXPECT_EQ(rig_peek(ctx, sA24E), 0x0C);
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kClearSprites, kSelectBank, kColours, kSelectBank, kGameOverEnd}));
+    EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 } // namespace

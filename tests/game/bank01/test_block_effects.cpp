@@ -216,6 +216,8 @@ TEST(BlockEffects, TheLoopOverTheEightEntries)
     };
     rig_run_cases(effects_cart(), cases);
     // Each hook is reached in bank 0x24, and the routine returns in bank 01 with the stack as it was.
+    for (u16 hook : {0x7B43, 0x7B80, 0x7B03})
+        rig_watch(hook);
     GBContext* c = rig_call_modes(
         effects_cart(),
         [](GBContext* m) {
@@ -229,6 +231,7 @@ TEST(BlockEffects, TheLoopOverTheEightEntries)
     EXPECT_EQ(c->rom_bank, 0x01u);
     EXPECT_EQ(c->sp, 0xA8FF);
     gb_context_destroy(c);
+    rig_clear_hooks();
 }
 
 // ---- the spawner and the block-map write ---------------------------------------------------

@@ -94,6 +94,7 @@ TEST_F(BossMoves, FallRisesFifteenFramesThenFallsOffTheScreen)
 
 TEST_F(BossMoves, SlotZeroWaitsThenChangesTheColoursAndLeaves)
 {
+    rig_watch(kColourHook); // translated in bank 0x36
     rig_run_cases(cart, {
         {"off the screen: the wait starts", kFall,
          {kBank02, {hFFDF, 2}, {hFFD9, 0xCF}, {hFFE0, 0x15}, {sAF29, 0}, {sA468, 0}},

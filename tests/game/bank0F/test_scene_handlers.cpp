@@ -289,6 +289,7 @@ TEST(SceneHandlers, FallingObjectPhases)
                                       {sA6CC, 0x99}, {sA6CD, 0x11}, {sA6CE, 0x12}, {sA6CF, 0x99}, {sA2B0, 0x33},
                                       {sA2B1, 0x33}, {sA460, 0x00}, {sA7D2, 0x10}, {sA7D5, 0x20}};
     const std::vector<u16> markers = {kDrawBlocks, kImpactHook};
+    rig_watch(kImpactHook); // translated in bank 0x24
     run_frames(rig_game_cart(), kFallingObject, base, markers,
                {
                    {"idle: hidden", {{sA7BB, 0x00}}, {{sA6CC, 0xFF}, {sA6CF, 0xFF}, {sA6CA, 0x40}}, {}},
@@ -322,6 +323,7 @@ TEST(SceneHandlers, FallingObjectPhases)
                    {"phases above 3 as 3", {{sA7BB, 0x7F}, {sA7BC, 0x0A}, {sA69A, 0x02}},
                     {{sA7BC, 0x09}, {sA2B1, 0x04}, {sA6CA, 0x8C}, {sA7BB, 0x7F}}, {}},
                });
+    rig_clear_hooks();
 }
 
 TEST(SceneHandlers, ImpactFrameReturnsIntoSubModeFour)
@@ -331,9 +333,11 @@ TEST(SceneHandlers, ImpactFrameReturnsIntoSubModeFour)
     RigCart cart = sub_mode_four_cart();
     std::vector<RigVal> set = kFourBase;
     set.insert(set.end(), {{sA7BB, 0x02}, {sA7BC, 0x01}, {sA69A, 0x09}, {sA6D2, 0x70}});
+    rig_watch(kImpactHook); // translated in bank 0x24
     run_frames(cart, kSceneHandler[4], set, {kDrawBlocks, kImpactHook, kDrawRecords},
                {{"impact", {}, {{sA7BB, 0x03}, {sA7BC, 0x14}, {sA460, 0x18}, {sA6D2, 0x70}},
                  {kDrawBlocks, kImpactHook, kDrawRecords}, {{0x38, 0x34}}}});
+    rig_clear_hooks();
 }
 
 // ---- sub-modes 5, 8 and 9 to 12 -----------------------------------------------------------------
@@ -453,6 +457,10 @@ TEST(SceneHandlers, SubModeSevenBoltFlashesAndWalker)
     const std::vector<u16> markers = {kFlashOne, kFlashTwo, kFlashThree, kWalkerStep[0], kWalkerStep[1],
                                       kWalkerStep[2], kWalkerStep[3], kWalkerStep[4], kDrawRecords};
     const u16 left = kWalkerStep[0];
+    // The flash steps are translated in bank 0x29; 29:6062 shares its address with an instruction
+    // of this handler, so the second step is seen in its effects only.
+    rig_watch(kFlashOne);
+    rig_watch(kFlashThree);
     run_frames(cart, kSceneHandler[7], base, markers,
                {
                    {"an odd frame: the records only", {}, {{sA6BA, 0x99}, {sA6BD, 0x99}, {sA798, 0x10}}, {kDrawRecords}},
@@ -468,10 +476,10 @@ TEST(SceneHandlers, SubModeSevenBoltFlashesAndWalker)
                      {hFFF8, 0x01}, {sA798, 0x11}},
                     {kFlashOne, left, kDrawRecords}, {}, 0x00},
                    {"the second step", {{sA69A, 0x04}, {sA797, 0x01}},
-                    {{sA797, 0x02}, {sA27E, 0xE1}, {sA280, 0x55}, {sA798, 0x11}}, {kFlashTwo, left, kDrawRecords}, {},
+                    {{sA797, 0x02}, {sA27E, 0xE1}, {sA280, 0x55}, {sA798, 0x11}}, {left, kDrawRecords}, {},
                     0x40},
                    {"a bolt does not restart the flash", {{sA69A, 0x04}, {sA797, 0x01}},
-                    {{sA6BD, 0x38}, {sA797, 0x02}}, {kFlashTwo, left, kDrawRecords}, {}, 0x00},
+                    {{sA6BD, 0x38}, {sA797, 0x02}}, {left, kDrawRecords}, {}, 0x00},
                    {"the third step", {{sA69A, 0x04}, {sA797, 0x02}},
                     {{sA797, 0x00}, {sA27E, 0x1E}, {sA280, 0xC6}, {sA798, 0x11}}, {kFlashThree, left, kDrawRecords}, {},
                     0x40},
@@ -487,6 +495,7 @@ TEST(SceneHandlers, SubModeSevenBoltFlashesAndWalker)
                    {"walker standing", {{sA69A, 0x02}, {sA79E, 0x00}}, {}, {kWalkerStep[4], kDrawRecords}},
                    {"walker standing, another value", {{sA69A, 0x02}, {sA79E, 0x05}}, {}, {kWalkerStep[4], kDrawRecords}},
                });
+    rig_clear_hooks();
 }
 
 } // namespace

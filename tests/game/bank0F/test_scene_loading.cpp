@@ -68,8 +68,10 @@ protected:
         RigTest::SetUp();
         cart = loading_cart();
         for (int n = 1; n <= 8; n++)
-            rig_watch(kStart[n]);
+            rig_watch(kStart[n]), rig_watch(kPaletteHook[n]);
         rig_watch(kLcdOff);
+        rig_watch(kAttributeTail);
+        rig_watch(kSceneSevenTiles);
     }
 };
 
@@ -123,11 +125,11 @@ TEST_F(SceneLoading, ColourToggleFarJumpsReloadTheScreenAndReturnToItsOwnCaller)
     for (int n : {1, 2, 3, 5, 6, 8}) {
         SCOPED_TRACE(n);
         RigCart row = cart;
-        rig_stub(&row, 0x24, 0x7AA2, {0x3E, 0x0F, 0x21, (u8)kLoader[n], (u8)(kLoader[n] >> 8), 0xC3, 0x1A, 0x19});
         GBContext* ctx = rig_call_modes(row, [&](GBContext* m) {
             scene_machine(m);
             rig_select_bank(m, 0x24);
-            rig_poke(m, hFFF6, 1);
+            rig_poke(m, sA68B, (u8)n); // the toggle restarts the screen shown
+            rig_poke(m, hFFF6, 0);     // and turns the variant to 1
         }, 0x7AA2);
         EXPECT_EQ(rig_peek(ctx, sA68B), n);
         EXPECT_TRUE(vram_holds(ctx, 0x8000, n == 3 ? 0x0D : 0x24, n == 3 ? 0x4000 : 0x7600, 0x200));

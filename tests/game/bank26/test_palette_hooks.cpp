@@ -1,0 +1,346 @@
+// The palette hooks of bank 0x26: the four-picture hook, the screens' palette hooks with their
+// attribute maps, the two hooks that write the palette memory themselves, the level's palettes,
+// and the copy of an attribute map from bank 0x37 that three of them call. The far jumps end in
+// bank-0F code (or bank 0x29's); the test stands in for it and notes what arrives there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/devices/ppu.h"
+#include "runtime/gb_ops.h"
+#include "tests/game/rig_cases.h"
+
+namespace {
+
+constexpr u16 kNote = 0xCF00; // pc (2), bank, A, B, C, D, E, H, L, SP (2), the two words on the stack (4)
+void note_arrival(GBContext* m)
+{
+    rig_poke16(m, kNote, m->pc);
+    rig_poke(m, kNote + 2, (u8)m->rom_bank);
+    const u8 regs[] = {m->a, m->b, m->c, m->d, m->e, m->h, m->l};
+    for (u16 i = 0; i < 7; i++)
+        rig_poke(m, (u16)(kNote + 3 + i), regs[i]);
+    rig_poke16(m, kNote + 10, m->sp);
+    rig_poke16(m, kNote + 12, rig_peek16(m, m->sp));
+    rig_poke16(m, kNote + 14, rig_peek16(m, (u16)(m->sp + 2)));
+    rig_ret(m);
+}
+// A continuation that takes the tile copy's two words off the stack first, as bank 0x0F does.
+void note_arrival_with_words(GBContext* m)
+{
+    u16 sp = m->sp;
+    note_arrival(m); // notes, then the RET below is undone
+    m->sp = sp + 4;
+    m->pc = rig_peek16(m, m->sp);
+    m->sp += 2;
+}
+u16 arrived_at(const GBContext* ctx) { return rig_peek16(ctx, kNote); }
+u8 arrived_bank(const GBContext* ctx) { return rig_peek(ctx, kNote + 2); }
+u8 arrived_reg(const GBContext* ctx, int i) { return rig_peek(ctx, (u16)(kNote + 3 + i)); } // A B C D E H L
+u16 arrived_sp(const GBContext* ctx) { return rig_peek16(ctx, kNote + 10); }
+u16 arrived_word(const GBContext* ctx, int i) { return rig_peek16(ctx, (u16)(kNote + 12 + 2 * i)); }
+
+u8 rom(u16 bank, u16 addr) { return (u8)(addr * 3 + (addr >> 8) * 11 + bank); }
+u8 vram1(const GBContext* ctx, u16 addr) { return ctx->vram[0x2000 + (addr - 0x8000)]; }
+u8 wram2(const GBContext* ctx, u16 addr) { return ctx->wram[0x2000 + (addr - 0xD000)]; }
+u8 white(u16 i) { return (u8)(0xA0 + i); } // what the test leaves in wD300
+
+// The palette sets of bank 0x26 and the attribute maps of bank 0x37.
+RigCart palette_cart()
+{
+    RigCart cart = rig_game_cart();
+    auto place = [&](u16 bank, u16 first, u16 last) {
+        std::vector<u8> b(last - first + 1);
+        for (u32 i = 0; i < b.size(); i++)
+            b[i] = rom(bank, (u16)(first + i));
+        rig_table(&cart, bank, first, b);
+    };
+    place(0x26, 0x4000, 0x6AFF);
+    place(0x26, 0x7042, 0x7659);
+    place(0x26, 0x7870, 0x78EF);
+    place(0x26, 0x7C39, 0x7C90);
+    place(0x26, 0x7D17, 0x7D56);
+    place(0x37, 0x6800, 0x757F);
+    return cart;
+}
+
+void screen_off(GBContext* m)
+{
+    rig_select_bank(m, 0x26);
+    rig_set(m, {rLCDC, 0x00});
+    memset(m->vram, 0x5C, 0x2000);
+    memset(m->vram + 0x2000, 0x3D, 0x2000);
+    memset(m->ppu->bg_palette_ram, 0x11, 64);
+    memset(m->ppu->obj_palette_ram, 0x22, 64);
+    for (u16 i = 0; i < 0x40; i++)
+        m->wram[0x2300 + i] = white(i);
+    memset(m->wram + 0x2200, 0xEE, 0x80);
+}
+
+void expect_map(const GBContext* ctx, u16 map)
+{
+    for (u16 i = 0; i < 0x240; i++)
+        ASSERT_EQ(vram1(ctx, (u16)(0x9800 + i)), rom(0x37, (u16)(map + i))) << i;
+    for (u16 a = 0x9A40; a < 0xA000; a++)
+        ASSERT_EQ(vram1(ctx, a), 0x3D) << a;
+    for (u16 i = 0; i < 0x2000; i++)
+        ASSERT_EQ(ctx->vram[i], 0x5C) << i;
+    EXPECT_EQ(ctx->vram_bank, 0);
+}
+void expect_set(const u8* got, u16 set, const char* what)
+{
+    for (u16 i = 0; i < 64; i++)
+        ASSERT_EQ(got[i], rom(0x26, (u16)(set + i))) << what << " " << i;
+}
+
+class PaletteHooks : public ::testing::Test {
+protected:
+    void SetUp() override { rig_clear_hooks(); }
+    void TearDown() override { rig_clear_hooks(); }
+};
+
+// ---- the four pictures ----------------------------------------------------------------------
+
+TEST_F(PaletteHooks, FourPicturesBySpriteX)
+{
+    rig_intercept(0x731B, note_arrival_with_words);
+    RigCart cart = palette_cart();
+    const struct {
+        u8 x;
+        u16 bg_set, map;
+    } cases[] = {{0x28, 0x751A, 0x6C80}, {0x00, 0x751A, 0x6C80}, {0x29, 0x751A, 0x6C80}, {0xFF, 0x751A, 0x6C80},
+                 {0x40, 0x755A, 0x6EC0}, {0x58, 0x759A, 0x7100}, {0x70, 0x75DA, 0x7340}};
+    for (const auto& c : cases) {
+        for (u8 set_selector : {0x13, 0x10}) {
+            SCOPED_TRACE(testing::Message() << "x " << std::hex << (int)c.x << " sA21A " << (int)set_selector);
+            GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+                screen_off(m);
+                rig_poke(m, sA101, c.x);
+                rig_poke(m, sA21A, set_selector);
+                rig_poke(m, sA1DC, 0x12), rig_poke(m, sA1DD, 0x34);
+                rig_poke(m, hFFF7, 0);
+            }, 0x765A);
+            for (u16 i = 0; i < 64; i++) {
+                ASSERT_EQ(ctx->ppu->bg_palette_ram[i], white(i)) << i;
+                ASSERT_EQ(ctx->ppu->obj_palette_ram[i], white(i)) << i;
+                ASSERT_EQ(wram2(ctx, (u16)(0xD200 + i)), rom(0x26, (u16)(c.bg_set + i))) << i;
+            }
+            expect_map(ctx, c.map);
+            EXPECT_EQ(rig_peek(ctx, sA21A), set_selector & 0x0F);
+            EXPECT_EQ(rig_peek(ctx, sA1DE), 0x76);
+            EXPECT_EQ(rig_peek(ctx, sA1DF), 0x1A);
+            EXPECT_EQ(rig_peek(ctx, sA1DC), 0x12);
+            EXPECT_EQ(rig_peek(ctx, sA1DD), 0x34);
+            EXPECT_EQ(rig_peek(ctx, hFFF8), 7);
+            EXPECT_EQ(rig_peek(ctx, hFFF7), 4);
+            EXPECT_EQ(ctx->wram_bank, 1);
+            EXPECT_EQ(arrived_at(ctx), 0x731B);
+            EXPECT_EQ(arrived_bank(ctx), 0x0F);
+            EXPECT_EQ(rig_peek(ctx, sA24E), 0x0F);
+            EXPECT_EQ(arrived_reg(ctx, 1), 0x10); // BC = 0x1000, DE = 0x8800
+            EXPECT_EQ(arrived_reg(ctx, 2), 0x00);
+            EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
+            EXPECT_EQ(arrived_reg(ctx, 4), 0x00);
+            EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2 - 4); // the sentinel, then the two words
+            EXPECT_EQ(arrived_word(ctx, 0), 0x4000);
+            EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
+            gb_context_destroy(ctx);
+        }
+    }
+}
+
+// ---- the screens' palette hooks -------------------------------------------------------------
+
+TEST_F(PaletteHooks, ScreenHooksPointTheSetsAndHandOverTheScreenNumber)
+{
+    rig_intercept(0x6642, note_arrival);
+    RigCart cart = palette_cart();
+    const struct {
+        u16 hook, bg, obj0, obj1;
+        u8 screen;
+    } members[] = {{0x7BDF, 0x6480, 0x64C0, 0x6500, 1}, {0x7B2B, 0x6540, 0x6580, 0x65C0, 2},
+                   {0x7969, 0x6600, 0x6640, 0x6680, 3}, {0x79C3, 0x66C0, 0x6700, 0x6740, 4},
+                   {0x7A1D, 0x6840, 0x6880, 0x68C0, 5}, {0x7A77, 0x6780, 0x67C0, 0x6800, 6},
+                   {0x7AD1, 0x6900, 0x6940, 0x6980, 7}, {0x7B85, 0x69C0, 0x6A40, 0x6A80, 8}};
+    for (const auto& h : members) {
+        for (u8 variant : {0, 1, 2, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << std::hex << h.hook << " variant " << (int)variant);
+            GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+                screen_off(m);
+                rig_poke(m, hFFF6, variant);
+                rig_poke(m, hFFF7, 0x5A);
+            }, h.hook);
+            u16 obj = variant == 1 ? h.obj1 : h.obj0;
+            expect_set(ctx->wram + 0x2200, h.bg, "wD200");
+            EXPECT_EQ(wram2(ctx, 0xD240), 0xEE);
+            EXPECT_EQ(rig_peek(ctx, sA1DC) << 8 | rig_peek(ctx, sA1DD), h.bg);
+            EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), obj);
+            EXPECT_EQ(rig_peek(ctx, hFFF8), 3);
+            EXPECT_EQ(rig_peek(ctx, hFFF7), 0x5A);
+            EXPECT_EQ(ctx->wram_bank, 1);
+            EXPECT_EQ(arrived_at(ctx), 0x6642);
+            EXPECT_EQ(arrived_bank(ctx), 0x29);
+            EXPECT_EQ(arrived_reg(ctx, 1), h.screen);
+            EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2);
+            gb_context_destroy(ctx);
+        }
+    }
+}
+
+TEST_F(PaletteHooks, MapScreenHookChoosesItsSetByTheViewAndCopiesBoth)
+{
+    rig_intercept(0x67E9, note_arrival);
+    RigCart cart = palette_cart();
+    const struct {
+        u8 high, low, variant;
+        u16 bg, obj;
+    } cases[] = {{1, 0x00, 0, 0x63C0, 0x6400}, {0, 0xE6, 1, 0x6380, 0x6440}, {0, 0xE7, 2, 0x63C0, 0x6400},
+                 {2, 0x10, 0xFF, 0x6380, 0x6400}, {0, 0xFF, 1, 0x63C0, 0x6440}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << (int)c.high << ":" << (int)c.low << " " << (int)c.variant);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            screen_off(m);
+            rig_poke(m, hFFB9, c.low);
+            rig_poke(m, hFFBA, c.high);
+            rig_poke(m, hFFF6, c.variant);
+        }, 0x77EC);
+        expect_set(ctx->wram + 0x2200, c.bg, "wD200");
+        expect_set(ctx->wram + 0x2240, c.obj, "wD240");
+        EXPECT_EQ(rig_peek(ctx, sA1DC) << 8 | rig_peek(ctx, sA1DD), c.bg);
+        EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), c.obj);
+        EXPECT_EQ(rig_peek(ctx, hFFF8), 2);
+        EXPECT_EQ(ctx->wram_bank, 1);
+        EXPECT_EQ(arrived_at(ctx), 0x67E9);
+        EXPECT_EQ(arrived_bank(ctx), 0x29);
+        gb_context_destroy(ctx);
+    }
+}
+
+// ---- the direct palettes --------------------------------------------------------------------
+
+TEST_F(PaletteHooks, DirectHooksWriteThePaletteMemory)
+{
+    rig_intercept(0x75B8, note_arrival_with_words);
+    rig_intercept(0x74C5, note_arrival_with_words);
+    RigCart cart = palette_cart();
+    const struct {
+        u16 hook, bg, map, back;
+    } hooks[] = {{0x78F0, 0x749A, 0x6A40, 0x75B8}, {0x7C91, 0x745A, 0x6800, 0x74C5}};
+    for (const auto& h : hooks) {
+        SCOPED_TRACE(testing::Message() << std::hex << h.hook);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            screen_off(m);
+            for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
+                rig_poke(m, v, 0x77);
+            rig_poke(m, hFFF8, 0x55);
+            rig_poke(m, hFFF7, 0x66);
+        }, h.hook);
+        expect_set(ctx->ppu->bg_palette_ram, h.bg, "BG palettes");
+        expect_set(ctx->ppu->obj_palette_ram, 0x74DA, "OBJ palettes");
+        expect_map(ctx, h.map);
+        for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
+            EXPECT_EQ(rig_peek(ctx, v), 0x77);
+        EXPECT_EQ(rig_peek(ctx, hFFF8), 0x55);
+        EXPECT_EQ(rig_peek(ctx, hFFF7), 0x66);
+        EXPECT_EQ(ctx->wram_bank, 1);
+        EXPECT_EQ(arrived_at(ctx), h.back);
+        EXPECT_EQ(arrived_bank(ctx), 0x0F);
+        EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2 - 4);
+        EXPECT_EQ(arrived_word(ctx, 0), 0x5000);
+        EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
+        EXPECT_EQ(arrived_reg(ctx, 1), 0x10);
+        EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
+        gb_context_destroy(ctx);
+    }
+}
+
+// The trip through bank 0x37: the map at HL into VRAM bank 1, back in bank 0x26 by its RET.
+TEST_F(PaletteHooks, AttributeMapCopyThroughBank37)
+{
+    RigCart cart = palette_cart();
+    for (u16 map : {0x6800, 0x6A40, 0x6C80, 0x6EC0, 0x7100, 0x7340}) {
+        SCOPED_TRACE(map);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            screen_off(m);
+            gb_set_hl(m, map);
+            rig_set(m, {rVBK, 0});
+        }, 0x7D57);
+        expect_map(ctx, map);
+        EXPECT_EQ(ctx->rom_bank, 0x26u);
+        EXPECT_EQ(rig_peek(ctx, sA24E), 0x26);
+        EXPECT_EQ(gb_hl(ctx), 0x7D60);
+        EXPECT_EQ(ctx->b << 8 | ctx->c, 0x0000);
+        EXPECT_EQ(ctx->d << 8 | ctx->e, 0x9A40);
+        gb_context_destroy(ctx);
+    }
+}
+
+// ---- the level's palettes -------------------------------------------------------------------
+
+TEST_F(PaletteHooks, LevelPalettesByIndex)
+{
+    RigCart cart = palette_cart();
+    const struct {
+        u8 level;
+        u16 bg;
+    } cases[] = {{0x00, 0x4000}, {0x19, 0x4640}, {0x3F, 0x4FC0}, {0x40, 0x4000}, {0x59, 0x4640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((int)c.level);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            screen_off(m);
+            rig_poke(m, sA24E, 0x03); // the caller's bank stays in the shadow
+            rig_poke(m, sA269, c.level);
+            rig_poke(m, hFFF8, 1);
+            rig_poke(m, hFFF7, 3);
+            rig_poke(m, sA1DC, 0x44), rig_poke(m, sA1DD, 0x55);
+        }, 0x7CD6);
+        expect_set(ctx->wram + 0x2200, c.bg, "wD200");
+        u16 obj = (u16)(c.bg + 0x1000);
+        EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), obj);
+        EXPECT_EQ(rig_peek(ctx, sA1DC), 0x44);
+        EXPECT_EQ(rig_peek(ctx, sA1DD), 0x55);
+        EXPECT_EQ(rig_peek(ctx, hFFF8), 4);
+        EXPECT_EQ(rig_peek(ctx, hFFF7), 7);
+        EXPECT_EQ(ctx->wram_bank, 1);
+        EXPECT_EQ(gb_hl(ctx), obj);
+        EXPECT_EQ(ctx->b << 8 | ctx->c, 0x1000);
+        EXPECT_EQ(ctx->d << 8 | ctx->e, 0xD240);
+        EXPECT_EQ(ctx->a, 7);
+        EXPECT_EQ(rig_peek(ctx, sA24E), 0x03);
+        gb_context_destroy(ctx);
+    }
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+TEST(PaletteHooksLayout, EntriesAndResumePoints)
+{
+    rig_expect_entries(0x26, {{"func_26_765a", 0x765A}, {"func_26_77ec", 0x77EC}, {"func_26_7969", 0x7969},
+                              {"func_26_79c3", 0x79C3}, {"func_26_7a1d", 0x7A1D}, {"func_26_7a77", 0x7A77},
+                              {"func_26_7ad1", 0x7AD1}, {"func_26_7b2b", 0x7B2B}, {"func_26_7b85", 0x7B85},
+                              {"func_26_7bdf", 0x7BDF}, {"func_26_78f0", 0x78F0}, {"func_26_7c91", 0x7C91},
+                              {"func_26_7d57", 0x7D57}, {"func_26_7d60", 0x7D60}, {"func_26_7cd6", 0x7CD6}});
+    // The four-picture hook: its head, the first path, the tail; the other paths 0x55 apart.
+    std::vector<u16> picture = {0x765A, 0x765D, 0x765F, 0x7662, 0x7665, 0x7667, 0x766A, 0x766C, 0x766F, 0x7671,
+                                0x7674, 0x7676, 0x77CA, 0x77CD, 0x77CF, 0x77D2, 0x77D4, 0x77D7, 0x77D9, 0x77DC,
+                                0x77DF, 0x77E2, 0x77E3, 0x77E4, 0x77E6, 0x77E9};
+    const u16 path[] = {0x7679, 0x767B, 0x767E, 0x7681, 0x7683, 0x7685, 0x7687, 0x7689, 0x768B, 0x768D,
+                        0x768E, 0x7690, 0x7691, 0x7693, 0x7696, 0x7698, 0x769A, 0x769C, 0x769E, 0x76A0,
+                        0x76A2, 0x76A3, 0x76A5, 0x76A6, 0x76A8, 0x76AB, 0x76AE, 0x76B1, 0x76B4, 0x76B6,
+                        0x76B9, 0x76BB, 0x76BE, 0x76C0, 0x76C3, 0x76C5, 0x76C8, 0x76CB};
+    for (u16 n = 0; n < 4; n++)
+        for (u16 a : path)
+            if (n < 3 || a != 0x76CB)
+                picture.push_back((u16)(a + 0x55 * n));
+    rig_expect_starts(0x26, picture);
+    // Return points of the copies and of the bank-37 trip.
+    rig_expect_starts(0x26, {0x76B4, 0x7709, 0x775E, 0x77B3, 0x7989, 0x79E3, 0x7A3D, 0x7A97, 0x7AF1, 0x7B4B, 0x7BA5,
+                             0x7BFF, 0x782E, 0x7863, 0x7927, 0x792A, 0x7C94, 0x7C97, 0x7D58, 0x7D5A, 0x7D5D, 0x7CFA,
+                             0x7D16});
+    rig_expect_no_code(0x26, {{0x7042, 0x7659}, {0x7870, 0x78EF}, {0x7C39, 0x7C90}, {0x7D17, 0x7D56}});
+    rig_expect_no_code(0x37, {{0x6800, 0x757F}});
+    rig_expect_entries(0x37, {{"func_37_7580", 0x7580}});
+    rig_expect_starts(0x37, {0x758A});
+}
+
+} // namespace
