@@ -4,6 +4,8 @@
 // to the overview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "map_fixture.h"
 #include "runtime/gb_bus.h"
 
@@ -396,10 +398,12 @@ struct EntryCase {
 
 TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
 {
+    // The loader's chain ends in the scene's start routine, which starts the scene's song.
     auto seq = [](bool music_first, u16 loader) {
-        return music_first ? std::vector<u16>{kSoundFrame, kFadeOut, loader, kWalkIn}
-                           : std::vector<u16>{kFadeOut, kSoundFrame, loader, kWalkIn};
+        return music_first ? std::vector<u16>{kSoundFrame, kFadeOut, loader, kSoundFrame, kWalkIn}
+                           : std::vector<u16>{kFadeOut, kSoundFrame, loader, kSoundFrame, kWalkIn};
     };
+    const u8 song[9] = {0, 0x1E, 0x10, 0x05, 0x1C, 0x12, 0x1B, 0x0E, 0x0D};
     const EntryCase cases[] = {
         {"0x02 presses Start itself", 0x02, 0, 0x00, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
         {"0x19, A", 0x19, 0, 0x01, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
@@ -425,6 +429,8 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
     const std::vector<u16> watched = {kSoundFrame, kFadeOut, kWalkIn, kLoader[1], kLoader[2], kLoader[3], kLoader[4],
                                       kLoader[5], kLoader[6], kLoader[7], kLoader[8]};
     RigCart cart = cursor_cart();
+    for (int n = 1; n <= 8; n++)
+        rig_watch(kLoader[n]);
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -445,15 +451,17 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
             EXPECT_EQ(rig_peek(ctx, sA843), c.y);
             EXPECT_EQ(rig_peek(ctx, sA224), 0xFF);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_in);
-            EXPECT_EQ(rig_peek(ctx, sA468), 0xFF);
+            EXPECT_EQ(rig_peek(ctx, sA468), song[std::min<u8>(rig_peek(ctx, sA68B), 8)]);
             EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
         } else {
             EXPECT_EQ(rig_peek(ctx, sA842), 0x11);
             EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
         }
-        EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : 0x55);
+        // Scene 7's start sets its palette shadow; the entry of scene 8 clears it after the loader.
+        EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : c.enters && c.arrival == 0x5A ? 0xE1 : 0x55);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 // A loader seen on arrival: it notes the cursor position, the entry flag, the movement code and

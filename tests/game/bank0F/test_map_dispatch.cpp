@@ -79,6 +79,11 @@ TEST(MapFrame, EachSubModeRunsItsHandlerAndOnlyTheCursorScreensOfferTheLevelChoi
         rig_clear_hooks();
         for (u16 a : {kCursor, kCounters, kObjects, kBankJump})
             rig_watch(a);
+        // The handlers run translated; watch them (not, in sub-mode 2, the sub-mode-3 handler that
+        // its progress-bit loop runs on into: single steps would see the run-on as a dispatch).
+        for (int n = 1; n <= 12; n++)
+            if (!(c.sub_mode == 2 && n == 3))
+                rig_watch(kSceneHandler[n]);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             quiet_frame(m);
             rig_poke(m, sA68B, c.sub_mode);
@@ -107,7 +112,7 @@ TEST(MapFrame, OverviewLeftThisFrameSkipsTheCountersAndObjectsButNotTheLevelChoi
     }, kDispatch);
     EXPECT_EQ(calls_among(ctx, kHandlerCalls), (std::vector<u16>{kViewUpdate, kCursor, kFadeOut}));
     EXPECT_EQ(rig_peek(ctx, sA68B), 2);
-    EXPECT_EQ(rig_peek(ctx, sA69A), 0x10);
+    EXPECT_EQ(rig_peek(ctx, sA69A), 0x00); // the scene's first value, and no count after it
     EXPECT_EQ(rig_peek(ctx, sA840), 0x23);
     EXPECT_EQ(rig_peek(ctx, sA7B8), 0x00); // Start, not A: the choice finds no level and notes nothing
     EXPECT_EQ(rig_peek(ctx, sA27D), 0x00); // but it ran: the chosen location's byte is cleared
@@ -139,6 +144,7 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         {"ladder, scene over", 0x0E, 0x0A, false, 0x0A, 0x33, true},
     };
     RigCart cart = quiet_cart();
+    rig_watch(kState14);
     for (const SceneMachineCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -160,6 +166,7 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         EXPECT_EQ(ctx->rom_bank, 0x0F);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 struct CounterCase {
