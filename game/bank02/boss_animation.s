@@ -138,16 +138,15 @@ shape_toggle_1:
     ret c
     ldh a, [hFFEA]
     inc a
-    cp $05
-    jr nz, .phase
-    xor a
-.phase:
     ldh [hFFEA], a
     ld e, a
-    and a
-    jr z, .turn
     cp $03
+    jr z, .turn
+    cp $05
     jr nz, .shape
+    xor a               ; the cycle starts again
+    ldh [hFFEA], a
+    ld e, a
 .turn:
     ldh a, [hFFDD]
     xor $20

@@ -40,7 +40,7 @@ boss_loop_slot:
     xor a
     ld [sAF3E], a
     ld [sAFC3], a
-    ld [MBC_RAM_BANK], a    ; RAM bank 0 stays mapped
+    ld [MBC_RAM_BANK_5290], a   ; RAM bank 0 stays mapped
     jr boss_loop_run
 .assert $4DC9
 ; One part: nothing for an empty slot (kind 0); else its handler, the boss bank draws it, its
@@ -52,7 +52,7 @@ boss_loop_slot:
     ret z
     call func_02_52df
 .assert $4DD3
-    call $3A14
+    call func_3a14
 .assert $4DD6
     xor a
     ldh [hFFE7], a

@@ -175,22 +175,22 @@
     jr z, .next
     cp $01
     jr nz, .active
-    call $426D
+    call func_02_426d
     ld a, [sAF3E]
     and a
     jr nz, .next
-    call $41F7
+    call func_02_41f7
     jr .next
 .active:
-    call $426D
+    call func_02_426d
     ld a, [sAF3E]
     and a
     jr nz, .next
-    call $428F
+    call func_02_428f
     ld a, [sAF3E]
     and a
     jr nz, .next
-    call $418D
+    call func_02_418d
 .next:
     ; the routines above change every register: the slot comes back from sAF28/sAF29
     ld a, [sAF28]
@@ -202,7 +202,7 @@
     ld a, h
     cp high(sAF08)
     jr nz, .slot
-    call $4C31
+    call func_02_4c31
     ldh a, [hFFCB]
     ld [sAF24], a
     ldh a, [hFFCA]

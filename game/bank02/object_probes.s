@@ -25,7 +25,7 @@
     ldh [hFFB8], a
     ld b, $10
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $48
     ret c
     jr func_02_4358.none
@@ -45,7 +45,7 @@
     ldh [hFFB8], a
     ld b, $10
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $48
     ret c
     jr func_02_4358.none
@@ -69,7 +69,7 @@
     ldh [hFFB9], a
     ld a, [hFFD0]
     ldh [hFFBA], a
-    call $1F2F
+    call func_1f2f
     cp $48
     ret c
 .none:
@@ -102,7 +102,7 @@
     ldh [hFFB9], a
     ld a, [hFFD0]
     ldh [hFFBA], a
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_43b0.none
@@ -119,7 +119,7 @@
     ldh [hFFB9], a
     ld a, [hFFD0]
     ldh [hFFBA], a
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
 .none:
@@ -139,7 +139,7 @@
     ldh [hFFB9], a
     ld a, [hFFD0]
     ldh [hFFBA], a
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_43b0.none
@@ -154,7 +154,7 @@
     call func_02_4583
     ld b, $10
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_43b0.none
@@ -169,7 +169,7 @@
     call func_02_4583
     ld b, $10
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_43b0.none
@@ -186,12 +186,12 @@
     call func_02_4583
     ld b, $07
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_443c.none
@@ -206,12 +206,12 @@
     call func_02_4583
     ld b, $07
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
 .none:
@@ -229,12 +229,12 @@
     call func_02_4583
     ld b, $0B
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_443c.none
@@ -249,12 +249,12 @@
     call func_02_4583
     ld b, $13
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_443c.none
@@ -269,12 +269,12 @@
     call func_02_4583
     ld b, $0B
     call func_02_4590
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $04
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_443c.none
@@ -291,12 +291,12 @@
     call func_02_4583
     ld b, $07
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_44ea.none
@@ -311,12 +311,12 @@
     call func_02_4583
     ld b, $07
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
 .none:
@@ -334,12 +334,12 @@
     call func_02_4583
     ld b, $0B
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_44ea.none
@@ -354,12 +354,12 @@
     call func_02_4583
     ld b, $13
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $05
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_44ea.none
@@ -374,12 +374,12 @@
     call func_02_4583
     ld b, $0B
     call func_02_459d
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     ld b, $04
     call func_02_4583
-    call $1F2F
+    call func_1f2f
     cp $38
     ret c
     jr func_02_44ea.none

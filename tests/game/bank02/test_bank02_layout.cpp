@@ -100,6 +100,9 @@ TEST(Bank02Layout, BytesOtherCodeReads)
                     0x6DFC})
         EXPECT_EQ(at(rst), 0xEF) << std::hex << rst;
     EXPECT_EQ(at(0x5398), 0x00);
+    // The boss-fight loop keeps RAM bank 0 mapped by writing the bank register at 0x5290.
+    EXPECT_EQ(std::vector<u8>(&cart.rom[2 * 0x4000 + 0x0DC4], &cart.rom[2 * 0x4000 + 0x0DC7]),
+              (std::vector<u8>{0xEA, 0x90, 0x52}));
     // The far jumps: JP 0x191A at 0x5393 (to 36:7786) and 0x7551 (to 36:7654).
     EXPECT_EQ(std::vector<u8>(&cart.rom[2 * 0x4000 + 0x1393], &cart.rom[2 * 0x4000 + 0x1396]),
               (std::vector<u8>{0xC3, 0x1A, 0x19}));
@@ -110,6 +113,30 @@ TEST(Bank02Layout, BytesOtherCodeReads)
 TEST(Bank02Layout, TheLoneReturnAfterTheHandlerTable)
 {
     rig_run_cases(rig_game_cart(), {{"RET", 0x5322, {kBank02, {RIG_A, 0x5A}}, {{RIG_A, 0x5A}}, 16}});
+}
+
+TEST(PaletteSelector, TheLevelNumbersAreReadFromTheFightChoice)
+{
+    // The selector compares with the bytes at 0x4E03 ... 0x4E1C, not with numbers of its own:
+    // with other bytes there, a level that matches one gets that comparison's selector (0x05,
+    // 0x09, 0x0D, 0x10, 0x13, 0x17 in order), and the old level numbers are themselves again.
+    RigCart cart = rig_game_cart();
+    const u16 operands[] = {0x4E03, 0x4E08, 0x4E0D, 0x4E12, 0x4E17, 0x4E1C};
+    for (int i = 0; i < 6; i++)
+        rig_place(&cart, 2, operands[i], {(u8)(0x40 + i)});
+    struct Case {
+        u8 level, selector;
+    } cases[] = {{0x40, 0x05}, {0x42, 0x0D}, {0x45, 0x17}, {0x05, 0x05}, {0x0D, 0x0D}, {0x46, 0x46}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((int)c.level);
+        GBContext* m = rig_game_machine(cart, [&](GBContext* g) {
+            rig_select_bank(g, 2);
+            rig_poke(g, sA269, c.level);
+        });
+        ASSERT_TRUE(rig_run_to(m, 0x7500, 0x7654));
+        EXPECT_EQ(rig_peek(m, sA1CC), c.selector);
+        gb_context_destroy(m);
+    }
 }
 
 TEST(PaletteSelector, LevelNumberGoesToTheSelector)

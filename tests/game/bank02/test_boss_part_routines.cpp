@@ -180,6 +180,9 @@ TEST_F(BossPartRoutines, WobblesCyclesAndRuns)
         {"cycle to phase 3: turns, adds 0", 0x738C, at(2, 0x41, 0x20), {{hFFEA, 3}, {hFFDD, 0}, {hFFDB, 0x41}}},
         {"cycle wraps: turns, adds -1", 0x738C, at(4, 0x41, 0x00), {{hFFEA, 0}, {hFFDD, 0x20}, {hFFDB, 0x40}}},
         {"cycle to phase 1", 0x738C, at(0, 0x40, 0x00), {{hFFEA, 1}, {hFFDD, 0}, {hFFDB, 0x41}}},
+        // Only the phases 3 and 5 turn: a phase of 0xFF steps on to 0 without turning.
+        {"cycle from phase 0xFF to 0: no turn", 0x738C, at(0xFF, 0x41, 0x20), {{hFFEA, 0}, {hFFDD, 0x20}, {hFFDB, 0x40}}},
+        {"cycle from phase 5 to 6: no turn", 0x738C, at(5, 0x41, 0x20), {{hFFEA, 6}, {hFFDD, 0x20}}},
         {"cycle waits on odd passes", 0x738C, at(0, 0x40, 0x00, 3), {{hFFEA, 0}, {hFFDB, 0x40}}},
         {"run of 4 every 2", 0x73B9, at(2, 0x42, 0, 2), {{hFFEA, 3}, {hFFDB, 0x43}}},
         {"run of 4 every 2 wraps", 0x73B9, at(3, 0x43, 0, 6), {{hFFEA, 0}, {hFFDB, 0x40}}},

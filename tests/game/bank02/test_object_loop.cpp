@@ -278,6 +278,22 @@ TEST_F(ObjectSlots, BehaviourClearsTheEventsOnlyWhenItRan)
     }
 }
 
+TEST_F(ObjectSlots, AnyStatusFromTwoUpIsActive)
+{
+    for (u8 status : {3, 0xFF}) {
+        SCOPED_TRACE((int)status);
+        // Inside the windows: its behaviour runs; outside the keep window in Y it is parked.
+        GBContext* m = run({15, status, 0x0200, 0x0100}, 0x10);
+        EXPECT_EQ(rig_peek(m, (u16)(slot_base(15) + kStatus)), status);
+        EXPECT_EQ(loop_calls(m), (std::vector<u16>{kBehaviour16, kDraw}));
+        gb_context_destroy(m);
+        m = run({15, status, 0x0200, 0x01A1}, 0x10);
+        EXPECT_EQ(rig_peek(m, (u16)(slot_base(15) + kStatus)), 1);
+        EXPECT_EQ(rig_peek(m, sAF3E), 3);
+        gb_context_destroy(m);
+    }
+}
+
 TEST_F(ObjectSlots, EverySlotUpToFifteenRunsInOrder)
 {
     // Active objects in slots 0 and 15 and a free slot between: the behaviour of each runs with

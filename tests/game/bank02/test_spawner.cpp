@@ -79,7 +79,13 @@ protected:
 
 TEST_F(Spawner, ForwardWalkSpawnsTheEntriesAtTheColumn)
 {
-    GBContext* m = run(kList, 0x01, 0x0180, 0);
+    // The free slots hold leftovers (status 0): everything from byte 9 on is cleared.
+    GBContext* m = run(kList, 0x01, 0x0180, 0, 0, [](GBContext* g) {
+        for (int n = 0; n < 16; n++) {
+            put_bytes(g, slot_base(n), std::vector<u8>(32, 0xEE));
+            rig_poke(g, (u16)(slot_base(n) + kStatus), 0);
+        }
+    });
     // Entries 1 and 2 (the same X) into slots 0 and 1, in list order; the cursor stops on
     // entry 3, the first beyond the column.
     EXPECT_EQ(slot_xs(m), (std::vector<u16>{0x0180, 0x0180}));
