@@ -149,15 +149,15 @@ const RigStub rig_stubs[] = {
     STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
          0x28, 0x02, LD_A(2), 0xE0, 0xDF, RET),
     // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC A,0; LD [HL],A
+    // LDH A,[hFFE7]; BIT 3,A; RET Z; LD HL,sA237; LD A,[HL]; ADD A,B; LD [HL],A; LDH A,[hFFC0]; SUB B;
+    // LDH [hFFC0],A (the high byte's borrow left out: the stub has 18 bytes before the next one)
+    STUB("func_3d10", 0x00, 0x3D10, "with hFFE7 bit 3 set: sA237 += B and the player's Y (low byte) -= B; B kept",
+         0xF0, 0xE7, 0xCB, 0x5F, 0xC8, 0x21, 0x37, 0xA2, 0x7E, 0x80, 0x77, 0xF0, 0xC0, 0x90, 0xE0, 0xC0, RET),
     STUB("func_3d22", 0x00, 0x3D22, "the object's X -= B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
          0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
     STUB("func_3d32", 0x00, 0x3D32, "the object's X += B; HL = hFFD0, A = the high byte", 0x21, 0xD1, 0xFF, 0x7E,
          0x80, 0x32, 0x7E, 0xCE, 0x00, 0x77, RET),
     // ---- other banks ----------------------------------------------------------------------------
-    STUB("func_02_57fa", 0x02, 0x57FA, "places the side-switching boss; returns", RET),
-    STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
-    STUB("func_02_68ff", 0x02, 0x68FF, "sA470 = 0x0F, sAFCF = 1", LD_A(0x0F), LD_MEM_A(0xA470), LD_A(1),
-         LD_MEM_A(0xAFCF), RET),
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_50ff", 0x0F, 0x50FF, "scene loader: its chain stores sub-mode 2 and returns", LD_A(2),
