@@ -30,7 +30,7 @@
     ldh [hFFE2], a
     ldh [hFFDF], a
     ldh [hFFE9], a
-    ld a, [rDIV]
+    ld a, [rDIV]        ; three-byte read, as in the other parts: lands 0x6B30
     and $01
     jr z, .left
     ld a, $A7

@@ -99,6 +99,7 @@ struct FightSpec {
     int max_frames = 6000;
     std::function<bool(const GBContext*)> done = nullptr;
     u16 hit_states = 0xFFFF; // slot 0 is hit only in these states (bit n: state n; 0xFFFF: any)
+    bool stomps = false;     // stomp what can be stomped (2 hit points a stomp)
 };
 
 class Fights : public BossKinds {
@@ -219,7 +220,8 @@ protected:
                 u16 c = rig_peek16(g, sA266);
                 rig_poke16(g, sA266, c ? (u16)(c - 1) : 0);
                 rig_poke(g, sA254, (u8)(frame / 0x30));
-                // The hits: a projectile on a part open to them, else a stomp on a stompable one.
+                // The hits: a projectile on a part open to them, else (or by choice) a stomp on a
+                // stompable one.
                 if (frame % f.period == 0 && hits[k] < f.max_hits) {
                     for (int n = 0; n <= rig_peek(g, sAFC1) && n < 16; n++) {
                         const u16 s = slot_base(n);
@@ -229,7 +231,7 @@ protected:
                         const u8 st = rig_peek(g, (u16)(s + kState));
                         if (n == 0 && f.hit_states != 0xFFFF && (st >= 16 || !(f.hit_states >> st & 1)))
                             continue;
-                        rig_poke(g, (u16)(s + kEvents), (cls & 0x04) ? 0x02 : 0x01);
+                        rig_poke(g, (u16)(s + kEvents), (cls & 0x04) && !(f.stomps && (cls & 0x01)) ? 0x02 : 0x01);
                         hits[k]++;
                     }
                 }
@@ -312,6 +314,7 @@ TEST_F(Fights, SideSwitcherWithItsPlatformsToTheLeapingPair)
 {
     FightSpec f{1, {{0x02, 0x70, 0x98}, {0x0B, 0x84, 0x28}, {0x0C, 0x74, 0x58}, {0x0B, 0x84, 0x88}}};
     f.period = 8;
+    f.stomps = true;
     f.done = level_cleared;
     int frames = 0;
     GBContext* m = fight(f, &frames);
