@@ -1,7 +1,8 @@
 # Writes a C++ header with the assembler's names of registers and game variables, so that the
 # tests use the names the game's sources use. Run as:
 #   cmake -DOUT=file.h -DINCS="a.inc;b.inc" -P names_from_inc.cmake
-# Every `NAME equ $XXXX` line becomes `constexpr u16 NAME = 0xXXXX;`; other lines are refused.
+# Every `NAME equ $XXXX` line becomes `constexpr u16 NAME = 0xXXXX;`; the assembler's `.once` is
+# passed over; other lines are refused.
 set(text "// Written by the build from game/include/*.inc: do not edit.\n#pragma once\n#include \"runtime/gb_context.h\"\n")
 foreach(inc ${INCS})
   get_filename_component(base ${inc} NAME)
@@ -10,7 +11,7 @@ foreach(inc ${INCS})
   foreach(line ${lines})
     string(REGEX REPLACE ";.*$" "" code "${line}")
     string(STRIP "${code}" code)
-    if(code STREQUAL "")
+    if(code STREQUAL "" OR code STREQUAL ".once")
       continue()
     endif()
     if(NOT code MATCHES "^([A-Za-z_][A-Za-z0-9_]*)[ \t]+equ[ \t]+\\$([0-9A-Fa-f]+)$")

@@ -387,7 +387,7 @@ camera_autoscroll:
     xor a
     ld [sA233], a
 .assert $0DD3
-    call $1A2C              ; B = the level's speed
+    call func_1a2c          ; B = the level's speed
     ldh a, [hFFCA]
     add b
     ldh [hFFCA], a
@@ -416,7 +416,7 @@ camera_transition_step:
     ldh [hFFCB], a
     ld b, $01
 .assert $0E04
-    call $14E3
+    call func_14e3
     ld a, $10
     ld [sA223], a
     ldh a, [hFFC2]
@@ -441,7 +441,7 @@ camera_transition_step:
     ldh [hFFCB], a
     ld b, $01
 .assert $0E34
-    call $14E3
+    call func_14e3
     ld a, $20
     ld [sA223], a
     ldh a, [hFFC2]
@@ -466,7 +466,7 @@ camera_transition_step:
     ldh [hFFC9], a
     ld b, $01
 .assert $0E63
-    call $14E3
+    call func_14e3
     ld a, $40
     ld [sA223], a
     ldh a, [hFFC0]
@@ -491,7 +491,7 @@ camera_transition_step:
     ldh [hFFC9], a
     ld b, $01
 .assert $0E91
-    call $14E3
+    call func_14e3
     ld a, $80
     ld [sA223], a
     ldh a, [hFF97]          ; one or two pixels by the frame's parity

@@ -90,7 +90,7 @@
     and a
     jr z, .standing
 .assert $132D
-    call $1993
+    call func_1993
 .assert $1330
     ld a, [sA220]
     and a
@@ -143,7 +143,7 @@
 
 .body $14BF, $14D4
 .entry func_14bf
-    call $14D5              ; the walking animation
+    call func_14d5          ; the walking animation
     ld a, [sA202]
     and a
     ret z

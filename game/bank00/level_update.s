@@ -10,28 +10,28 @@
 .body $0F71, $0FBE
 .entry func_0f71
     call $307D
-    call $13FE
+    call func_13fe
     ld a, [sA221]
     cp $10
     jr nc, .scripted
 .assert $0F7E
     call $0FF2              ; player input
 .assert $0F81
-    call $1BFF
+    call func_1bff
     call func_129f          ; ground step
-    call $1413
-    call $14A6
+    call func_1413
+    call func_14a6
 .assert $0F8D
-    call $126F
-    call $160A
-    call $1090
-    call $14FA
+    call func_126f
+    call func_160a
+    call func_1090
+    call func_14fa
     call $1701
-    call $16CC
+    call func_16cc
     call $181C
     call $0FBF
     call func_14bf          ; push step
-    call $1189
+    call func_1189
     call $319F
 .assert $0FAE
     call func_3451          ; item effects
@@ -62,7 +62,7 @@
     ld a, $01
     ld [sA237], a
 .assert $1104
-    call $1DFE
+    call func_1dfe
     ret c
 .assert $1108
     call func_1e36
@@ -83,7 +83,7 @@
     ld a, $01
     ld [sA237], a
 .assert $1129
-    call $1DFE
+    call func_1dfe
     ret c
 .assert $112D
     call func_1e36
@@ -105,7 +105,7 @@
     ld [sA235], a
     ld b, $01
 .assert $1150
-    call $14E3
+    call func_14e3
 .assert $1153
     call func_1e8d
     ret c
@@ -128,7 +128,7 @@
     ld a, $01
     ld [sA236], a
     ld b, $01
-    call $14E3
+    call func_14e3
 .assert $117C
     call func_1e8d
     ret c

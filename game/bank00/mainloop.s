@@ -14,7 +14,7 @@
     jr nz, .state       ; a screen transition runs: no joypad read, no playback
     ld a, [sA2DC]
     cp $03
-    call nz, $1FD2      ; joypad read
+    call nz, func_1fd2  ; joypad read
     call func_38b9      ; recorded-input playback and recording
 .state:
 .assert $0279

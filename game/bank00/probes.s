@@ -102,7 +102,7 @@ side_probe_heights:
     call func_1efa
     cp $38
     jr c, .hit
-    call $1D75              ; collects blocks 0x48 and 0x49
+    call func_1d75          ; collects blocks 0x48 and 0x49
 .middle:
     ldh a, [hFFC0]
     add $20
@@ -113,7 +113,7 @@ side_probe_heights:
     call func_1efa
     cp $38
     jr c, .hit
-    call $1D75
+    call func_1d75
     ldh a, [hFFC0]
     add $28
     ldh [hFFB7], a
@@ -123,7 +123,7 @@ side_probe_heights:
     call func_1efa
     cp $38
     jr c, .hit
-    call $1D75
+    call func_1d75
     scf
     ccf
     pop bc

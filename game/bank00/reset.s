@@ -85,6 +85,6 @@
     ldh [rWY], a
     ldh [rTMA], a
 .assert $0261
-    call $207D          ; sound-driver start (leaves bank 4 selected)
+    call func_207d      ; sound-driver start (leaves bank 4 selected)
 .assert $0264           ; runs on into the main loop
 .endbody

@@ -86,7 +86,7 @@
     ld a, [hFFF8]       ; colour request; three bytes, not LDH: the call lands at 0x01D0
     and a
 .assert $01D0
-    call nz, $191E
+    call nz, func_191e
 .assert $01D3           ; the colour-request handler returns here
     ld a, [sA24E]
     ld [MBC_BANK], a    ; the interrupted code's bank again

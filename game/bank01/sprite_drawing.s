@@ -24,7 +24,7 @@
     jp func_191a
 .first_set:
     ld a, $2C
-    ld hl, $5D62
+    ld hl, func_2c_5d62
     jp func_191a
 .assert $4672
 .entry func_01_4672

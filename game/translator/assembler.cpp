@@ -17,7 +17,9 @@
 //   .assert ADDR        the location must be ADDR here; ".assert NAME, ADDR" checks a symbol
 //   db / dw / ds        data bytes, words, a run of bytes (also with a leading ".")
 //   .insn B[, B, B]     one instruction given by its bytes
-//   .include "FILE"     the lines of another file, relative to this one (once per assembly)
+//   .include "FILE"     the lines of another file, relative to this one, at every inclusion
+//   .once               (before every other statement of a file) the file is read at its first
+//                       inclusion only
 //   mnemonic operands   SM83 instructions; memory operands in [ ], [hl+] / [hl-], [c], sp+e
 #include <algorithm>
 #include <cctype>
@@ -76,7 +78,9 @@ bool asm_read_include(const std::string& including_file, const std::string& name
     size_t slash = including_file.find_last_of('/');
     if (slash != std::string::npos)
         dir = including_file.substr(0, slash + 1);
-    return asm_read_file(name.size() && name[0] == '/' ? name : dir + name, out);
+    // One name per file in diagnostics and the manifest, however the inclusion reached it.
+    const std::string path = name.size() && name[0] == '/' ? name : dir + name;
+    return asm_read_file(std::filesystem::path(path).lexically_normal().string(), out);
 }
 
 namespace {
@@ -133,7 +137,8 @@ struct Assembler {
     std::string last_global;
     int include_depth = 0;
     bool allow_gaps = false;
-    std::set<std::string> included; // files already read through .include, by normal path
+    bool file_top = true;       // no statement yet in the file being read
+    std::set<std::string> once; // files read already that asked to be read once, by normal path
 
     void error(const SrcLoc& where, const std::string& msg) { diag_error(diags, where, msg); }
 };
@@ -476,6 +481,9 @@ void pass1_instruction(Assembler* as, const std::string& mnemonic, const std::st
 
 void pass1_file(Assembler* as, const SourceText& src);
 
+// One name for one file, however an inclusion's path reaches it.
+std::string normal_path(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
 bool directive(Assembler* as, const std::string& name, const std::string& rest, const SrcLoc& where)
 {
     std::vector<std::string> ops = split_operands(rest);
@@ -617,8 +625,9 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
             as->error(where, "cannot include '" + file + "'");
             return true;
         }
-        // Every bank file includes the shared names; their equates are read once for all.
-        if (!as->included.insert(std::filesystem::path(inc.name).lexically_normal().string()).second)
+        // Every bank file includes the shared name files, which ask to be read once (their
+        // equates are global); any other file is read again at each inclusion.
+        if (as->once.count(normal_path(inc.name)))
             return true;
         as->include_depth++;
         pass1_file(as, inc);
@@ -668,17 +677,32 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
     return false;
 }
 
+// .once: the file being read is read at its first inclusion only; it must say so before any
+// statement of its own.
+void once_directive(Assembler* as, const std::string& rest, const SrcLoc& where, bool at_top)
+{
+    if (!rest.empty())
+        as->error(where, "bad operand: .once takes none");
+    else if (!at_top)
+        as->error(where, ".once must come before every other statement of its file");
+    else
+        as->once.insert(normal_path(where.file));
+}
+
 void pass1_line(Assembler* as, std::string line, const SrcLoc& where)
 {
     line = trim(strip_comment(line));
     if (line.empty())
         return;
+    bool at_top = as->file_top;
+    as->file_top = false;
     // Label at the start of the line.
     size_t i = 0;
     if (is_ident_start(line[0])) {
         while (i < line.size() && is_ident_char(line[i]))
             i++;
         if (i < line.size() && line[i] == ':') {
+            at_top = false;
             define_label(as, line.substr(0, i), where);
             i++;
             if (i < line.size() && line[i] == ':')
@@ -711,6 +735,10 @@ void pass1_line(Assembler* as, std::string line, const SrcLoc& where)
         }
     }
     std::string lw = lower(word);
+    if (lw == ".once") {
+        once_directive(as, rest, where, at_top);
+        return;
+    }
     if (lw == "db" || lw == "dw" || lw == "ds")
         lw = "." + lw;
     if (lw[0] == '.') {
@@ -723,6 +751,7 @@ void pass1_line(Assembler* as, std::string line, const SrcLoc& where)
 
 void pass1_file(Assembler* as, const SourceText& src)
 {
+    as->file_top = true;
     std::istringstream in(src.text);
     std::string line;
     int n = 0;

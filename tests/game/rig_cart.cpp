@@ -77,6 +77,23 @@ void rig_stub(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& code)
 
 void rig_stub_ret(RigCart* cart, u16 bank, u16 addr) { rig_stub(cart, bank, addr, {0xC9}); }
 
+void rig_plain_metasprites(RigCart* cart)
+{
+    std::vector<u8> pointers, lists;
+    for (u32 n = 0; n < 256; n++) {
+        const u16 list = (u16)(0x4200 + 5 * n);
+        pointers.push_back((u8)list);
+        pointers.push_back((u8)(list >> 8));
+        for (u8 b : {(u8)0x00, (u8)0x00, (u8)n, (u8)0x00, (u8)0x80})
+            lists.push_back(b);
+    }
+    for (u16 bank : {0x2C, 0x2D}) {
+        rig_table(cart, bank, 0x4000, pointers);
+        rig_table(cart, bank, 0x6000, pointers);
+        rig_table(cart, bank, 0x4200, lists);
+    }
+}
+
 GBContext* rig_game_machine(const RigCart& cart, const RigSetup& setup)
 {
     GBContext* ctx = rig_machine(cart);

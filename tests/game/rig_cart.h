@@ -22,6 +22,12 @@ void rig_stub(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& code);
 // A plain RET stub.
 void rig_stub_ret(RigCart* cart, u16 bank, u16 addr);
 
+// The metasprite drawer's tables in both of its banks (0x2C and 0x2D, both pointer tables of each)
+// with every metasprite n one sprite at the group's position: tile n, attribute byte 0 (lists at
+// 0x4200-0x46FF). The drawer then writes the attribute 0x80 while hFFBB is 0, else 0x00, plus the
+// palette offset while hFFC7 is set. For the tests of routines that draw through the drawer.
+void rig_plain_metasprites(RigCart* cart);
+
 // Why BB:AAAA-(AAAA + len - 1) cannot take a stub or table ("" when it can): the translated
 // instruction that lies there.
 std::string rig_code_under(u16 bank, u16 addr, u32 len);

@@ -173,29 +173,86 @@ TEST(Assembler, LabelsEntriesDataAndIncludes)
     ASSERT_EQ(p.data.size(), 1u);
 }
 
-// The shared name files are included by every bank file; their names are read once, and a
-// path that reaches the same file another way is the same file.
-TEST(Assembler, IncludedFilesAreReadOnce)
+// The shared name file hw.inc, reached from game/bank00 by two paths, with or without .once
+// (comments and blank lines may come before it).
+bool names_file(const std::string& from, const std::string& name, SourceText* out, bool once)
 {
-    auto reader = [](const std::string& from, const std::string& name, SourceText* out) {
-        if (name == "../include/hw.inc" || name == "../bank00/../include/hw.inc") {
-            *out = SourceText{from.substr(0, from.rfind('/') + 1) + name, "rLCDC equ $FF40\n"};
-            return true;
-        }
+    if (name != "../include/hw.inc" && name != "../bank00/../include/hw.inc")
         return false;
-    };
-    Program p;
-    Diagnostics d;
-    ASSERT_TRUE(asm_assemble({SourceText{"game/bank00/a.s", ".include \"../include/hw.inc\"\n.bank 0\n.body $100, $101\n"
-                                                            "  ldh [rLCDC], a\n"},
-                              SourceText{"game/bank00/b.s", ".include \"../bank00/../include/hw.inc\"\n.bank 0\n"
-                                                            ".body $102, $104\n  ld a, [rLCDC]\n"}},
-                             reader, &p, &d))
-        << errors_of(d);
-    EXPECT_EQ(p.banks.at(0).bytes[0x103], 0x40);
+    *out = SourceText{from.substr(0, from.rfind('/') + 1) + name,
+                      std::string("; the registers\n\n") + (once ? "  .once   ; defined once\n" : "") + "rLCDC equ $FF40\n"};
+    return true;
+}
+bool names_once(const std::string& from, const std::string& name, SourceText* out) { return names_file(from, name, out, true); }
+bool names_plain(const std::string& from, const std::string& name, SourceText* out) { return names_file(from, name, out, false); }
+
+// The shared name files are included by every bank file; they ask to be read once, and a path
+// that reaches the same file another way is the same file. Without .once the second inclusion
+// defines the names again.
+TEST(Assembler, FilesMarkedOnceAreReadOnce)
+{
+    for (bool once : {true, false}) {
+        SCOPED_TRACE(once ? "with .once" : "without");
+        IncludeReader reader = once ? names_once : names_plain;
+        Program p;
+        Diagnostics d;
+        const bool ok = asm_assemble(
+            {SourceText{"game/bank00/a.s", ".include \"../include/hw.inc\"\n.bank 0\n.body $100, $101\n"
+                                           "  ldh [rLCDC], a\n.include \"../include/hw.inc\"\n"},
+             SourceText{"game/bank00/b.s", ".include \"../bank00/../include/hw.inc\"\n.bank 0\n"
+                                           ".body $102, $104\n  ld a, [rLCDC]\n"}},
+            reader, &p, &d);
+        if (once) {
+            ASSERT_TRUE(ok) << errors_of(d);
+            EXPECT_EQ(p.banks.at(0).bytes[0x103], 0x40);
+        } else {
+            EXPECT_FALSE(ok);
+            ASSERT_FALSE(d.errors.empty());
+            EXPECT_NE(d.errors[0].message.find("'rLCDC' already defined"), std::string::npos) << errors_of(d);
+        }
+    }
     // A name defined twice outside the shared files is still an error.
     Program q;
+    Diagnostics d;
     EXPECT_FALSE(asm_assemble({SourceText{"a.s", "x equ 1\n"}, SourceText{"b.s", "x equ 1\n"}}, nullptr, &q, &d));
+}
+
+// Any other file is read at every inclusion: one routine held by two banks at the same address
+// (its local labels belong to each bank's entry), and a line included twice in one body.
+TEST(Assembler, OtherFilesAreReadAtEveryInclusion)
+{
+    auto reader = [](const std::string& from, const std::string& name, SourceText* out) {
+        const std::string path = from.substr(0, from.rfind('/') + 1) + name;
+        if (name == "draw.inc" || name == "../bank01/draw.inc")
+            *out = SourceText{path, ".body $4000, $4005\n  ldh a, [$FF40]\n  jr .done\n  nop\n.done:\n  ret\n"};
+        else if (name == "step.inc")
+            *out = SourceText{path, "  inc a\n"};
+        else
+            return false;
+        return true;
+    };
+    const char* bank1 = ".bank 1\n.org $4000\n.entry func_01_4000\n.include \"draw.inc\"\n"
+                        ".body $4100, $4102\n.entry func_01_4100\n.include \"step.inc\"\n"
+                        ".include \"step.inc\"\n  ret\n";
+    const char* bank2 = ".bank 2\n.org $4000\n.entry func_02_4000\n.include \"../bank01/draw.inc\"\n";
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(asm_assemble({SourceText{"game/bank01/a.s", bank1}, SourceText{"game/bank02/b.s", bank2}}, reader, &p,
+                             &d))
+        << errors_of(d);
+    const std::vector<u8> drawer = {0xF0, 0x40, 0x18, 0x01, 0x00, 0xC9};
+    for (u16 bank : {1, 2}) {
+        SCOPED_TRACE(bank);
+        const std::vector<u8>& bytes = p.banks.at(bank).bytes;
+        EXPECT_EQ(std::vector<u8>(bytes.begin(), bytes.begin() + 6), drawer);
+        const std::string label = bank == 1 ? "func_01_4000.done" : "func_02_4000.done";
+        bool found = false;
+        for (const Symbol& s : p.symbols)
+            found |= s.name == label && s.is_label && s.bank == bank && s.addr == 0x4005;
+        EXPECT_TRUE(found) << label;
+    }
+    const std::vector<u8>& b1 = p.banks.at(1).bytes;
+    EXPECT_EQ(std::vector<u8>(b1.begin() + 0x100, b1.begin() + 0x103), (std::vector<u8>{0x3C, 0x3C, 0xC9}));
 }
 
 TEST(Assembler, ErrorsNameFileAndLine)
@@ -238,6 +295,9 @@ TEST(Assembler, ErrorsNameFileAndLine)
         {"data bytes in unreached bytes", ".bank 0\n.unreached $101, $102\n.org $100\n  db 1, 2\n", 2,
          "data bytes at 00:0101 lie in the unreached stretch 0101-0102"},
         {"allow_gaps with an operand", ".allow_gaps 1\n", 1, "bad operand: .allow_gaps takes none"},
+        {"once with an operand", ".once 1\n", 1, "bad operand: .once takes none"},
+        {"once after a statement", "; names\nx equ 1\n.once\n", 3, ".once must come before every other statement of its file"},
+        {"once after a label", "x: .once\n", 1, ".once must come before every other statement of its file"},
     };
     for (const Case& c : cases) {
         Program p;

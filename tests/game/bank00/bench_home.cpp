@@ -72,8 +72,6 @@ int main(int argc, char** argv)
     for (int k = 0; k < 36; k++)
         table.insert(table.end(), {0xFE, 0x02}); // every state idle
     rig_table(&cart, 0, 0x02B0, table);
-    // The OAM-DMA routine that the reset copies into HRAM.
-    rig_table(&cart, 0, 0x2058, {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9});
 
     std::vector<double> fps[2], start_up[2], main_loop[2];
     u64 fallbacks = 0;

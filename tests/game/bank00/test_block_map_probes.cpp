@@ -8,7 +8,16 @@
 namespace {
 
 constexpr u16 kLookup = 0x1EFA, kGround = 0x1E3B, kGroundAny = 0x1E36, kSideNear = 0x1E7C, kSideFar = 0x1E8D;
-constexpr u16 kCollect = 0x1D75; // the stub of the block collection
+constexpr u16 kCollect = 0x1D75; // the block collection: a stand-in that only returns counts its calls
+
+struct CollectStandIn {
+    CollectStandIn()
+    {
+        rig_clear_hooks();
+        rig_intercept(kCollect, rig_stub_ret_fn);
+    }
+    ~CollectStandIn() { rig_clear_hooks(); }
+};
 
 u16 map_addr(u16 y, u16 x)
 {
@@ -113,6 +122,7 @@ struct SideCase {
 
 TEST(BlockMapProbes, SideProbes)
 {
+    CollectStandIn collect;
     const SideCase cases[] = {
         {"top solid", kSideNear, 1, 0, 0x20, 0x10, 0x10, true, 0, 0x14},
         {"collect on the way, open", kSideNear, 1, 0, 0x48, 0x48, 0x40, false, 3, 0x28},

@@ -8,11 +8,23 @@
 namespace {
 
 constexpr u16 kCamera = 0x0B2A;
-// The stubs it calls: the screen's event script (A = 0), the walk counter, the auto-scroll speed,
-// the bank-2 screen set-up, the bank-36 screen set-up (back at 0x0ED2); the far jump's bank select.
+// What it calls: the screen's event script (A = 0), the walk counter, the auto-scroll speed, the
+// bank-2 screen set-up, the bank-36 screen set-up (back at 0x0ED2); the far jump's bank select.
+// The walk counter and the speed are the game's own routines: their calls are watched.
 constexpr u16 kScript = 0x0F0B, kWalk = 0x14E3, kSpeed = 0x1A2C, kBank2 = 0x3C94, kScreenSetup = 0x7306,
               kSelectBank = 0x2B0C;
 constexpr u16 kSpeedTable = 0xA580; // the auto-scroll speed of each level
+
+// Watches the calls of the walk counter and the speed for one test.
+struct WatchOwnRoutines {
+    WatchOwnRoutines()
+    {
+        rig_clear_hooks();
+        rig_watch(kWalk);
+        rig_watch(kSpeed);
+    }
+    ~WatchOwnRoutines() { rig_clear_hooks(); }
+};
 
 constexpr u16 kCamY = hFFC8, kCamX = hFFCA, kPlayerY = hFFC0, kPlayerX = hFFC2;
 
@@ -224,6 +236,7 @@ struct AutoScrollCase {
 // transition.
 TEST(Camera, AutoScroll)
 {
+    WatchOwnRoutines watch;
     const AutoScrollCase cases[] = {
         {"every other frame", 0x00, 0x0180, 0x50, {0x0183, 0x0183, 0x0186, 0x0186}, 0, 0, {kSpeed, kSpeed}},
         {"held at the right edge", 0x01, 0x01B2, 0xA0, {0x01B2, 0x01B2, 0x01B2, 0x01B2}, 1, 0, {}},
@@ -270,6 +283,7 @@ struct TransitionCase {
 
 TEST(Camera, TransitionLengths)
 {
+    WatchOwnRoutines watch;
     const TransitionCase cases[] = {
         {"right", 1, 0x01B0, 0x0100, 40, 0x0250, 0x0128},
         {"right, screen wraps to 0", 1, 0x0FB0, 0x0100, 40, 0x0050, 0x0128},
@@ -317,6 +331,7 @@ struct EndCase {
 
 TEST(Camera, TransitionEnd)
 {
+    WatchOwnRoutines watch;
     const EndCase cases[] = {
         {"plain", 0x00, 0x35, 3, 2, 0x00, 0x05, 0x00, false},
         {"screen set-up in bank 0x36", 0x01, 0x00, 3, 2, 0xF0, 0x00, 0x00, true},

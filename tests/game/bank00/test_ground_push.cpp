@@ -7,16 +7,29 @@
 namespace {
 
 constexpr u16 kGroundStep = 0x129F, kPushStep = 0x14BF;
-constexpr u16 kHazard = 0x1993, kWalk = 0x14D5; // the stubs of the hazard check and walk step
-constexpr u16 kHitFlag = 0xA0F8; // what the hazard-check stub leaves in sA220
+constexpr u16 kHazard = 0x1993, kWalk = 0x14D5; // the hazard check and the walk step
+constexpr u16 kHitFlag = 0xA0F8; // what the hazard check's stand-in leaves in sA220
 
-RigCart ground_cartridge()
+// 0x1993 stands in: A = sA220 = the test's hit flag.
+void hazard_check(GBContext* c)
 {
-    RigCart cart = rig_game_cart();
-    // 0x1993: sA220 = the test's hit flag.
-    rig_stub(&cart, 0, kHazard, {0xFA, (u8)kHitFlag, (u8)(kHitFlag >> 8), 0xEA, (u8)sA220, (u8)(sA220 >> 8), 0xC9});
-    return cart;
+    c->a = rig_peek(c, kHitFlag);
+    rig_poke(c, sA220, c->a);
+    rig_ret(c);
 }
+
+// The hazard check's stand-in and the walk step's calls, for one test.
+struct Hooks {
+    Hooks()
+    {
+        rig_clear_hooks();
+        rig_intercept(kHazard, hazard_check);
+        rig_watch(kWalk);
+    }
+    ~Hooks() { rig_clear_hooks(); }
+};
+
+RigCart ground_cartridge() { return rig_game_cart(); }
 
 u16 map_addr(u16 y, u16 x)
 {
@@ -42,6 +55,7 @@ struct GroundCase {
 
 TEST(GroundStep, Cases)
 {
+    Hooks hooks;
     const u16 x = 0x0134;
     const GroundCase cases[] = {
         {"busy action state", 0x19, 0, 0x34, 0x10, 0, 0x80, 0xAA, 0, 0, 0, 0x19, 0xAA, 0xEE, 0x34, x, 0, 0, 0, false},
@@ -107,6 +121,7 @@ TEST(GroundStep, Cases)
 
 TEST(GroundStep, SettlesOnePixelPerFrameUntilAligned)
 {
+    Hooks hooks;
     RigCart cart = ground_cartridge();
     GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
         rig_poke(m, sA201, 0x10);
@@ -128,6 +143,7 @@ TEST(GroundStep, SettlesOnePixelPerFrameUntilAligned)
 
 TEST(PushStep, PushBecomesAFollowRequest)
 {
+    Hooks hooks;
     struct Case {
         u8 push, right, left;
     };

@@ -55,7 +55,6 @@ GBContext* run_reset(const RigCart& cart, RigMode mode)
 
 TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 {
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     watch_the_frame();
     rig_intercept(0xFFA0, rig_stub_ret_fn); // the HRAM copy is checked below
     rig_intercept(0x0264, rig_end_run);
@@ -100,7 +99,6 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 // the reset runs in the run loop's steps or one instruction at a time.
 TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
 {
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
         rig_clear_hooks();
         watch_the_frame();
@@ -116,7 +114,6 @@ TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
 
 TEST_F(Frame, ResetSingleSteppedEndsAsRun)
 {
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     watch_the_frame();
     rig_intercept(0x0264, rig_end_run);
     GBContext* run = run_reset(cart, RIG_RUN);
@@ -169,7 +166,7 @@ TEST_F(Frame, VBlankPaths)
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
-        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73})
+        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E})
             rig_watch(a);
         RigCart row = cart;
         rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
@@ -301,13 +298,18 @@ TEST_F(Frame, MainLoopCallsPerStateAndTheSoftResetChord)
         {"soft reset", 2, 0, 0, 0x0F, {0x1FD2, 0x38B9, 0x7FF0, 0x2089, 0x20A4, 0x402D, 0x01E5}},
         {"soft reset during a transition", 4, 1, 0, 0xFF, {0x7FF0, 0x20A4, 0x402D, 0x01E5}},
     };
+    u8 pad[2]; // the joypad's directions and buttons, active low
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
         rig_intercept(0x02FF, rig_end_run);
         rig_intercept(0x01E5, rig_end_run);
+        rig_watch(0x1FD2);
         machine();
+        pad[0] = (u8)~(t.buttons >> 4);
+        pad[1] = (u8)~(t.buttons & 0x0F);
+        ctx->joypad = pad; // the joypad read finds the buttons held
         rig_select_bank(ctx, 0x01);
         rig_poke(ctx, hFF9B, t.state);
         rig_poke(ctx, sA20E, t.a20e);
@@ -338,7 +340,6 @@ TEST_F(Frame, StartUpRunsIntoTheMainLoopWithAVBlankEveryFrame)
     for (int k = 0; k < 36; k++)
         table.insert(table.end(), {0xFE, 0x02}); // every state idle
     rig_table(&cart, 0, 0x02B0, table);
-    rig_table(&cart, 0, 0x2058, kDmaRoutine);
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
         rig_clear_hooks();
         watch_the_frame();

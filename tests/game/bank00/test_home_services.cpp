@@ -646,7 +646,8 @@ const Case kBank0FCases[] = {
      }},
     {"metasprite drawer", 0x3F30, [](GBContext*) {},
      [](GBContext* c) {
-         // 01:5297 ran in bank 01 and went on to the drawer's copy in bank 2C, which drew.
+         // 01:5297 ran in bank 01 and went on to the drawer's copy in bank 2C, which drew one
+         // sprite.
          const std::vector<RigCall>& calls = rig_calls(c);
          EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x5D62, 0x2C}), 1);
          EXPECT_EQ(rig_peek(c, hFF8D), 0x04);
@@ -691,6 +692,7 @@ void place_bank0f_world(RigCart* cart)
     rig_table(cart, 0x10, 0x4200, b10);
     rig_table(cart, 0x0E, 0x4200, b0e);
     rig_table(cart, 0x19, 0x4300, b19);
+    rig_plain_metasprites(cart); // the drawer's tables: one sprite per metasprite
     // 29:6440: note the bank it ran with, then on to 0x3E2B.
     rig_stub(cart, 0x29, 0x6440, {0xFA, 0x4E, 0xA2, 0xEA, 0x40, 0xC0, 0xC3, 0x2B, 0x3E});
     rig_stub(cart, 0x0D, 0x4800, {0xFA, 0x4E, 0xA2, 0xEA, 0x50, 0xC0, 0xC9});
@@ -699,6 +701,7 @@ void place_bank0f_world(RigCart* cart)
 TEST_F(Home, Bank0FSwitchingRoutines)
 {
     place_bank0f_world(&cart);
+    rig_watch(0x5D62); // the drawer's copy in bank 2C
     rig_run_cases(cart, rig_cases_of(kBank0FCases));
 }
 

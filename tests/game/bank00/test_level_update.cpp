@@ -7,23 +7,48 @@ namespace {
 
 constexpr u16 kChain = 0x0F71, kScripted = 0x10EC;
 
-// The steps of other parts of the game (stubs), in chain order. The ground step, the push step
-// and the item effects are this code's own: they run for real and do nothing with the set-up
-// below, except that the push step calls the walking animation 0x14D5.
+// The steps of other parts of the game, in chain order: stubs, or stand-ins that only return for
+// the steps that are built. The ground step, the push step and the item effects are this code's
+// own: they run for real and do nothing with the set-up below, except that the push step calls
+// the walking animation 0x14D5.
 const u16 kSteps[] = {0x307D, 0x13FE, 0x0FF2, 0x1BFF, 0x1413, 0x14A6, 0x126F, 0x160A, 0x1090, 0x14FA,
                       0x1701, 0x16CC, 0x181C, 0x0FBF, 0x14D5, 0x1189, 0x319F, 0x32C1, 0x331C, 0x324F};
 constexpr u16 kVerticalCheck = 0x1DFE, kWalk = 0x14E3, kCollect = 0x1D75;
 constexpr u16 kVerticalCarry = 0xA0F8, kWalkStep = 0xA0F9;
 
-RigCart chain_cartridge()
+// 0x1DFE stands in: the carry from bit 0 of the test's byte (as LD A,[byte]; RRA would leave it).
+void vertical_check(GBContext* c)
 {
-    RigCart cart = rig_game_cart();
-    // 0x1DFE: carry from bit 0 of the test's byte.
-    rig_stub(&cart, 0, kVerticalCheck, {0xFA, (u8)kVerticalCarry, (u8)(kVerticalCarry >> 8), 0x1F, 0xC9});
-    // 0x14E3: keeps the step it was given.
-    rig_stub(&cart, 0, kWalk, {0x78, 0xEA, (u8)kWalkStep, (u8)(kWalkStep >> 8), 0xC9});
-    return cart;
+    const u8 v = rig_peek(c, kVerticalCarry);
+    c->a = (u8)(c->f_c << 7 | v >> 1);
+    c->f_z = 0, c->f_n = 0, c->f_h = 0, c->f_c = v & 1;
+    rig_ret(c);
 }
+
+// 0x14E3 stands in: keeps the step it was given.
+void walk_step(GBContext* c)
+{
+    c->a = c->b;
+    rig_poke(c, kWalkStep, c->b);
+    rig_ret(c);
+}
+
+// The stand-ins of the built steps and checks, for one test.
+struct Hooks {
+    Hooks()
+    {
+        rig_clear_hooks();
+        for (u16 a : kSteps)
+            if (rig_code_at(0, a) == a)
+                rig_intercept(a, rig_stub_ret_fn);
+        rig_intercept(kVerticalCheck, vertical_check);
+        rig_intercept(kWalk, walk_step);
+        rig_intercept(kCollect, rig_stub_ret_fn);
+    }
+    ~Hooks() { rig_clear_hooks(); }
+};
+
+RigCart chain_cartridge() { return rig_game_cart(); }
 
 void quiet_own_steps(GBContext* m)
 {
@@ -34,6 +59,7 @@ void quiet_own_steps(GBContext* m)
 
 TEST(LevelUpdate, RunningOrder)
 {
+    Hooks hooks;
     const std::vector<u16> all(std::begin(kSteps), std::end(kSteps));
     const std::vector<u16> first_two = {kSteps[0], kSteps[1]};
     struct Case {
@@ -75,6 +101,7 @@ struct MoveCase {
 
 TEST(ScriptedMove, OneFrame)
 {
+    Hooks hooks;
     const std::vector<u16> side_open = {kWalk, kCollect, kCollect, kCollect, kCollect};
     const MoveCase cases[] = {
         {"down across a page", 0x10, 0x00FF, 0x0100, 0, 0x50, 0x0101, 0x0100, 0x00, sA237, {kVerticalCheck}},

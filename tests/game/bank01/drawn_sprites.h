@@ -1,6 +1,7 @@
-// What bank 01's tests read back from the sprite buffer. The metasprite drawer's copies in banks
-// 2C and 2D are stand-ins (tests/game/rig_stubs.cpp) that turn each metasprite into one entry of
-// its parameters: Y, X, metasprite number and hFFBB.
+// What bank 01's tests read back from the sprite buffer. The metasprite drawer reads the plain
+// tables of the rig (rig_plain_metasprites, placed by drawing_cart()): each metasprite is one entry
+// at the group's position whose tile is the metasprite number and whose attribute tells whether
+// hFFBB was 0 (kBehind) or not (kInFront).
 #pragma once
 #include <vector>
 
@@ -17,8 +18,19 @@ inline std::vector<RigVal> entry_at(int i, u8 b0, u8 b1, u8 b2, u8 b3)
 }
 
 struct Drawn {
-    u8 y, x, number, fourth; // the fourth byte: hFFBB from the stand-in, the attribute from the digit writer
+    u8 y, x, tile, attribute; // a metasprite's tile is its number
 };
+
+// A plain metasprite's attribute byte: in front of the background (hFFBB non-zero) or behind it.
+constexpr u8 kInFront = 0x00, kBehind = 0x80;
+
+// The game's cartridge with the plain metasprite tables.
+inline RigCart drawing_cart()
+{
+    RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart);
+    return cart;
+}
 
 // The entries drawn in order from the buffer's start, the write position after them and the
 // untouched mark after the last.
@@ -27,7 +39,7 @@ inline std::vector<RigVal> drawn(const std::vector<Drawn>& entries)
     std::vector<RigVal> v;
     int i = 0;
     for (const Drawn& d : entries) {
-        std::vector<RigVal> e = entry_at(i, d.y, d.x, d.number, d.fourth);
+        std::vector<RigVal> e = entry_at(i, d.y, d.x, d.tile, d.attribute);
         v.insert(v.end(), e.begin(), e.end());
         i += 4;
     }
@@ -49,11 +61,4 @@ inline void mark_sprites(GBContext* c)
 {
     for (u16 a = 0xA100; a < 0xA1B0; a++)
         rig_poke(c, a, 0xEE);
-}
-
-// A stand-in for the drawer's first copy that keeps hFFC7 in place of hFFBB.
-inline void record_attribute_control(RigCart* cart)
-{
-    rig_stub(cart, 0x2C, 0x5D62, {0xF0, 0x8D, 0x6F, 0x26, 0xA1, 0xF0, 0xC4, 0x22, 0xF0, 0xC5, 0x22, 0xF0, 0xC6, 0x22,
-                                  0xF0, 0xC7, 0x22, 0x7D, 0xE0, 0x8D, 0x3E, 0x01, 0x21, 0x72, 0x46, 0xC3, 0x1A, 0x19});
 }

@@ -20,7 +20,7 @@ constexpr u16 kBlock = 0xB422, kTile = 0x9904;
 // The four tables, each byte telling its index.
 RigCart effects_cart()
 {
-    RigCart cart = rig_game_cart();
+    RigCart cart = drawing_cart();
     std::vector<u8> halves(40), rising(25), bump(8);
     for (int i = 0; i < 40; i++)
         halves[i] = (u8)(0x10 + i);
@@ -91,18 +91,18 @@ TEST(BlockEffects, BreakingBlocksTypes1And5)
         effect_case("type 1 at age 3: two halves", effect(0, 1, 2),
                     joined({{{kBlock, 0x55}},
                             kTilesUntouched,
-                            drawn({{kY + 0x13, kX - 3, 0x65, 1}, {kY + 0x13, kX + 3, 0x66, 1}})})),
+                            drawn({{kY + 0x13, kX - 3, 0x65, kInFront}, {kY + 0x13, kX + 3, 0x66, kInFront}})})),
         effect_case("type 1 at age 0x27", effect(0, 1, 0x26),
-                    drawn({{kY + 0x37, kX - 0x27, 0x65, 1}, {kY + 0x37, kX + 0x27, 0x66, 1}})),
+                    drawn({{kY + 0x37, kX - 0x27, 0x65, kInFront}, {kY + 0x37, kX + 0x27, 0x66, kInFront}})),
         effect_case(
             "type 1 at age 0x28: freed, block 0x60 again, tiles left", effect(0, 1, 0x27),
             joined({{{entry_byte(0, 0), 0}, {entry_byte(0, 1), 0x28}, {kBlock, 0x60}}, kTilesUntouched, drawn({})})),
         effect_case("type 1 started at age 0: drawn at age 1", effect(0, 1, 0),
-                    drawn({{kY + 0x11, kX - 1, 0x65, 1}, {kY + 0x11, kX + 1, 0x66, 1}})),
+                    drawn({{kY + 0x11, kX - 1, 0x65, kInFront}, {kY + 0x11, kX + 1, 0x66, kInFront}})),
         effect_case("type 5 at age 2: block 0x7F, tiles 0x7F", effect(0, 5, 1),
                     joined({{{kBlock, 0x7F}}, tiles(0x7F, 0x7F, 0x7F, 0x7F), drawn({})})),
         effect_case("type 5 at age 0x10", effect(0, 5, 0x0F),
-                    drawn({{kY + 0x20, kX - 0x10, 0x65, 1}, {kY + 0x20, kX + 0x10, 0x66, 1}})),
+                    drawn({{kY + 0x20, kX - 0x10, 0x65, kInFront}, {kY + 0x20, kX + 0x10, 0x66, kInFront}})),
         effect_case("type 5 at age 0x28: freed, block 0x7F again", effect(0, 5, 0x27),
                     joined({{{entry_byte(0, 0), 0}, {kBlock, 0x7F}}, kTilesUntouched, drawn({})})),
     };
@@ -113,9 +113,9 @@ TEST(BlockEffects, RisingFigureType4)
 {
     const std::vector<RigCase> cases = {
         effect_case("age 2: drawn at once", effect(0, 4, 1),
-                    joined({{{kBlock, 0x55}}, kTilesUntouched, drawn({{kY + 0x41, kX, 0xA0, 1}})})),
-        effect_case("age 0x0E: frame 3", effect(0, 4, 0x0D), drawn({{kY + 0x47, kX, 0xA3, 1}})),
-        effect_case("age 0x31: the table's last height", effect(0, 4, 0x30), drawn({{kY + 0x58, kX, 0xA0, 1}})),
+                    joined({{{kBlock, 0x55}}, kTilesUntouched, drawn({{kY + 0x41, kX, 0xA0, kInFront}})})),
+        effect_case("age 0x0E: frame 3", effect(0, 4, 0x0D), drawn({{kY + 0x47, kX, 0xA3, kInFront}})),
+        effect_case("age 0x31: the table's last height", effect(0, 4, 0x30), drawn({{kY + 0x58, kX, 0xA0, kInFront}})),
         effect_case("age 0x32: freed without drawing", effect(0, 4, 0x31),
                     joined({{{entry_byte(0, 0), 0}, {entry_byte(0, 1), 0x32}, {kBlock, 0x55}}, drawn({})})),
     };
@@ -155,8 +155,8 @@ TEST(BlockEffects, BumpedBlocksTypes2_3And6)
         cases.push_back(effect_case(t.names[0], effect(0, t.type, 1),
                                     joined({{{kBlock, 0x18}}, tiles(0xFF, 0xFF, 0xFF, 0xFF), drawn({})})));
         cases.push_back(effect_case(t.names[1], effect(0, t.type, 2),
-                                    joined({{{kBlock, 0x55}}, drawn({{kY + 0x63, kX, 0x42, 1}})})));
-        cases.push_back(effect_case(t.names[2], effect(0, t.type, 6), drawn({{kY + 0x67, kX, 0x42, 1}})));
+                                    joined({{{kBlock, 0x55}}, drawn({{kY + 0x63, kX, 0x42, kInFront}})})));
+        cases.push_back(effect_case(t.names[2], effect(0, t.type, 6), drawn({{kY + 0x67, kX, 0x42, kInFront}})));
     }
     cases.push_back(
         effect_case("type 2 at age 8: freed, empty block, tiles 0xF4-0xF7", effect(0, 2, 7),
@@ -198,7 +198,7 @@ TEST(BlockEffects, TheLoopOverTheEightEntries)
         effect_case("a hook first, a figure last", joined({effect(0, 2, 1), effect(7, 4, 1)}),
                     joined({{{kBlock, 0x18}, {entry_byte(7, 1), 2}},
                             tiles(0xFF, 0xFF, 0xFF, 0xFF),
-                            drawn({{kY + 0x41, kX, 0xA0, 1}})})),
+                            drawn({{kY + 0x41, kX, 0xA0, kInFront}})})),
         effect_case(
             "two entries with hooks", joined({effect(2, 5, 1), effect(5, 6, 7)}),
             joined({{{entry_byte(2, 1), 2}, {entry_byte(5, 0), 0}, {kBlock, 0x03}}, tiles(0xF4, 0xF5, 0xF6, 0xF7)})),
@@ -265,11 +265,11 @@ TEST(BlockEffectSpawner, TheFirstFreeEntryAndTheObjectsNearTheBlock)
          joined({used_entries(8), at(0x005C, 0x0123), {{RIG_B, 3}}}),
          {{sA256, 0x77}, {sA23E, 0x77}, {entry_byte(0, 1), 0}, {entry_byte(7, 0), 9}}},
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
     // The objects' marker runs after the entry and only then.
     for (int used : {0, 8}) {
         GBContext* c = rig_call_modes(
-            rig_game_cart(),
+            drawing_cart(),
             [&](GBContext* m) {
                 for (const RigVal& v : joined({used_entries(used), {{RIG_B, 2}}}))
                     rig_set(m, v);
@@ -308,7 +308,7 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
          joined({hit(0x50, 3, 1), used_entries(8)}),
          {{sA262, 0x51}, {sA263, 3}, {entry_byte(0, 1), 0}}},
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
 }
 
 TEST(BlockMapWrite, TheBlockAtTheLookupPosition)
@@ -324,7 +324,7 @@ TEST(BlockMapWrite, TheBlockAtTheLookupPosition)
         // above the map the row wraps to 0xFF: the page below the map, 0xAF00
         {"above the first row", kBlockWrite, at(0x000F, 0x0008, {{RIG_A, 0x03}, {0xAF00, 0x55}}), {{0xAF00, 0x03}}},
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
 }
 
 } // namespace

@@ -26,10 +26,11 @@ std::vector<RigVal> player(std::vector<RigVal> more = {})
     return v;
 }
 
-// The player alone, drawn at (0x92, 0xA0) as `figure` with priority control `bb`.
+// The player alone, drawn at (0x92, 0xA0) as `figure` with priority control `bb` (0x77, which
+// player() sets, where the routine leaves it alone).
 std::vector<RigVal> player_drawn(u8 figure, u8 bb, std::vector<RigVal> more = {})
 {
-    return joined({drawn({{0x92, 0xA0, figure, bb}}), more});
+    return joined({drawn({{0x92, 0xA0, figure, bb ? kInFront : kBehind}}), more});
 }
 
 RigCase player_case(const char* name, u16 entry, std::vector<RigVal> set, std::vector<RigVal> expect)
@@ -41,7 +42,7 @@ RigCase player_case(const char* name, u16 entry, std::vector<RigVal> set, std::v
 
 TEST(PlayerSprite, TheFigureFromThePlayersState)
 {
-    RigCart cart = rig_game_cart();
+    RigCart cart = drawing_cart();
     rig_table(&cart, 1, 0x5348, {0x70, 0x71, 0x72, 0x73});
     const std::vector<RigCase> cases = {
         // the entry's own tests: the special figure behind the background, the animated figure
@@ -106,7 +107,7 @@ TEST(PlayerSprite, TheFormsFigureSet)
         player_case("sA217 4 -> 3: the form's set", kPlayer, {{sA216, 2}, {sA217, 4}},
                     player_drawn(0x4D, 1, {{sA217, 3}})),
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
 }
 
 TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
@@ -124,10 +125,10 @@ TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
                     {sprite_byte(0, 0x91), {sA2B3, 5}, {sA23B, 0x92}, {hFFC4, 0x91}}),
         player_case("screen shake 4 -> 3: three up", kPlayer, {{sA2B3, 4}}, {sprite_byte(0, 0x8F), {sA2B3, 3}}),
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
     // The hook was reached with the Y difference on the stack, in bank 0x26, once.
     GBContext* c = rig_call_modes(
-        rig_game_cart(),
+        drawing_cart(),
         [](GBContext* m) {
             for (const RigVal& v : player())
                 rig_set(m, v);
@@ -141,40 +142,40 @@ TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
     gb_context_destroy(c);
 }
 
+// With the palette offset asked for, the drawer adds bits 1-2 of sA272 to the attribute: 2 for
+// 0x04, 1 for 0xFB; without it the attribute stays as stored.
 TEST(PlayerSprite, PaletteCyclingWhileTheCountdownRuns)
 {
-    RigCart cart = rig_game_cart();
-    record_attribute_control(&cart);
     const std::vector<RigCase> cases = {
         player_case("countdown running, bit 2 set", kPlayer, {{sA271, 1}, {sA272, 0x04}},
-                    {sprite_byte(3, 1), {hFFC7, 0}}),
-        player_case("countdown running, bit 2 clear", kPlayer, {{sA271, 1}, {sA272, 0xFB}}, {sprite_byte(3, 0)}),
-        player_case("countdown out", kPlayer, {{sA271, 0}, {sA272, 0x04}}, {sprite_byte(3, 0)}),
+                    {sprite_byte(3, kInFront + 2), {hFFC7, 0}}),
+        player_case("countdown running, bit 2 clear", kPlayer, {{sA271, 1}, {sA272, 0xFB}}, {sprite_byte(3, kInFront)}),
+        player_case("countdown out", kPlayer, {{sA271, 0}, {sA272, 0x04}}, {sprite_byte(3, kInFront)}),
     };
-    rig_run_cases(cart, cases);
+    rig_run_cases(drawing_cart(), cases);
 }
 
 TEST(PlayerSprite, OverlayAndRisingAttachment)
 {
     const std::vector<RigCase> cases = {
         player_case("overlay 0xDC", kPlayer, {{sA287, 0x04}, {hFF97, 0x0F}},
-                    joined({drawn({{0x92, 0xA0, 0x08, 1}, {0x92, 0xA0, 0xDC, 1}}), {{hFFBB, 0}}})),
+                    joined({drawn({{0x92, 0xA0, 0x08, kInFront}, {0x92, 0xA0, 0xDC, kInFront}}), {{hFFBB, 0}}})),
         player_case("overlay 0xDD", kPlayer, {{sA287, 0x04}, {hFF97, 0x10}},
-                    joined({drawn({{0x92, 0xA0, 0x08, 1}, {0x92, 0xA0, 0xDD, 1}}), {{hFFBB, 0}}})),
+                    joined({drawn({{0x92, 0xA0, 0x08, kInFront}, {0x92, 0xA0, 0xDD, kInFront}}), {{hFFBB, 0}}})),
         player_case("no overlay: priority control cleared", kPlayer, {}, {{hFFBB, 0}, {hFFC7, 0}}),
         // digit tile 0x83 at Y - 0x20 + 7, X - 4, attribute hFFC7 = 0
         player_case("a digit rising", kPlayer, {{sA27A, 0x10}, {sA279, 3}},
-                    joined({drawn({{0x92, 0xA0, 0x08, 1}, {0x79, 0x9C, 0x83, 0x00}}),
+                    joined({drawn({{0x92, 0xA0, 0x08, kInFront}, {0x79, 0x9C, 0x83, 0x00}}),
                             {{sA27A, 0x0F}, {hFFBB, 1}, {hFFC4, 0x79}, {hFFC5, 0xA4}}})),
         player_case("digit 0 at the end of its count", kPlayer, {{sA27A, 1}, {sA279, 0}},
-                    joined({drawn({{0x92, 0xA0, 0x08, 1}, {0x72, 0x9C, 0x80, 0x00}}), {{sA27A, 0}}})),
+                    joined({drawn({{0x92, 0xA0, 0x08, kInFront}, {0x72, 0x9C, 0x80, 0x00}}), {{sA27A, 0}}})),
         player_case("the icon for 5 and more", kPlayer, {{sA27A, 0x10}, {sA279, 7}},
-                    joined({drawn({{0x92, 0xA0, 0x08, 1}, {0x79, 0x9C, 0xBE, 1}}), {{sA27A, 0x0F}}})),
+                    joined({drawn({{0x92, 0xA0, 0x08, kInFront}, {0x79, 0x9C, 0xBE, kInFront}}), {{sA27A, 0x0F}}})),
         // moving with sA200 = 0x80: figure 0, not the countdown figure
         player_case("overlay and icon", kPlayer, {{sA287, 0x06}, {sA214, 1}, {sA27A, 0x08}, {sA279, 5}},
-                    drawn({{0x92, 0xA0, 0x00, 1}, {0x92, 0xA0, 0xDC, 1}, {0x75, 0x9C, 0xBE, 1}})),
+                    drawn({{0x92, 0xA0, 0x00, kInFront}, {0x92, 0xA0, 0xDC, kInFront}, {0x75, 0x9C, 0xBE, kInFront}})),
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
 }
 
 TEST(PlayerSprite, TheFixedFigure)
@@ -183,15 +184,16 @@ TEST(PlayerSprite, TheFixedFigure)
         player_case("below the screen: nothing drawn", kFixed, {{hFFC0, 0x9E}, {sA23C, 0x33}},
                     joined({drawn({}), {{hFFC4, 0xE0}, {sA23B, 0xE0}, {sA23C, 0x33}}})),
         player_case("0xDF is still drawn", kFixed, {{hFFC0, 0x9D}},
-                    joined({drawn({{0xDF, 0xA0, 0x6B, 0x77}}), {{sA23B, 0xDF}, {sA23C, 0xA0}}})),
+                    joined({drawn({{0xDF, 0xA0, 0x6B, kInFront}}), {{sA23B, 0xDF}, {sA23C, 0xA0}}})),
         // the screen X without the half flags of the chosen figures
-        player_case("figure 0x6B at the player", kFixed, {},
-                    joined({drawn({{0x92, 0xA0, 0x6B, 0x77}}), {{hFFC7, 0}, {sA23B, 0x92}, {sA232, 0}, {sA233, 0}}})),
+        player_case(
+            "figure 0x6B at the player", kFixed, {},
+            joined({drawn({{0x92, 0xA0, 0x6B, kInFront}}), {{hFFC7, 0}, {sA23B, 0x92}, {sA232, 0}, {sA233, 0}}})),
     };
-    rig_run_cases(rig_game_cart(), cases);
+    rig_run_cases(drawing_cart(), cases);
     // Off screen the hook is not reached.
     GBContext* c = rig_call_modes(
-        rig_game_cart(),
+        drawing_cart(),
         [](GBContext* m) {
             for (const RigVal& v : player({{hFFC0, 0x9E}}))
                 rig_set(m, v);

@@ -12,8 +12,8 @@ namespace {
 
 constexpr u16 kDrawer = 0x5297, kTwoDigits = 0x5267, kOneDigit = 0x5272, kBlankStale = 0x52E7, kBlankAll = 0x5302;
 
-// The drawer's copies in banks 2C and 2D stand in for it (rig_stubs.cpp): each metasprite
-// becomes one entry of its parameters, and the copy far-jumps back to 0x4672.
+// The drawer's copies in banks 2C and 2D read the rig's plain tables (each metasprite one entry,
+// its number as the tile) and far-jump back to 0x4672.
 TEST(MetaspriteDrawer, TheColourVariantChoosesTheCopyAndTheWayBackIsBank01)
 {
     const struct {
@@ -26,10 +26,12 @@ TEST(MetaspriteDrawer, TheColourVariantChoosesTheCopyAndTheWayBackIsBank01)
         {"high nibble only", 0x10, {0x5D62, 0x2C}},
         {"variant 2", 0x02, {0x5D62, 0x2C}},
     };
+    rig_watch(0x5D62);
+    rig_watch(0x5E16);
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         GBContext* c = rig_call_modes(
-            rig_game_cart(),
+            drawing_cart(),
             [&](GBContext* m) {
                 rig_poke(m, hFFF6, t.variant);
                 rig_poke(m, hFFC4, 0x30);
@@ -45,6 +47,7 @@ TEST(MetaspriteDrawer, TheColourVariantChoosesTheCopyAndTheWayBackIsBank01)
         EXPECT_EQ(rig_peek(c, sprite_at(0x0C)), 0x30);
         EXPECT_EQ(rig_peek(c, sprite_at(0x0D)), 0x48);
         EXPECT_EQ(rig_peek(c, sprite_at(0x0E)), 0x9C);
+        EXPECT_EQ(rig_peek(c, sprite_at(0x0F)), kInFront);
         EXPECT_EQ(rig_peek(c, hFF8D), 0x10);
         EXPECT_EQ(gb_hl(c), 0x4672);
         EXPECT_EQ(c->a, 0x01);

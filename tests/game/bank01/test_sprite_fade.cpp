@@ -26,8 +26,10 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.count);
+        RigCart cart = rig_game_cart();
+        rig_plain_metasprites(&cart);
         GBContext* c = rig_call_modes(
-            rig_game_cart(),
+            cart,
             [&](GBContext* m) {
                 gb_write8(m, rLCDC, 0x00); // the palette memory takes writes whatever the LCD does
                 m->ppu->obj_palette_ram[5] = 0x55;
@@ -50,6 +52,7 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
         EXPECT_EQ(rig_peek(c, sA100), 0x50);
         EXPECT_EQ(rig_peek(c, sA101), 0x34);
         EXPECT_EQ(rig_peek(c, sA102), 0xF0);
+        EXPECT_EQ(rig_peek(c, sA103), 0x80) << "behind the background: hFFBB is 0";
         EXPECT_EQ(rig_peek(c, hFF8D), 0x04);
         EXPECT_EQ(c->rom_bank, 0x01u);
         gb_context_destroy(c);

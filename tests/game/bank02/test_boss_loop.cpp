@@ -6,7 +6,10 @@
 namespace {
 
 constexpr u16 kSetUp = 0x4D9C, kFrame = 0x4DA9, kHits = 0x5285, kDispatch = 0x52DF, kLookup = 0x504E;
-constexpr u16 kClearVars = 0x3A28, kClearTable = 0x3A00, kBossDraw = 0x6000;
+constexpr u16 kClearVars = 0x3A28, kClearTable = 0x3A00;
+// The boss bank's drawing: 0x3A1C with bank 0x19 mapped, which calls the drawer 19:6000.
+constexpr u16 kBossDraw = 0x3A1C;
+constexpr u8 kBossBank = 0x19;
 constexpr u16 kHandlerTable = 0x52E8;
 constexpr u16 kTestHandler = 0x7F80; // free space of bank 02 for the tests' own part handler
 
@@ -66,8 +69,34 @@ protected:
         for (int k = 0; k < 0x1D; k++)
             table.push_back((u8)kTestHandler), table.push_back((u8)(kTestHandler >> 8));
         rig_table(&cart, 2, kHandlerTable, table);
+        // The boss bank's metasprites: frame n (the part's shape) is one sprite, tile 0x30 + n,
+        // 0x10 below and 8 to the right of the part's sprite point.
+        std::vector<u8> frames;
+        for (u8 n = 0; n < 4; n++) {
+            const u16 list = (u16)(0x6100 + 8 * n);
+            frames.push_back((u8)list), frames.push_back((u8)(list >> 8));
+            rig_table(&cart, kBossBank, list, {0x10, 0x08, (u8)(0x30 + n), 0x00, 0x80});
+        }
+        rig_table(&cart, kBossBank, 0x6092, frames);
     }
     static std::vector<u8> ran(const GBContext* m) { return get_bytes(m, 0xC001, rig_peek(m, 0xC000)); }
+    // The sprites drawn in the pass (from the buffer position that parts() sets) and the boss
+    // bank's drawing called once per part, with that bank mapped.
+    static void expect_drawn(const GBContext* m, const std::vector<u8>& shapes)
+    {
+        std::vector<u8> want;
+        for (u8 n : shapes)
+            want.insert(want.end(), {0x10, 0x08, (u8)(0x30 + n), 0x00});
+        want.insert(want.end(), 4, 0x00); // the entry after them stays free
+        EXPECT_EQ(get_bytes(m, kSprites, want.size()), want);
+        EXPECT_EQ(rig_peek(m, hFF8D), (u8)(kSprites + 4 * shapes.size()));
+        std::vector<RigCall> draws;
+        for (const RigCall& c : rig_calls(m))
+            if (c.addr == kBossDraw)
+                draws.push_back(c);
+        EXPECT_EQ(draws, std::vector<RigCall>(shapes.size(), RigCall{kBossDraw, kBossBank}));
+    }
+    static constexpr u16 kSprites = 0xA140;
 };
 
 TEST_F(BossLoop, SetUpChoosesTheFightAndWritesItsParts)
@@ -117,6 +146,7 @@ void parts(GBContext* m, const std::vector<u8>& kinds, u8 count)
     rig_select_bank(m, 2);
     rig_poke(m, sAFC1, count);
     rig_poke(m, hFFF0, 0x41);
+    rig_poke(m, hFF8D, 0x40); // the sprite buffer's next entry: 0xA140
     for (size_t n = 0; n < kinds.size(); n++) {
         u16 s = slot_base((int)n);
         rig_poke(m, (u16)(s + kKind), kinds[n]);
@@ -130,7 +160,7 @@ TEST_F(BossLoop, FrameRunsDrawsAndSavesEveryPart)
     GBContext* m = rig_call_modes(cart, [](GBContext* g) { parts(g, {0x0A, 0x00, 0x0C, 0x0D}, 2); }, kFrame);
     // Slots 0 and 2 ran (slot 1 is empty, slot 3 beyond the count), in order, and were drawn.
     EXPECT_EQ(ran(m), (std::vector<u8>{0x0A, 0x0C}));
-    EXPECT_EQ(calls_among(m, {kBossDraw}), (std::vector<u16>{kBossDraw, kBossDraw}));
+    expect_drawn(m, {0, 2});
     EXPECT_EQ(rig_peek(m, hFFF0), 0x42);
     for (int n : {0, 2}) {
         u16 s = slot_base(n);
@@ -155,7 +185,7 @@ TEST_F(BossLoop, StoppedHandlersStillDrawAndSave)
         rig_poke(g, sA224, 0xFF);
     }, kFrame);
     EXPECT_EQ(ran(m), std::vector<u8>{});
-    EXPECT_EQ(calls_among(m, {kBossDraw}), (std::vector<u16>{kBossDraw, kBossDraw}));
+    expect_drawn(m, {0, 1});
     EXPECT_EQ(rig_peek(m, (u16)(slot_base(1) + kEvents)), 0);
     EXPECT_EQ(get_bytes(m, (u16)(slot_base(1) + kBox), 4), box_of(1, 0x80));
     gb_context_destroy(m);

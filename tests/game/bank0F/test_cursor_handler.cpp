@@ -4,6 +4,8 @@
 // to the overview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "map_fixture.h"
 #include "runtime/gb_bus.h"
 
@@ -15,7 +17,7 @@ namespace {
 constexpr u16 kNote = 0xBF00;
 
 // Paths of bank 0x18 used below: each is one or two steps, a 0 and the destination.
-constexpr u16 kPathA = 0x6000, kPathB = 0x6010, kPathFast = 0x6020;
+constexpr u16 kPathA = 0x6000, kPathB = 0x6010, kPathFast = 0x6020, kPathStyled = 0x6030;
 
 RigCart cursor_cart()
 {
@@ -26,6 +28,7 @@ RigCart cursor_cart()
     rig_table(&cart, 0x18, kPathA, {0x21, 0x01, 0x00, 0x07});
     rig_table(&cart, 0x18, kPathB, {0x02, 0x00, 0x08});
     rig_table(&cart, 0x18, kPathFast, {0x11, 0x00, 0x09});
+    rig_table(&cart, 0x18, kPathStyled, {0x31, 0x00, 0x0A});
     rig_table(&cart, 0x18, kFixedPath, {0x08, 0x00, 0x0D});
     return cart;
 }
@@ -108,6 +111,28 @@ TEST(PressInjection, StepBackOncePerArrivalWhileTheNeededLocationIsNotDone)
 
 // ---- one frame of the cursor handler ----------------------------------------------------------
 
+TEST(CursorHandler, StepBackIsCheckedFromPosition0x1EOn)
+{
+    // Positions 0x1D and 0x1E both belong to location 0x12, which needs location 5 (not done)
+    // and sends the figure back with Left; neither has a path.
+    RigCart cart = cursor_cart();
+    rig_table(&cart, 0x0F, kLocations, table_of(kPositionCount, 0xFE, {{0x1D, 0x12}, {0x1E, 0x12}}));
+    place_paths(&cart, {{0x1D, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0x1E, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}});
+    for (u8 position : {0x1D, 0x1E}) {
+        SCOPED_TRACE(position);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, position, 1);
+            rig_poke(m, sA224, 0x00);
+            rig_poke(m, sA84D, 0x00);
+            rig_poke(m, hFF81, 0x00);
+        }, kCursor);
+        EXPECT_EQ(rig_peek(ctx, sA224), position == 0x1E ? 0xFF : 0x00);
+        EXPECT_EQ(rig_peek(ctx, hFF81), position == 0x1E ? 0x20 : 0x00);
+        EXPECT_EQ(rig_peek(ctx, sA840), position);
+        gb_context_destroy(ctx);
+    }
+}
+
 TEST(CursorHandler, PositionsPressOnByThemselves)
 {
     const std::pair<u8, u8> rows[] = {
@@ -164,6 +189,8 @@ TEST(CursorHandler, NewDirectionStartsAWalkAlongThePathOfThatDirection)
         {"down before right", 0x90, kPathA, 0xFFFF, 0xFFFF, kPathB, kPathB, 0x02, 8},
         {"no path down", 0x80, kPathA, kPathA, kPathA, 0xFFFF, 0, 0, 0},
         {"a pointer of 0x..FF is a path", 0x10, 0x60FF, 0xFFFF, 0xFFFF, 0xFFFF, 0x60FF, 0x02, 8},
+        {"bit 4 with a style other than 1: the long step", 0x10, kPathStyled, 0xFFFF, 0xFFFF, 0xFFFF, kPathStyled,
+         0x31, 8},
     };
     for (const WalkStartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +325,20 @@ TEST(CursorHandler, FreeScrollWithBHeldOnTheOverview)
         EXPECT_EQ(rig_peek(ctx, (u16)(sA100 + i)), 0x80 + i) << i;
     EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kDirectionTest});
     gb_context_destroy(ctx);
+    // B with Right and Up; the second picture from frame 0x10 on.
+    ctx = rig_call_modes(cart, [&](GBContext* m) {
+        setup(0, 0x52)(m);
+        rig_poke(m, hFF97, 0x10);
+    }, kCursor);
+    EXPECT_EQ(rig_peek16(ctx, hFFB9), 0x0041);
+    EXPECT_EQ(rig_peek16(ctx, hFFB7), 0x001F);
+    EXPECT_EQ(rig_peek(ctx, sA2B1), 0x41);
+    EXPECT_EQ(rig_peek(ctx, sA2B0), 0x1F);
+    EXPECT_EQ(rig_peek(ctx, sA842), 0x50);
+    EXPECT_EQ(rig_peek(ctx, sA843), 0x50);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(rig_peek(ctx, (u16)(sA100 + i)), 0x90 + i) << i;
+    gb_context_destroy(ctx);
     // B on a scene screen: no scrolling.
     ctx = rig_call_modes(cart, setup(1, 0xA2), kCursor);
     EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
@@ -357,10 +398,12 @@ struct EntryCase {
 
 TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
 {
+    // The loader's chain ends in the scene's start routine, which starts the scene's song.
     auto seq = [](bool music_first, u16 loader) {
-        return music_first ? std::vector<u16>{kSoundFrame, kFadeOut, loader, kWalkIn}
-                           : std::vector<u16>{kFadeOut, kSoundFrame, loader, kWalkIn};
+        return music_first ? std::vector<u16>{kSoundFrame, kFadeOut, loader, kSoundFrame, kWalkIn}
+                           : std::vector<u16>{kFadeOut, kSoundFrame, loader, kSoundFrame, kWalkIn};
     };
+    const u8 song[9] = {0, 0x1E, 0x10, 0x05, 0x1C, 0x12, 0x1B, 0x0E, 0x0D};
     const EntryCase cases[] = {
         {"0x02 presses Start itself", 0x02, 0, 0x00, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
         {"0x19, A", 0x19, 0, 0x01, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
@@ -386,6 +429,8 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
     const std::vector<u16> watched = {kSoundFrame, kFadeOut, kWalkIn, kLoader[1], kLoader[2], kLoader[3], kLoader[4],
                                       kLoader[5], kLoader[6], kLoader[7], kLoader[8]};
     RigCart cart = cursor_cart();
+    for (int n = 1; n <= 8; n++)
+        rig_watch(kLoader[n]);
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -406,15 +451,61 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
             EXPECT_EQ(rig_peek(ctx, sA843), c.y);
             EXPECT_EQ(rig_peek(ctx, sA224), 0xFF);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_in);
-            EXPECT_EQ(rig_peek(ctx, sA468), 0xFF);
+            EXPECT_EQ(rig_peek(ctx, sA468), song[std::min<u8>(rig_peek(ctx, sA68B), 8)]);
             EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
         } else {
             EXPECT_EQ(rig_peek(ctx, sA842), 0x11);
             EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
         }
-        EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : 0x55);
+        // Scene 7's start sets its palette shadow; the entry of scene 8 clears it after the loader.
+        EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : c.enters && c.arrival == 0x5A ? 0xE1 : 0x55);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
+}
+
+// A loader seen on arrival: it notes the cursor position, the entry flag, the movement code and
+// the cursor X it finds, and its chain stores the sub-mode of its scene.
+void loader_arrival(GBContext* m)
+{
+    rig_poke(m, kNote, rig_peek(m, sA840));
+    rig_poke(m, kNote + 1, rig_peek(m, sA224));
+    rig_poke(m, kNote + 2, rig_peek(m, sA844));
+    rig_poke(m, kNote + 3, rig_peek(m, sA842));
+    for (u8 n = 1; n <= 8; n++)
+        if (m->pc == kLoader[n])
+            rig_poke(m, sA68B, n);
+    rig_ret(m);
+}
+
+TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfter)
+{
+    for (u8 n = 1; n <= 8; n++)
+        rig_intercept(kLoader[n], loader_arrival);
+    const struct {
+        u8 position, arrival, x, style_seen;
+    } entries[] = {{0x02, 0x23, 0x30, 0x38}, {0x09, 0x28, 0x53, 0x38}, {0x06, 0x32, 0xE2, 0x21},
+                   {0x12, 0x3C, 0x10, 0x38}, {0x67, 0x4B, 0x92, 0x08}, {0x0D, 0x46, 0x4B, 0x08},
+                   {0x11, 0x5A, 0x81, 0x38}, {0x0B, 0x50, 0x0C, 0x38}, {0x15, 0x15, 0x11, 0x38}};
+    RigCart cart = cursor_cart();
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.position);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            standing(m, e.position, 0);
+            rig_poke(m, sA224, 0x00);
+            rig_poke(m, hFF81, 0x08);
+            rig_poke(m, sA844, 0x38);
+            rig_poke(m, sA842, 0x11);
+        }, kCursor);
+        EXPECT_EQ(rig_peek(ctx, kNote), e.arrival);
+        EXPECT_EQ(rig_peek(ctx, kNote + 1), e.position == 0x15 ? 0x00 : 0xFF);
+        EXPECT_EQ(rig_peek(ctx, kNote + 2), e.style_seen);
+        EXPECT_EQ(rig_peek(ctx, kNote + 3), e.x);
+        EXPECT_EQ(rig_peek(ctx, sA224), 0xFF);
+        EXPECT_EQ(rig_peek(ctx, sA840), e.position == 0x15 ? 0x72 : e.arrival);
+        gb_context_destroy(ctx);
+    }
+    rig_clear_hooks();
 }
 
 TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
@@ -517,6 +608,7 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
         {"0x23, Down and A", 0x23, 0x81, 1, false, 0, 0, 0},
         {"0x23 on the overview", 0x23, 0x80, 0, false, 0, 0, 0},
         {"0x28, Down", 0x28, 0x80, 2, true, 8, 0x1C, 0x08},
+        {"0x28, Down and B", 0x28, 0x82, 2, false, 0, 0, 0},
         {"0x2D, nothing pressed", 0x2D, 0x00, 3, true, 8, 0x79, 0x08},
         {"0x30, nothing pressed", 0x30, 0x00, 3, true, 4, 0x7A, 0x08},
         {"0x32, Left", 0x32, 0x20, 3, true, 2, 0x1B, 0x22},
@@ -524,8 +616,10 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
         {"0x40", 0x40, 0x00, 4, true, 2, 0x1A, 0x02},
         {"0x46, Up", 0x46, 0x40, 5, true, 4, 0x1E, 0x04},
         {"0x46, nothing pressed", 0x46, 0x00, 5, false, 0, 0, 0},
+        {"0x46, Up and A", 0x46, 0x41, 5, false, 0, 0, 0},
         {"0x4A (presses Up itself)", 0x4A, 0x00, 5, true, 4, 0x65, 0x04},
         {"0x50, Left", 0x50, 0x20, 6, true, 2, 0x1D, 0x02},
+        {"0x50, Left and Start", 0x50, 0x28, 6, false, 0, 0, 0},
         {"0x5C, Right with others", 0x5C, 0x13, 7, true, 1, 0x64, 0x01},
         {"0x5C, Down", 0x5C, 0x80, 7, true, 1, 0x64, 0x01},
         {"0x5C, Up", 0x5C, 0x40, 7, false, 0, 0, 0},

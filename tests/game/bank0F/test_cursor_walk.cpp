@@ -363,6 +363,7 @@ TEST(Walks, AlongAPathWithTheViewFollowingThenIntoTheSceneAtTheEnd)
                                          if (frame == 21) {
                                              EXPECT_EQ(rig_peek(m, sA840), 0x06); // arrived in frame 20
                                              EXPECT_EQ(rig_peek(m, sA690), 0x00);
+                                             EXPECT_EQ(rig_peek(m, sA2B1), 0x20 + 13);
                                          }
                                      });
     // 20 frames of movement: the figure walks up to X 0x4C, then keeps its place there while the
@@ -371,7 +372,7 @@ TEST(Walks, AlongAPathWithTheViewFollowingThenIntoTheSceneAtTheEnd)
                                      0x4B, 0x4B, 0x4B, 0x4B, 0x4B, 0x4B, 0x4B, 0x4B, 0x4B, 0x4B, 0x4B};
     EXPECT_EQ(xs, want_xs);
     EXPECT_EQ(views.back(), 0x0020 + 13);
-    EXPECT_EQ(rig_peek(ctx, sA2B1), 0x20 + 13);
+    EXPECT_EQ(rig_peek(ctx, sA2B1), 0x00); // the scene's colour chain resets the scroll
     // Frame 21 at 0x06: its own Start press enters scene 3.
     EXPECT_EQ(rig_peek(ctx, sA840), 0x32);
     EXPECT_EQ(rig_peek(ctx, sA68B), 3);

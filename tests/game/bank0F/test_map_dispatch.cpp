@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "map_fixture.h"
 
@@ -78,6 +79,11 @@ TEST(MapFrame, EachSubModeRunsItsHandlerAndOnlyTheCursorScreensOfferTheLevelChoi
         rig_clear_hooks();
         for (u16 a : {kCursor, kCounters, kObjects, kBankJump})
             rig_watch(a);
+        // The handlers run translated; watch them (not, in sub-mode 2, the sub-mode-3 handler that
+        // its progress-bit loop runs on into: single steps would see the run-on as a dispatch).
+        for (int n = 1; n <= 12; n++)
+            if (!(c.sub_mode == 2 && n == 3))
+                rig_watch(kSceneHandler[n]);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             quiet_frame(m);
             rig_poke(m, sA68B, c.sub_mode);
@@ -106,7 +112,7 @@ TEST(MapFrame, OverviewLeftThisFrameSkipsTheCountersAndObjectsButNotTheLevelChoi
     }, kDispatch);
     EXPECT_EQ(calls_among(ctx, kHandlerCalls), (std::vector<u16>{kViewUpdate, kCursor, kFadeOut}));
     EXPECT_EQ(rig_peek(ctx, sA68B), 2);
-    EXPECT_EQ(rig_peek(ctx, sA69A), 0x10);
+    EXPECT_EQ(rig_peek(ctx, sA69A), 0x00); // the scene's first value, and no count after it
     EXPECT_EQ(rig_peek(ctx, sA840), 0x23);
     EXPECT_EQ(rig_peek(ctx, sA7B8), 0x00); // Start, not A: the choice finds no level and notes nothing
     EXPECT_EQ(rig_peek(ctx, sA27D), 0x00); // but it ran: the chosen location's byte is cleared
@@ -138,6 +144,7 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         {"ladder, scene over", 0x0E, 0x0A, false, 0x0A, 0x33, true},
     };
     RigCart cart = quiet_cart();
+    rig_watch(kState14);
     for (const SceneMachineCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -159,6 +166,7 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         EXPECT_EQ(ctx->rom_bank, 0x0F);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 struct CounterCase {
@@ -229,6 +237,7 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         {"no level, Start", 0x32, 0x00, 0x08, 0x08, 0, 0, 1, 0x77, 0x00, 0x0C, 0x00, 0, {}},
         {"no level, A", 0x32, 0x00, 0x01, 0x01, 0, 0, 1, 0x77, 0x00, 0x0C, 0x00, 0x10, {}},
         {"no level, A from 0x6E on", 0x6E, 0x00, 0x01, 0x01, 0, 0, 1, 0x77, 0x00, 0x0C, 0x02, 0x10, {}},
+        {"no level, A just below 0x6E", 0x6D, 0x00, 0x01, 0x01, 0, 0, 1, 0x77, 0x00, 0x0C, 0x00, 0x10, {}},
     };
     RigCart cart = choice_cart();
     for (const ChoiceCase& c : cases) {
@@ -261,6 +270,46 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         EXPECT_EQ(rig_peek(ctx, rWX), took ? 0x07 : 0x50);
         EXPECT_EQ(ctx->ime, 1);
         gb_context_destroy(ctx);
+    }
+}
+
+TEST(LevelChoice, SixLocationsAreNotOfferedAgainOnceDone)
+{
+    // Positions 0x40 on: one location each, all offering level 4.
+    const struct {
+        u8 location;
+        bool closed_when_done;
+    } locations[] = {{0x05, true},  {0x09, true},  {0x0E, true},  {0x11, true},  {0x17, true},  {0x1D, true},
+                     {0x04, false}, {0x06, false}, {0x0D, false}, {0x0F, false}, {0x10, false}, {0x12, false},
+                     {0x16, false}, {0x18, false}, {0x1C, false}, {0x1E, false}};
+    std::vector<std::pair<u8, u8>> by_position, levels;
+    for (u8 i = 0; i < std::size(locations); i++) {
+        by_position.push_back({(u8)(0x40 + i), locations[i].location});
+        levels.push_back({(u8)(0x40 + i), 0x04});
+    }
+    RigCart cart = rig_game_cart();
+    rig_table(&cart, 0x0F, kLocations, table_of(kPositionCount, 0xFE, by_position));
+    rig_table(&cart, 0x0F, kLevels, table_of(kLevelTableSize, 0xFE, levels));
+    for (u8 i = 0; i < std::size(locations); i++) {
+        for (u8 progress : {0x7F, 0x80}) {
+            SCOPED_TRACE(testing::Message() << "location " << std::hex << (int)locations[i].location << ", progress "
+                                            << (int)progress);
+            const bool closed = progress == 0x80 && locations[i].closed_when_done;
+            GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+                rig_select_bank(m, 0x0F);
+                rig_poke(m, sA840, (u8)(0x40 + i));
+                rig_poke(m, (u16)(sA848 + locations[i].location), progress);
+                rig_poke(m, hFF81, 0x08);
+                rig_poke(m, sA68B, 0x00);
+                rig_poke(m, sA269, 0x77);
+                rig_poke(m, sA27D, 0x55);
+                rig_poke(m, hFF9B, 0x0C);
+            }, kLevelChoice);
+            EXPECT_EQ(rig_peek(ctx, hFF9B), closed ? 0x0C : 0x16);
+            EXPECT_EQ(rig_peek(ctx, sA269), closed ? 0x77 : 0x04);
+            EXPECT_EQ(rig_peek(ctx, sA27D), closed ? 0x55 : progress);
+            gb_context_destroy(ctx);
+        }
     }
 }
 

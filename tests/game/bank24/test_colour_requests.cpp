@@ -8,8 +8,19 @@
 namespace {
 
 constexpr u16 kHandler = 0x7800;
-constexpr u16 kBgFromPointer = 0x18AF, kBgFromHl = 0x18B7, kObjFromPointer = 0x18DA, kTilePair = 0x1952,
-              kCopyBank1 = 0x1A76;
+constexpr u16 kBgFromPointer = 0x18AF, kObjFromPointer = 0x18DA, kTilePair = 0x1952, kCopyBank1 = 0x1A76;
+
+// The home bank's uploads and copies are the game's own routines: their calls are watched (not
+// 0x18B7, which 0x18AF runs on into without a call).
+struct WatchUploads {
+    WatchUploads()
+    {
+        rig_clear_hooks();
+        for (u16 a : {kBgFromPointer, kObjFromPointer, kTilePair, kCopyBank1})
+            rig_watch(a);
+    }
+    ~WatchUploads() { rig_clear_hooks(); }
+};
 
 u8 pattern(u16 bank, u16 addr) { return (u8)(bank * 7 + (addr >> 8) * 3 + addr); }
 
@@ -89,6 +100,7 @@ void expect_served(GBContext* ctx, u8 code, u8 follow_up)
 
 TEST(ColourRequests, PaletteCodes)
 {
+    WatchUploads watch;
     RigCart cart = request_cartridge();
     const std::vector<u8> rom_bg = block(0x26, 0x7870, 64), rom_obj = block(0x26, 0x78B0, 64);
     struct Case {
@@ -105,19 +117,18 @@ TEST(ColourRequests, PaletteCodes)
     for (u16 i = 0; i < 64; i++)
         bank3[i] = (u8)(0xE0 - i);
     const Case cases[] = {
-        {"1: BG from ROM bank 0x26", 1, nullptr, {kBgFromPointer, kBgFromHl}, rom_bg, none, 0x7870, 1},
+        {"1: BG from ROM bank 0x26", 1, nullptr, {kBgFromPointer}, rom_bg, none, 0x7870, 1},
         {"2: OBJ from ROM bank 0x26", 2, nullptr, {kObjFromPointer}, none, rom_obj, 0x7870, 1},
-        {"3: both", 3, nullptr, {kBgFromPointer, kBgFromHl, kObjFromPointer}, rom_bg, rom_obj, 0x7870, 1},
+        {"3: both", 3, nullptr, {kBgFromPointer, kObjFromPointer}, rom_bg, rom_obj, 0x7870, 1},
         {"4: BG from 0xD200 of bank 2, OBJ from the pointer with bank 2 still selected", 4,
          [](GBContext* m) {
              rig_poke(m, sA1DE, 0xD2);
              rig_poke(m, sA1DF, 0x40);
          },
-         {kBgFromPointer, kBgFromHl, kObjFromPointer}, bank2_buffer(0xD200), bank2_buffer(0xD240), 0xD200, 1},
-        {"5: BG from 0xD200 of bank 2", 5, nullptr, {kBgFromPointer, kBgFromHl}, bank2_buffer(0xD200), none, 0xD200,
+         {kBgFromPointer, kObjFromPointer}, bank2_buffer(0xD200), bank2_buffer(0xD240), 0xD200, 1},
+        {"5: BG from 0xD200 of bank 2", 5, nullptr, {kBgFromPointer}, bank2_buffer(0xD200), none, 0xD200,
          1},
-        {"6: BG from 0xD240 of bank 2, the pointer kept", 6, nullptr, {kBgFromHl}, bank2_buffer(0xD240), none, 0x7870,
-         1},
+        {"6: BG from 0xD240 of bank 2, the pointer kept", 6, nullptr, {}, bank2_buffer(0xD240), none, 0x7870, 1},
         {"1 after a 5: the pointer 0xD200 reads the bank selected at the time", 1,
          [](GBContext* m) {
              rig_poke(m, sA1DC, 0xD2);
@@ -126,7 +137,7 @@ TEST(ColourRequests, PaletteCodes)
                  m->wram[0x3000 + 0x200 + i] = (u8)(0xE0 - i); // bank 3
              rig_set(m, {rSVBK, 3});
          },
-         {kBgFromPointer, kBgFromHl}, bank3, none, 0xD200, 3},
+         {kBgFromPointer}, bank3, none, 0xD200, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +158,7 @@ TEST(ColourRequests, PaletteCodes)
 
 TEST(ColourRequests, TileSetByTheSelectorAndTheVariant)
 {
+    WatchUploads watch;
     RigCart cart = request_cartridge();
     struct Case {
         u8 selector, variant;
@@ -192,6 +204,7 @@ TEST(ColourRequests, TileSetFirstBlockGoesToTheVramBankSelectedOnEntry)
 
 TEST(ColourRequests, CopyCodesUseThePairRegisters)
 {
+    WatchUploads watch;
     RigCart cart = request_cartridge();
     struct Case {
         const char* name;
@@ -226,6 +239,7 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
 
 TEST(ColourRequests, UnknownCodesAndTheQueuedFollowUp)
 {
+    WatchUploads watch;
     RigCart cart = request_cartridge();
     rig_run_cases(cart, {
         {"0x0A: nothing but the bookkeeping", kHandler, {{RIG_ROM_BANK, 0x24}, {hFFF8, 0x0A}, {hFFF7, 0}},
@@ -238,7 +252,7 @@ TEST(ColourRequests, UnknownCodesAndTheQueuedFollowUp)
     });
     // The 3-then-7 pair over two served VBlanks: the second call copies the tile set.
     GBContext* ctx = rig_call_modes(cart, posted(3, 7, [](GBContext* m) { rig_poke(m, sA21A, 0x10); }), kHandler);
-    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kBgFromPointer, kBgFromHl, kObjFromPointer}));
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kBgFromPointer, kObjFromPointer}));
     rig_forget_calls(ctx);
     ASSERT_TRUE(rig_call(ctx, kHandler).returned);
     EXPECT_EQ(rig_peek(ctx, hFFF9), 7);

@@ -1,0 +1,123 @@
+; The knock-back hop. When the contact handler knocks an object back it sets hFFEB (1 or 2) and
+; state 0; from then on this machine runs in place of the object's kind routine: the object
+; turns away from the player, hops up along the rise curve 16:74A4 moving one pixel a step
+; sideways and bouncing off walls, falls along 16:7488 and, on landing, starts its kind again
+; (mode 1) or, in mode 2, goes on as its kind in a walking state with its contact type kept.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
+.bank $16
+
+.body $4101, $4111
+.also $411A, $41B0
+.entry func_16_4101
+    ldh a, [hFFDF]
+    and a
+    jr nz, .hop
+    call func_16_73c6       ; state 2 and facing +X when the player is to the +X side...
+    ldh a, [hFFDD]          ; ...then turned round: away from the player
+    xor $20
+    ldh [hFFDD], a
+    ret
+.hop:
+.assert $4110
+    dec a
+    rst $28
+.assert $4112
+; States 1-4: rising to the +X side, rising to the -X side, falling to +X, falling to -X.
+.org $411A
+.entry func_16_411a
+    ld b, $01
+    call $3D32              ; X += 1
+    call $3BB8              ; wall to the +X side?
+    ld a, [sAF2F]
+    bit 0, a
+    jr z, .rise
+    ldh a, [hFFDF]          ; bounce: state 2, same height on the curve
+    inc a
+    ldh [hFFDF], a
+.rise:
+.assert $412E
+    call func_16_7481       ; B = step of the rise curve, C = its last index
+    call $3D2D              ; Y -= B
+    ldh a, [hFFE0]
+    cp c
+    ret nz
+    xor a                   ; the top: the fall starts from the curve's first step
+    ldh [hFFE0], a
+    ldh a, [hFFDF]
+    inc a
+    inc a
+    ldh [hFFDF], a
+    ret
+.assert $4142
+
+.entry func_16_4142
+    ld b, $01
+    call $3D22              ; X -= 1
+    call $3C1C              ; wall to the -X side?
+    ld a, [sAF2F]
+    bit 1, a
+    jr z, func_16_411a.rise
+    ldh a, [hFFDF]          ; bounce: state 1
+    dec a
+    ldh [hFFDF], a
+    jr func_16_411a.rise
+.assert $4158
+
+.entry func_16_4158
+    ld b, $01
+    call $3D32              ; X += 1
+    call $3BB8
+    ld a, [sAF2F]
+    bit 0, a
+    jr z, .fall
+    ldh a, [hFFDF]          ; bounce: state 4
+    inc a
+    ldh [hFFDF], a
+.fall:
+.assert $416C
+    call func_16_7451       ; B = step of the fall curve (it stays at its last step)
+    call $3D3D              ; Y += B
+    call $3B40              ; ground under the object?
+    ld a, [sAF2F]
+    bit 3, a
+    ret z
+    ldh a, [hFFEB]
+    cp $02
+    jr z, func_16_4185.keep_contact
+    call $3AA0              ; the kind starts again from state 0, which ends the hop
+    ret
+.assert $4185
+
+.entry func_16_4185
+    ld b, $01
+    call $3D22              ; X -= 1
+    call $3C1C
+    ld a, [sAF2F]
+    bit 1, a
+    jr z, func_16_4158.fall
+    ldh a, [hFFDF]          ; bounce: state 3
+    dec a
+    ldh [hFFDF], a
+    jr func_16_4158.fall
+; Mode 2: the kind starts again, keeps its contact type and walks on in its facing.
+.keep_contact:
+.assert $419B
+    ldh a, [hFFE2]
+    ld [sAFCC], a
+    call $3AA0
+    ld a, [sAFCC]
+    ldh [hFFE2], a
+    call $3CB1              ; state 1 or 2 from the facing...
+    ldh a, [hFFDF]          ; ...and one on: the kind's second walking state
+    inc a
+    ldh [hFFDF], a
+    ret
+.assert $41B1
+.endbody
+
+; The state table: 16:411A, 16:4142, 16:4158, 16:4185.
+.data $4112, $4119

@@ -1,0 +1,16 @@
+; The second object drawer of bank 0x3E, with this bank's metasprite tables.
+
+.include "../include/hardware.inc"
+.include "../include/hram.inc"
+.include "../include/sram.inc"
+.include "../include/wram.inc"
+.bank $3E
+
+.org $6000
+.entry func_3e_6000
+.include "../bank19/second_object_drawer.inc"
+.org $6087
+.entry func_3e_6087
+
+; The metasprite pointer table and the metasprite lists of the second drawer.
+.data $6092, $7FFF

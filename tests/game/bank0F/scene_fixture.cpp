@@ -1,0 +1,95 @@
+#include "scene_fixture.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace scene {
+
+namespace {
+
+constexpr u16 kLog = 0xC000, kLogCount = 0xC0FF, kTableAt = 0xC0F8, kRecordLog = 0xC100, kRecordCount = 0xC1FF;
+
+// PUSH AF; PUSH HL; LD HL,count; LD A,[HL]; INC [HL]; (ADD A); LD L,A; LD H,page; then the
+// noted bytes, POP HL; POP AF; RET.
+std::vector<u8> logger(u16 count, bool pairs, const std::vector<u16>& noted)
+{
+    std::vector<u8> c;
+    auto put = [&c](std::initializer_list<int> bytes) {
+        for (int b : bytes)
+            c.push_back((u8)b);
+    };
+    put({0xF5, 0xE5, 0x21, count & 0xFF, count >> 8, 0x7E, 0x34});
+    if (pairs)
+        put({0x87});
+    put({0x6F, 0x26, count >> 8});
+    for (size_t i = 0; i < noted.size(); i++)
+        put({0xFA, noted[i] & 0xFF, noted[i] >> 8, i + 1 < noted.size() ? 0x22 : 0x77});
+    put({0xE1, 0xF1, 0xC9});
+    return c;
+}
+
+} // namespace
+
+void log_block_draws(RigCart* cart) { rig_stub(cart, 0, kDrawBlocks, logger(kLogCount, true, {sA7D2, sA7D5})); }
+
+void log_scene_table(RigCart* cart)
+{
+    // LD A,E; LD [kTableAt],A; LD A,D; LD [kTableAt + 1],A; RET
+    rig_stub(cart, 0x0F, kObjectSet, {0x7B, 0xEA, (u8)kTableAt, (u8)(kTableAt >> 8), 0x7A, 0xEA,
+                                      (u8)(kTableAt + 1), (u8)((kTableAt + 1) >> 8), 0xC9});
+}
+
+void log_record_draws(RigCart* cart) { rig_stub(cart, 0x0F, kDrawRecords, logger(kRecordCount, false, {sA6D2})); }
+
+void clear_log(GBContext* m)
+{
+    rig_poke(m, kLogCount, 0);
+    rig_poke(m, kRecordCount, 0);
+    rig_poke16(m, kTableAt, 0);
+}
+
+std::vector<std::pair<u8, u8>> block_draws(const GBContext* ctx)
+{
+    std::vector<std::pair<u8, u8>> out;
+    for (u8 i = 0; i < rig_peek(ctx, kLogCount); i++)
+        out.emplace_back(rig_peek(ctx, (u16)(kLog + 2 * i)), rig_peek(ctx, (u16)(kLog + 2 * i + 1)));
+    return out;
+}
+
+u16 scene_table(const GBContext* ctx) { return rig_peek16(ctx, kTableAt); }
+
+std::vector<u8> record_draws(const GBContext* ctx)
+{
+    std::vector<u8> out;
+    for (u8 i = 0; i < rig_peek(ctx, kRecordCount); i++)
+        out.push_back(rig_peek(ctx, (u16)(kRecordLog + i)));
+    return out;
+}
+
+u8 pattern(u16 bank, u16 addr) { return (u8)(addr * 13 ^ addr >> 7 ^ bank * 29); }
+
+void place_pattern(RigCart* cart, u16 bank, u16 addr, u32 size)
+{
+    size = std::min<u32>(size, 0x8000u - addr); // the bank's end
+    std::vector<u8> bytes(size);
+    for (u32 i = 0; i < size; i++)
+        bytes[i] = pattern(bank, (u16)(addr + i));
+    rig_table(cart, bank, addr, bytes);
+}
+
+bool vram_holds(const GBContext* ctx, u16 to, u16 bank, u16 addr, u32 size)
+{
+    for (u32 i = 0; i < size; i++)
+        if (ctx->vram[(u16)(to + i) - 0x8000] != pattern(bank, (u16)(addr + i)))
+            return false;
+    return true;
+}
+
+void scene_machine(GBContext* m)
+{
+    rig_select_bank(m, 0x0F);
+    m->ime = 0;
+    clear_log(m);
+}
+
+} // namespace scene
