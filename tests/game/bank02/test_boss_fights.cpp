@@ -111,6 +111,9 @@ protected:
         rig_table(&cart, 2, 0x52E8, words(handlers));
         for (const Table& t : state_tables())
             rig_table(&cart, 2, t.at, words(t.entries));
+        // The boss bank's drawing: every shape an empty metasprite.
+        rig_table(&cart, 0x19, 0x6300, {0x80});
+        rig_table(&cart, 0x19, 0x6092, words(std::vector<u16>(0x100, 0x6300)));
         // Every shape's box: one record of zeros.
         rig_table(&cart, 2, 0x5260, {0, 0, 0, 0});
         rig_table(&cart, 2, 0x505B, words(std::vector<u16>(0x100, 0x5260)));
