@@ -59,6 +59,8 @@ TEST_F(Hover, SinksTurnsAndThePhaseEnd)
         {"pausing after a load", kSinkRight, boss(5, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFD9, 0x50}, {hFFDB, 0x2E}}},
         {"the pause's end: shape 0x2C and the sink in the same run", kSinkRight, boss(5, {{hFFEC, 1}, {hFFF0, 4}}),
          {{hFFEC, 0}, {hFFDB, 0x2D}, {hFFDA, 0x61}, {hFFD9, 0x52}, {hFFE8, 0x0E}}},
+        {"the left sink's pause ends alike", kSinkLeft, boss(7, {{hFFEC, 1}, {hFFF0, 4}}),
+         {{hFFEC, 0}, {hFFDB, 0x2D}, {hFFDA, 0x5F}, {hFFD9, 0x52}, {hFFE8, 0x0E}}},
         {"not a 4th pass", kSinkRight, boss(5), {{hFFDA, 0x60}, {hFFD9, 0x50}}},
         {"sink right", kSinkRight, boss(5, {{hFFF0, 4}}), {{hFFDA, 0x61}, {hFFD9, 0x52}, {hFFE8, 0x0E}, {hFFDF, 5}}},
         {"sink left", kSinkLeft, boss(7, {{hFFF0, 4}}), {{hFFDA, 0x5F}, {hFFD9, 0x52}, {hFFE8, 0x0E}, {hFFDF, 7}}},
