@@ -59,7 +59,7 @@
     jr c, .left_side
     ld a, $01
     ld [sA20E], a
-    call $0F0B
+    call func_0f0b
     jr .left_side
 .right_pull:
     ldh a, [hFFCA]
@@ -139,7 +139,7 @@
     inc a
     and $0F
     ldh [hFFC3], a
-    call $0F0B
+    call func_0f0b
     jr .clear_follow
 .left_pull:
     ldh a, [hFFCA]
@@ -232,7 +232,7 @@
     jp c, .vertical_done
     ld a, $08
     ld [sA20E], a
-    call $0F0B              ; A = 0: the upward step follows with no movement
+    call func_0f0b          ; A = 0: the upward step follows with no movement
     jp .up
 .down_pull:
     ldh a, [hFFC8]
@@ -297,7 +297,7 @@
     ld a, [sA28B]
     and $F0
 .assert $0D37
-    call z, $0F0B
+    call z, func_0f0b
     jp .vertical_done
 .up_pull:
     ldh a, [hFFC8]
@@ -378,7 +378,7 @@ camera_autoscroll:
     ret c
     ld a, $01
     ld [sA20E], a
-    call $0F0B
+    call func_0f0b
     ret
 .scroll:
     ldh a, [hFF97]

@@ -9,13 +9,13 @@
 .bank 0
 .body $0F71, $0FBE
 .entry func_0f71
-    call $307D
+    call func_307d
     call func_13fe
     ld a, [sA221]
     cp $10
     jr nc, .scripted
 .assert $0F7E
-    call $0FF2              ; player input
+    call func_0ff2          ; player input
 .assert $0F81
     call func_1bff
     call func_129f          ; ground step
@@ -26,10 +26,10 @@
     call func_160a
     call func_1090
     call func_14fa
-    call $1701
+    call func_1701
     call func_16cc
-    call $181C
-    call $0FBF
+    call func_181c
+    call func_0fbf
     call func_14bf          ; push step
     call func_1189
     call $319F

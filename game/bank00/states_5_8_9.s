@@ -74,13 +74,13 @@
     ld a, [sA2CE]
     and a
     jr nz, .demonstration
-    call $0802              ; A = lives (BCD)
+    call func_0802          ; A = lives (BCD)
     sub $01
     daa
     ld [sA22C], a
     jp c, .game_over
 .assert $3147
-    call $2934
+    call func_2934
     ret
 .game_over:
     ld a, $05               ; no life left

@@ -63,11 +63,11 @@
     ld a, [sA258]
     ld [MBC_BANK], a    ; the level's bank, the shadow unchanged
 .assert $01B0
-    call $0AFB          ; queued background-map updates
+    call func_0afb      ; queued background-map updates
     jr .oam
 .animate:
     call $3873          ; background tile animation
-    call $076B          ; status line
+    call func_076b      ; status line
 .oam:
 .assert $01BB
 .entry func_01bb
@@ -115,7 +115,7 @@
     ld [sA24E], a
     ld [MBC_BANK], a
 .assert $26D2
-    call $0AFB
+    call func_0afb
     jr func_2712
 .assert $26D7
 .entry func_26d7

@@ -26,30 +26,20 @@ template <typename... T> constexpr u8 byte_count(T...) { return (u8)sizeof...(T)
 #define STUB(name, bank, addr, does, ...) {name, bank, addr, byte_count(__VA_ARGS__), {__VA_ARGS__}, does}
 
 const RigStub rig_stubs[] = {
-    // ---- bank 0: level start and in-level frame --------------------------------------------
-    STUB("func_076b", 0x00, 0x076B, "status-line digits (state 4 only); returns", RET),
-    STUB("func_0802", 0x00, 0x0802, "sA21A = 0; A = sA22C (the lives)", 0xAF, LD_MEM_A(0xA21A), LD_A_MEM(0xA22C), RET),
-    STUB("func_0afb", 0x00, 0x0AFB, "background-map updates; the bank of sA24E mapped again", LD_A_MEM(0xA24E),
-         LD_MEM_A(0x2100), RET),
-    STUB("func_0f0b", 0x00, 0x0F0B, "event script of the new screen; A = 0, Z set", 0xAF, RET),
-    STUB("func_0fbf", 0x00, 0x0FBF, "in-level update step 15", RET),
-    STUB("func_0ff2", 0x00, 0x0FF2, "in-level update step: player input", RET),
-    // ---- bank 0: player and object routines ---------------------------------------------------
-    STUB("func_1701", 0x00, 0x1701, "in-level update step 12", RET),
-    STUB("func_181c", 0x00, 0x181C, "in-level update step 14", RET),
-    // ---- bank 0: event scripts and drawing ----------------------------------------------------
     // LD A,[sA2CE]; AND A; RET NZ; LD A,4; LD [0x2100],A
     STUB("func_2089", 0x00, 0x2089, "sound driver's frame: bank 4 selected unless sA2CE is set", LD_A_MEM(0xA2CE), 0xA7,
          0xC0, LD_A(4), LD_MEM_A(0x2100), RET),
     STUB("func_20a4", 0x00, 0x20A4, "event-script step (no script pending); returns", RET),
     STUB("func_265a", 0x00, 0x265A, "work area of script command 0x60; pops the script position into HL", 0xE1, RET),
-    STUB("func_2934", 0x00, 0x2934, "writes the save record; returns", RET),
+    STUB("func_273e", 0x00, 0x273E, "pause check (no pause here); returns", RET),
     STUB("func_2aaa", 0x00, 0x2AAA, "one sound-driver frame (the requests are left for the tests to see); bank 0x0F selected",
          SELECT_BANK(0x0F), RET),
     // select bank A; CALL 0x0336 (BC bytes from HL to DE); select bank 0x0F (18 bytes: clear of 0x2C0D)
     STUB("func_2bfb", 0x00, 0x2BFB, "BC bytes from bank A at HL to DE; bank 0x0F selected, A = 0x0F", LD_MEM_A(0xA24E),
          LD_MEM_A(0x2100), 0xCD, 0x36, 0x03, SELECT_BANK(0x0F), RET),
     STUB("func_29fc", 0x00, 0x29FC, "background map of the full-screen picture; returns to 0x29DD's caller", RET),
+    STUB("func_2a58", 0x00, 0x2A58, "bank 01 selected with sA24E; the player-position effect (none here)",
+         SELECT_BANK(0x01), RET),
     STUB("func_2a96", 0x00, 0x2A96, "the sound driver's frame for bank 0x1A's code; bank 0x1A mapped on return", RET),
     STUB("func_2b0c", 0x00, 0x2B0C, "selects bank A: sA24E and 0x2100; nothing else changes", LD_MEM_A(0xA24E),
          LD_MEM_A(0x2100), RET),
@@ -62,6 +52,10 @@ const RigStub rig_stubs[] = {
          0xF0, 0xC7, 0xB0, 0x22, 0x7D, LDH_A(0x8D), RET),
     STUB("func_2b4f", 0x00, 0x2B4F, "stale sprites taken out: sA26E = hFF8D; bank 0x1A mapped on return", 0xF0, 0x8D,
          LD_MEM_A(0xA26E), RET),
+    STUB("func_2c61", 0x00, 0x2C61, "bank 01 selected with sA24E; the level's bookkeeping (nothing here)",
+         SELECT_BANK(0x01), RET),
+    STUB("func_2c82", 0x00, 0x2C82, "bank 01 selected with sA24E; the block effects (none here)", SELECT_BANK(0x01),
+         RET),
     STUB("func_2cf4", 0x00, 0x2CF4, "bank 01 selected with sA24E, then on to the metasprite drawer 01:5297",
          SELECT_BANK(0x01), JP(0x5297)),
     STUB("func_2c0d", 0x00, 0x2C0D, "bank 01 selected with sA24E; the block map's entry (kind D) is not written",
@@ -70,17 +64,22 @@ const RigStub rig_stubs[] = {
          SELECT_BANK(0x01), RET),
     STUB("func_2c77", 0x00, 0x2C77, "bank 01 selected with sA24E; the counter and effect of bank 01 not run",
          SELECT_BANK(0x01), RET),
+    STUB("func_2cff", 0x00, 0x2CFF, "bank 01 selected with sA24E; no sprite entries left over", SELECT_BANK(0x01), RET),
+    STUB("func_2d0a", 0x00, 0x2D0A, "bank 01 selected with sA24E; the player's sprite (not drawn here)",
+         SELECT_BANK(0x01), RET),
     // bank 01 selected, then 01:5302 clears the sprite buffer 0xA100-0xA19F
     STUB("func_2d41", 0x00, 0x2D41, "bank 01 selected with sA24E; sprite buffer cleared", SELECT_BANK(0x01), 0x21, 0x00,
          0xA1, 0xAF, 0x22, 0x7D, 0xFE, 0xA0, 0x38, 0xF9, RET),
+    STUB("func_2d7d", 0x00, 0x2D7D, "player-object contacts (none here); returns", RET),
     // ---- bank 0: upper routines ---------------------------------------------------------------
     STUB("func_2f72", 0x00, 0x2F72, "no object stands near the block: sA256 = 0", 0xAF, LD_MEM_A(0xA256), RET),
-    STUB("func_307d", 0x00, 0x307D, "in-level update step 1", RET),
+    STUB("func_315c", 0x00, 0x315C, "one step of the dying player's fall; returns", RET),
     STUB("func_319f", 0x00, 0x319F, "in-level update step 18", RET),
     STUB("func_324f", 0x00, 0x324F, "in-level update step 22", RET),
     STUB("func_32c1", 0x00, 0x32C1, "in-level update step 20", RET),
     STUB("func_331c", 0x00, 0x331C, "in-level update step 21", RET),
     STUB("func_3735", 0x00, 0x3735, "the effect record at the player is not started; returns", RET),
+    STUB("func_3753", 0x00, 0x3753, "player-position marker (none started here); returns", RET),
     STUB("func_3873", 0x00, 0x3873, "background tile animation (none running); returns", RET),
     // LD HL,0xAD00; XOR A; LD B,0; loop: LD [HL+],A; LD [HL+],A; DEC B; JR NZ,loop
     STUB("func_3a00", 0x00, 0x3A00, "the object table 0xAD00-0xAEFF cleared; bank 02 again", 0x21, 0x00, 0xAD, 0xAF,
@@ -113,6 +112,8 @@ const RigStub rig_stubs[] = {
          0x20, 0xAF, 0x22, 0x05, 0x20, 0xFC, LD_MEM_A(0xAF26), LD_A(2), LD_MEM_A(0xAF3E), RET),
     STUB("func_3c80", 0x00, 0x3C80, "the level bank's drawing of the object; bank 02 again", SELECT_BANK(2), RET),
     STUB("func_3c94", 0x00, 0x3C94, "sA24E = 2, bank 2 selected (the screen set-up of bank 2 runs)", SELECT_BANK(2), RET),
+    STUB("func_3c9f", 0x00, 0x3C9F, "sA24E = 2, bank 2 selected (the alternative object pass runs and returns)",
+         SELECT_BANK(2), RET),
     // LD A,[HL+]; LD [DE],A; INC E; DEC B; JR NZ,-6
     STUB("func_3caa", 0x00, 0x3CAA, "B bytes from HL to DE (E steps only); HL past them, B = 0", 0x2A, 0x12, 0x1C,
          0x05, 0x20, 0xFA, RET),
@@ -145,6 +146,7 @@ const RigStub rig_stubs[] = {
     STUB("func_04_4000", 0x04, 0x4000, "sound start: the three sound registers set (the work area is not cleared)",
          LD_A(0x80), LDH_A(0x26), LD_A(0x77), LDH_A(0x24), LD_A(0xFF), LDH_A(0x25), RET),
     STUB("func_04_402d", 0x04, 0x402D, "sound driver's soft reset; returns", RET),
+    STUB("func_0c_4884", 0x0C, 0x4884, "flag sprites of the game-over screen (none drawn here); returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_60cb", 0x0F, 0x60CB, "walker step to the left; returns", RET),
     STUB("func_0f_60fd", 0x0F, 0x60FD, "walker step to the right; returns", RET),

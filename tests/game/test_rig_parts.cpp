@@ -67,14 +67,14 @@ TEST(RigStubs, EveryStubIsInTheGameCartridgeAndItsCallsAreRecorded)
 TEST(RigStubs, ATestsStubReplacesTheTablesAndKeepsBeingRecorded)
 {
     RigCart cart = rig_game_cart();
-    rig_stub(&cart, 0, 0x0F0B, {0x3E, 0x42, 0xC9}); // LD A,0x42; RET
-    size_t at_0f0b = 0;
+    rig_stub(&cart, 0x31, 0x4000, {0x3E, 0x42, 0xC9}); // LD A,0x42; RET
+    size_t at_4000 = 0;
     for (const RigStubSite& s : cart.stubs)
-        at_0f0b += s.bank == 0 && s.addr == 0x0F0B;
-    EXPECT_EQ(at_0f0b, 1u);
-    GBContext* ctx = rig_call_modes(cart, nullptr, 0x0F0B);
+        at_4000 += s.bank == 0x31 && s.addr == 0x4000;
+    EXPECT_EQ(at_4000, 1u);
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* c) { rig_select_bank(c, 0x31); }, 0x4000);
     EXPECT_EQ(ctx->a, 0x42);
-    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{0x0F0B});
+    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{0x4000});
     gb_context_destroy(ctx);
 }
 

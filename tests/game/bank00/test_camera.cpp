@@ -10,16 +10,18 @@ namespace {
 constexpr u16 kCamera = 0x0B2A;
 // What it calls: the screen's event script (A = 0), the walk counter, the auto-scroll speed, the
 // bank-2 screen set-up, the bank-36 screen set-up (back at 0x0ED2); the far jump's bank select.
-// The walk counter and the speed are the game's own routines: their calls are watched.
+// The event script, the walk counter and the speed are the game's own routines: their calls are
+// watched.
 constexpr u16 kScript = 0x0F0B, kWalk = 0x14E3, kSpeed = 0x1A2C, kBank2 = 0x3C94, kScreenSetup = 0x7306,
               kSelectBank = 0x2B0C;
 constexpr u16 kSpeedTable = 0xA580; // the auto-scroll speed of each level
 
-// Watches the calls of the walk counter and the speed for one test.
+// Watches the calls of the event script, the walk counter and the speed for one test.
 struct WatchOwnRoutines {
     WatchOwnRoutines()
     {
         rig_clear_hooks();
+        rig_watch(kScript);
         rig_watch(kWalk);
         rig_watch(kSpeed);
     }
@@ -60,6 +62,7 @@ struct EdgeCase {
 
 TEST(Camera, HorizontalEdges)
 {
+    WatchOwnRoutines watch;
     const EdgeCase cases[] = {
         {"right edge, sprite inside", 0x01, 0x01B0, 0xA0, 0x01B0, 0},
         {"right edge, sprite out", 0x01, 0x01B0, 0xA1, 0x01B0, 1},

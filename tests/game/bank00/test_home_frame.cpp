@@ -145,7 +145,8 @@ TEST_F(Frame, VBlankPaths)
     rig_table(&cart, 0x3E, 0x7E00, src);
     const VBlankCase cases[] = {
         {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05},
-        {"map updates in the level's bank", 0, 0, 0, 0, 1, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
+        // A queue of one record (a BG-map address in 0x98xx) for the map updates.
+        {"map updates in the level's bank", 0, 0, 0, 0, 0x98, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
@@ -155,7 +156,7 @@ TEST_F(Frame, VBlankPaths)
         {"queued copy", 4, 0, 1, 0, 1, 3, {0x26D7, 0x2089}, 0x05},
         // Bank 0x1A's own VBlank tail: OAM DMA, rSCX = 0, nothing to print here.
         {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0xFFA0}, 0x1A, -1, 0x01BB, 0x00},
-        {"script with map updates", 0, 0, 0, 1, 1, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
+        {"script with map updates", 0, 0, 0, 1, 0x98, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
         // The main path maps bank 0x20 (without the shadow) before its first call.
         {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
@@ -166,7 +167,7 @@ TEST_F(Frame, VBlankPaths)
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
-        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E})
+        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E, 0x076B, 0x0AFB})
             rig_watch(a);
         RigCart row = cart;
         rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr u16 kState5 = 0x27AF, kState8 = 0x2756, kState9 = 0x311A, kReset = 0x01E5;
-// The stubs they call, and the far jump's bank select.
+// What they call (stubs, or watched where they run translated), and the far jump's bank select.
 constexpr u16 kClearSprites = 0x2D41, kLives = 0x0802, kSave = 0x2934, kPaused = 0x4000, kColours = 0x4505,
               kSelectBank = 0x2B0C;
 constexpr u16 kPausedTail = 0x3FD0;
@@ -39,6 +39,8 @@ TEST(State9, TakesTheLifeWhenTheTimerIsOut)
         {"only the low byte counts", 0x00, 0x03, 0x05, 0, 0x04, 0x14, {kClearSprites, kLives, kSave}},
     };
     RigCart cart = state_cartridge();
+    rig_watch(kLives);
+    rig_watch(kSave);
     for (const LifeCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -62,6 +64,7 @@ TEST(State9, TakesTheLifeWhenTheTimerIsOut)
         }
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(State9, DemonstrationRestartsWithTheNextOne)

@@ -240,6 +240,7 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         {"no level, A just below 0x6E", 0x6D, 0x00, 0x01, 0x01, 0, 0, 1, 0x77, 0x00, 0x0C, 0x00, 0x10, {}},
     };
     RigCart cart = choice_cart();
+    rig_watch(kSave); // the save-record write runs translated
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -271,6 +272,7 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         EXPECT_EQ(ctx->ime, 1);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(LevelChoice, SixLocationsAreNotOfferedAgainOnceDone)
