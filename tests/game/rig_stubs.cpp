@@ -117,6 +117,10 @@ const RigStub rig_stubs[] = {
     // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+1; INC A; LDH [hFFDF],A
     STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
          0x28, 0x01, 0x3C, LDH_A(0xDF), RET),
+    // LDH A,[hFFE7]; BIT 3,A; RET Z; LD HL,sA237; LD A,[HL]; ADD A,B; LD [HL],A; LDH A,[hFFC0]; SUB B;
+    // LDH [hFFC0],A (the high byte's borrow left out: the stub has 18 bytes before the next one)
+    STUB("func_3d10", 0x00, 0x3D10, "with hFFE7 bit 3 set: sA237 += B and the player's Y (low byte) -= B; B kept",
+         0xF0, 0xE7, 0xCB, 0x5F, 0xC8, 0x21, 0x37, 0xA2, 0x7E, 0x80, 0x77, 0xF0, 0xC0, 0x90, 0xE0, 0xC0, RET),
     // LD HL,hFFD1; LD A,[HL]; SUB B; LD [HL-],A; LD A,[HL]; SBC 0; LD [HL],A
     STUB("func_3d22", 0x00, 0x3D22, "X -= B; HL = 0xFFD0, A = the new hFFD0 and the flags of its borrow", 0x21, 0xD1,
          0xFF, 0x7E, 0x90, 0x32, 0x7E, 0xDE, 0x00, 0x77, RET),
@@ -135,10 +139,6 @@ const RigStub rig_stubs[] = {
     STUB("func_3fa4", 0x00, 0x3FA4, "BC bytes from bank 0x0E at HL to DE; bank 0x0F selected", LD_A(0x0E),
          LD_MEM_A(0xA24E), LD_MEM_A(0x2100), 0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, SELECT_BANK(0x0F), RET),
     // ---- other banks ----------------------------------------------------------------------------
-    STUB("func_02_57fa", 0x02, 0x57FA, "places the side-switching boss; returns", RET),
-    STUB("func_02_63ff", 0x02, 0x63FF, "route step of boss kind 0x13; returns", RET),
-    STUB("func_02_68ff", 0x02, 0x68FF, "sA470 = 0x0F, sAFCF = 1", LD_A(0x0F), LD_MEM_A(0xA470), LD_A(1),
-         LD_MEM_A(0xAFCF), RET),
     STUB("func_0c_4884", 0x0C, 0x4884, "flag sprites of the game-over screen (none drawn here); returns", RET),
     STUB("func_0c_49cd", 0x0C, 0x49CD, "bank-0C VBlank work; ends the interrupt as the handler does", FINISH_VBLANK),
     STUB("func_0f_60cb", 0x0F, 0x60CB, "walker step to the left; returns", RET),

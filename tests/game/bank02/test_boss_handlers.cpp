@@ -75,6 +75,7 @@ TEST_F(BossHandlers, StatesGoThroughTheTableByStateMinusOne)
 
 TEST_F(BossHandlers, TheRouteStepRunsFromStateThree)
 {
+    rig_watch(0x63FF);
     for (u8 state : {2, 3, 7}) {
         SCOPED_TRACE((int)state);
         GBContext* m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
@@ -89,6 +90,7 @@ TEST_F(BossHandlers, TheRouteStepRunsFromStateThree)
 
 TEST_F(BossHandlers, WaitingStates)
 {
+    rig_watch(0x57FA);
     auto waiting = [](u16 countdown, u8 counter, std::initializer_list<RigVal> more = {}) {
         std::vector<RigVal> v = part(0x00, 0);
         v.push_back({RIG_WORD | sA266, countdown});
