@@ -187,6 +187,7 @@ protected:
     GBContext* fight(const FightSpec& f, int* frames_run)
     {
         place_fight(f);
+        rig_watch(kColourHook); // translated in bank 0x36
         auto setup = [&](GBContext* g) {
             rig_select_bank(g, 2);
             rig_poke(g, sA269, f.boss < 6 ? kLevels[f.boss] : kLevels[6]);
