@@ -163,6 +163,10 @@ TEST(PatrollingWalker, TheDividerDecides)
                {{hFFDF, 3}, {hFFDD, 0x00}, {hFFD1, 0x50}, {hFFDB, 0x44}, {hFFE2, 0x4D}}, divider(0x3E88)),
             at("the divider at 5: a step", kPatrolling, {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}},
                {{hFFDF, 2}, {hFFD1, 0x51}}, divider(0x0500)),
+            at("state 1 poses as well", kPatrolling, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x00}},
+               {{hFFDF, 4}, {hFFDD, 0x20}, {hFFD1, 0x50}}, divider(0x3E88)),
+            at("state 2 done standing walks on", kPatrolling, {{hFFDF, 2}, {hFFEC, 1}, {hFFF0, 0}},
+               {{hFFDF, 2}, {hFFEC, 0}, {hFFDB, 0x40}, {hFFE2, 0x4C}, {hFFD1, 0x51}}, divider(0x0500)),
             at("odd frames: no divider read, no step", kPatrolling, {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 1}, {hFFDD, 0x20}},
                {{hFFDF, 2}, {hFFD1, 0x50}}, divider(0x3E88)),
         });
@@ -196,6 +200,7 @@ TEST(HomingDasher, Dash)
                {{hFFD1, (u16)(0x50 + kProfile[5])}, {hFFD4, 0x7F}, {hFFE0, 6}}, terrain(true, 8)),
             at("odd frames: no step", kDasher, {{hFFDF, 2}, {hFFEC, 0}, {hFFE0, 5}, {hFFF0, 3}},
                {{hFFD1, 0x50}, {hFFE0, 5}}),
+            at("pausing to -X", kDasher, {{hFFDF, 1}, {hFFEC, 3}, {hFFE0, 0}, {hFFF0, 2}}, {{hFFEC, 2}, {hFFD1, 0x50}}),
             at("pausing", kDasher, {{hFFDF, 2}, {hFFEC, 5}, {hFFE0, 0}, {hFFF0, 2}}, {{hFFEC, 4}, {hFFD1, 0x50}}),
             at("the pause's last run dashes", kDasher, {{hFFDF, 2}, {hFFEC, 1}, {hFFE0, 0}, {hFFF0, 2}},
                {{hFFEC, 0}, {hFFD1, (u16)(0x50 + kProfile[0])}, {hFFE0, 1}}),

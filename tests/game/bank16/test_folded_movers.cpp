@@ -64,6 +64,9 @@ TEST(HoppingLunger, SetUpAndPause)
                       at("the first run after set-up hops at once, frame 0x38", kLunger,
                          {{hFFDF, 2}, {hFFEC, 1}, {hFFE8, 0}, {hFFE0, 0}, {hFFDB, 0x34}},
                          {{hFFEC, 0}, {hFFDB, 0x38}, {hFFD1, 0x51}, {hFFE0, 1}}),
+                      at("the pause's end to -X: frame 0x38, the hop", kLunger,
+                         {{hFFDF, 1}, {hFFEC, 1}, {hFFE8, 0}, {hFFE0, 0}, {hFFDB, 0x34}},
+                         {{hFFEC, 0}, {hFFDB, 0x38}, {hFFD1, 0x4F}, {hFFE0, 1}}),
                       at("pausing: no move, no wall check", kLunger, {{hFFDF, 1}, {hFFEC, 5}, {hFFDD, 0}},
                          {{hFFEC, 4}, {hFFD1, 0x50}, {hFFDF, 1}, {hFFDD, 0}}, terrain(true, -1)),
                   });
