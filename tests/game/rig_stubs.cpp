@@ -96,13 +96,22 @@ const RigStub rig_stubs[] = {
          CALL_IN_BANK_02(0x45AA)),
     STUB("func_3aa0", 0x00, 0x3AA0, "02:463C (the object set up again) with bank 02 mapped; A = 0x16",
          CALL_IN_BANK_02(0x463C)),
+    STUB("func_3ab4", 0x00, 0x3AB4, "02:45DC (the kind lowered by one, set up again) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x45DC)),
+    STUB("func_3adc", 0x00, 0x3ADC, "02:45FC (a defeated object ended) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x45FC)),
     STUB("func_3b40", 0x00, 0x3B40, "02:4358 (ground at X, Y) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4358)),
+    STUB("func_3b68", 0x00, 0x3B68, "02:4394 (ceiling at X, Y - 8) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4394)),
+    STUB("func_3b7c", 0x00, 0x3B7C, "02:43B0 (ceiling at X, Y - 0x12) with bank 02 mapped; A = 0x16",
+         CALL_IN_BANK_02(0x43B0)),
     STUB("func_3ba4", 0x00, 0x3BA4, "02:441A (wall to +X, short) with bank 02 mapped; A = 0x16",
          CALL_IN_BANK_02(0x441A)),
     STUB("func_3bb8", 0x00, 0x3BB8, "02:443C (wall to +X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x443C)),
+    STUB("func_3bcc", 0x00, 0x3BCC, "02:4462 (wall to +X, wide) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4462)),
     STUB("func_3c08", 0x00, 0x3C08, "02:44C8 (wall to -X, short) with bank 02 mapped; A = 0x16",
          CALL_IN_BANK_02(0x44C8)),
     STUB("func_3c1c", 0x00, 0x3C1C, "02:44EA (wall to -X) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x44EA)),
+    STUB("func_3c30", 0x00, 0x3C30, "02:4510 (wall to -X, wide) with bank 02 mapped; A = 0x16", CALL_IN_BANK_02(0x4510)),
     // LD HL,hFFD0; LD B,0x20; XOR A; loop: LD [HL+],A; DEC B; JR NZ,loop; LD [sAF26],A; LD A,2;
     // LD [sAF3E],A (bank 02 stays mapped)
     STUB("func_3c6c", 0x00, 0x3C6C, "removal (16:72D7): record cleared, sAF26 = 0, sAF3E = 2", 0x21, 0xD0, 0xFF, 0x06,
@@ -117,6 +126,18 @@ const RigStub rig_stubs[] = {
     // LDH A,[hFFDD]; BIT 5,A; LD A,1; JR Z,+1; INC A; LDH [hFFDF],A
     STUB("func_3cb1", 0x00, 0x3CB1, "hFFDF = A = 2 when hFFDD bit 5 is set, else 1", 0xF0, 0xDD, 0xCB, 0x6F, LD_A(1),
          0x28, 0x01, 0x3C, LDH_A(0xDF), RET),
+    // LDH A,[hFFE7]; BIT 3,A; RET Z; LDH A,[hFFC2]; ADD B; LDH [hFFC2],A; LDH A,[hFFC3]; ADC 0;
+    // LDH [hFFC3],A (the scroll accumulator sA235 left out)
+    STUB("func_3cc0", 0x00, 0x3CC0, "with hFFE7 bit 3 set: the player's X (hFFC2/hFFC3) += B; B kept", 0xF0, 0xE7, 0xCB,
+         0x5F, 0xC8, 0xF0, 0xC2, 0x80, 0xE0, 0xC2, 0xF0, 0xC3, 0xCE, 0x00, 0xE0, 0xC3, RET),
+    // LDH A,[hFFE7]; BIT 3,A; RET Z; LD HL,sA238; LD A,[HL]; ADD A,B; LD [HL],A; LDH A,[hFFC0]; ADD B;
+    // LDH [hFFC0],A (the high byte's carry left out: the stub has 18 bytes before the next one)
+    STUB("func_3cdf", 0x00, 0x3CDF, "with hFFE7 bit 3 set: sA238 += B and the player's Y (low byte) += B; B kept",
+         0xF0, 0xE7, 0xCB, 0x5F, 0xC8, 0x21, 0x38, 0xA2, 0x7E, 0x80, 0x77, 0xF0, 0xC0, 0x80, 0xE0, 0xC0, RET),
+    // LDH A,[hFFE7]; BIT 3,A; RET Z; LDH A,[hFFC2]; SUB B; LDH [hFFC2],A; LDH A,[hFFC3]; SBC 0;
+    // LDH [hFFC3],A (the scroll accumulator sA236 left out)
+    STUB("func_3cf1", 0x00, 0x3CF1, "with hFFE7 bit 3 set: the player's X (hFFC2/hFFC3) -= B; B kept", 0xF0, 0xE7, 0xCB,
+         0x5F, 0xC8, 0xF0, 0xC2, 0x90, 0xE0, 0xC2, 0xF0, 0xC3, 0xDE, 0x00, 0xE0, 0xC3, RET),
     // LDH A,[hFFE7]; BIT 3,A; RET Z; LD HL,sA237; LD A,[HL]; ADD A,B; LD [HL],A; LDH A,[hFFC0]; SUB B;
     // LDH [hFFC0],A (the high byte's borrow left out: the stub has 18 bytes before the next one)
     STUB("func_3d10", 0x00, 0x3D10, "with hFFE7 bit 3 set: sA237 += B and the player's Y (low byte) -= B; B kept",
