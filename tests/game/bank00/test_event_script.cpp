@@ -177,6 +177,40 @@ TEST(EventScript, ScreenMoveFlagLastsOnePass)
     gb_context_destroy(m);
 }
 
+// 0x6n: scene n reloaded with the LCD off through the whole chain of far jumps, which ends at
+// 0x265A with the script position popped; the next command is read from bank 05 again.
+TEST(EventScript, SceneReloadReturnsToTheScript)
+{
+    RigHooks hooks;
+    RigCart cart = script_cart({0x65, 0x83, 0xFF});
+    // The tile-set tables of pair 5 and its blocks, and block map 3 of bank 0x13 (one run).
+    rig_table(&cart, 0, 0x268B + 10, {0x2A, 0x2B});
+    rig_table(&cart, 0, 0x2699 + 20, {0x00, 0x41, 0x00, 0x52});
+    rig_table(&cart, 0, 0x26B5 + 10, {0x00, 0x60}); // scene 5's block definitions at 08:6000
+    std::vector<u8> defs(0x200);
+    for (int i = 0; i < 0x200; i++)
+        defs[i] = (u8)(i * 3 + 1);
+    rig_table(&cart, 0x08, 0x6000, defs);
+    rig_table(&cart, 0x13, 0x42F6, {0x00, 0x50});
+    std::vector<u8> runs;
+    for (int i = 0; i < 48; i++)
+        runs.insert(runs.end(), {0x91, 0xFF});
+    rig_table(&cart, 0x13, 0x5000, runs);
+    rig_watch(0x265A);
+    RigCase c{"0x65", kInterpreter, {{sA28E, 1}, {hFF97, 0}, {sA269, 0x03}},
+              {{sA22D, 5}, {sA2E0, 0xF3}, {rLCDC, 0xE3}, {sA27E, 0}, {sA27F, 0}, {sA280, 0}, {RIG_HL, 0x5003},
+               {hFF97, 3}, {RIG_ROM_BANK, 0x05}}};
+    c.setup = frames_pass;
+    c.halts = true;
+    c.check = [defs](GBContext* m) {
+        for (u16 i = 0; i < 0x200; i++)
+            ASSERT_EQ(rig_peek(m, (u16)(0xA600 + i)), defs[i]) << i;
+        // Bank 0x36's sprite set (a stub) far-jumps on to the end of the chain.
+        EXPECT_EQ(rig_call_addrs(m), (std::vector<u16>{0x7654, 0x265A}));
+    };
+    rig_run_cases(cart, {c});
+}
+
 // 0xAn: four still frames, then 34 frames of the fade table (entry 2 for 16, entry 1 for 16, entry 0
 // for 2) in BGP and OBP0, then the command's own frame. Only the countdown's low byte is used: a
 // high byte left at 1 by an earlier 0x2n stays.
