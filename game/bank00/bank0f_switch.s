@@ -36,7 +36,7 @@
     ld [bc], a
     ld a, $29
 .assert $3E1B
-    call $2B0C
+    call func_2b0c
     call $6440
 .assert $3E21
     ret

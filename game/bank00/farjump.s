@@ -10,7 +10,7 @@
 ; DE and the flags untouched and A still the bank.
 .body $191A, $191D
 .entry func_191a
-    call $2B0C
+    call func_2b0c
 .assert $191D
 .entry func_191d
     jp hl

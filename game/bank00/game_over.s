@@ -107,7 +107,7 @@
     call $4884
     call func_28a7
 .assert $288C
-    call $2CFF
+    call func_2cff
     ld a, [sA267]
     ld b, a
     ld a, [sA266]

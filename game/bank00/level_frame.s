@@ -21,7 +21,7 @@
     ldh [hFF80], a
 .input:
 .assert $05E4
-    call $2C61                  ; the level's bookkeeping in bank 1
+    call func_2c61                  ; the level's bookkeeping in bank 1
     ld a, [sA224]
     cp $FF
     jr z, .dying
@@ -45,27 +45,27 @@
     call func_0b2a
     call func_2062              ; scroll shadows
 .assert $0618
-    call $2D0A                  ; the player's sprite
+    call func_2d0a                  ; the player's sprite
 .assert $061B
-    call $2C82                  ; block effects
+    call func_2c82                  ; block effects
     ld a, [sA221]               ; no object contacts while travelling through a pipe
     cp $10
 .assert $0623
-    call c, $2D7D
+    call c, func_2d7d
     ld a, [sA287]
     bit 1, a
 .assert $062B
     call nz, $3753
 .assert $062E
-    call $2A58
+    call func_2a58
     ldh a, [hFF8D]              ; the script's sprites start after the player's
     ld [sA264], a
 .assert $0636
     call func_0652
 .assert $0639
-    call $2CFF                  ; sprite entries left over from the last frame
+    call func_2cff                  ; sprite entries left over from the last frame
 .assert $063C
-    call $273E                  ; pause
+    call func_273e                  ; pause
     ret
 .dying:
 .assert $0640
@@ -75,9 +75,9 @@
 .assert $0648
     call func_0652
 .assert $064B
-    call $2CFF
+    call func_2cff
 .assert $064E
-    call $273E
+    call func_273e
     ret
 .assert $0652
 .endbody

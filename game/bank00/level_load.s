@@ -78,7 +78,7 @@
 .body $03F1, $04F0
 .assert $03F1
 .entry func_03f1
-    call $2D41              ; sprite buffer cleared
+    call func_2d41              ; sprite buffer cleared
     call func_0f2a
     ld a, $08               ; the level's work-area block from bank 08
     ld [sA24E], a

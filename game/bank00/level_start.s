@@ -260,7 +260,7 @@
     call func_24_7912
     ld a, [sA24E]
 .assert $07E6
-    call $2B0C
+    call func_2b0c
     ret
 .assert $07EA
 .endbody

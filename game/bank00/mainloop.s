@@ -27,10 +27,10 @@
     cp $13
     jr z, .script
 .assert $028A
-    call $2089          ; sound driver's frame (the VBlank handler runs it in 4 and 0x18)
+    call func_2089          ; sound driver's frame (the VBlank handler runs it in 4 and 0x18)
 .script:
 .assert $028D
-    call $20A4          ; event-script step
+    call func_20a4          ; event-script step
     ld a, [hFF80]
     and $0F
     cp $0F              ; A, B, Select and Start held

@@ -35,7 +35,7 @@
 .assert $1913
     ld a, [sA24E]
 .assert $1916
-    call $2B0C          ; select bank A (shadow and register)
+    call func_2b0c          ; select bank A (shadow and register)
 .assert $1919
     ret
 .endbody

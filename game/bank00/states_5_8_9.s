@@ -15,7 +15,7 @@
 .assert $275E
     ld a, [sA24E]           ; the bank the game regards as selected comes back
 .assert $2761
-    call $2B0C
+    call func_2b0c
     ret
 .endbody
 
@@ -27,7 +27,7 @@
     xor a
     ldh [hFF8D], a
 .assert $27B5
-    call $2D41              ; sprite buffer cleared
+    call func_2d41              ; sprite buffer cleared
 .assert $27B8
     ld a, $0C
     ld [sA24E], a
@@ -70,7 +70,7 @@
     ld a, $14
     ldh [hFF9B], a
 .assert $3132
-    call $2D41
+    call func_2d41
     ld a, [sA2CE]
     and a
     jr nz, .demonstration

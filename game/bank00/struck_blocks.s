@@ -59,13 +59,13 @@
 .entry func_19dc
     ld b, $03
 .assert $19DE
-    call $2C6C              ; the effect at the block; 0xA256 set when an object is at it
+    call func_2c6c              ; the effect at the block; 0xA256 set when an object is at it
     ld a, [sA256]
     and a
     ret nz
     ld b, $04
 .assert $19E8
-    call $2C77              ; the counter, and an effect near the player
+    call func_2c77              ; the counter, and an effect near the player
     ld a, $07
     ld [sA460], a
     ret
@@ -75,7 +75,7 @@ struck_block:
     ld a, $02
     ld [sA460], a
 .assert $19F6
-    call $2C6C
+    call func_2c6c
     ld a, $FF
     ld [sA220], a
     ret
@@ -120,7 +120,7 @@ struck_block:
     jr nz, .other
     ld d, $60
 .assert $1DAE
-    call $2C0D              ; the block map's entry becomes D (bank 01 stays selected)
+    call func_2c0d              ; the block map's entry becomes D (bank 01 stays selected)
     call func_200c
     ld a, [sA205]
     and $DE
@@ -147,7 +147,7 @@ struck_block:
 .assert $1DD5
     ld d, $7F
 .assert $1DD7
-    call $2C0D
+    call func_2c0d
     call func_200c
     ld a, [sA205]
     and $DE

@@ -75,13 +75,13 @@
     ldh a, [hFF9B]
     cp $04
 .assert $01C2
-    call z, $2089       ; sound driver's frame in state 4
+    call z, func_2089       ; sound driver's frame in state 4
 .assert $01C5
 .entry func_01c5
     ldh a, [hFF9B]
     cp $18
 .assert $01C9
-    call z, $2089       ; and in state 0x18
+    call z, func_2089       ; and in state 0x18
 .assert $01CC
     ld a, [hFFF8]       ; colour request; three bytes, not LDH: the call lands at 0x01D0
     and a
@@ -163,7 +163,7 @@
     ldh a, [hFF9B]
     cp $13
 .assert $2716
-    call nz, $2089
+    call nz, func_2089
     ld a, $01
     ldh [hFF82], a
     ld a, [sA24E]

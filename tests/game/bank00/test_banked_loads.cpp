@@ -11,7 +11,7 @@
 namespace {
 
 constexpr u16 kCommand60 = 0x25AF, kTileSets = 0x25D2, kPicture = 0x29DD, kScreenTiles = 0x2A63;
-// The stubs of the chains, and the far jump's bank select.
+// The stubs and routines of the chains, and the far jump's bank select.
 constexpr u16 kPalettes = 0x7746, kSpriteSet = 0x7654, kWorkArea = 0x265A, kPictureColours = 0x6718,
               kPictureMap = 0x29FC, kSelectBank = 0x2B0C;
 constexpr u8 kFirstBank = 0x2A, kSecondBank = 0x2B;
@@ -25,8 +25,16 @@ std::vector<u8> pattern(size_t n, u8 seed)
     return v;
 }
 
-// `pops`: the work area's stub pops the script position that 0x25AF pushed, as the game's
-// does; without it (entering at 0x25D2 directly) it only returns.
+// The home-bank routines of the chains are translated: watched, so that the calls show them.
+void watch_chains()
+{
+    rig_watch(kSelectBank);
+    rig_watch(kWorkArea);
+    rig_watch(kPictureMap);
+}
+
+// `pops`: the work area pops the script position that 0x25AF pushed; entering at 0x25D2 directly
+// there is none, and an instrument there only returns.
 RigCart loads_cartridge(bool pops = true)
 {
     RigCart cart = rig_game_cart();
@@ -36,8 +44,9 @@ RigCart loads_cartridge(bool pops = true)
     rig_table(&cart, 7, 0x7800, pattern(0x50, 3));
     rig_table(&cart, kFirstBank, kFirstSrc, pattern(0x800, 5));
     rig_table(&cart, kSecondBank, kSecondSrc, pattern(0x700, 7));
+    watch_chains();
     if (!pops)
-        rig_stub_ret(&cart, 0, kWorkArea);
+        rig_intercept(kWorkArea, rig_stub_ret_fn);
     rig_table(&cart, 0x11, 0x5800, pattern(0x1800, 11));
     rig_table(&cart, 5, 0x41E5, pattern(0x1000, 9));
     // The block map decoded by command 0x60: map 3 of bank 0x13, a run of 0x11 everywhere.
@@ -88,6 +97,7 @@ TEST(BankedLoads, TileSetPairsBySize)
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x08); // the far jump to the work area's bank
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(BankedLoads, ShadowStaysOnBank7DuringTheSecondCopy)
@@ -102,12 +112,13 @@ TEST(BankedLoads, ShadowStaysOnBank7DuringTheSecondCopy)
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x07);
     EXPECT_EQ(ctx->rom_bank, kSecondBank);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 TEST(BankedLoads, Command60ChainReturnsToTheScript)
 {
-    rig_watch(kPalettes); // translated in bank 0x36
     RigCart cart = loads_cartridge();
+    rig_watch(kPalettes); // translated in bank 0x36
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         rig_poke(m, 0xC800, 0x25); // the parameter: pair 5
         m->h = 0xC8;
@@ -131,8 +142,8 @@ TEST(BankedLoads, Command60ChainReturnsToTheScript)
 
 TEST(BankedLoads, FullScreenPicture)
 {
-    rig_watch(kPictureColours);
     RigCart cart = loads_cartridge();
+    rig_watch(kPictureColours);
     GBContext* ctx = rig_call_modes(cart, nullptr, kPicture);
     std::vector<u8> want = pattern(0x1800, 11);
     for (size_t i = 0; i < want.size(); i++)
@@ -156,6 +167,7 @@ TEST(BankedLoads, ScreenTilesGiveBank0CBack)
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x0C);
     EXPECT_EQ(ctx->rom_bank, 0x0C);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 } // namespace

@@ -24,6 +24,7 @@ struct WatchOwnRoutines {
         rig_watch(kScript);
         rig_watch(kWalk);
         rig_watch(kSpeed);
+        rig_watch(kSelectBank); // translated: the far jump's bank select
     }
     ~WatchOwnRoutines() { rig_clear_hooks(); }
 };

@@ -168,6 +168,7 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
                         }});
     }
     rig_watch(kDrawer);
+    rig_watch(kSpriteTail); // translated
     RigCart cart = rig_game_cart();
     rig_plain_metasprites(&cart);
     rig_run_cases(cart, rows);

@@ -167,7 +167,7 @@ TEST_F(Frame, VBlankPaths)
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
-        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E, 0x076B, 0x0AFB})
+        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E, 0x076B, 0x0AFB, 0x2089})
             rig_watch(a);
         RigCart row = cart;
         rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
@@ -305,6 +305,8 @@ TEST_F(Frame, MainLoopCallsPerStateAndTheSoftResetChord)
         rig_clear_hooks();
         watch_the_frame();
         rig_watch(0x402D); // the sound driver's soft reset
+        rig_watch(0x2089); // the sound tick and the script step, translated
+        rig_watch(0x20A4);
         rig_intercept(0x02FF, rig_end_run);
         rig_intercept(0x01E5, rig_end_run);
         rig_watch(0x1FD2);

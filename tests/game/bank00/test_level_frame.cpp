@@ -36,6 +36,15 @@ RigCart frame_cartridge()
     return cart;
 }
 
+// The bank-01 routines that the frame reaches through the home bank's trampolines (bookkeeping,
+// the player's sprite, block effects, the effect, the sprite tail) as plain returns: the frame's
+// own order is under test here, theirs in bank 01's tests.
+void bank_one_steps_return()
+{
+    for (u16 a : {0x5D25, 0x530D, 0x5997, 0x6485, 0x52E7})
+        rig_intercept(a, rig_stub_ret_fn);
+}
+
 // A player in the middle of an open screen, the camera on it, nothing pending.
 void quiet_level(GBContext* m)
 {
@@ -88,6 +97,8 @@ TEST(InLevelFrame, OrderAndTheStepsEachStateLeavesOut)
         {"pipe contact below 0x10: contacts", {{sA221, 0x0F}}, full, true, 0x00},
     };
     RigCart cart = frame_cartridge();
+    rig_clear_hooks();
+    bank_one_steps_return();
     for (u16 a : kFrameSteps)
         rig_watch(a);
     for (const FrameCase& c : cases) {
@@ -132,7 +143,10 @@ TEST(InLevelFrame, TheCountdownLocksTheButtons)
                         {{sA266, c.low}, {sA267, c.high}, {hFF80, 0x04}, {hFF81, 0x04}},
                         {{hFF80, kept}, {hFF81, kept}, {sA266, c.low}, {sA267, c.high}}, 0, quiet_level});
     }
+    rig_clear_hooks();
+    bank_one_steps_return();
     rig_run_cases(frame_cartridge(), rows);
+    rig_clear_hooks();
 }
 
 // ---- the shared routines -----------------------------------------------------------------------

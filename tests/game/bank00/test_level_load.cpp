@@ -10,7 +10,7 @@ namespace {
 
 constexpr u16 kDecode = 0x0361, kLevelLoad = 0x03F1, kStartPosition = 0x0F2A;
 constexpr u16 kMapBank = 0x3D, kStream = 0x5000; // a level bank of the test's own, clear of code
-constexpr u16 kClearSprites = 0x2D41; // the stub of the sprite-buffer clear
+constexpr u16 kClearSprites = 0x2D41; // the sprite-buffer clear (watched)
 
 // The stream format as a model: a literal below 0x80; a run writes its value once, then as many
 // more times as the count byte says (0 = 256); at every row boundary the decoder stops at the
@@ -139,6 +139,8 @@ struct LevelLoadCase {
 
 TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
 {
+    rig_clear_hooks();
+    rig_watch(kClearSprites);
     const LevelLoadCase cases[] = {
         {"map 2, no entry sound", 0x52, 3, 0},
         {"map 15, entry sound pending", 0xAF, 0x1F, 1},
@@ -230,6 +232,7 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
         EXPECT_EQ(rig_peek(ctx, hFF9B), 3);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(LevelLoad, StartPositionReturnsOne)

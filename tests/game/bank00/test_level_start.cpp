@@ -21,12 +21,13 @@ constexpr u16 kAttributes = 0x732C, kFlush = 0x79B5, kWindow = 0x7912, kSelectBa
 // Bank 3's pointers to the levels' compact object lists, by level number.
 constexpr u16 kObjectLists = 0x6037;
 
-// The routines of banks 3, 0x21 and 0x24 run translated: their calls are watched for the test.
+// The routines of banks 3, 0x21 and 0x24 and the bank select run translated: their calls are
+// watched for the test.
 struct WatchedCalls {
     WatchedCalls()
     {
         rig_clear_hooks();
-        for (u16 a : {kAttributes, kFlush, kWindow, kObjects, kPalettes})
+        for (u16 a : {kAttributes, kFlush, kWindow, kObjects, kPalettes, kSelectBank})
             rig_watch(a);
     }
     ~WatchedCalls() { rig_clear_hooks(); }
@@ -299,6 +300,7 @@ constexpr u16 kPlayerY = 0x0190, kPlayerX = 0x01C0; // the start position
 RigCart synthetic_level()
 {
     RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart); // the player's sprite is drawn through bank 01's drawer
     // The state table: 2 level load, 3 level start, 4 in-level frame; the others idle.
     std::vector<u8> states;
     for (int k = 0; k < 36; k++) {

@@ -19,6 +19,9 @@ RigCart state_cartridge()
     // another bank in the register without the shadow (in bank-0 free space, since the switch
     // maps away the bank the pause step lies in).
     rig_stub(&cart, 0, kPausedTail, {0x3E, 0x09, 0xEA, 0x00, 0x21, 0xC9});
+    // The home-bank trampolines they call are translated: watched, so that the calls show them.
+    rig_watch(kClearSprites);
+    rig_watch(kSelectBank);
     return cart;
 }
 void paused_tail(GBContext* m) { m->pc = kPausedTail; }

@@ -101,7 +101,7 @@ TEST(StruckBlocks, ReactionByKind)
 // the value of the start before, and an object there still takes the bonus.
 TEST(StruckBlocks, CounterBlockReadsTheFlagAfterTheEffect)
 {
-    RigHooks hooks;
+    BankOneStandIns stand_ins; // the effect's start leaves sA256 as the test's byte has it
     RigCart cart = rig_game_cart();
     for (u8 flag : {0x00, 0xFF}) {
         GBContext* ctx = rig_call_modes(
@@ -109,6 +109,7 @@ TEST(StruckBlocks, CounterBlockReadsTheFlagAfterTheEffect)
             [&](GBContext* m) {
                 rig_poke(m, sA20D, 0x01);
                 rig_poke(m, sA256, flag);
+                rig_poke(m, kObjectNear, flag);
             },
             kStruck);
         const std::vector<u16> calls =

@@ -24,6 +24,8 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
         {0x3F, 0x56B5}, {0x39, 0x294A}, {0x33, 0x0000}, {0x0C, 0x294A}, {0x06, 0x56B5},
         {0x00, 0x7FFF}, {0x20, 0x1234}, {0x01, 0x1234}, {0x40, 0x1234},
     };
+    rig_clear_hooks();
+    rig_watch(0x2CF4); // the home bank's jump into the drawer, translated
     for (const auto& t : cases) {
         SCOPED_TRACE(t.count);
         RigCart cart = rig_game_cart();
@@ -57,6 +59,7 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
         EXPECT_EQ(c->rom_bank, 0x01u);
         gb_context_destroy(c);
     }
+    rig_clear_hooks();
 }
 
 TEST(SpriteTileSets, TheFormChoosesTheTileSet)

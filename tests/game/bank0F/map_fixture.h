@@ -18,8 +18,17 @@ constexpr u16 kDispatch = 0x4000, kCounters = 0x413E, kLevelChoice = 0x4169, kCu
 constexpr u16 kRightIf = 0x4A31, kRight = 0x4A37, kLeftIf = 0x4A5D, kLeft = 0x4A63, kUpIf = 0x4A84, kUp = 0x4A8A,
               kDownIf = 0x4AAB, kDown = 0x4AB1;
 
-// The stubs (rig_stubs.cpp) of what these routines call.
+// The stubs (rig_stubs.cpp) and home-bank routines of what these routines call.
 constexpr u16 kSoundFrame = 0x2AAA, kSave = 0x2934, kBankCopy = 0x2BFB, kBankJump = 0x3E00;
+// The home bank's sound frame and banked copy run translated: watched, so that the calls show them,
+// and the sound driver's frame behind 0x2AAA (04:4030) a plain return, so that the song and sound
+// requests stay for the tests to see.
+inline void watch_home_calls()
+{
+    rig_watch(kSoundFrame);
+    rig_watch(kBankCopy);
+    rig_intercept(0x4030, rig_stub_ret_fn);
+}
 constexpr u16 kViewUpdate = 0x6D4C, kPositionRecord = 0x6EA4, kOverviewSetUp = 0x7156, kFadeInColours = 0x78AD,
               kColourToggle = 0x6B6A, kSpriteFour = 0x6B83, kDirectionTest = 0x61D7, kWalkOut = 0x62F7,
               kWalkIn = 0x63BA, kFadeOut = 0x69FB, kFadeIn = 0x6A9A, kState14 = 0x6F2B, kPaidSetUp = 0x7307,

@@ -30,7 +30,8 @@ std::vector<u8> logger(u16 count, bool pairs, const std::vector<u16>& noted)
 
 } // namespace
 
-void log_block_draws(RigCart* cart) { rig_stub(cart, 0, kDrawBlocks, logger(kLogCount, true, {sA7D2, sA7D5})); }
+// In bank 0x18's drawer, which the home bank's 0x3F8E calls with bank 0x18 mapped.
+void log_block_draws(RigCart* cart) { rig_stub(cart, 0x18, 0x5147, logger(kLogCount, true, {sA7D2, sA7D5})); }
 
 void log_scene_table(RigCart* cart)
 {
@@ -87,6 +88,13 @@ bool vram_holds(const GBContext* ctx, u16 to, u16 bank, u16 addr, u32 size)
 
 void scene_machine(GBContext* m)
 {
+    // The home bank's sound frame, banked copy and block drawing run translated: watched, so that
+    // the calls show them as they showed their stubs.
+    for (u16 a : {kSoundFrame, kBankCopy, kDrawBlocks})
+        rig_watch(a);
+    // The sound driver's frame (04:4030, behind 0x2AAA) as a plain return: the song and sound
+    // requests stay for the tests to see, as the stub left them.
+    rig_intercept(0x4030, rig_stub_ret_fn);
     rig_select_bank(m, 0x0F);
     m->ime = 0;
     clear_log(m);

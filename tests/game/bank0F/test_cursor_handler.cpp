@@ -429,6 +429,7 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
     const std::vector<u16> watched = {kSoundFrame, kFadeOut, kWalkIn, kLoader[1], kLoader[2], kLoader[3], kLoader[4],
                                       kLoader[5], kLoader[6], kLoader[7], kLoader[8]};
     RigCart cart = cursor_cart();
+    watch_home_calls();
     for (int n = 1; n <= 8; n++)
         rig_watch(kLoader[n]);
     for (const EntryCase& c : cases) {
@@ -548,6 +549,7 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
         {0x6E, 0x0030, 0x7900, 0x66EC, 0x0C},
     };
     RigCart cart = cursor_cart();
+    watch_home_calls();
     // The price check notes HL and answers "paid"; the object set notes DE.
     rig_stub(&cart, 0x0F, kPrice, {0x7D, 0xEA, 0x00, 0xBF, 0x7C, 0xEA, 0x01, 0xBF, 0xAF, 0xC9});
     rig_stub(&cart, 0x0F, kObjectSet, {0x7B, 0xEA, 0x02, 0xBF, 0x7A, 0xEA, 0x03, 0xBF, 0xC9});
@@ -574,6 +576,7 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
             ASSERT_EQ(ctx->vram[0x1800 + i], maps[c.map - 0x7240 + i]) << i;
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)

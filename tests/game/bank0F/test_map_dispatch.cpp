@@ -241,6 +241,7 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
     };
     RigCart cart = choice_cart();
     rig_watch(kSave); // the save-record write runs translated
+    watch_home_calls();
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -265,7 +266,11 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         EXPECT_EQ(rig_peek(ctx, hFF9B), c.state);
         EXPECT_EQ(rig_peek(ctx, sA460), c.sound);
         EXPECT_EQ(rig_peek(ctx, sA7B8), c.noted);
-        EXPECT_EQ(rig_call_addrs(ctx), c.calls);
+        std::vector<u16> calls; // without the sound driver's stand-in
+        for (u16 a : rig_call_addrs(ctx))
+            if (a != 0x4030)
+                calls.push_back(a);
+        EXPECT_EQ(calls, c.calls);
         const bool took = c.state == 0x16;
         EXPECT_EQ(rig_peek(ctx, sA468), took ? 0xFF : 0x00);
         EXPECT_EQ(rig_peek(ctx, rWX), took ? 0x07 : 0x50);

@@ -8,7 +8,7 @@
 
 namespace closing {
 
-// The bank-0 routines the sequence calls (stubs until the home bank has them).
+// The bank-0 routines the sequence calls (translated: watched, see closing_machine_setup).
 constexpr u16 kSoundTick = 0x2A96, kDraw = 0x2B27, kClearStale = 0x2B4F;
 
 constexpr u16 kStepTable[20] = {0x29DD, 0x4042, 0x4063, 0x409E, 0x4125, 0x4139, 0x4149, 0x418B, 0x41D2, 0x41FD,
@@ -25,6 +25,7 @@ inline u8 palette_byte(u16 addr) { return (u8)(addr * 7 + (addr >> 8)); }
 inline RigCart closing_cartridge()
 {
     RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart); // the groups are drawn through bank 01's drawer
     std::vector<u8> table;
     for (u16 a : kStepTable) {
         table.push_back((u8)a);
@@ -58,11 +59,26 @@ inline void install_oam_dma(GBContext* m)
         m->hram[0x20 + i] = routine[i];
 }
 
-// The sequence runs at double speed with the LCD on and the OAM-DMA routine in place.
+// The sequence runs at double speed with the LCD on and the OAM-DMA routine in place. The home
+// bank's far calls are watched, so that the calls show them; the sound driver's frame behind
+// 0x2A96 (04:4030) is a plain return, so that the sound requests stay for the tests to see.
 inline void closing_machine_setup(GBContext* m)
 {
+    for (u16 a : {kSoundTick, kDraw, kClearStale})
+        rig_watch(a);
+    rig_intercept(0x4030, rig_stub_ret_fn);
     m->cgb_double_speed = 1;
     install_oam_dma(m);
+}
+
+// The calls a step made, without the sound driver's stand-in.
+inline std::vector<u16> closing_calls(const GBContext* ctx)
+{
+    std::vector<u16> calls;
+    for (u16 a : rig_call_addrs(ctx))
+        if (a != 0x4030)
+            calls.push_back(a);
+    return calls;
 }
 
 } // namespace closing

@@ -117,11 +117,16 @@ TEST(ClosingRaster, WaveBandRewritesScxLineByLine)
 
 TEST(ClosingRaster, WaveBandStartsAtTheLineTheSoundTickLeftItOn)
 {
-    // A sound tick that lasts until line 0x20: the wait for line 0x10 passes at once.
+    // A sound tick that lasts until line 0x20: the wait for line 0x10 passes at once. The
+    // driver's frame behind 0x2A96 stands in as one that reads LY until then.
     RigCart cart = closing_cartridge();
-    rig_stub(&cart, 0x00, kSoundTick, {0xFA, 0x44, 0xFF, 0xFE, 0x20, 0x38, 0xF9, 0xC9});
     std::vector<Seen> seen = run_seen(cart, [](GBContext* m) {
         closing_machine_setup(m);
+        rig_intercept(0x4030, [](GBContext* c) {
+            while (gb_read8(c, rLY) < 0x20)
+                gb_tick(c, 16);
+            rig_ret(c);
+        });
         rig_select_bank(m, 0x1A);
         rig_poke(m, sA2DF, 0x40);
         rig_poke(m, hFF97, 0x24);

@@ -23,7 +23,7 @@ RigCase step(const char* name, u16 entry, std::vector<RigVal> set, std::vector<R
     RigCase c{name, entry, s, expect};
     c.setup = closing_machine_setup;
     c.check = [calls, more_checks](GBContext* ctx) {
-        EXPECT_EQ(rig_call_addrs(ctx), calls);
+        EXPECT_EQ(closing_calls(ctx), calls);
         if (more_checks)
             more_checks(ctx);
     };
@@ -124,13 +124,17 @@ TEST(ClosingSteps, WaitsAndCompletions)
 TEST(ClosingSteps, FigureAndObjectGroups)
 {
     RigCart cart = closing_cartridge();
-    // What the drawer stub recorded: Y, X, group, and the palette-offset flag with the
-    // priority flag in bit 7.
+    // Each group drawn as one sprite (rig_plain_metasprites): Y, X, group, and here the
+    // palette-offset flag with the priority flag (hFFBB) in bit 7. Bank 01's drawer writes the
+    // attribute 0x80 while hFFBB is 0 and 0x00 while it is 1; the palette offset it adds is 0
+    // here, so only the priority bit shows.
     auto sprites = [](std::vector<std::array<u8, 4>> want) {
         return [want](GBContext* ctx) {
             for (size_t i = 0; i < want.size(); i++)
-                for (int k = 0; k < 4; k++)
-                    EXPECT_EQ(rig_peek(ctx, (u16)(sA100 + 4 * i + k)), want[i][k]) << "sprite " << i << " byte " << k;
+                for (int k = 0; k < 4; k++) {
+                    const u8 drawn = k < 3 ? want[i][k] : (u8)(want[i][3] & 0x80 ? 0x00 : 0x80);
+                    EXPECT_EQ(rig_peek(ctx, (u16)(sA100 + 4 * i + k)), drawn) << "sprite " << i << " byte " << k;
+                }
             EXPECT_EQ(rig_peek(ctx, hFF8D), 4 * want.size());
         };
     };
