@@ -1,9 +1,12 @@
 // The map screens' tests (the first half of bank 0F) exercise the screen code above the
-// screens' common routines: the walks out and in, the fades, the map screen's set-up, the view,
-// the node record, the exit test and the other routines of the second half of the bank. Those
-// routines have their own tests (test_screen_*.cpp) and run whole sequences of frames, which
-// these machines do not run; here each stands in natively with the effect the callers rely on,
-// its calls recorded as before. Every test of these programs starts with them in place.
+// screens' common routines of the second half. The cheap ones run as they are (the wandering
+// figure's steps, the exit test, the counter digits, the colour toggle, the view and its edges,
+// the white loads, the tile block), their calls recorded. Those that run whole sequences of
+// frames or reach far into other banks (the walks out and in, the fades, the map screen's
+// set-up, the VBlank path, the sprite hook's far jumps, the node record read from bank 0x18, the
+// level flags with their save, the object sets and record drawing) have their own tests
+// (test_screen_*.cpp) and stand in here natively, with the effect these callers rely on. Every
+// test of these programs starts with them in place.
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
@@ -90,11 +93,24 @@ const bool kRegistered = [] {
 
 } // namespace
 
+// The routines that run as they are in these tests, their calls recorded.
+const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x64EB, 0x6B6A, 0x6D4C, 0x7873, 0x7909};
+
+bool runs_as_it_is(u16 addr)
+{
+    for (u16 a : kRunAsTheyAre)
+        if (a == addr)
+            return true;
+    return false;
+}
+
 void stand_in_screen_routines()
 {
     for (const StandIn& s : kStandIns)
-        rig_intercept(s.addr, s.fn);
-    rig_watch(0x7909); // the tile block of the colour variant runs as it is
+        if (!runs_as_it_is(s.addr))
+            rig_intercept(s.addr, s.fn);
+    for (u16 a : kRunAsTheyAre)
+        rig_watch(a);
 }
 
 void reset_hooks()
