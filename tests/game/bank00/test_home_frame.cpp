@@ -169,10 +169,12 @@ TEST_F(Frame, VBlankPaths)
         watch_the_frame();
         for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E, 0x076B, 0x0AFB, 0x2089})
             rig_watch(a);
-        RigCart row = cart;
-        rig_stub(&row, 0x0F, 0x6AFF, {0xC3, (u8)t.back_from_0f, (u8)(t.back_from_0f >> 8)}); // JP back
+        // The bank-0F VBlank work (its own tests are bank 0F's) goes straight back to the tail.
+        static u16 back;
+        back = (u16)t.back_from_0f;
+        rig_intercept(0x6AFF, [](GBContext* c) { c->pc = back; });
         drop();
-        ctx = rig_game_machine(row);
+        ctx = rig_game_machine(cart);
         rig_select_bank(ctx, 0x05);
         rig_poke(ctx, hFF9B, t.state);
         rig_poke(ctx, sA2C9, t.a2c9);

@@ -58,6 +58,11 @@ struct PathRecord {
 };
 void place_paths(RigCart* cart, const std::vector<PathRecord>& records);
 
+// The routines of the bank's second half stand in natively (map_stand_ins.cpp) in every test of
+// the map screens' programs; reset_hooks() clears a test's own instruments and puts them back.
+void stand_in_screen_routines();
+void reset_hooks();
+
 // Only the calls of these addresses, in order.
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of);
 

@@ -33,14 +33,23 @@ std::vector<u8> logger(u16 count, bool pairs, const std::vector<u16>& noted)
 // In bank 0x18's drawer, which the home bank's 0x3F8E calls with bank 0x18 mapped.
 void log_block_draws(RigCart* cart) { rig_stub(cart, 0x18, 0x5147, logger(kLogCount, true, {sA7D2, sA7D5})); }
 
-void log_scene_table(RigCart* cart)
+void log_scene_table(RigCart*)
 {
-    // LD A,E; LD [kTableAt],A; LD A,D; LD [kTableAt + 1],A; RET
-    rig_stub(cart, 0x0F, kObjectSet, {0x7B, 0xEA, (u8)kTableAt, (u8)(kTableAt >> 8), 0x7A, 0xEA,
-                                      (u8)(kTableAt + 1), (u8)((kTableAt + 1) >> 8), 0xC9});
+    rig_intercept(kObjectSet, [](GBContext* c) {
+        rig_poke16(c, kTableAt, (u16)(c->d << 8 | c->e));
+        rig_ret(c);
+    });
 }
 
-void log_record_draws(RigCart* cart) { rig_stub(cart, 0x0F, kDrawRecords, logger(kRecordCount, false, {sA6D2})); }
+void log_record_draws(RigCart*)
+{
+    rig_intercept(kDrawRecords, [](GBContext* c) {
+        const u8 n = rig_peek(c, kRecordCount);
+        rig_poke(c, (u16)(kRecordLog + n), rig_peek(c, sA6D2));
+        rig_poke(c, kRecordCount, (u8)(n + 1));
+        rig_ret(c);
+    });
+}
 
 void clear_log(GBContext* m)
 {

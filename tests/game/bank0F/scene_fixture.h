@@ -42,8 +42,9 @@ constexpr u16 kFlashOne = 0x6083, kFlashTwo = 0x6062, kFlashThree = 0x60A6; // b
 // Tables of bank 0x0F: location of each position, the path bytes, the bolt's places.
 constexpr u16 kLocations = 0x650E, kPath = 0x6227, kBoltPlaces = 0x61D3;
 
-// Test stubs: 0x3F8E (through 18:5147) notes list records 0 and 1's block numbers at each drawing; 0x62A2 notes
-// DE; 0x6277 notes record 9's picture at each drawing. clear_log() empties the log.
+// Test stubs and instruments: 0x3F8E (through 18:5147) notes list records 0 and 1's block numbers
+// at each drawing; 0x62A2 notes DE; 0x6277 notes record 9's picture at each drawing (both stand in
+// for the routine, whose own tests are test_screen_*.cpp). clear_log() empties the log.
 void log_block_draws(RigCart* cart);
 void log_scene_table(RigCart* cart);
 void log_record_draws(RigCart* cart);

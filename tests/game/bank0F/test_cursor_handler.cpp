@@ -280,7 +280,10 @@ TEST(CursorHandler, NoWalkWhereTheDirectionTestBarsTheHeldDirection)
     // The direction test answers 0: the frame goes on at the presses of 0x15 and 0x0D and the
     // entries; a walk that the press would start does not start.
     RigCart cart = cursor_cart();
-    rig_stub(&cart, 0x0F, kDirectionTest, {0xAF, 0xC9});
+    rig_intercept(kDirectionTest, [](GBContext* c) {
+        c->a = 0x00;
+        rig_ret(c);
+    });
     place_paths(&cart, {{0x1E, kPathA, kPathA, kPathA, kPathA}});
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x1E, 1);
@@ -462,7 +465,7 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
         EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : c.enters && c.arrival == 0x5A ? 0xE1 : 0x55);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 // A loader seen on arrival: it notes the cursor position, the entry flag, the movement code and
@@ -506,14 +509,18 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
         EXPECT_EQ(rig_peek(ctx, sA840), e.position == 0x15 ? 0x72 : e.arrival);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
 {
     RigCart cart = cursor_cart();
-    // LD [sA786],A; LD A,[sA690]; LD [kNote],A; RET
-    rig_stub(&cart, 0x0F, kWalkIn, {0xEA, 0x86, 0xA7, 0xFA, 0x90, 0xA6, 0xEA, (u8)kNote, (u8)(kNote >> 8), 0xC9});
+    // The walk in notes whether the figure counts as walking (sA690) when it starts.
+    rig_intercept(kWalkIn, [](GBContext* c) {
+        rig_poke(c, sA786, c->a);
+        rig_poke(c, kNote, rig_peek(c, sA690));
+        rig_ret(c);
+    });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) { standing(m, 0x06, 0); }, kCursor);
     EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
     EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
@@ -552,7 +559,11 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
     watch_home_calls();
     // The price check notes HL and answers "paid"; the object set notes DE.
     rig_stub(&cart, 0x0F, kPrice, {0x7D, 0xEA, 0x00, 0xBF, 0x7C, 0xEA, 0x01, 0xBF, 0xAF, 0xC9});
-    rig_stub(&cart, 0x0F, kObjectSet, {0x7B, 0xEA, 0x02, 0xBF, 0x7A, 0xEA, 0x03, 0xBF, 0xC9});
+    rig_intercept(kObjectSet, [](GBContext* c) {
+        rig_poke(c, 0xBF02, c->e);
+        rig_poke(c, 0xBF03, c->d);
+        rig_ret(c);
+    });
     // The four maps overlap in bank 0x10 (0x240 bytes apart, 0x400 copied each).
     std::vector<u8> maps(0x7900 + 0x400 - 0x7240);
     for (size_t i = 0; i < maps.size(); i++)
@@ -659,8 +670,12 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
 TEST(SceneExits, ThirtyTwoCountsTheFigureAsWalkingWhileItWalksOut)
 {
     RigCart cart = cursor_cart();
-    // LD [sA786],A; LD A,[sA690]; LD [kNote],A; RET
-    rig_stub(&cart, 0x0F, kWalkOut, {0xEA, 0x86, 0xA7, 0xFA, 0x90, 0xA6, 0xEA, (u8)kNote, (u8)(kNote >> 8), 0xC9});
+    // The walk out notes whether the figure counts as walking (sA690) when it starts.
+    rig_intercept(kWalkOut, [](GBContext* c) {
+        rig_poke(c, sA786, c->a);
+        rig_poke(c, kNote, rig_peek(c, sA690));
+        rig_ret(c);
+    });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x32, 3);
         rig_poke(m, hFF81, 0x20);

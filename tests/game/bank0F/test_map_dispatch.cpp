@@ -76,7 +76,7 @@ TEST(MapFrame, EachSubModeRunsItsHandlerAndOnlyTheCursorScreensOfferTheLevelChoi
     RigCart cart = quiet_cart();
     for (const SubModeCase& c : cases) {
         SCOPED_TRACE(c.sub_mode);
-        rig_clear_hooks();
+        map::reset_hooks();
         for (u16 a : {kCursor, kCounters, kObjects, kBankJump})
             rig_watch(a);
         // The handlers run translated; watch them (not, in sub-mode 2, the sub-mode-3 handler that
@@ -96,7 +96,7 @@ TEST(MapFrame, EachSubModeRunsItsHandlerAndOnlyTheCursorScreensOfferTheLevelChoi
         EXPECT_EQ(ctx->rom_bank, 0x0F);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(MapFrame, OverviewLeftThisFrameSkipsTheCountersAndObjectsButNotTheLevelChoice)
@@ -117,7 +117,7 @@ TEST(MapFrame, OverviewLeftThisFrameSkipsTheCountersAndObjectsButNotTheLevelChoi
     EXPECT_EQ(rig_peek(ctx, sA7B8), 0x00); // Start, not A: the choice finds no level and notes nothing
     EXPECT_EQ(rig_peek(ctx, sA27D), 0x00); // but it ran: the chosen location's byte is cleared
     gb_context_destroy(ctx);
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 struct SceneMachineCase {
@@ -166,7 +166,7 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         EXPECT_EQ(ctx->rom_bank, 0x0F);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 struct CounterCase {
@@ -277,7 +277,7 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         EXPECT_EQ(ctx->ime, 1);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(LevelChoice, SixLocationsAreNotOfferedAgainOnceDone)

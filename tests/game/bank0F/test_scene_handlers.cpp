@@ -323,7 +323,7 @@ TEST(SceneHandlers, FallingObjectPhases)
                    {"phases above 3 as 3", {{sA7BB, 0x7F}, {sA7BC, 0x0A}, {sA69A, 0x02}},
                     {{sA7BC, 0x09}, {sA2B1, 0x04}, {sA6CA, 0x8C}, {sA7BB, 0x7F}}, {}},
                });
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(SceneHandlers, ImpactFrameReturnsIntoSubModeFour)
@@ -337,7 +337,7 @@ TEST(SceneHandlers, ImpactFrameReturnsIntoSubModeFour)
     run_frames(cart, kSceneHandler[4], set, {kDrawBlocks, kImpactHook, kDrawRecords},
                {{"impact", {}, {{sA7BB, 0x03}, {sA7BC, 0x14}, {sA460, 0x18}, {sA6D2, 0x70}},
                  {kDrawBlocks, kImpactHook, kDrawRecords}, {{0x38, 0x34}}}});
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 // ---- sub-modes 5, 8 and 9 to 12 -----------------------------------------------------------------
@@ -495,7 +495,7 @@ TEST(SceneHandlers, SubModeSevenBoltFlashesAndWalker)
                    {"walker standing", {{sA69A, 0x02}, {sA79E, 0x00}}, {}, {kWalkerStep[4], kDrawRecords}},
                    {"walker standing, another value", {{sA69A, 0x02}, {sA79E, 0x05}}, {}, {kWalkerStep[4], kDrawRecords}},
                });
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 } // namespace

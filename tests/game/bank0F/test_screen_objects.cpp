@@ -155,7 +155,7 @@ TEST(ObjectDrawer, VisibleObjectsFillTheSlotsFromThirteenInListOrder)
     EXPECT_EQ(rig_call_addrs(ctx),
               (std::vector<u16>{kWindow, kLayout, kWindow, kWindow, kLayout, kWindow, kLayout, kWindow, kLayout}));
     gb_context_destroy(ctx);
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(ObjectDrawer, NoMoreThanTwentySevenPiecesAFrame)
@@ -173,7 +173,7 @@ TEST(ObjectDrawer, NoMoreThanTwentySevenPiecesAFrame)
     EXPECT_EQ(rig_peek(ctx, 0xA1A4), 0x77);
     EXPECT_EQ(rig_call_addrs(ctx).size(), 4u); // the fourth object is still tested
     gb_context_destroy(ctx);
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 struct LayoutCase {
@@ -233,7 +233,7 @@ TEST(ObjectList, SetUpCopiesTheListAndDrawsItOnce)
     EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kObjects});
     EXPECT_EQ(slot(ctx, 13), (std::vector<u8>{0x60, 0x5F, 0x20, 0x03})); // object 7 at X 0x147, Y 0x0C0
     gb_context_destroy(ctx);
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(ObjectList, ObjectsFourToNineShowWherePlacesAreDone)

@@ -54,7 +54,7 @@ std::vector<u16> exit_at(u16 exit) { return then(kBack, {exit, kPositionRecord, 
 void run_back_cases(const std::vector<BackCase>& cases)
 {
     RigCart cart = back_cart();
-    rig_clear_hooks();
+    map::reset_hooks();
     for (u16 a : kMarkers)
         rig_watch(a);
     std::vector<RigCase> rows;
@@ -72,7 +72,7 @@ void run_back_cases(const std::vector<BackCase>& cases)
                         [calls](GBContext* m) { EXPECT_EQ(map::calls_among(m, kMarkers), calls); }});
     }
     rig_run_cases(cart, rows);
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 TEST(StateBack, OverviewPositionsAndTheirWaysOn)
@@ -190,7 +190,7 @@ TEST(StateBack, ColourToggleReentriesRunTheirPartOnly)
 TEST(StateBack, BankEighteenScenesComeBackWithoutARecordOrASave)
 {
     RigCart cart = back_cart();
-    rig_clear_hooks();
+    map::reset_hooks();
     for (u16 a : kMarkers)
         rig_watch(a);
     for (u8 position : {0x20, 0x21}) {
@@ -213,7 +213,7 @@ TEST(StateBack, BankEighteenScenesComeBackWithoutARecordOrASave)
         EXPECT_EQ(ctx->ime, 1);
         gb_context_destroy(ctx);
     }
-    rig_clear_hooks();
+    map::reset_hooks();
 }
 
 } // namespace
