@@ -216,7 +216,8 @@
     ldh a, [hFFC3]              ; its operand bytes read C3 DE 00 from 0x1873
     sbc $00
     ldh [hFFC3], a
-    ld a, [sA202]
+.assert $1878
+    ld a, [sA202]               ; from the C3 before it, 0x1877 reads C3 FA 02
     bit 7, a
     jr nz, .probe_left
 .assert $187F

@@ -107,7 +107,8 @@ TEST(LevelLayout, JumpsBetweenStretches)
 }
 
 // The high bytes of the view clamp and of the motion are read with LDH A,[0xFFC3] followed by
-// ADC 0 or SBC 0: from their second byte they read as JP 0x00CE and JP 0x00DE.
+// ADC 0 or SBC 0: from their second byte they read as JP 0x00CE and JP 0x00DE; the motion's
+// store of its high byte and the load after it read as JP 0x02FA from 0x1877.
 TEST(LevelLayout, OperandBytesReadAsJumps)
 {
     const u8* rom = nullptr;
@@ -124,6 +125,8 @@ TEST(LevelLayout, OperandBytesReadAsJumps)
         EXPECT_EQ(std::vector<u8>(rom + j.at, rom + j.at + 3), (std::vector<u8>{0xC3, j.target, 0x00}))
             << std::hex << j.at;
     }
+    // After the motion's high-byte store, its operand and the load of the push read JP 0x02FA.
+    EXPECT_EQ(std::vector<u8>(rom + 0x1876, rom + 0x187B), (std::vector<u8>{0xE0, 0xC3, 0xFA, 0x02, 0xA2}));
 }
 
 } // namespace
