@@ -105,6 +105,7 @@
     ld [sA24E], a
     ld [MBC_BANK], a
     call $4884
+.assert $2889
     call func_28a7
 .assert $288C
     call func_2cff

@@ -216,30 +216,35 @@
     ldh a, [hFFC3]              ; its operand bytes read C3 DE 00 from 0x1873
     sbc $00
     ldh [hFFC3], a
-    ld a, [sA202]
+.assert $1878
+    ld a, [sA202]               ; from the C3 before it, 0x1877 reads C3 FA 02
     bit 7, a
     jr nz, .probe_left
+.assert $187F
     call func_1e8d
+    jr c, .blocked
     jr .probed
 .probe_left:
+.assert $1886
     call func_1e7c
 .probed:
     ret nc
-    ld a, [sA227]               ; blocked: back to the X before this step
+.blocked:
+    ld hl, sA227                ; back to the X before this step
+    ld a, [hl+]
     ldh [hFFC2], a
-    ld a, [sA228]
+    ld a, [hl]
     ldh [hFFC3], a
     ld a, [sA219]
     ld [sA202], a
     ld a, $80
     ld [sA200], a
-    ld a, [sA20D]
+    ld a, [sA20D]               ; a side pipe (blocks 0x0C-0x0F) is noted for the pipe entry
     and $FC
     cp $0C
-    jr nz, .done
+    ret nz
     ld a, $03
     ld [sA221], a
-.done:
     ret
 .assert $18AC
 .endbody

@@ -26,9 +26,12 @@
     call func_160a
     call func_1090
     call func_14fa
+.assert $0F99
     call func_1701
     call func_16cc
+.assert $0F9F
     call func_181c
+.assert $0FA2
     call func_0fbf
     call func_14bf          ; push step
     call func_1189

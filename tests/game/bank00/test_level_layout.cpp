@@ -36,7 +36,23 @@ const std::vector<u16> kStarts = {
     // the view clamp's and the motion's high-byte steps, whose operands read as jumps
     0x0FDC, 0x0FEB, 0x1866, 0x1872,
     // the game-over screen and state 7
-    0x2862, 0x2865, 0x2873, 0x288C, 0x288F,
+    0x2862, 0x2865, 0x2873, 0x2889, 0x288C, 0x288F,
+    // the player update's calls of the input and motion routines, and the motion's two wall probes
+    0x0F99, 0x0F9F, 0x0FA2, 0x187F, 0x1882, 0x1886, 0x1889,
+};
+
+// Call sites that other code names, each with the routine it calls (CALL, or CALL cc where the
+// step is conditional).
+const struct {
+    u16 site, target;
+} kCalls[] = {
+    {0x0537, 0x08AD}, {0x053A, 0x0AFB}, {0x0581, 0x6BBB}, {0x0835, 0x08AD}, {0x0838, 0x0AFB},
+    {0x05E4, 0x2C61}, {0x060F, 0x0879}, {0x0618, 0x2D0A}, {0x061B, 0x2C82}, {0x0623, 0x2D7D},
+    {0x062B, 0x3753}, {0x062E, 0x2A58}, {0x0636, 0x0652}, {0x0639, 0x2CFF}, {0x063C, 0x273E},
+    {0x0640, 0x315C}, {0x0648, 0x0652}, {0x064B, 0x2CFF}, {0x064E, 0x273E}, {0x07E6, 0x2B0C},
+    {0x0F7E, 0x0FF2}, {0x0F99, 0x1701}, {0x0F9F, 0x181C}, {0x0FA2, 0x0FBF}, {0x187F, 0x1E8D},
+    {0x1886, 0x1E7C}, {0x2862, 0x2934}, {0x2886, 0x4884}, {0x288C, 0x2CFF}, {0x3147, 0x2934},
+    {0x01B0, 0x0AFB}, {0x26D2, 0x0AFB},
 };
 
 const std::vector<RigStretch> kTables = {
@@ -61,6 +77,23 @@ TEST(LevelLayout, CallSitesAndReturnPointsRunTranslated)
 
 TEST(LevelLayout, TablesHoldNoInstruction) { rig_expect_no_code(0, kTables); }
 
+TEST(LevelLayout, NamedCallSitesCallTheirRoutines)
+{
+    const u8* rom = nullptr;
+    for (u32 i = 0; i < tambro_image_bank_count; i++)
+        if (tambro_image_banks[i].bank == 0)
+            rom = tambro_image_banks[i].bytes;
+    ASSERT_NE(rom, nullptr);
+    std::vector<u16> sites;
+    for (const auto& c : kCalls) {
+        const u8 op = rom[c.site];
+        EXPECT_TRUE(op == 0xCD || (op & 0xE7) == 0xC4) << "no CALL at 0x" << std::hex << c.site;
+        EXPECT_EQ(rom[c.site + 1] | rom[c.site + 2] << 8, c.target) << std::hex << c.site;
+        sites.push_back(c.site);
+    }
+    rig_expect_starts(0, sites);
+}
+
 // The graphics load goes on in the free space at 0x06AA; state 7 runs into its entry with the
 // bank in A; the bottom row's step reaches the row strip.
 TEST(LevelLayout, JumpsBetweenStretches)
@@ -74,7 +107,8 @@ TEST(LevelLayout, JumpsBetweenStretches)
 }
 
 // The high bytes of the view clamp and of the motion are read with LDH A,[0xFFC3] followed by
-// ADC 0 or SBC 0: from their second byte they read as JP 0x00CE and JP 0x00DE.
+// ADC 0 or SBC 0: from their second byte they read as JP 0x00CE and JP 0x00DE; the motion's
+// store of its high byte and the load after it read as JP 0x02FA from 0x1877.
 TEST(LevelLayout, OperandBytesReadAsJumps)
 {
     const u8* rom = nullptr;
@@ -91,6 +125,8 @@ TEST(LevelLayout, OperandBytesReadAsJumps)
         EXPECT_EQ(std::vector<u8>(rom + j.at, rom + j.at + 3), (std::vector<u8>{0xC3, j.target, 0x00}))
             << std::hex << j.at;
     }
+    // After the motion's high-byte store, its operand and the load of the push read JP 0x02FA.
+    EXPECT_EQ(std::vector<u8>(rom + 0x1876, rom + 0x187B), (std::vector<u8>{0xE0, 0xC3, 0xFA, 0x02, 0xA2}));
 }
 
 } // namespace

@@ -223,15 +223,18 @@ RigCart motion_cartridge()
     return cart;
 }
 
-enum MapKind : u8 { OPEN, SOLID, RIGHT_SOLID, RIGHT_PIPE };
+enum MapKind : u8 { OPEN, SOLID, RIGHT_SOLID, RIGHT_PIPE, LEFT_SOLID, LEFT_PIPE };
 
-// Columns 0x00-0x10 of the block map open (kind 0x50), 0x11 and on solid (or side-pipe blocks),
-// or all one kind.
+// Columns 0x00-0x10 of the block map open (kind 0x50), 0x11 and on solid (or side-pipe blocks);
+// or the other way round (the LEFT kinds); or all one kind.
 void place_map(GBContext* m, MapKind kind)
 {
     for (u32 page = 0xB0; page < 0xC0; page++)
         for (u32 c = 0; c < 256; c++) {
-            u8 v = kind == OPEN ? 0x50 : kind == SOLID ? 0x10 : c <= 0x10 ? 0x50 : kind == RIGHT_PIPE ? 0x0D : 0x10;
+            const bool left = kind == LEFT_SOLID || kind == LEFT_PIPE;
+            const bool blocked_side = left ? c <= 0x10 : c > 0x10;
+            const u8 wall = kind == RIGHT_PIPE || kind == LEFT_PIPE ? 0x0E : 0x10;
+            u8 v = kind == OPEN ? 0x50 : kind == SOLID ? 0x10 : blocked_side ? wall : 0x50;
             rig_poke(m, (u16)(page << 8 | c), v);
         }
 }
@@ -274,6 +277,12 @@ TEST(HorizontalMotion, TableStepProbeAndUndo)
          0x00, 0x80, 0x01},
         {"blocked: only this step is undone", with({{sA26D, 1}, {sA200, 0x42}}), SOLID, 0x0108, 0x02, 0x80, 0x01},
         {"blocked by a side pipe", with({{sA26D, 1}, {sA200, 0x42}}), RIGHT_PIPE, 0x0108, 0x02, 0x80, 0x03},
+        {"a step left blocked on the left", with({{sA26D, 1}, {sA200, 0x40}, {sA202, 0x00}}), LEFT_SOLID, 0x0108,
+         0x00, 0x80, 0x01},
+        {"a step left blocked by a side pipe", with({{sA26D, 1}, {sA200, 0x40}, {sA202, 0x01}}), LEFT_PIPE, 0x0108,
+         0x01, 0x80, 0x03},
+        {"a step right with the left side walled", with({{sA26D, 1}, {sA200, 0x42}}), LEFT_SOLID, 0x010E, 0x06,
+         0x42, 0x01},
     };
     RigCart cart = motion_cartridge();
     for (const MotionCase& c : cases) {
