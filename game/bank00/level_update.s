@@ -24,6 +24,7 @@
 .assert $0F8D
     call func_126f
     call func_160a
+.assert $0F93
     call func_1090
     call func_14fa
     call func_1701
@@ -31,6 +32,7 @@
     call func_181c
     call func_0fbf
     call func_14bf          ; push step
+.assert $0FA8
     call func_1189
     call $319F
 .assert $0FAE
