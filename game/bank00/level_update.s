@@ -24,6 +24,7 @@
 .assert $0F8D
     call func_126f
     call func_160a
+.assert $0F93
     call func_1090
     call func_14fa
 .assert $0F99
@@ -34,6 +35,7 @@
 .assert $0FA2
     call func_0fbf
     call func_14bf          ; push step
+.assert $0FA8
     call func_1189
     call $319F
 .assert $0FAE

@@ -60,6 +60,7 @@
     ld b, $03
 .assert $19DE
     call func_2c6c              ; the effect at the block; 0xA256 set when an object is at it
+.assert $19E1
     ld a, [sA256]
     and a
     ret nz

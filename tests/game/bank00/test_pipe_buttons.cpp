@@ -27,9 +27,11 @@ const std::vector<RigVal> kPipeCommon = {
     {sA890, 1},
     {sA200, 0x9C},
 };
-// Every entry: no crouch, both projectile records free, the speed at rest.
-const std::vector<RigVal> kEntered = {{sA291, 0}, {sA880, 0}, {sA890, 0}, {sA200, 0x80}};
-const std::vector<RigVal> kNotEntered = {{sA291, 0xFF}, {sA880, 1}, {sA890, 1}, {sA200, 0x9C}, {sA460, 0x33}};
+// Every entry: no crouch, both projectile records free, the speed at rest; only the up pipe moves
+// the player.
+const std::vector<RigVal> kEntered = {{sA291, 0}, {sA880, 0}, {sA890, 0}, {sA200, 0x80}, {RIG_WORD | hFFC0, 0x0101}};
+const std::vector<RigVal> kNotEntered = {{sA291, 0xFF}, {sA880, 1},    {sA890, 1},
+                                         {sA200, 0x9C}, {sA460, 0x33}, {RIG_WORD | hFFC0, 0x0101}};
 
 RigCase pipe(const char* name, const std::vector<RigVal>& own, u8 travel, const std::vector<RigVal>& more = {})
 {
