@@ -366,9 +366,14 @@ TEST_F(Music, UnusedChannelsAreSkipped)
     // Channel 1 unused, channel 2 plays.
     one_song({{}, {0x9D, 0xC5, 0x00, 0x40, 0xA2, 0x14, 0x00}});
     SoundRun run(cart);
+    run.poke(sA44E, 0x40);
     run.poke(sA468, 1);
     EXPECT_EQ(music(run.frame()), song_start(1) + square(2, 0x40, 0xC5, SongBuilder::frequency(0x14)));
     EXPECT_EQ(run.peek(sA412), 1) << "channel 1's frames left untouched";
+    // The pass's end ages the notes of channels 1-3, used or not; channel 4 keeps its byte.
+    for (u16 age : {sA41E, sA42E, sA43E})
+        EXPECT_EQ(run.peek(age), 1) << std::hex << age;
+    EXPECT_EQ(run.peek(sA44E), 0x40);
 }
 
 TEST_F(Music, WaveChannelNotesAndItsInstrument)
