@@ -105,6 +105,10 @@ TEST_F(Channel1, TheEndReleasesTheChannelAndClearsTheEffectState)
 {
     SoundRun run(cart);
     run.poke(sA41F, 0x05);
+    // Effect 4 leaves its repeat count behind when effect 8 replaces it.
+    run.poke(sA460, 0x04);
+    run.frame();
+    EXPECT_EQ(run.peek(sA52D), 5);
     run.poke(sA460, 0x08);
     run.frame();
     EXPECT_EQ(run.peek(sA41F), 0x85) << "held";

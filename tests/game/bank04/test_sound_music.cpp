@@ -313,17 +313,26 @@ TEST_F(Music, ALengthEventTakesTheNextByteAsANoteWhatever)
 
 TEST_F(Music, LoopsPlayTheirEventsTheGivenNumberOfTimes)
 {
-    // 0x9B 3, length 1 and note 0x10, 0x9C, note 0x20, end.
-    one_song({{0x9D, 0xF3, 0x00, 0x80, 0x9B, 0x03, 0xA0, 0x10, 0x9C, 0x20, 0x00}});
-    SoundRun run(cart);
-    run.poke(sA468, 1);
-    std::vector<u8> notes;
-    for (int f = 0; f < 6; f++)
-        for (u8 v : writes_to(music(run.frame()), 0xFF13))
-            notes.push_back(v);
-    const u8 a = (u8)SongBuilder::frequency(0x10), b = (u8)SongBuilder::frequency(0x20);
-    EXPECT_EQ(notes, (std::vector<u8>{a, a, a, b}));
-    EXPECT_EQ(run.peek(sA41F) & 0x7F, 0) << "the counter has run down";
+    // 0x9B n, length 1 and note 0x10, 0x9C, note 0x20, end. The counter has seven bits: a count
+    // of 0x41 passes through 0x40 without ending.
+    for (u8 count : {0x03, 0x41}) {
+        SCOPED_TRACE(count);
+        RigCart c2 = cart;
+        SongBuilder s2{&c2};
+        const u16 lists[4] = {s2.order({s2.place({0x9D, 0xF3, 0x00, 0x80, 0x9B, count, 0xA0, 0x10, 0x9C, 0x20, 0x00})})};
+        s2.song(1, 0, SongBuilder::kLengths, SongBuilder::kSecondLengths, lists);
+        SoundRun run(c2);
+        run.poke(sA468, 1);
+        std::vector<u8> notes;
+        for (int f = 0; f < count + 3; f++)
+            for (u8 v : writes_to(music(run.frame()), 0xFF13))
+                notes.push_back(v);
+        const u8 a = (u8)SongBuilder::frequency(0x10), b = (u8)SongBuilder::frequency(0x20);
+        std::vector<u8> expected(count, a);
+        expected.push_back(b);
+        EXPECT_EQ(notes, expected);
+        EXPECT_EQ(run.peek(sA41F) & 0x7F, 0) << "the counter has run down";
+    }
 }
 
 TEST_F(Music, OrderListJumpsAndPatternsChangeInTheSameFrame)
@@ -366,9 +375,14 @@ TEST_F(Music, UnusedChannelsAreSkipped)
     // Channel 1 unused, channel 2 plays.
     one_song({{}, {0x9D, 0xC5, 0x00, 0x40, 0xA2, 0x14, 0x00}});
     SoundRun run(cart);
+    run.poke(sA44E, 0x40);
     run.poke(sA468, 1);
     EXPECT_EQ(music(run.frame()), song_start(1) + square(2, 0x40, 0xC5, SongBuilder::frequency(0x14)));
     EXPECT_EQ(run.peek(sA412), 1) << "channel 1's frames left untouched";
+    // The pass's end ages the notes of channels 1-3, used or not; channel 4 keeps its byte.
+    for (u16 age : {sA41E, sA42E, sA43E})
+        EXPECT_EQ(run.peek(age), 1) << std::hex << age;
+    EXPECT_EQ(run.peek(sA44E), 0x40);
 }
 
 TEST_F(Music, WaveChannelNotesAndItsInstrument)

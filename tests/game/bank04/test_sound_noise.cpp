@@ -160,6 +160,8 @@ TEST_F(Noise, StartTailHoldsTheChannelEndTailGivesItBack)
     EXPECT_EQ(run.peek(sA44F), 0x82);
     EXPECT_EQ(run.peek(sA508), 0);
     EXPECT_EQ(run.peek(sA530), 5);
+    // A lock keeps requests away, not the effect that plays; the effect's end clears it.
+    run.poke(sA539, 1);
     for (int f = 0; f < 7; f++)
         run.frame();
     EXPECT_EQ(run.peek(sA44F), 0x02);

@@ -98,12 +98,13 @@ TEST_F(SoundSteps, StepRecordWritersWriteTheRegistersUpwardThenTheFrames)
 
 TEST_F(SoundSteps, FrequencyCopiesKeepTheLowNibbleOfNRx4)
 {
-    rig_table(&cart, kSoundBank, 0x6900, {0x00, 0x00, 0x00, 0xAB, 0xC7, 0x05});
+    // NRx4 0xCE: the restart and length bits go, all four low bits stay.
+    rig_table(&cart, kSoundBank, 0x6900, {0x00, 0x00, 0x00, 0xAB, 0xCE, 0x05});
     sound_cases(cart, {
         {"channel 1", 0x51F9, {{RIG_HL, 0x6900}, {RIG_DE, 0xA500}, {sA531, 0xFF}, {sA532, 0xFF}},
-         {{sA531, 0xAB}, {sA532, 0x07}, {RIG_A, 0x07}, {RIG_HL, 0x6900}, {RIG_DE, 0xA500}, {sA533, 0}}},
+         {{sA531, 0xAB}, {sA532, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, 0xA500}, {sA533, 0}}},
         {"wave channel", 0x51FF, {{RIG_HL, 0x6900}, {RIG_DE, 0xA502}},
-         {{sA533, 0xAB}, {sA534, 0x07}, {RIG_A, 0x07}, {RIG_HL, 0x6900}, {RIG_DE, 0xA502}, {sA531, 0}}},
+         {{sA533, 0xAB}, {sA534, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, 0xA502}, {sA531, 0}}},
     });
 }
 
@@ -202,8 +203,8 @@ TEST_F(SoundSteps, ChannelSlotsAndTheLastFrequency)
                       {{RIG_DE, (u16)(0xA500 | (u8)(0xFE + 2 * (n - 1)))}}});
     }
     // The note's frequency: R9 and the low nibble of R10; HL ends at R10.
-    rc.push_back({"frequency", 0x5A55, {{sA419, 0x9A}, {sA41A, 0xF3}, {RIG_HL, sA412}},
-                  {{RIG_DE, 0x039A}, {RIG_HL, sA41A}}});
+    rc.push_back({"frequency", 0x5A55, {{sA419, 0x9A}, {sA41A, 0xFB}, {RIG_HL, sA412}},
+                  {{RIG_DE, 0x0B9A}, {RIG_HL, sA41A}}});
     rc.push_back({"last frequency of channel 3", 0x5A7A, {{sA450, 3}, {RIG_WORD | 0xA518, 0x0456}},
                   {{RIG_DE, 0x0456}}});
     sound_cases(cart, rc);
@@ -219,12 +220,12 @@ TEST_F(SoundSteps, FrequencyWriteMasksNRx4AndKeepsTheValue)
         SCOPED_TRACE(t.channel);
         SoundRun run(cart, [&](GBContext* c) {
             rig_poke(c, sA450, t.channel);
-            gb_set_hl(c, 0xF6C1);
+            gb_set_hl(c, 0xFEC1);
             c->c = t.nrx3;
         });
         EXPECT_EQ(run.call(0x5A60),
-                  (std::vector<SoundWrite>{{(u16)(0xFF00 | t.nrx3), 0xC1}, {(u16)(0xFF01 + t.nrx3), 0x06}}));
-        EXPECT_EQ(run.peek16((u16)(sA514 + 2 * (t.channel - 1))), 0x06C1);
+                  (std::vector<SoundWrite>{{(u16)(0xFF00 | t.nrx3), 0xC1}, {(u16)(0xFF01 + t.nrx3), 0x0E}}));
+        EXPECT_EQ(run.peek16((u16)(sA514 + 2 * (t.channel - 1))), 0x0EC1);
         EXPECT_EQ(run.translated()->c, t.nrx3 + 1);
     }
 }

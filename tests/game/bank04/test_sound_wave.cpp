@@ -424,6 +424,14 @@ TEST_F(Wave, TheLockOfEffects9And20LetsOnlyEffect20Through)
         run.poke(sA470, 20);
         run.frame();
         EXPECT_EQ(run.peek(sA506), 0) << "and again the next frame";
+        // Its end opens the lock: any request starts again.
+        for (int f = 0; f < 200 && run.peek(sA471) != 0; f++)
+            run.frame();
+        ASSERT_EQ(run.peek(sA471), 0);
+        EXPECT_EQ(run.peek(sA538), 0);
+        run.poke(sA470, 2);
+        run.frame();
+        EXPECT_EQ(run.peek(sA471), 2);
     }
 }
 
