@@ -333,6 +333,8 @@ TEST_F(Frames, FadeInRunsFourStepsOfThreeFrames)
     static std::vector<u8> steps;
     steps.clear();
     rig_watch(kFadeStep);
+    // The sound frame stands aside, so that the request of the fade-in stays to be seen.
+    rig_intercept(kSoundFrame, rig_stub_ret_fn);
     RigCase c = {"fade in", kFadeIn, {{sA468, 0}, {sA878, 0x92}, {sA27E, 0x1B}},
                  {{sA468, 6}, {sA878, 0}, {sA27E, 0x1B}, {sA27F, 0x51}, {sA280, 0x52}, {RIG_E, 5}, {RIG_IME, 1},
                   {hFFF8, 4}},

@@ -16,14 +16,17 @@ class Sprites : public RigTest {};
 
 constexpr u16 kPatternLog = 0xC000, kPatternCount = 0xC0FF;
 
-// 0x3F75 notes B, C and E of each call: PUSH AF; PUSH HL; LD HL,count; LD A,[HL]; INC [HL];
-// LD L,A; ADD A,A; ADD A,L; LD L,A; LD H,0xC0; LD [HL],B; INC HL; LD [HL],C; INC HL; LD [HL],E;
-// POP HL; POP AF; RET.
-void log_patterns(RigCart* cart)
+// The home bank's 0x3F75 stands aside for an instrument that notes B, C and E of each call.
+void log_patterns(RigCart*)
 {
-    rig_stub(cart, 0, kDrawPattern,
-             {0xF5, 0xE5, 0x21, 0xFF, 0xC0, 0x7E, 0x34, 0x6F, 0x87, 0x85, 0x6F, 0x26, 0xC0, 0x70, 0x23, 0x71, 0x23,
-              0x73, 0xE1, 0xF1, 0xC9});
+    rig_intercept(kDrawPattern, [](GBContext* c) {
+        const u8 n = rig_peek(c, kPatternCount);
+        rig_poke(c, (u16)(kPatternLog + 3 * n), c->b);
+        rig_poke(c, (u16)(kPatternLog + 3 * n + 1), c->c);
+        rig_poke(c, (u16)(kPatternLog + 3 * n + 2), c->e);
+        rig_poke(c, kPatternCount, (u8)(n + 1));
+        rig_ret(c);
+    });
 }
 
 struct Drawn {
@@ -73,6 +76,7 @@ TEST_F(Sprites, ObjectSetFillsRecordsAndBlocks)
 {
     log_patterns(&cart);
     rig_watch(kDrawRecords);
+    rig_watch(kDrawBlocks); // translated in the home bank
     struct Row {
         const char* name;
         std::vector<u8> set;
