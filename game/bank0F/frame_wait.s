@@ -106,7 +106,8 @@
     xor a
     ld [sA878], a
     ld e, $01
-    jr .step
+    jr .step            ; the steps start at 0x6AA8 and their colours at 0x6ABA; no path
+                        ; reaches the bytes before either
 .org $6AA8
 .step:
 .assert $6AA8
