@@ -101,6 +101,18 @@ TEST_F(Music, StopRequestWithoutMusicAndRequestsBeyondTheTable)
     }
 }
 
+// The request routine itself stores a song it starts at HL, and leaves it alone for a number
+// beyond the table.
+TEST_F(Music, TheSongRequestStoresTheSongAtHL)
+{
+    one_song({});
+    sound_cases(cart, {
+        {"song 1", kSongRequest, {{RIG_A, 0x01}, {RIG_HL, sA469}, {sA469, 0}}, {{sA469, 0x01}, {sA455, 0x01}}},
+        {"0x2B", kSongRequest, {{RIG_A, 0x2B}, {RIG_HL, sA469}, {sA469, 0}, {sA455, 0x03}},
+         {{sA469, 0x00}, {sA455, 0x03}}},
+    });
+}
+
 TEST_F(Music, SongStartSetsTheRecordsFromTheHeaderAndTheSongMode)
 {
     // Lists at 0x6F00 + 0x10 c; their first entries name patterns 0x6E00 + 0x10 c.

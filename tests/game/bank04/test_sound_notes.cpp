@@ -148,15 +148,22 @@ TEST_F(Notes, DetuneThenFallInOneFrame)
 TEST_F(Notes, TheWaveChannelsFade)
 {
     rig_table(&cart, kSoundBank, 0x7800, std::vector<u8>(16, 0x99));
-    song({{}, {}, kLong + std::vector<u8>{0x9D, 0x00, 0x78, 0x20, 0x99, 0xA0, 0x10, 0x00}});
+    // Two notes of 30 frames; the second starts the finished fade again from its first step.
+    song({{}, {}, kLong + std::vector<u8>{0x9D, 0x00, 0x78, 0x20, 0x99, 0xA2, 0x10, 0x12, 0x00}});
     SoundRun run(cart);
     run.poke(sA468, 1);
     run.frame();
     std::vector<std::pair<int, u8>> levels;
-    for (int k = 1; k <= 20; k++)
+    for (int k = 1; k <= 45; k++) {
         for (u8 v : writes_to(run.frame(), 0xFF1C))
             levels.push_back({k, v});
-    EXPECT_EQ(levels, (std::vector<std::pair<int, u8>>{{3, 0x40}, {5, 0x60}, {7, 0x00}, {10, 0x60}, {13, 0x00}}));
+        if (k == 29) {
+            EXPECT_EQ(run.peek(sA50E), 2) << "the first note's fade has finished";
+        }
+    }
+    EXPECT_EQ(levels, (std::vector<std::pair<int, u8>>{{3, 0x40}, {5, 0x60}, {7, 0x00}, {10, 0x60}, {13, 0x00},
+                                                        {30, 0x20}, {33, 0x40}, {35, 0x60}, {37, 0x00}, {40, 0x60},
+                                                        {43, 0x00}}));
     EXPECT_EQ(run.peek(sA50E), 2);
 }
 
