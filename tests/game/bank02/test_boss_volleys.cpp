@@ -177,6 +177,8 @@ TEST_F(Volleys, KindTwelveStates)
         {"walking: odd pass", kKind12, kind12(1, {{hFFF0, 5}}), {{hFFDA, 0x60}}},
         {"walking left, far", kKind12, kind12(1), {{hFFDA, 0x5D}, {hFFDF, 1}}},
         {"walking right, within 16: the shapes", kKind12, kind12(2, {{sA23C, 0x70}}), {{hFFDA, 0x63}, {hFFDF, 4}}},
+        {"15 from the player after the step: the shapes", kKind12, kind12(2, {{sA23C, 0x72}}), {{hFFDF, 4}}},
+        {"16 from the player: walking on", kKind12, kind12(2, {{sA23C, 0x73}}), {{hFFDA, 0x63}, {hFFDF, 2}}},
         {"walking wraps without a bound", kKind12, kind12(2, {{hFFDA, 0xFE}, {sA23C, 0x80}}), {{hFFDA, 0x01}, {hFFDF, 2}}},
         {"shapes: the next", kKind12, kind12(4, {{hFFDB, 0x3C}}), {{hFFDB, 0x3D}, {hFFDF, 4}}},
         {"shapes: at 0x3E the rise", kKind12, kind12(4, {{hFFDB, 0x3D}}), {{hFFDB, 0x3E}, {hFFDF, 5}, {hFFE8, 0x30}}},
