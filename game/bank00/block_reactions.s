@@ -177,7 +177,7 @@
     ld [sA200], a
 .effect:
 .assert $1D48
-    call $3735
+    call func_3735
     ld a, [sA287]
     bit 1, a
     jr nz, .done

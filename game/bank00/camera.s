@@ -519,7 +519,7 @@ camera_transition_end:
     ld [sA28B], a
     call func_0348
 .assert $0EC3
-    call $3C94
+    call func_3c94
     ld a, $C3
     ldh [rLCDC], a
 .assert $0ECA

@@ -55,7 +55,7 @@
     ld a, [sA287]
     bit 1, a
 .assert $062B
-    call nz, $3753
+    call nz, func_3753
 .assert $062E
     call func_2a58
     ldh a, [hFF8D]              ; the script's sprites start after the player's
@@ -69,7 +69,7 @@
     ret
 .dying:
 .assert $0640
-    call $315C                  ; one step of the fall
+    call func_315c                  ; one step of the fall
     ldh a, [hFF8D]
     ld [sA264], a
 .assert $0648

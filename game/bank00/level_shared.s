@@ -21,7 +21,7 @@
     ret
 .alternative:
 .assert $0665
-    call $3C9F
+    call func_3c9f
     ret
 .assert $0669
 .endbody

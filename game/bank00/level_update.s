@@ -37,12 +37,12 @@
     call func_14bf          ; push step
 .assert $0FA8
     call func_1189
-    call $319F
+    call func_319f
 .assert $0FAE
     call func_3451          ; item effects
-    call $32C1
-    call $331C
-    call $324F
+    call func_32c1
+    call func_331c
+    call func_324f
     ret
 .assert $0FBB
 .scripted:

@@ -66,7 +66,7 @@
     call func_0afb      ; queued background-map updates
     jr .oam
 .animate:
-    call $3873          ; background tile animation
+    call func_3873          ; background tile animation
     call func_076b      ; status line
 .oam:
 .assert $01BB

@@ -86,7 +86,7 @@
     ld [hl+], a
     ld [hl], d
 .assert $5993
-    call $2F72              ; the objects near the block
+    call func_2f72              ; the objects near the block
 .assert $5996
     ret
 .endbody

@@ -48,7 +48,7 @@
     ldh a, [hFFD9]
     cp $80
     ret c
-    call $3CB1
+    call func_3cb1
     ret
 .assert $6300
 .endbody

@@ -12,9 +12,9 @@
 ; engine variables and the object table cleared, the fight chosen, its parts written.
 .body $4D9C, $4DA8
 .entry func_02_4d9c
-    call $3A28
+    call func_3a28
 .assert $4D9F
-    call $3A00
+    call func_3a00
 .assert $4DA2
     call func_02_4dfd
 .assert $4DA5
@@ -138,7 +138,7 @@ boss_loop_run:
     call func_02_504e
     ld de, sAD05
     ld b, $12
-    call $3CAA
+    call func_3caa
     ld a, [sAFC1]
     and a
     ret z
@@ -148,7 +148,7 @@ boss_loop_run:
     ld de, sAD25
 .part:
     ld b, $12
-    call $3CAA          ; HL runs on to the next record
+    call func_3caa          ; HL runs on to the next record
     ld a, e
     add a, $0E          ; byte 5 of the next slot
     ld e, a

@@ -193,7 +193,7 @@
 ; Its state 0: the way it faces.
 .body $70CF, $70D2
 .entry func_02_70cf
-    call $3CB1
+    call func_3cb1
     ret
 .assert $70D3
 .endbody

@@ -158,7 +158,7 @@ ramp_down:
     ld e, l
     ld hl, hFFD6
     ld b, $05
-    call $3CAA          ; list pointer, status, screen Y and X
+    call func_3caa          ; list pointer, status, screen Y and X
     ld h, d
     ld l, e
     ld a, [sAF37]

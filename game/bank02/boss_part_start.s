@@ -11,7 +11,7 @@
 .entry func_02_6fec
     ld a, $40
     ldh [hFFE2], a
-    call $3CB1
+    call func_3cb1
 .assert $6FF3
     ld a, $68
     ldh [hFFDB], a

@@ -90,7 +90,7 @@
 .rise:
     ld b, $02
     call func_02_7270
-    call $3D10
+    call func_3d10
     ldh a, [hFFE8]
     sub b
     ldh [hFFE8], a

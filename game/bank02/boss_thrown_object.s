@@ -19,7 +19,7 @@
     jr nz, .states
     ld a, $40
     ldh [hFFE2], a
-    call $3CB1
+    call func_3cb1
     ld b, $1C
     call func_02_7270
     ld b, $10

@@ -244,7 +244,7 @@
     ret z
     ld a, $40
     ldh [hFFE2], a
-    call $3CB1
+    call func_3cb1
     ld a, $09
     ld [sA478], a
     ret

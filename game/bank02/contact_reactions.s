@@ -71,7 +71,7 @@ contact_sound:
 .assert $45FC
 ; Consume: the object is counted (through bank 16) and goes on as kind 0 in its slot.
 .entry func_02_45fc
-    call $3A78
+    call func_3a78
     xor a
     ldh [hFFD5], a
     ldh [hFFDF], a
@@ -129,13 +129,13 @@ contact_pushed:
     cp $01
     jr nz, contact_push_left
     ld b, $10
-    call $3D32
+    call func_3d32
     call func_02_441a
     ld a, [sAF2F]
     bit 0, a
     ret z
     ld b, $10
-    call $3D22
+    call func_3d22
     ld a, $5F
     ldh [hFFE2], a
     ld a, $01
@@ -143,13 +143,13 @@ contact_pushed:
     ret
 contact_push_left:
     ld b, $10
-    call $3D22
+    call func_3d22
     call func_02_44c8
     ld a, [sAF2F]
     bit 1, a
     ret z
     ld b, $10
-    call $3D32
+    call func_3d32
     ld a, $5F
     ldh [hFFE2], a
     ld a, $02
@@ -236,7 +236,7 @@ contact_thrown_up:
     ldh [hFFDF], a
     ld b, $10
 .assert $4714
-    call $3A64
+    call func_3a64
 .assert $4717
     ld a, $08
     ld [sA460], a

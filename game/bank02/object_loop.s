@@ -218,9 +218,9 @@
 .entry func_02_418d
     call func_02_41a7
 .assert $4190
-    call $3A50
+    call func_3a50
 .assert $4193
-    call $3C80
+    call func_3c80
 .assert $4196
     ld a, [sAF09]
     and a
@@ -245,7 +245,7 @@
     ld hl, sAF0A
     ld de, sAF02
     ld b, $04
-    call $3CAA
+    call func_3caa
     call func_02_42d5
     ld a, [sAF2A]
     and a
@@ -253,7 +253,7 @@
     ld hl, sAF0E
     ld de, sAF02
     ld b, $04
-    call $3CAA
+    call func_3caa
     call func_02_4306
     ld a, [sAF2A]
     and a
@@ -288,7 +288,7 @@
     ld hl, sAF1A
     ld de, sAF02
     ld b, $04
-    call $3CAA
+    call func_3caa
     call func_02_42d5
     ld a, [sAF2A]
     and a
@@ -296,7 +296,7 @@
 .remove:
     call func_02_41a7
 .assert $4288
-    call $3C6C
+    call func_3c6c
 .assert $428B
     call func_02_41ba
     ret
@@ -311,7 +311,7 @@
     ld hl, sAF16
     ld de, sAF02
     ld b, $04
-    call $3CAA
+    call func_3caa
     call func_02_4306
     ld a, [sAF2A]
     and a

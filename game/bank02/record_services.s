@@ -19,7 +19,7 @@
     ld l, a
     ld de, hFFD0
     ld b, $20
-    call $3CAA
+    call func_3caa
     ret
 .assert $41BA
 .entry func_02_41ba
@@ -34,7 +34,7 @@
     ld e, a
     ld hl, hFFD0
     ld b, $20
-    call $3CAA
+    call func_3caa
     ret
 .assert $41CF
 ; The contact box of shape hFFDB from the normal levels' box tables (the second set from level

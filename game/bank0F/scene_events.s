@@ -150,7 +150,7 @@
     ld de, $8800
     ld bc, $0220
 .assert $5320
-    call $3FA4          ; from bank 0x0E
+    call func_3fa4          ; from bank 0x0E
     ret
 .assert $5324
 .endbody

@@ -23,7 +23,7 @@
 ; Every other state launches the fall.
 .entry func_16_41b9
     ld b, $14
-    call $3D2D              ; Y -= 0x14
+    call func_3d2d              ; Y -= 0x14
     ldh a, [hFFDD]          ; drawn upside down
     xor $40
     ldh [hFFDD], a
@@ -39,7 +39,7 @@
 .entry func_16_41ce
     call func_16_7465
     sla b
-    call $3D2D              ; Y -= 2 * step
+    call func_3d2d              ; Y -= 2 * step
     ldh a, [hFFE0]
     cp c
     ret nz
@@ -53,7 +53,7 @@
 .assert $41E2
     call func_16_7451
     sla b
-    call $3D3D              ; Y += 2 * step
+    call func_3d3d              ; Y += 2 * step
     ldh a, [hFFD9]
     cp $A0
     ret c
@@ -118,7 +118,7 @@
 ; State 2: the fall at the curve's own steps, then back at the list position, one kind lower.
 .entry func_16_518f
     call func_16_7451
-    call $3D3D
+    call func_3d3d
     ldh a, [hFFD9]
     cp $A0
     ret c

@@ -41,7 +41,7 @@
 ; State 1: walking to the -X side.
 .org $4226
 .entry func_16_4226
-    call $3C1C
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     jr z, .walk
@@ -55,9 +55,9 @@
     ret
 .walk:
     ld b, $01
-    call $3D22              ; X -= 1
+    call func_3d22              ; X -= 1
 .ground:
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ; JR Z and RET (not RET NZ) so that state 2 starts at 16:4253.
@@ -73,7 +73,7 @@
 
 ; State 2: walking to the +X side.
 .entry func_16_4253
-    call $3BB8
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     jr z, .walk
@@ -87,34 +87,34 @@
     ret
 .walk:
     ld b, $01
-    call $3D32              ; X += 1
+    call func_3d32              ; X += 1
     ; JP (not JR) so that state 3 starts at 16:4271.
     jp func_16_4226.ground
 .assert $4271
 
 ; State 3: falling, moving to the -X side.
 .entry func_16_4271
-    call $3C1C
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     jr nz, func_16_4226.turn_up
     ld b, $01
-    call $3D22
+    call func_3d22
     jr func_16_4282.fall
 .assert $4282
 
 ; State 4: falling, moving to the +X side.
 .entry func_16_4282
-    call $3BB8
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     jr nz, func_16_4253.turn_down
     ld b, $01
-    call $3D32
+    call func_3d32
 .fall:
     call func_16_7451
-    call $3D3D              ; Y += the curve's step
-    call $3B40
+    call func_3d3d              ; Y += the curve's step
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ; JR NZ and RET (not RET Z) so that the routine ends at 16:42A8.
@@ -158,7 +158,7 @@
     ret
 .emerge:
     ld b, $01
-    call $3D2D              ; Y -= 1
+    call func_3d2d              ; Y -= 1
     ldh a, [hFFE8]
     inc a
     ldh [hFFE8], a

@@ -30,8 +30,8 @@
 .org $411A
 .entry func_16_411a
     ld b, $01
-    call $3D32              ; X += 1
-    call $3BB8              ; wall to the +X side?
+    call func_3d32              ; X += 1
+    call func_3bb8              ; wall to the +X side?
     ld a, [sAF2F]
     bit 0, a
     jr z, .rise
@@ -41,7 +41,7 @@
 .rise:
 .assert $412E
     call func_16_7481       ; B = step of the rise curve, C = its last index
-    call $3D2D              ; Y -= B
+    call func_3d2d              ; Y -= B
     ldh a, [hFFE0]
     cp c
     ret nz
@@ -56,8 +56,8 @@
 
 .entry func_16_4142
     ld b, $01
-    call $3D22              ; X -= 1
-    call $3C1C              ; wall to the -X side?
+    call func_3d22              ; X -= 1
+    call func_3c1c              ; wall to the -X side?
     ld a, [sAF2F]
     bit 1, a
     jr z, func_16_411a.rise
@@ -69,8 +69,8 @@
 
 .entry func_16_4158
     ld b, $01
-    call $3D32              ; X += 1
-    call $3BB8
+    call func_3d32              ; X += 1
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     jr z, .fall
@@ -80,22 +80,22 @@
 .fall:
 .assert $416C
     call func_16_7451       ; B = step of the fall curve (it stays at its last step)
-    call $3D3D              ; Y += B
-    call $3B40              ; ground under the object?
+    call func_3d3d              ; Y += B
+    call func_3b40              ; ground under the object?
     ld a, [sAF2F]
     bit 3, a
     ret z
     ldh a, [hFFEB]
     cp $02
     jr z, func_16_4185.keep_contact
-    call $3AA0              ; the kind starts again from state 0, which ends the hop
+    call func_3aa0              ; the kind starts again from state 0, which ends the hop
     ret
 .assert $4185
 
 .entry func_16_4185
     ld b, $01
-    call $3D22              ; X -= 1
-    call $3C1C
+    call func_3d22              ; X -= 1
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     jr z, func_16_4158.fall
@@ -108,10 +108,10 @@
 .assert $419B
     ldh a, [hFFE2]
     ld [sAFCC], a
-    call $3AA0
+    call func_3aa0
     ld a, [sAFCC]
     ldh [hFFE2], a
-    call $3CB1              ; state 1 or 2 from the facing...
+    call func_3cb1              ; state 1 or 2 from the facing...
     ldh a, [hFFDF]          ; ...and one on: the kind's second walking state
     inc a
     ldh [hFFDF], a

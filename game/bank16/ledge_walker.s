@@ -22,12 +22,12 @@
     ldh [hFFE2], a
 ; Drop until there is ground, then start towards the player.
 .entry func_16_42dd
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     jr nz, .landed
     call func_16_7451
-    call $3D3D              ; Y += the curve's step
+    call func_3d3d              ; Y += the curve's step
     ret
 .landed:
     xor a
@@ -48,8 +48,8 @@
     and $01
     jr nz, func_16_431a.ledge
     ld b, $01
-    call $3D22              ; X -= 1, then look for a wall
-    call $3C1C
+    call func_3d22              ; X -= 1, then look for a wall
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     ret z
@@ -67,8 +67,8 @@
     and $01
     jr nz, .ledge
     ld b, $01
-    call $3D32              ; X += 1, then look for a wall
-    call $3BB8
+    call func_3d32              ; X += 1, then look for a wall
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     ret z
@@ -81,7 +81,7 @@
 ; No ground under the walker: the other state, turned round.
 .ledge:
 .assert $4339
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ret nz
@@ -109,12 +109,12 @@
     dec a
 .assert $543B
     jp z, func_16_431a
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     jr nz, .landed
     call func_16_7451
-    call $3D3D
+    call func_3d3d
     ret
 .landed:
     xor a
@@ -137,12 +137,12 @@
     jp z, func_16_431a
     ld a, $10
     ldh [hFFDE], a
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     jr nz, .landed
     call func_16_7451
-    call $3D3D
+    call func_3d3d
     ret
 .landed:
     xor a

@@ -22,7 +22,7 @@
     xor a
     ldh [hFFE2], a
 .contacts:
-    call $3A8C              ; bank 02's contact handler
+    call func_3a8c              ; bank 02's contact handler
     ld a, [sAF3E]           ; the handler may have finished the object for this pass
     and a
     ret nz

@@ -33,7 +33,7 @@
 ; State 1: sliding to the +X side.
 .org $43BC
 .entry func_16_43bc
-    call $3BA4
+    call func_3ba4
     ld a, [sAF2F]
     bit 0, a
     jr z, .move
@@ -46,9 +46,9 @@
     ret
 .move:
     ld b, $03
-    call $3D32              ; X += 3
+    call func_3d32              ; X += 3
 .ground:
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ret nz
@@ -61,7 +61,7 @@
 
 ; State 2: sliding to the -X side.
 .entry func_16_43e6
-    call $3C08
+    call func_3c08
     ld a, [sAF2F]
     bit 1, a
     jr z, .move
@@ -74,26 +74,26 @@
     ret
 .move:
     ld b, $03
-    call $3D22              ; X -= 3
+    call func_3d22              ; X -= 3
     jr func_16_43bc.ground
 .assert $4402
 
 ; State 3: falling, moving to the +X side.
 .entry func_16_4402
-    call $3BA4
+    call func_3ba4
     ld a, [sAF2F]
     bit 0, a
     jr nz, func_16_43bc.bounce_up
     ld b, $03
-    call $3D32
+    call func_3d32
 .fall:
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     jr nz, .landed
     call func_16_7451
     inc b                   ; one pixel faster than the curve
-    call $3D3D
+    call func_3d3d
     ret
 .landed:
     xor a
@@ -110,12 +110,12 @@
 
 ; State 4: falling, moving to the -X side.
 .entry func_16_4433
-    call $3C08
+    call func_3c08
     ld a, [sAF2F]
     bit 1, a
     jr nz, func_16_43e6.bounce_down
     ld b, $03
-    call $3D22
+    call func_3d22
 .assert $4442
     jr func_16_4402.fall
 .assert $4444

@@ -25,8 +25,8 @@
     dec hl
     ld b, $05
     ld de, hFFD0
-    call $3CAA
-    call $3AA0
+    call func_3caa
+    call func_3aa0
     ld a, $01
     ldh [hFFD8], a
     ret
@@ -80,7 +80,7 @@
     ld d, h
     ld hl, hFFD0            ; X, the list flag and Y of the creating object
     ld b, $05
-    call $3CAA
+    call func_3caa
 ; DE = byte 5 of the new slot (the copy steps only E: a slot never crosses a page).
 .fill:
     ld a, [sAF36]
@@ -132,7 +132,7 @@
     ldh a, [hFFC3]
     ldh [hFFD0], a
     ld b, $08
-    call $3D32
+    call func_3d32
     ld a, [sA216]
     and a
     jr z, .no_216
@@ -150,7 +150,7 @@
 .middle:
     ld b, $0E
 .move:
-    jp $3D3D
+    jp func_3d3d
 .assert $74F5
 .endbody
 
@@ -164,7 +164,7 @@
     ld l, a
     ld de, hFFD0
     ld b, $05
-    call $3CAA
+    call func_3caa
     inc hl                  ; the copy left HL at byte 5: on to the status byte
     inc hl
     inc hl

@@ -40,7 +40,7 @@
     ld a, $01
     ldh [hFFD5], a
 .assert $437B
-    call $3AA0              ; starts again as kind 1
+    call func_3aa0              ; starts again as kind 1
     ret
 ; State 1: the countdown, falling meanwhile where there is no ground.
 .lying:
@@ -52,13 +52,13 @@
     ldh [hFFDF], a
     ret
 .fall:
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ret nz
 .assert $4393
     call func_16_7451
-    call $3D3D              ; Y += the curve's step
+    call func_3d3d              ; Y += the curve's step
     ret
 .assert $439A
 .endbody

@@ -25,6 +25,7 @@ struct WatchOwnRoutines {
         rig_watch(kWalk);
         rig_watch(kSpeed);
         rig_watch(kSelectBank); // translated: the far jump's bank select
+        rig_watch(0x3C94); // the boss-fight set-up's jump entry, translated
     }
     ~WatchOwnRoutines() { rig_clear_hooks(); }
 };

@@ -29,6 +29,7 @@ void watch_the_frame()
 {
     rig_intercept(0xFFA0, stub_oam_dma);
     rig_watch(0x38B9);
+    rig_watch(0x3873); // the animated tiles, translated
 }
 
 using Frame = RigTest;

@@ -33,6 +33,9 @@ RigCart frame_cartridge()
     rig_table(&cart, 0x01, 0x4000, std::vector<u8>(0x100, 0x00));
     rig_table(&cart, 0, 0x1AFF, std::vector<u8>(0x100, 0x00));
     rig_table(&cart, 0x01, 0x4200, std::vector<u8>(3 * 0x4C, 0x00));
+    // No step in the fall-out's table either, and metasprites of one sprite for its drawing.
+    rig_table(&cart, 0, 0x31EF, std::vector<u8>(0x60, 0x00));
+    rig_plain_metasprites(&cart);
     return cart;
 }
 
@@ -118,7 +121,9 @@ TEST(InLevelFrame, OrderAndTheStepsEachStateLeavesOut)
         EXPECT_EQ(rig_peek(ctx, sA227), c.player_noted ? 0xC0 : 0xEE);
         EXPECT_EQ(rig_peek(ctx, sA228), c.player_noted ? 0x01 : 0xEE);
         EXPECT_EQ(rig_peek(ctx, sA25C), c.a25c_after);
-        EXPECT_EQ(rig_peek(ctx, sA264), 0x24) << "the script's sprites start where the frame's end";
+        // The fall-out's sprite is one more.
+        EXPECT_EQ(rig_peek(ctx, sA264), c.steps == dying ? 0x28 : 0x24)
+            << "the script's sprites start where the frame's end";
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x01);
         EXPECT_EQ(ctx->rom_bank, 0x01u);
         for (const RigCall& call : rig_calls(ctx))
@@ -158,6 +163,7 @@ TEST(SharedLevelRoutines, ObjectsRunInBank2ByTheHighNibbleOfTheMode)
         u16 pass;
     } cases[] = {{0x00, kObjectUpdate}, {0x0F, kObjectUpdate}, {0x10, kAlternativePass}, {0xF0, kAlternativePass}};
     rig_watch(kObjectUpdate);
+    rig_watch(kAlternativePass); // translated
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << (int)c.mode);
         GBContext* ctx = rig_call_modes(rig_game_cart(), [&](GBContext* m) {

@@ -124,6 +124,7 @@ TEST(PlayerBlocks, LevelExit)
 TEST(PlayerBlocks, Region)
 {
     RigCart cart = rig_game_cart();
+    rig_watch(kEffectAtPlayer); // translated
     rig_run_cases(cart,
                   {
                       reaction("in at 0x52: flag, effect, bit 2 and the repeat cleared, slow speed raised", 0x20, 0x52,
@@ -143,6 +144,7 @@ TEST(PlayerBlocks, Region)
                       reaction("never in: nothing", 0x20, 0x20, {{sA287, 0x01}, {sA200, 0x20}},
                                {{sA287, 0x01}, {sA200, 0x20}}, false),
                   });
+    rig_clear_hooks();
 }
 
 // ---- the head block test --------------------------------------------------------------------------

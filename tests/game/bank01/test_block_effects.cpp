@@ -270,6 +270,7 @@ TEST(BlockEffectSpawner, TheFirstFreeEntryAndTheObjectsNearTheBlock)
     };
     rig_run_cases(drawing_cart(), cases);
     // The objects' marker runs after the entry and only then.
+    rig_watch(0x2F72);
     for (int used : {0, 8}) {
         GBContext* c = rig_call_modes(
             drawing_cart(),
@@ -282,6 +283,7 @@ TEST(BlockEffectSpawner, TheFirstFreeEntryAndTheObjectsNearTheBlock)
         EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x2F72, 0x01}), used == 8 ? 0 : 1);
         gb_context_destroy(c);
     }
+    rig_clear_hooks();
 }
 
 TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
@@ -300,12 +302,13 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
         {"99 becomes 100", kHitFromPlayer, hit(0x99, 0, 1), {{sA262, 0x00}, {sA263, 1}}},
         {"999 stays 999", kHitFromPlayer, hit(0x99, 9, 1), {{sA262, 0x99}, {sA263, 9}}},
         {"BCD units", kHitFromPlayer, hit(0x09, 2, 1), {{sA262, 0x10}, {sA263, 2}}},
-        // small form: 0x12 below the player's Y; grown: 8; X + 0x10 (16-bit)
+        // small form: 0x12 below the player's Y; grown: 8; X + 0x10 (16-bit). The entry holds the
+        // block; the objects' pass 0x2F72 then turns the low bytes into its area on screen.
         {"small form", kHitFromPlayer, hit(0x45, 0, 0),
-         joined({{{RIG_WORD | hFFB9, 0x0208}, {RIG_WORD | hFFB7, 0x010A}, {sA262, 0x46}},
+         joined({{{RIG_WORD | hFFB9, 0x0208}, {RIG_WORD | hFFB7, 0x01F8}, {sA262, 0x46}},
                  new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
         {"grown form", kHitFromPlayer, hit(0x45, 0, 2),
-         joined({{{RIG_WORD | hFFB9, 0x0208}, {RIG_WORD | hFFB7, 0x0100}}, new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
+         joined({{{RIG_WORD | hFFB9, 0x0208}, {RIG_WORD | hFFB7, 0x01F8}}, new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
         {"all in use: still counted",
          kHitFromPlayer,
          joined({hit(0x50, 3, 1), used_entries(8)}),

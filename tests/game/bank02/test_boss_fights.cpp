@@ -9,6 +9,9 @@
 #include <functional>
 #include <set>
 
+#include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
+
 namespace {
 
 constexpr u16 kSetUp = 0x4D9C, kFrame = 0x4DA9, kColourHook = 0x7786;
@@ -217,6 +220,14 @@ protected:
         };
         for (int k = 0; k < 3; k++)
             call(k, kSetUp);
+        // The parts' chances come from the divider, so a fight's course hangs on every cycle
+        // before it: the divider starts each fight at 1, whatever the set-up took. (Courses from
+        // other starts reach a second part of the leaping pair created over a slot beyond
+        // sAFC1 that still holds another part's state, whose state table it then overruns.)
+        for (int k = 0; k < 3; k++) {
+            gb_write8(m[k], rDIV, 0);
+            gb_tick(m[k], 256);
+        }
         for (; frame < f.max_frames && !f.done(m[RIG_TRANSLATED]); frame++) {
             for (int k = 0; k < 3; k++) {
                 GBContext* g = m[k];

@@ -59,6 +59,9 @@ protected:
         RigTest::SetUp();
         place_fight_tables(&cart);
         place_box_tables(&cart);
+        rig_watch(kClearVars); // the clearing far calls and the drawing call are translated
+        rig_watch(kClearTable);
+        rig_watch(0x3A1C);
         // The tests' handler: appends the part's kind to the list at 0xC001 (count at 0xC000)
         // and leaves a mark in its timer.
         // LD A,[0xC000]; INC A; LD [0xC000],A; LD E,A; LD D,0xC0; LDH A,[hFFD5]; LD [DE],A;

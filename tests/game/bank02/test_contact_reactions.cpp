@@ -7,7 +7,7 @@ namespace {
 
 constexpr u16 kReact = 0x45AA, kPrevSound = 0x45D7, kPrev = 0x45DC, kConsume = 0x45FC, kNextSound = 0x4633,
               kNext = 0x4638, kRestart = 0x463C;
-constexpr u16 kCounted = 0x3A78; // the stub of the far call to 16:731D
+constexpr u16 kCounted = 0x3A78; // the far call to 16:731D
 
 // The object: X 0x0200, Y 0x0100, kind 5 from the list entry at 0xAB1E (origin 0xAB20), active,
 // shape 0x25, mirrored, state 3, behaviour bytes set. Kind k's defaults give shape 0x20 + k.
@@ -60,6 +60,7 @@ protected:
     {
         RigTest::SetUp();
         place_kind_tables(&cart);
+        rig_watch(kCounted); // the far call is translated
     }
 };
 

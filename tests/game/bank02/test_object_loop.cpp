@@ -128,12 +128,40 @@ void one_object(GBContext* m, const Obj& o, u8 counter, u8 last_kind = 0x03)
     rig_poke(m, (u16)(s + kEvents), o.events);
 }
 
+// Back in bank 02, as the far calls return.
+void back_in_bank02(GBContext* c)
+{
+    rig_select_bank(c, 0x02);
+    c->a = 0x02;
+    rig_ret(c);
+}
+void behaviour_ran(GBContext* c)
+{
+    rig_poke(c, sAF09, 1);
+    back_in_bank02(c);
+}
+void drawn(GBContext* c) { back_in_bank02(c); }
+void removed(GBContext* c)
+{
+    for (u16 a = hFFD0; a <= 0xFFEF; a++)
+        rig_poke(c, a, 0);
+    rig_poke(c, sAF26, 0);
+    rig_poke(c, sAF3E, 2);
+    back_in_bank02(c);
+}
+
 class ObjectSlots : public RigTest {
 protected:
     void SetUp() override
     {
         RigTest::SetUp();
         place_box_tables(&cart);
+        // The loop alone: the far calls into bank 16 and the level bank stand in natively (and
+        // are noted): the behaviour reports that it ran (sAF09 = 1), the drawing draws nothing,
+        // the removal clears the record as 16:72D7 does.
+        rig_intercept(kBehaviour16, behaviour_ran);
+        rig_intercept(kDraw, drawn);
+        rig_intercept(kRemove, removed);
     }
     GBContext* run(const Obj& o, u8 counter, u8 last_kind = 0x03)
     {
@@ -260,12 +288,12 @@ TEST_F(ObjectSlots, LeavingTheKeepWindowInYParksOrRemoves)
 
 TEST_F(ObjectSlots, BehaviourClearsTheEventsOnlyWhenItRan)
 {
-    // The table's stand-in of the bank-16 behaviour reports that it ran (sAF09 = 1); this one
+    // The fixture's stand-in of the bank-16 behaviour reports that it ran (sAF09 = 1); this one
     // returns before the kind's behaviour, as 16:4000 does while sA224 is 0xFF.
     for (bool ran : {true, false}) {
         SCOPED_TRACE(ran ? "behaviour ran" : "behaviour returned early");
         if (!ran)
-            rig_stub(&cart, 0, kBehaviour16, {0x3E, 0x02, 0xEA, 0x4E, 0xA2, 0xEA, 0x00, 0x21, 0xC9});
+            rig_intercept(kBehaviour16, back_in_bank02);
         GBContext* m = run({1, 2, 0x0200, 0x0100, 0xAB, 0x21}, 0x10);
         const u16 s = slot_base(1);
         EXPECT_EQ(rig_peek(m, (u16)(s + kEvents)), ran ? 0x00 : 0x21);
@@ -298,7 +326,10 @@ TEST_F(ObjectSlots, EverySlotUpToFifteenRunsInOrder)
 {
     // Active objects in slots 0 and 15 and a free slot between: the behaviour of each runs with
     // sAF28/sAF29 on its status byte; the loop ends after slot 15.
-    rig_stub(&cart, 0, kBehaviour16, {0xFA, 0x29, 0xAF, 0xEA, 0x00, 0xC0, 0xC9}); // LD A,[sAF29]; LD [0xC000],A
+    rig_intercept(kBehaviour16, [](GBContext* c) {
+        rig_poke(c, 0xC000, rig_peek(c, sAF29));
+        back_in_bank02(c);
+    });
     GBContext* m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
         one_object(g, {0, 2, 0x0200, 0x0100}, 0x10);
         one_object(g, {15, 2, 0x0210, 0x0110}, 0x10);

@@ -110,6 +110,7 @@ TEST(SceneEvents, SubModeOneTilePatchFollowsTheLaterChange)
 {
     RigCart cart = rig_game_cart();
     place_pattern(&cart, 0x0E, 0x4500, 0x220);
+    rig_watch(kCopyFrom0E); // translated
     for (u8 later : {0x00, 0x80}) {
         SCOPED_TRACE(later);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -126,6 +127,7 @@ TEST(SceneEvents, SubModeOneTilePatchFollowsTheLaterChange)
         EXPECT_EQ(ctx->rom_bank, 0x0F);
         gb_context_destroy(ctx);
     }
+    rig_clear_hooks();
 }
 
 TEST(SceneEvents, SubModeThree)

@@ -36,6 +36,7 @@ protected:
     {
         rig_clear_hooks();
         rig_watch(kContactHandler);
+        rig_watch(kContactTrampoline); // translated
     }
     void TearDown() override { rig_clear_hooks(); }
 };
