@@ -136,7 +136,7 @@ TEST(Projectiles, WallsFloorsAndBlockSix)
         flight({"block 6 as a wall", 0x008E, 0x0100, 0x01, 0x05, {{cell(0x8E, 0x103), 0x06}}, 0x008E, 0x0100, 0x05, 0,
                 {{sA460, 2}, {sA478, 1}, {sA220, 0xFF}, {sA24E, 0x01}}}),
         flight({"block 6 landed on", 0x008E, 0x0100, 0x01, 0x05, {{cell(0x91, 0x103), 0x06}}, 0x008E, 0x0100, 0x05, 0,
-                {{sA460, 2}, {sA478, 1}, {sA220, 0xFF}, {RIG_WORD | hFFB7, 0x0091}, {RIG_WORD | hFFB9, 0x0103}}}),
+                {{sA460, 2}, {sA478, 1}, {sA220, 0xFF}}}),
         flight({"block 6 passed while rising", 0x0081, 0x0100, 0x01, 0x12, {{cell(0x7E, 0x103), 0x06}}, 0x007E,
                 0x0103, 0x11, 1, {{sA478, 0}}}),
     });
@@ -146,8 +146,14 @@ TEST(Projectiles, WallsFloorsAndBlockSix)
 TEST(Projectiles, BlockSixBumpAndThePass)
 {
     RigCart cart = arc_cart();
-    // The bump record's far jump stands in as a stub that notes B.
-    rig_stub(&cart, 0, kBumpRecord, {0x78, 0xEA, 0x01, 0xC0, 0xC9}); // LD A,B; LD [0xC001],A; RET
+    // The bump record's far jump stands aside for an instrument that notes B and the lookup's
+    // point (hFFB7, hFFB9) on arrival.
+    rig_intercept(kBumpRecord, [](GBContext* m) {
+        rig_poke(m, 0xC001, m->b);
+        rig_poke16(m, 0xC002, rig_peek16(m, hFFB7));
+        rig_poke16(m, 0xC004, rig_peek16(m, hFFB9));
+        rig_ret(m);
+    });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         map({{cell(0x8E, 0x103), 0x06}})(m);
         rig_set(m, {kRec0, 1});
@@ -160,12 +166,15 @@ TEST(Projectiles, BlockSixBumpAndThePass)
         rig_set(m, {kRec1 + 5, 0xFF});
     }, kMoveAll);
     EXPECT_EQ(rig_peek(ctx, 0xC001), 1) << "kind 1";
+    EXPECT_EQ(rig_peek16(ctx, 0xC002), 0x008E) << "the point's Y";
+    EXPECT_EQ(rig_peek16(ctx, 0xC004), 0x0103) << "the point's X";
     EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kBumpRecord});
     EXPECT_EQ(rig_peek(ctx, kRec0), 0);
     EXPECT_EQ(rig_peek(ctx, kRec1), 1);
     EXPECT_EQ(rig_peek16(ctx, kRec1 + 1), 0x0053);
     EXPECT_EQ(rig_peek16(ctx, kRec1 + 3), 0x01FD);
     gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 // ---- drawing and hits ---------------------------------------------------------------------------------

@@ -77,6 +77,7 @@ TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
         tiles[i] = (u8)(i * 7 + 3);
     rig_table(&cart, 0x1A, 0x4656, tiles);
     rig_watch(kLcdOff);
+    rig_watch(kClearSprites); // translated
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         for (const RigVal& v : after_save(0x03, 1))
             rig_set(m, v);
