@@ -103,7 +103,6 @@ struct FightSpec {
     std::function<bool(const GBContext*)> done = nullptr;
     u16 hit_states = 0xFFFF; // slot 0 is hit only in these states (bit n: state n; 0xFFFF: any)
     bool stomps = false;     // stomp what can be stomped (2 hit points a stomp)
-    u8 spare_while = 0;      // slot 0 is not hit while a part of this kind is in the pass
 };
 
 class Fights : public BossKinds {
@@ -239,10 +238,7 @@ protected:
                 // The hits: a projectile on a part open to them, else (or by choice) a stomp on a
                 // stompable one.
                 if (frame % f.period == 0 && hits[k] < f.max_hits) {
-                    bool spare = false;
-                    for (int n = 1; f.spare_while && n <= rig_peek(g, sAFC1) && n < 16; n++)
-                        spare |= rig_peek(g, (u16)(slot_base(n) + kKind)) == f.spare_while;
-                    for (int n = spare ? 1 : 0; n <= rig_peek(g, sAFC1) && n < 16; n++) {
+                    for (int n = 0; n <= rig_peek(g, sAFC1) && n < 16; n++) {
                         const u16 s = slot_base(n);
                         const u8 cls = rig_peek(g, (u16)(s + kClass));
                         if (!rig_peek(g, (u16)(s + kKind)) || !(cls & 0x05) || (cls & 0x40) == 0)
@@ -334,11 +330,6 @@ TEST_F(Fights, SideSwitcherWithItsPlatformsToTheLeapingPair)
     FightSpec f{1, {{0x02, 0x70, 0x98}, {0x0B, 0x84, 0x28}, {0x0C, 0x74, 0x58}, {0x0B, 0x84, 0x88}}};
     f.period = 8;
     f.stomps = true;
-    // The boss falls only once its thrown object has gone. Beaten while the object waits landed,
-    // it would leave the object in the highest slot, dropped from the pass but not cleared, and
-    // the second of the leaping pair, created into that slot, would start in the object's state 4,
-    // past the end of its state table (the game clears nothing there).
-    f.spare_while = 0x09;
     f.done = level_cleared;
     int frames = 0;
     GBContext* m = fight(f, &frames);
