@@ -472,7 +472,7 @@ TEST(SyntheticLevel, SingleSteppedAndInterpretedEndAlike)
     EXPECT_EQ(rig_peek(run, hFF9B), 4);
     for (GBContext* other : {single, reference}) {
         for (u32 a = 0xA000; a < 0xE000; a++) {
-            if (a < 0xA8E0 || a > 0xA8FF) { // the stack holds the interrupted pc
+            if (a < 0xA8C0 || a > 0xA8FF) { // the stack holds the interrupted pc and the calls under it
                 ASSERT_EQ(rig_peek(run, (u16)a), rig_peek(other, (u16)a)) << std::hex << a;
             }
         }
