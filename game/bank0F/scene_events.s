@@ -32,7 +32,7 @@
     ld a, $25
     ld [sA840], a
 .assert $51A9
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA84A]
     set 0, a
     ld [sA84A], a
@@ -49,7 +49,7 @@
     ld a, $27
     ld [sA840], a
 .assert $51C0
-    call $6EA4
+    call func_0f_6ea4
     ld a, $FF
     ld [sA224], a
     ret
@@ -92,11 +92,11 @@
     jr nz, .not_2c
     ld a, $1F
     ld [sA7D2], a
-    call $3F8E
+    call func_3f8e
     ld a, $2C
     ld [sA840], a
 .assert $52C1
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA84F]
     bit 0, a
     ret nz
@@ -113,10 +113,10 @@
     ret nz
     ld a, $27
     ld [sA7D5], a
-    call $3F8E
+    call func_3f8e
     ld a, $2F
     ld [sA840], a
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA850]
     bit 0, a
     ret nz
@@ -138,7 +138,7 @@
 .step:
     ld [sA7D2], a
     push af
-    call $3F8E
+    call func_3f8e
     pop af
     inc a
     cp $27
@@ -165,7 +165,7 @@
 .step:
     ld [sA7D5], a
     push af
-    call $3F8E
+    call func_3f8e
     pop af
     inc a
     cp $2F
@@ -194,7 +194,7 @@
     ld a, $6B
     ld [sA840], a
 .assert $5423
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA853]
     bit 0, a
     jr z, .first
@@ -224,7 +224,7 @@
     ld a, $6C
     ld [sA840], a
 .assert $544E
-    call $6EA4
+    call func_0f_6ea4
     ld hl, sA86B
     set 7, [hl]
     ld hl, sA224
@@ -246,7 +246,7 @@
 .step:
     ld [sA7D2], a
     push af
-    call $3F8E
+    call func_3f8e
     pop af
     inc a
     cp $1F
@@ -271,7 +271,7 @@
     ld a, $43
     ld [sA840], a
 .assert $5547
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA858]
     ld b, a
     bit 0, a
@@ -286,7 +286,7 @@
     ld a, b
     set 0, a
     ld [sA858], a
-    call $3F8E
+    call func_3f8e
     ret
 .assert $556B
 .endbody
@@ -300,7 +300,7 @@
     ld a, $45
     ld [sA840], a
 .assert $5576
-    call $6EA4
+    call func_0f_6ea4
     ld a, $FF
     ld [sA224], a
     ld a, [sA871]
@@ -308,7 +308,7 @@
     ret z
     ld a, $39
     ld [sA7D2], a
-    call $3F8E
+    call func_3f8e
     ret
 .assert $558D
 .endbody
@@ -324,12 +324,12 @@
     ret z
     ld a, $38
     ld [sA7D2], a
-    call $3F8E
+    call func_3f8e
     ld a, $33
     ld [sA7D2], a
     ld a, $34
     ld [sA7D5], a
-    call $3F8E
+    call func_3f8e
     ld a, $70
     ld [sA6CC], a
     ld a, $03
@@ -343,7 +343,7 @@
     ret z
     ld a, $39
     ld [sA7D2], a
-    call $3F8E
+    call func_3f8e
     ret
 .assert $55D0
 .endbody

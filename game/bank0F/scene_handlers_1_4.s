@@ -149,12 +149,13 @@
     ld a, $FF
     ld [sA7D2], a
 .assert $59CE
-    call $3F8E
+    call func_3f8e
+.assert $59D1
     jr .second
 .grow_first:
     ld [sA7D2], a
 .assert $59D6
-    call $3F8E
+    call func_3f8e
 .assert $59D9
     ld a, $06
     ld [sA460], a
@@ -177,18 +178,19 @@
     ld a, $FF
     ld [sA7D5], a
 .assert $5A02
-    call $3F8E
+    call func_3f8e
+.assert $5A05
     jr .draw
 .grow_second:
     ld [sA7D5], a
 .assert $5A0A
-    call $3F8E
+    call func_3f8e
 .assert $5A0D
     ld a, $06
     ld [sA460], a
 .assert $5A12
 .draw:
-    call $6277
+    call func_0f_6277
 .assert $5A15
     ret
 .endbody
@@ -307,7 +309,7 @@
 .assert $5AD8
     call func_0f_5b00   ; records 4-8, then the block run
 .assert $5ADB
-    call $6277
+    call func_0f_6277
 .assert $5ADE
     ret
 .endbody
@@ -383,7 +385,7 @@
     ld [sA7D2], a
 .redraw:
 .assert $5B3C
-    call $3F8E
+    call func_3f8e
 .assert $5B3F
     ret
 .endbody
@@ -539,7 +541,7 @@
 .assert $5C3D
     call func_0f_5c62
 .assert $5C40
-    call $6277
+    call func_0f_6277
 .assert $5C43
     ; Record 9 climbs a picture every eight frames up to 0x7B, with a sound at each step.
     ld a, [sA69A]

@@ -91,7 +91,7 @@
     ld a, $34
     ld [sA7D5], a
 .assert $5D08
-    call $3F8E
+    call func_3f8e
 .assert $5D0B
     ld a, $24
     ld hl, $7BF8
@@ -179,9 +179,9 @@
     ld [sA6B8], a
 .digits:
 .assert $5DBC
-    call $64EB
+    call func_0f_64eb
 .assert $5DBF
-    call $6277
+    call func_0f_6277
 .assert $5DC2
     ret
 .endbody
@@ -282,7 +282,7 @@
     add $35
     ld [sA7D2], a
 .assert $5E4B
-    call $3F8E
+    call func_3f8e
 .assert $5E4E
     ; The flyer (record 9) crosses the screen a step every fourth frame, turning at 0xC0 going
     ; left and at 0xB0 going right, each time at the other height.
@@ -347,7 +347,7 @@
     ld [sA460], a
 .draw:
 .assert $5EC3
-    call $6277
+    call func_0f_6277
 .assert $5EC6
     ret
 .endbody

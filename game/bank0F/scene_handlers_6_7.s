@@ -78,7 +78,7 @@
     ld a, [hl]
     ld [sA6C1], a
 .assert $5F47
-    call $6277
+    call func_0f_6277
 .assert $5F4A
     ; Every sixteenth frame the tile blocks: two from tables (one entry per 32 frames), and two
     ; that grow a step while their progress bits allow.
@@ -125,7 +125,7 @@
     inc [hl]
 .redraw:
 .assert $5F9C
-    call $3F8E
+    call func_3f8e
 .assert $5F9F
     ret
 .endbody
@@ -249,32 +249,32 @@
     cp $01
     jr nz, .not_left
 .assert $60A4
-    call $60CB
+    call func_0f_60cb
 .assert $60A7
     jr .draw
 .not_left:
     cp $02
     jr nz, .not_right
-    call $60FD
+    call func_0f_60fd
 .assert $60B0
     jr .draw
 .not_right:
     cp $03
     jr nz, .not_up
-    call $612F
+    call func_0f_612f
 .assert $60B9
     jr .draw
 .not_up:
     cp $04
     jr nz, .idle
-    call $6147
+    call func_0f_6147
 .assert $60C2
     jr .draw
 .idle:
-    call $615F
+    call func_0f_615f
 .assert $60C7
 .draw:
-    call $6277
+    call func_0f_6277
 .assert $60CA
     ret
 .endbody

@@ -13,27 +13,27 @@
 ; The sub-mode-2 scene.
 .body $50FF, $5133
 .entry func_0f_50ff
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $5102
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $5107
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $510A
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $5110
     ld a, $0E
     ld bc, $1600
     ld hl, $5A00
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $511E
     ld a, $0E
     ld bc, $0400
     ld hl, $7240
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $512C
     ld a, $26
     ld hl, $7BDF
@@ -46,27 +46,27 @@
 ; The sub-mode-1 scene.
 .body $5208, $523C
 .entry func_0f_5208
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $520B
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $5210
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $5213
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $5219
     ld a, $0E
     ld bc, $1600
     ld hl, $4200
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $5227
     ld a, $0E
     ld bc, $0400
     ld hl, $7000
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $5235
     ld a, $26
     ld hl, $7A77
@@ -79,25 +79,25 @@
 ; The sub-mode-3 scene: its small tiles are its own, in both colour variants.
 .body $5371, $53A5
 .entry func_0f_5371
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $5374
     ld a, $0D
     ld bc, $0200
     ld hl, $4000
     ld de, $8000       ; its own small tiles, whatever the colour variant
-    call $2BFB
+    call func_2bfb
 .assert $5382
     ld a, $0D
     ld bc, $1600
     ld hl, $5A00
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $5390
     ld a, $0E
     ld bc, $0400
     ld hl, $76C0
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $539E
     ld a, $26
     ld hl, $7969
@@ -111,27 +111,27 @@
 ; (0x9BFF is left as it is).
 .body $549F, $54DE
 .entry func_0f_549f
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $54A2
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $54A7
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $54AA
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $54B0
     ld a, $10
     ld bc, $1600
     ld hl, $4200
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $54BE
     ld a, $0E
     ld bc, $0240
     ld hl, $7480
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $54CC
     ld hl, $9B00
     ld a, $7E
@@ -152,27 +152,27 @@
 ; The sub-mode-5 scene.
 .body $561F, $5653
 .entry func_0f_561f
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $5622
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $5627
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $562A
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $5630
     ld a, $0E
     ld bc, $1600
     ld hl, $5A00
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $563E
     ld a, $0E
     ld bc, $0400
     ld hl, $7900
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $564C
     ld a, $26
     ld hl, $7B2B
@@ -186,27 +186,27 @@
 ; palettes in bank 0x26.
 .body $56EB, $571F
 .entry func_0f_56eb
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $56EE
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $56F3
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $56F6
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $56FC
     ld a, $11
     ld bc, $1600
     ld hl, $5A00
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $570A
     ld a, $0E
     ld bc, $0400
     ld hl, $7D80
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $5718
     ld a, $29
     ld hl, $6829
@@ -219,27 +219,27 @@
 ; The sub-mode-6 scene.
 .body $579A, $57D1
 .entry func_0f_579a
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $579D
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $57A2
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $57A5
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $57AB
     ld a, $11
     ld bc, $1600
     ld hl, $4200
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $57B9
     ld a, $0E
     ld bc, $0400
     ld hl, $7B40
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $57C7
     ld a, $26
     ld hl, $7A1D
@@ -252,27 +252,27 @@
 ; The sub-mode-8 scene.
 .body $5880, $58B4
 .entry func_0f_5880
-    call func_0348       ; LCD off
+    call func_0348      ; LCD off
 .assert $5883
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $5888
-    call $7909          ; A = 0x24, HL = the shared tiles of the colour variant
+    call func_0f_7909   ; A = 0x24, HL = the shared tiles of the colour variant
 .assert $588B
     ld de, $8000
-    call $2BFB
+    call func_2bfb
 .assert $5891
     ld a, $0E
     ld bc, $1600
     ld hl, $4200
     ld de, $8200
-    call $2BFB
+    call func_2bfb
 .assert $589F
     ld a, $10
     ld bc, $0400
     ld hl, $7000
     ld de, $9800
-    call $2BFB
+    call func_2bfb
 .assert $58AD
     ld a, $26
     ld hl, $7AD1

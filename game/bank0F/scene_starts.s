@@ -20,7 +20,7 @@
     call func_3e46      ; sprite buffer cleared
 .assert $513F
     ld de, $65BA
-    call $62A2
+    call func_0f_62a2
 .assert $5145
     ld a, [sA84D]
     bit 7, a
@@ -32,7 +32,7 @@
     ld de, sA6C3
     ld b, $05
     call func_0f_5b00   ; records 4-8 show the five progress bits
-    call $6277
+    call func_0f_6277
 .assert $515F
     call func_0f_51c9
     call func_0f_518e
@@ -50,7 +50,7 @@
     ld [sA783], a
     ld a, $10
     ld [sA468], a
-    call $2AAA          ; the song starts at once
+    call func_2aaa      ; the song starts at once
     ret
 .assert $518E
 .endbody
@@ -62,7 +62,7 @@
     ld [sA68B], a
     call func_3e46
     ld de, $65DE
-    call $62A2
+    call func_0f_62a2
 .assert $524E
     ld a, [sA851]
     bit 7, a
@@ -77,7 +77,7 @@
     ld de, sA6C0
     ld b, $04
     call func_0f_5b00   ; records 3-6
-    call $6277
+    call func_0f_6277
 .assert $5271
     xor a
     ld [sA6A8], a
@@ -95,7 +95,7 @@
     ld [sA69A], a
     ld a, $1E
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
     ret
 .assert $529F
 .endbody
@@ -109,7 +109,7 @@
     ld [sA68B], a
     call func_3e46
     ld de, $662C
-    call $62A2
+    call func_0f_62a2
 .assert $53BC
     call func_0f_545d
     call func_0f_5409
@@ -127,7 +127,7 @@
     ld de, sA6B7
     ld b, $01
     call func_0f_5b00   ; record 0
-    call $6277
+    call func_0f_6277
 .assert $53EB
     ld a, $C3
     ld [rLCDC], a
@@ -139,7 +139,7 @@
     ld [sA783], a
     ld a, $05
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
     ret
 .assert $5409
 .endbody
@@ -151,7 +151,7 @@
     ld [sA68B], a
     call func_3e46
     ld de, $65FF
-    call $62A2
+    call func_0f_62a2
 .assert $54F0
     call func_0f_558d
     call func_0f_5533
@@ -164,7 +164,7 @@
     ld de, sA6D5
     ld b, $01
     call func_0f_5b00   ; record 10
-    call $6277
+    call func_0f_6277
 .assert $5512
     ld a, $C3
     ld [rLCDC], a
@@ -177,7 +177,7 @@
     ld [sA7BD], a
     ld a, $1C
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
     ret
 .assert $5533
 .endbody
@@ -192,7 +192,7 @@ scene_start_5:
     ld [sA68B], a
     call func_3e46
     ld de, $6680
-    call $62A2
+    call func_0f_62a2
 .assert $5665
     call func_0f_56b7
     call func_0f_569c
@@ -200,7 +200,7 @@ scene_start_5:
     ld de, sA6C3
     ld b, $03
     call func_0f_5b00   ; records 4-6
-    call $6277
+    call func_0f_6277
 .assert $5679
     ld a, $C3
     ld [rLCDC], a
@@ -214,7 +214,7 @@ scene_start_5:
     ld [sA6A7], a       ; the flyer starts at X 0xA0
     ld a, $12
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
     ret
 .assert $569C
 .endbody
@@ -231,7 +231,7 @@ scene_start_5:
     ld a, $39
     ld [sA280], a
     ld de, $66AA
-    call $62A2
+    call func_0f_62a2
 .assert $573B
     ld a, $C3
     ld [rLCDC], a
@@ -246,7 +246,7 @@ scene_start_5:
     ld [sA78B], a
     ld a, $0E
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
     ret
 .assert $5760
 .endbody
@@ -259,7 +259,7 @@ scene_start_6:
     ld [sA68B], a
     call func_3e46
     ld de, $664D
-    call $62A2
+    call func_0f_62a2
 .assert $57E0
     ld a, $4A
     ld [sA6C4], a
@@ -292,12 +292,12 @@ scene_start_6:
 .block_3:
     ld a, b
     ld [sA7DB], a
-    call $3F8E
+    call func_3f8e
     ld hl, sA862
     ld de, sA6CC
     ld b, $04
     call func_0f_5b00   ; records 7-10
-    call $6277
+    call func_0f_6277
 .assert $582A
     ld a, $C3
     ld [rLCDC], a
@@ -309,7 +309,7 @@ scene_start_6:
     ld [sA783], a
     ld a, $1B
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
     ret
 .assert $5848
 .endbody
@@ -322,7 +322,7 @@ scene_start_6:
     ld [sA68B], a
     call func_3e46
     ld de, $66BC
-    call $62A2
+    call func_0f_62a2
 .assert $58C6
     ld a, $C3
     ld [rLCDC], a
@@ -332,9 +332,9 @@ scene_start_6:
     ld [sA7AA], a
     ld a, $0D
     ld [sA468], a
-    call $2AAA
+    call func_2aaa
 .assert $58DD
-    call $6EA4
+    call func_0f_6ea4
     ld a, $E4
     ld [sA27E], a
     ret

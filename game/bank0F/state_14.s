@@ -14,7 +14,7 @@
 .entry func_0f_6f2b
     ld a, $E4           ; the palette routine does not use it
 .assert $6F2D
-    call $7873          ; white palettes, colour request 7
+    call func_0f_7873   ; white palettes, colour request 7
     ld a, $D0
     ld [sA27F], a
     ld a, $39
@@ -92,16 +92,16 @@
     ; the position, then the overview's sub-mode until a scene screen says otherwise.
 .assert $6FB2
 .record:
-    call $6EF0
+    call func_0f_6ef0
     ld a, $0D           ; the tile set's routine sets the bank
     ld bc, $0200
 .assert $6FBA
-    call $7909
+    call func_0f_7909
     ld de, $8000
     di
-    call $2BFB
+    call func_2bfb
 .assert $6FC4
-    call $6EA4
+    call func_0f_6ea4
     ld a, $08
     ld [sA844], a
     xor a
@@ -149,7 +149,7 @@
     ld a, $3F
     ld [sA840], a
 .assert $701F
-    call $6EA4
+    call func_0f_6ea4
     jr .load_4
 .position_0:
     ld a, [sA840]
@@ -163,17 +163,17 @@
     ld a, $14
     ld [sA840], a
 .assert $703A
-    call $6EA4
+    call func_0f_6ea4
 
 .assert $703D
 .overview:
-    call $7156
+    call func_0f_7156
 .assert $7040
-    call $2934
+    call func_2934
     ld a, $0C
     ld [hFF9B], a       ; three-byte store: the fade-in call lands at 0x7048
 .assert $7048
-    call $6A9A
+    call func_0f_6a9a
 .assert $704B
     ei
     ret
@@ -249,7 +249,7 @@
     ld a, $5C
     ld [sA840], a
 .assert $70B4
-    call $6EA4
+    call func_0f_6ea4
 .assert $70B7
 .load_7:
     call func_0f_56eb
@@ -265,7 +265,7 @@
     jr nz, .not_66
     ld a, $68
     ld [sA840], a
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA224]
     and a
     jp nz, .overview
@@ -295,7 +295,7 @@
     jp nz, .not_78
     ld a, $2E
     ld [sA840], a
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA224]
     and a
     jr nz, .load_1_from_78
@@ -310,7 +310,7 @@
     jp nz, .unplaced
     ld a, $31
     ld [sA840], a
-    call $6EA4
+    call func_0f_6ea4
     ld a, [sA224]
     and a
     jp nz, .load_1
@@ -322,7 +322,7 @@
     ; the step-skip pattern.
 .assert $7142
 .unplaced:
-    call $7156
+    call func_0f_7156
     jr .save
 
 .assert $7147
@@ -332,7 +332,7 @@
 .save:
     ei
 .assert $714D
-    call $2934
+    call func_2934
     ld a, $0C
     ld [hFF9B], a       ; three-byte store, as above
 .assert $7155

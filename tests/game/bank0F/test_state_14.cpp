@@ -150,6 +150,8 @@ TEST(StateBack, PositionsBetweenTheScenesAndAbove)
          then(kBack, {kPositionRecord, kLoader[1], kSave}), 0x92, {{sA86E, 0x00}}},
         {"0x7A moves on to 0x31 and marks it", kState14, 0x7A, 0, 0, 0x31, 1,
          then(kBack, {kPositionRecord, kLoader[1], kSave}), 0x92, {{sA86F, 0x80}}},
+        {"0x7A entered from the overview: no mark", kState14, 0x7A, 0xFF, 0, 0x31, 1,
+         then(kBack, {kPositionRecord, kLoader[1], kSave}), 0x92, {{sA86F, 0x00}}},
         // No screen of their own: the overview without its fade-in, the pattern left alone.
         {"0x79", kState14, 0x79, 0, 0, 0x79, 0, then(kBack, {kOverviewSetUp, kSave}), 0x00},
         {"0x7B", kState14, 0x7B, 0, 0, 0x7B, 0, then(kBack, {kOverviewSetUp, kSave}), 0x00},
