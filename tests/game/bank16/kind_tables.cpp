@@ -28,3 +28,15 @@ RigCart kinds_cart()
         rig_table(&cart, kObjectBank, t.at, object_words(t.states));
     return cart;
 }
+
+std::vector<RigVal> kind_object(std::vector<RigVal> more)
+{
+    std::vector<RigVal> set = in_bank16({{hFFD0, 0x01},
+                                         {hFFD1, 0x50},
+                                         {hFFD3, 0x01},
+                                         {hFFD4, 0x80},
+                                         {RIG_WORD | sAF30, 0x0300},
+                                         {RIG_WORD | sAF32, 0x0100}});
+    set.insert(set.end(), more.begin(), more.end());
+    return set;
+}

@@ -10,16 +10,9 @@ constexpr u16 kPopDown = 0x44CB, kPopUp = 0x44E0, kShooter = 0x4541;
 // to the +X side and above.
 std::vector<RigVal> object(std::vector<RigVal> more)
 {
-    std::vector<RigVal> set = in_bank16({{hFFD0, 0x01},
-                                         {hFFD1, 0x50},
-                                         {hFFD3, 0x01},
-                                         {hFFD4, 0x80},
-                                         {RIG_WORD | sAF30, 0x0300},
-                                         {RIG_WORD | sAF32, 0x0100},
-                                         {hFFD6, 0xAB},
-                                         {hFFD7, 0x10}});
+    std::vector<RigVal> set = {{hFFD6, 0xAB}, {hFFD7, 0x10}};
     set.insert(set.end(), more.begin(), more.end());
-    return set;
+    return kind_object(set);
 }
 
 RigSetup flat()

@@ -5,17 +5,7 @@ namespace {
 
 constexpr u16 kEmerging = 0x49A6, kPatrolling = 0x4A6F, kDasher = 0x4B43;
 
-std::vector<RigVal> object(std::vector<RigVal> more)
-{
-    std::vector<RigVal> set = in_bank16({{hFFD0, 0x01},
-                                         {hFFD1, 0x50},
-                                         {hFFD3, 0x01},
-                                         {hFFD4, 0x80},
-                                         {RIG_WORD | sAF30, 0x0300},
-                                         {RIG_WORD | sAF32, 0x0100}});
-    set.insert(set.end(), more.begin(), more.end());
-    return set;
-}
+std::vector<RigVal> object(std::vector<RigVal> more) { return kind_object(more); }
 
 // Ground from row 8 (none when `ground` is false) and a wall `offset` pixels beside the object
 // after its step to that side (0: none).

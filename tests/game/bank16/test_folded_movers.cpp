@@ -5,17 +5,7 @@ namespace {
 
 constexpr u16 kTurnRound = 0x5D2D, kSwapState = 0x5D33, kLunger = 0x4848;
 
-std::vector<RigVal> object(std::vector<RigVal> more)
-{
-    std::vector<RigVal> set = in_bank16({{hFFD0, 0x01},
-                                         {hFFD1, 0x50},
-                                         {hFFD3, 0x01},
-                                         {hFFD4, 0x80},
-                                         {RIG_WORD | sAF30, 0x0300},
-                                         {RIG_WORD | sAF32, 0x0100}});
-    set.insert(set.end(), more.begin(), more.end());
-    return set;
-}
+std::vector<RigVal> object(std::vector<RigVal> more) { return kind_object(more); }
 
 RigSetup terrain(bool ground = true, int wall_side = 0)
 {

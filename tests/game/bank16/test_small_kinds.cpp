@@ -5,17 +5,7 @@
 namespace {
 
 // An object at X 0x0150, Y 0x0180 on ground from block row 8; the player far to the +X side.
-std::vector<RigVal> object(std::vector<RigVal> more)
-{
-    std::vector<RigVal> set = in_bank16({{hFFD0, 0x01},
-                                         {hFFD1, 0x50},
-                                         {hFFD3, 0x01},
-                                         {hFFD4, 0x80},
-                                         {RIG_WORD | sAF30, 0x0300},
-                                         {RIG_WORD | sAF32, 0x0100}});
-    set.insert(set.end(), more.begin(), more.end());
-    return set;
-}
+std::vector<RigVal> object(std::vector<RigVal> more) { return kind_object(more); }
 
 RigSetup terrain(bool ground = true, int wall_side = 0)
 {
