@@ -23,10 +23,10 @@
     ld a, [hl]
     and $F7             ; only objects whose contact byte is 0x00 or 0x08
     jr nz, .next
-    call $2EDD      ; the overlap test; HL stays inside the slot
+    call func_2edd  ; the overlap test; HL stays inside the slot
     ld a, [sA246]
     and a
-    call nz, $2DC6  ; the response to the contact
+    call nz, func_2dc6 ; the response to the contact
 .next:
     pop hl
     ld bc, $0020

@@ -35,6 +35,7 @@
     ld [MBC_BANK], a
     ld hl, $62E6
     call $509B
+.assert $3F84
     ld a, $0F
     ld [sA24E], a
     ld [MBC_BANK], a
@@ -51,6 +52,7 @@
     ld [sA24E], a
     ld [MBC_BANK], a
     call $5147
+.assert $3F9A
     ld a, $0F
     ld [sA24E], a
     ld [MBC_BANK], a

@@ -157,6 +157,17 @@ TEST(EventScript, Commands)
     }
 }
 
+// The script number is doubled in 16 bits: script 0x90's entry lies 0x120 bytes into the table, not
+// at script 0x10's.
+TEST(EventScript, HighScriptNumber)
+{
+    RigHooks hooks;
+    RigCart cart = rig_game_cart();
+    place_script(&cart, 0x90, 0x5000, {0x83, 0xFF});
+    place_script(&cart, 0x10, 0x5100, {0x84, 0xFF});
+    run_scripts(cart, {{"script 0x90", {}, {{sA28E, 0x90}}, {{sA2E0, 0xF3}, {RIG_HL, 0x5002}}, 2}});
+}
+
 // 0x4n: the screen move (nothing to draw while sA20E selects no edge), then sA24A = 1, which the
 // end step hands to sA249; the next call without a script sets it back to 0.
 TEST(EventScript, ScreenMoveFlagLastsOnePass)

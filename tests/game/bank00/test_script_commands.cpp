@@ -113,20 +113,82 @@ TEST(ScriptCopies, FirstChunkIsTheRemainder)
     gb_context_destroy(m);
 }
 
+// The handlers called on their own (the command in work RAM): HL past the command, A = 0, the
+// command's bank recorded in the shadow and mapped (for 0xBn by the VBlank handler's restore).
+TEST(ScriptCopies, HandlersLeaveTheCopyBank)
+{
+    RigHooks hooks;
+    RigCart cart = rig_game_cart();
+    rig_table(&cart, 0x0E, 0x5000, pattern(0x400, 0x11));
+    struct Handler {
+        const char* name;
+        u16 entry;
+        std::vector<u8> command;
+        u16 to, count;
+    };
+    const Handler handlers[] = {
+        {"0xB3", 0x2202, {0xB3, 0x0E, 0x00, 0x50}, 0x8B00, 0x400},
+        {"0x01", 0x226D, {0x01, 0x0E, 0x00, 0x50, 0x40, 0x88, 0x80, 0x00}, 0x8840, 0x80},
+    };
+    std::vector<RigCase> cases;
+    for (const Handler& k : handlers) {
+        RigCase c{k.name, k.entry, {{RIG_ROM_BANK, 0x05}, {RIG_HL, 0xC300}, {RIG_WORD | sA808, 0}},
+                  {{RIG_HL, (u16)(0xC300 + k.command.size())}, {RIG_A, 0}, {sA24E, 0x0E}, {RIG_ROM_BANK, 0x0E},
+                   {sA265, 0x0E}, {sA248, 0}, {RIG_WORD | hFFB5, 0}, {RIG_WORD | hFFB3, (u16)(k.to + k.count)}}};
+        c.setup = [k](GBContext* m) {
+            frames_pass(m);
+            for (size_t i = 0; i < k.command.size(); i++)
+                rig_poke(m, (u16)(0xC300 + i), k.command[i]);
+        };
+        c.halts = true;
+        cases.push_back(c);
+    }
+    rig_run_cases(cart, cases);
+}
+
+// With sA28C set, every frame of the wait also draws the sprites, runs the objects and clears the
+// stale sprite entries, in this order, with bank 01 mapped for the clearing.
+TEST(ScriptCopies, WaitRunsTheObjectsWhenAsked)
+{
+    RigHooks hooks;
+    RigCart cart = rig_game_cart();
+    place_script(&cart, 1, 0x6000, {0xB1, 0x0E, 0x00, 0x50, 0xFF});
+    // The objects' frame maps bank 02, as the real one does.
+    rig_intercept(0x0652, [](GBContext* m) {
+        rig_select_bank(m, 0x02);
+        rig_ret(m);
+    });
+    rig_intercept(0x530D, rig_stub_ret_fn);
+    rig_intercept(0x52E7, rig_stub_ret_fn);
+    RigCase c{"sA28C set", kInterpreter, {{sA28E, 1}, {sA28C, 1}, {hFF97, 0}},
+              {{hFF97, 1 + 24 + 1}, {sA248, 0}, {RIG_ROM_BANK, 0x05}}};
+    c.setup = frames_pass;
+    c.halts = true;
+    c.check = [](GBContext* m) {
+        std::vector<RigCall> want = {{0x52E7, 0x01}};
+        for (int i = 0; i < 24; i++)
+            want.insert(want.end(), {{0x530D, 0x01}, {0x0652, 0x01}, {0x52E7, 0x01}});
+        EXPECT_EQ(rig_calls(m), want);
+    };
+    rig_run_cases(cart, {c});
+}
+
 // ---- command 0x40 -----------------------------------------------------------------------------------
 
 // Where each strip was queued from: noted by an instrument at the strip routines (which then
-// return as they would), one record of eight bytes per strip in work RAM.
+// return as they would), one record of sixteen bytes per strip in work RAM.
 constexpr u16 kLog = 0xC400;
 void note_strip(GBContext* m)
 {
     const u8 n = rig_peek(m, 0xC3FF);
-    const u16 at = (u16)(kLog + 8 * n);
+    const u16 at = (u16)(kLog + 16 * n);
     rig_poke16(m, at, rig_peek16(m, hFFCC));
     rig_poke16(m, (u16)(at + 2), rig_peek16(m, hFFCE));
     rig_poke(m, (u16)(at + 4), rig_peek(m, hFF97));
     rig_poke(m, (u16)(at + 5), (u8)m->rom_bank);
     rig_poke16(m, (u16)(at + 6), rig_peek16(m, hFFAF));
+    rig_poke(m, (u16)(at + 8), rig_peek(m, sA24C));
+    rig_poke(m, (u16)(at + 9), rig_peek(m, sA24E));
     rig_poke(m, 0xC3FF, (u8)(n + 1));
     rig_poke16(m, hFFAF, 0xAA10); // as a strip leaves the pointer
     rig_poke(m, sA24C, 0x00);
@@ -185,12 +247,14 @@ TEST(ScreenMove, StripsBeyondTheEdge)
         };
         c.check = [k](GBContext* m) {
             for (size_t i = 0; i < k.strips.size(); i++) {
-                const u16 at = (u16)(kLog + 8 * i);
+                const u16 at = (u16)(kLog + 16 * i);
                 EXPECT_EQ(rig_peek16(m, at), k.strips[i].y) << i;
                 EXPECT_EQ(rig_peek16(m, (u16)(at + 2)), k.strips[i].x) << i;
                 EXPECT_EQ(rig_peek(m, (u16)(at + 4)), k.strips[i].frame) << i; // one strip a frame
                 EXPECT_EQ(rig_peek(m, (u16)(at + 5)), 0x23) << i;              // the level bank
                 EXPECT_EQ(rig_peek16(m, (u16)(at + 6)), 0xAA00) << i;          // the queue from its start
+                EXPECT_EQ(rig_peek(m, (u16)(at + 8)), 0xFF) << i;              // sA24C raised
+                EXPECT_EQ(rig_peek(m, (u16)(at + 9)), 0x23) << i;              // the shadow names the level bank
             }
             std::vector<u16> routines(k.strips.size(), k.routine);
             EXPECT_EQ(rig_call_addrs(m), routines);
