@@ -55,6 +55,7 @@ TEST(ContactTest, TheAreaByFormAndItsEdges)
         test_case("larger form: and no more", 0x40, 0, player(0x70, 0x50, 1), {{sA246, 0}, {sA244, 0x34}}),
         test_case("small and crouched: 8 rows higher", 0x40, 0, player(0x5F, 0x50, 0, 1), {{sA246, 0xFF}, {sA244, 0x23}}),
         test_case("small and crouched: no lower", 0x40, 0, player(0x60, 0x50, 0, 1), {{sA246, 0}, {sA244, 0x24}}),
+        test_case("larger and crouched: the last row", 0x40, 0, player(0x67, 0x50, 2, 1), {{sA246, 0xFF}, {sA244, 0x2B}}),
         test_case("larger and crouched", 0x40, 0, player(0x68, 0x50, 2, 1), {{sA246, 0}, {sA244, 0x2C}}),
         test_case("item 0x81", 0x81, 0, player(0x50, 0x50), {{sA246, 0xFF}, {sA2A9, 0x81}}),
         test_case("stood on (bit 3) still tested", 0x20, 0x08, player(0x50, 0x50), {{sA246, 0xFF}}),
@@ -118,6 +119,8 @@ TEST(ContactResponse, ItemsPlatformsAndStomps)
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x00FD}}),
         response("stomp under a solid block is pushed back", 0x01, 0x0B, {},
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA2D4, 0xFF}}, 0x00),
+        response("pushed back in a boss fight still bounces", 0x01, 0x0B, {{sA28B, 0xF0}},
+                 {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA201, 0x31}, {sA215, 0xFF}, {sA2DE, 0xFF}}, 0x00),
         response("stomp in a boss fight bounces", 0x41, 0x04, {{sA28B, 0xF0}},
                  {{kEvent, 0x01}, {sA201, 0x31}, {sA215, 0xFF}, {sA2DE, 0xFF}, {sA224, 0}}),
         response("rising fast: no stomp, harm", 0x41, 0x04, {{sA201, 0x18}},
@@ -199,6 +202,12 @@ TEST(BumpedBlock, ObjectsInTheAreaAboveTheBlock)
                   {12, 0x81, 0, 0x68, 0x30, true},
               },
               0xFF);
+    bump_case("other item classes do not report",
+              {
+                  {4, 0x81, 0, 0x68, 0x30, true},
+                  {5, 0xC0, 0, 0x70, 0x38, true},
+              },
+              0x00);
 }
 
 // 0xA247 tells about the last slot tested only.

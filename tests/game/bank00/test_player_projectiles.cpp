@@ -236,6 +236,36 @@ TEST(Projectiles, DrawnInTheBandOfTheScreen)
     rig_clear_hooks();
 }
 
+// The drawing pass takes both records, the second one too, and skips a free record.
+TEST(Projectiles, TheDrawingPassTakesEveryRecordInFlight)
+{
+    rig_watch(kDraw);
+    // A record at (Y 0x0230, X 0x0200 + x): x = 0x40 is on screen at X 0x70, x = 0x90 at 0xC0.
+    auto rec = [](u16 r, u8 state, u8 x) {
+        return std::vector<RigVal>{{r, state}, {RIG_WORD | (r + 1), 0x0230}, {RIG_WORD | (r + 3), (u16)(0x0200 | x)},
+                                   {(u16)(r + 5), 0x01}};
+    };
+    auto pass = [&](const char* name, std::vector<RigVal> r0, std::vector<RigVal> r1, std::vector<RigVal> expect,
+                    int drawn) {
+        std::vector<RigVal> set = {{RIG_WORD | hFFC8, 0x0210}, {RIG_WORD | hFFCA, 0x0120}, {hFF97, 0}};
+        set.insert(set.end(), r0.begin(), r0.end());
+        set.insert(set.end(), r1.begin(), r1.end());
+        RigCase c{name, kDrawAll, set, expect};
+        c.check = [drawn](GBContext* m) { EXPECT_EQ(drawings(m), drawn); };
+        return c;
+    };
+    rig_run_cases(draw_cart(), {
+        pass("both on screen", rec(kRec0, 1, 0x40), rec(kRec1, 1, 0x48), {{kRec0, 1}, {kRec1, 1}, {hFFC5, 0x78}}, 2),
+        pass("the first leaves the screen", rec(kRec0, 1, 0x90), rec(kRec1, 1, 0x40),
+             {{kRec0, 0}, {kRec1, 1}, {hFFC5, 0x70}}, 1),
+        pass("the second leaves the screen", rec(kRec0, 1, 0x40), rec(kRec1, 1, 0x90),
+             {{kRec0, 1}, {kRec1, 0}, {hFFC5, 0xC0}}, 1),
+        pass("a free record is not drawn", rec(kRec0, 0, 0x40), rec(kRec1, 1, 0x48), {{kRec0, 0}, {hFFC5, 0x78}}, 1),
+        pass("nothing in flight", rec(kRec0, 0, 0x40), rec(kRec1, 0, 0x90), {{hFFC5, 0}}, 0),
+    });
+    rig_clear_hooks();
+}
+
 // An object whose box (widened by 6) holds the projectile: one that projectiles hurt (class bit 2)
 // is marked, any other only stops the projectile; the projectile is drawn in the frame it hits.
 TEST(Projectiles, HitsOnObjects)
