@@ -20,7 +20,7 @@
     ldh a, [hFFDF]
     and a
     jr nz, .slide
-    call func_16_73c6       ; away from the player: state 2 when the player is to the -X side
+    call func_16_73c6       ; away from the player: state 2 (to -X) when it is to +X
     ld a, $5F
 .assert $43AF
     ldh [hFFE2], a

@@ -170,4 +170,98 @@ TEST(ObjectPass, ALevelsObjectsPassByPass)
     rig_destroy(ctx);
 }
 
+// The same level on bank 02's own object loop (02:4000) instead of the stand-in: the camera
+// scrolls to +X a pixel a frame, so that the spawner brings the objects in as its edge reaches
+// them, the activation window takes them in, and the loop hands each active one to 16:4000 and
+// the level bank's drawer, with its contact box from bank 02's box table. The level lies one page
+// further on (X 0x100 more) than the stand-in's, where the camera can come from the -X side.
+RigCart engine_level_cart()
+{
+    RigCart cart = level_cart();
+    constexpr u16 kList = 0x6140;
+    rig_table(&cart, 0x03, 0x6037 + 2 * kLevel, object_words({kList}));
+    rig_table(&cart, 0x03, kList,
+              {0x10 | 0x01, 0x20 | 0x05, 0x10, // kind 0x41, X 0x128, Y 0x80
+               0x01, 0x60 | 0x10, 0x10,        // kind 0x03, X 0x180, Y 0x80
+               0xFF});
+    // Every shape's contact box (top, bottom, left, right) is the stand-in's.
+    constexpr u16 kBoxes = 0x4737, kBox = 0x4B40;
+    std::vector<u8> pointers;
+    for (int i = 0; i < 256; i++) {
+        pointers.push_back((u8)kBox);
+        pointers.push_back((u8)(kBox >> 8));
+    }
+    rig_table(&cart, 0x02, kBoxes, pointers);
+    rig_table(&cart, 0x02, kBox, {0xF0, 0x00, 0xF8, 0x08});
+    return cart;
+}
+
+TEST(ObjectPass, OnTheObjectLoopOfBank02)
+{
+    constexpr u16 kCameraFrom = 0x00A8, kCameraTo = 0x0130, kCameraY = 0x0060;
+    Seen seen;
+    int spawned_walker = -1, spawned_slider = -1, active_walker = -1;
+    GBContext* ctx = object_sequence(
+        engine_level_cart(),
+        [](GBContext* m) {
+            object_terrain(m, {0xFF, 0xFF, 8, 8, 8, 8, 8, 8, 8, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+            object_wall(m, 0x01A0, 0x0080);
+            rig_poke(m, sA269, kLevel);
+            rig_poke16(m, hFFC2, 0x00F0); // the player, to the -X side of both
+            rig_poke16(m, hFFC0, 0x0080);
+            rig_poke16(m, hFFC8, kCameraY);
+            rig_poke(m, sA2B0, (u8)(kCameraY - 0x48));
+        },
+        [&](GBContext* m, RigMode mode) {
+            seen = Seen();
+            spawned_walker = spawned_slider = active_walker = -1;
+            call_in(m, 0x03, 0x6BBB, mode);
+            rig_poke(m, sAF24, kCameraFrom >> 8);
+            rig_poke(m, sAF25, (u8)kCameraFrom);
+            u16 camera = kCameraFrom;
+            for (int frame = 0; frame < 600 && seen.removed_at < 0; frame++) {
+                if (camera < kCameraTo)
+                    camera++;
+                rig_poke16(m, hFFCA, camera);
+                rig_poke(m, sA2B1, (u8)(camera - 0x50));
+                rig_poke(m, hFF8D, 0); // the frame wait starts the sprite buffer again
+                call_in(m, 0x02, 0x4000, mode);
+                if (spawned_walker < 0 && rig_peek(m, kWalkerSlot + 8))
+                    spawned_walker = camera;
+                if (spawned_slider < 0 && rig_peek(m, kSliderSlot + 8))
+                    spawned_slider = camera;
+                if (active_walker < 0 && rig_peek(m, kWalkerSlot + 8) == 2)
+                    active_walker = camera;
+                const u16 wx = (u16)(rig_peek(m, kWalkerSlot) << 8 | rig_peek(m, kWalkerSlot + 1));
+                const u8 kind = rig_peek(m, kWalkerSlot + 5), state = rig_peek(m, kWalkerSlot + 0x0F);
+                if (rig_peek(m, kWalkerSlot + 8) == 2 && kind == kWalkerKind) {
+                    seen.walker_min_x = std::min(seen.walker_min_x, wx);
+                    seen.walker_turned |= state == 2 && seen.walker_min_x < 0x0122;
+                } else if (active_walker >= 0 && kind == kFallKind) {
+                    seen.walker_hit = true;
+                    seen.walker_upside_down |= (rig_peek(m, kWalkerSlot + 0x0D) & 0x40) != 0;
+                }
+                seen.slider_bounced |= rig_peek(m, sA460) == 2;
+                rig_poke(m, sA460, 0);
+                if (seen.walker_hit && rig_peek(m, kWalkerSlot + 8) == 0) {
+                    seen.removed_at = frame;
+                    seen.count_when_removed = rig_peek(m, sA28D);
+                }
+            }
+        });
+    EXPECT_EQ(spawned_walker, 0x0128 - 0x70) << "the spawn edge, camera X + 0x70, reached the walker";
+    EXPECT_EQ(spawned_slider, 0x0180 - 0x70);
+    EXPECT_GE(active_walker, 0x0128 - 0x60) << "activated inside camera X +/- 0x60";
+    EXPECT_LE(seen.walker_min_x, 0x0120) << "walked to the ledge";
+    EXPECT_GE(seen.walker_min_x, 0x011F) << "and not over it";
+    EXPECT_TRUE(seen.walker_turned) << "turned at the ledge";
+    EXPECT_TRUE(seen.slider_bounced) << "the block bounced off the wall";
+    EXPECT_TRUE(seen.walker_hit) << "the block knocked the walker over";
+    EXPECT_TRUE(seen.walker_upside_down);
+    EXPECT_GE(seen.removed_at, 0) << "the walker fell off the screen";
+    EXPECT_EQ(seen.count_when_removed, 0x01) << "counted once";
+    EXPECT_EQ(rig_peek(ctx, sAB06 + 2), 2) << "its list entry stays spent";
+    rig_destroy(ctx);
+}
+
 } // namespace
