@@ -1,4 +1,6 @@
 // The emerging walker, the patrolling walker with its poses, and the homing dasher.
+#include <string>
+
 #include "tests/game/bank16/kind_tables.h"
 
 namespace {
@@ -168,6 +170,8 @@ TEST(PatrollingWalker, TheDividerDecides)
                {{hFFDF, 3}, {hFFDD, 0x00}, {hFFD1, 0x50}, {hFFDB, 0x44}, {hFFE2, 0x4D}}, divider(0x3E88)),
             at("the divider at 5: a step", kPatrolling, {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}},
                {{hFFDF, 2}, {hFFD1, 0x51}}, divider(0x0500)),
+            at("the divider at 0x20 (low six bits not 0): a step", kPatrolling,
+               {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}}, {{hFFDF, 2}, {hFFD1, 0x51}}, divider(0x1E88)),
             at("state 1 poses as well", kPatrolling, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x00}},
                {{hFFDF, 4}, {hFFDD, 0x20}, {hFFD1, 0x50}}, divider(0x3E88)),
             at("state 2 done standing walks on", kPatrolling, {{hFFDF, 2}, {hFFEC, 1}, {hFFF0, 0}},
@@ -242,6 +246,60 @@ TEST(HomingDasher, EndOfTheDash)
                                     end("level, the low byte 0x81 is not 1: drifting up", 0x0300, 0x0181, {{hFFE8, 1}}),
                                     end("level, the low byte 1: drifting down", 0x0300, 0x0101, {{hFFE8, 0}}, 0x00),
                                 });
+}
+
+// ---- where the walkers look for walls ----------------------------------------------------------------------
+
+// Each walker asks its own wall probe (offset 7 or 0x0B from X, after its step or, for the hopping
+// lunger, before it). The wall's nearest pixel is put exactly at that distance (met) or one pixel
+// beyond it (not met), so that a probe looking nearer or farther tells.
+TEST(KindWalls, EachWalkerProbesAtItsOwnDistance)
+{
+    struct Row {
+        const char* name;
+        u16 entry;
+        u8 state;
+        int side, step, offset;
+        std::vector<RigVal> set;
+    };
+    const Row rows[] = {
+        {"bouncing walker to -X", 0x464E, 1, -1, 1, 7, {{hFFF0, 2}}},
+        {"bouncing walker to +X", 0x466D, 2, +1, 1, 7, {{hFFF0, 2}}},
+        {"patrolling walker to -X", kPatrolling, 1, -1, 1, 7, {{hFFF0, 0}, {hFFEC, 0}}},
+        {"patrolling walker to +X", kPatrolling, 2, +1, 1, 7, {{hFFF0, 0}, {hFFEC, 0}}},
+        {"hopping lunger to -X", 0x4848, 1, -1, 0, 7, {{hFFEC, 0}, {hFFE8, 0}, {hFFE0, 0}}},
+        {"hopping lunger to +X", 0x4848, 2, +1, 0, 7, {{hFFEC, 0}, {hFFE8, 0}, {hFFE0, 0}}},
+        {"emerging walker to -X", kEmerging, 1, -1, 1, 0x0B, {{hFFF0, 2}}},
+        {"emerging walker to +X", kEmerging, 2, +1, 1, 0x0B, {{hFFF0, 2}}},
+    };
+    static std::string names[2 * sizeof rows / sizeof rows[0]];
+    std::vector<RigCase> cases;
+    int n = 0;
+    for (const Row& r : rows)
+        for (bool met : {true, false}) {
+            // The probed pixel: the first of its 16-pixel column seen from the object when the
+            // wall is met, the last pixel before the wall's column otherwise.
+            const u16 probed = (u16)((r.side < 0) == met ? 0x014F : 0x0150);
+            const u16 wall = met ? probed : (u16)(probed + r.side);
+            const u16 x = (u16)(probed - r.side * (r.step + r.offset));
+            std::vector<RigVal> set = r.set;
+            set.insert(set.end(), {{hFFDF, r.state}, {hFFD0, (u16)(x >> 8)}, {hFFD1, (u8)x}, {sA478, 0}});
+            const bool emerging = r.entry == kEmerging;
+            std::vector<RigVal> expect;
+            if (emerging)
+                expect = {{hFFDF, r.state}, {sA478, (u16)(met ? 1 : 0)}};
+            else
+                expect = {{hFFDF, (u16)(met ? (r.state ^ 3) : r.state)}};
+            names[n] = std::string(r.name) + (met ? ": the wall met" : ": one pixel short of it");
+            cases.push_back(RigCase{names[n].c_str(), r.entry, object(set), expect, 0, [=](GBContext* m) {
+                                        object_flat_terrain(m, 8);
+                                        object_wall(m, wall, object_y(m));
+                                        rig_poke(m, rDIV, 0);
+                                        m->div_counter = 0x0500;
+                                    }});
+            n++;
+        }
+    rig_run_cases(patrol_cart(), cases);
 }
 
 } // namespace
