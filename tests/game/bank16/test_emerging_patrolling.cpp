@@ -1,4 +1,6 @@
 // The emerging walker, the patrolling walker with its poses, and the homing dasher.
+#include <string>
+
 #include "tests/game/bank16/kind_tables.h"
 
 namespace {
@@ -32,8 +34,10 @@ TEST(EmergingWalker, WaitDelayEmerge)
         {
             at("0x40 away: waiting", kEmerging, {{hFFDF, 0}, {sAF30, 0x90}}, {{hFFDF, 0}, {hFFE2, 0x20}}),
             at("0x3F away: the delay", kEmerging, {{hFFDF, 0}, {sAF30, 0x11}}, {{hFFDF, 5}, {hFFE2, 0x20}}),
-            at("the delay counts every run", kEmerging, {{hFFDF, 5}, {hFFEA, 3}, {hFFF0, 1}}, {{hFFDF, 5}, {hFFEA, 4}}),
-            at("the delay's end", kEmerging, {{hFFDF, 5}, {hFFEA, 0x1F}}, {{hFFDF, 6}, {hFFEA, 0}}),
+            at("the delay counts every run", kEmerging, {{hFFDF, 5}, {hFFEA, 3}, {hFFF0, 1}, {hFFDB, 0x38}},
+               {{hFFDF, 5}, {hFFEA, 4}, {hFFDB, 0x38}}),
+            at("the delay's end; the frame toggles on even frames", kEmerging,
+               {{hFFDF, 5}, {hFFEA, 0x1F}, {hFFF0, 2}, {hFFDB, 0x38}}, {{hFFDF, 6}, {hFFEA, 0}, {hFFDB, 0x39}}),
             at("emerging a frame on hFFF0 & 7 == 0", kEmerging, {{hFFDF, 6}, {hFFDB, 0x3A}, {hFFF0, 8}},
                {{hFFDF, 6}, {hFFDB, 0x3B}}),
             at("not on other frames", kEmerging, {{hFFDF, 6}, {hFFDB, 0x3A}, {hFFF0, 9}}, {{hFFDB, 0x3A}}),
@@ -70,9 +74,10 @@ TEST(EmergingWalker, WalkAndFall)
     rig_run_cases(
         kinds_cart(),
         {
-            at("state 1 steps on even frames", kEmerging, {{hFFDF, 1}, {hFFF0, 2}},
-               {{hFFDF, 1}, {hFFD1, 0x4F}, {sA478, 0}}),
-            at("state 2 steps on even frames", kEmerging, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFDF, 2}, {hFFD1, 0x51}}),
+            at("state 1 steps on even frames, the frame toggling", kEmerging, {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x3E}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {sA478, 0}, {hFFDB, 0x3F}}),
+            at("state 2 steps on even frames", kEmerging, {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x3F}},
+               {{hFFDF, 2}, {hFFD1, 0x51}, {hFFDB, 0x3E}}),
             at("a wall: a sound, no turn, the step made", kEmerging, {{hFFDF, 1}, {hFFF0, 2}, {sA478, 0}, {hFFDD, 0}},
                {{hFFDF, 1}, {hFFD1, 0x4F}, {sA478, 1}, {hFFDD, 0}}, terrain(true, -1 - 0x0B)),
             at("a wall to +X", kEmerging, {{hFFDF, 2}, {hFFF0, 2}, {sA478, 0}}, {{hFFDF, 2}, {hFFD1, 0x51}, {sA478, 1}},
@@ -90,6 +95,15 @@ TEST(EmergingWalker, WalkAndFall)
 }
 
 // ---- the patrolling walker ------------------------------------------------------------------------------
+
+// The four frame steps of the walking cycle (16:7603, cartridge data): steps that tell the
+// phases apart.
+RigCart patrol_cart()
+{
+    RigCart cart = kinds_cart();
+    rig_table(&cart, kObjectBank, 0x7603, {0x01, 0x02, 0x03, 0xFA});
+    return cart;
+}
 
 TEST(PatrollingWalker, SetUpAndPose)
 {
@@ -110,25 +124,6 @@ TEST(PatrollingWalker, SetUpAndPose)
         });
 }
 
-TEST(PatrollingWalker, Walking)
-{
-    auto walk = [](const char* name, u8 state, std::vector<RigVal> set, std::vector<RigVal> expect,
-                   RigSetup setup = terrain()) {
-        set.insert(set.begin(), {hFFDF, state});
-        return at(name, kPatrolling, set, expect, setup);
-    };
-    rig_run_cases(
-        kinds_cart(),
-        {
-            walk("standing: only the tile bank blinks", 1, {{hFFEC, 5}, {hFFF0, 2}, {hFFDE, 0}, {hFFDB, 0x44}},
-                 {{hFFEC, 4}, {hFFDE, 0x08}, {hFFD1, 0x50}, {hFFDB, 0x44}}),
-            walk("odd frame while standing: no blink", 2, {{hFFEC, 5}, {hFFF0, 3}, {hFFDE, 0}},
-                 {{hFFEC, 4}, {hFFDE, 0}}),
-            walk("done standing: frame 0x40, contact type 0x4C; odd frame, no step", 1,
-                 {{hFFEC, 1}, {hFFF0, 1}, {hFFEA, 0}}, {{hFFEC, 0}, {hFFDB, 0x40}, {hFFE2, 0x4C}, {hFFD1, 0x50}}),
-        });
-}
-
 // The divider set just before the call: DIV counts every 256 cycles from `base`, and a walking
 // run reads it 0x1F0-0x1FF cycles later (0x3E88 is read as 0x40).
 RigSetup divider(u16 base, int wall_offset = 0)
@@ -142,6 +137,28 @@ RigSetup divider(u16 base, int wall_offset = 0)
     };
 }
 
+TEST(PatrollingWalker, Walking)
+{
+    auto walk = [](const char* name, u8 state, std::vector<RigVal> set, std::vector<RigVal> expect,
+                   RigSetup setup = terrain()) {
+        set.insert(set.begin(), {hFFDF, state});
+        return at(name, kPatrolling, set, expect, setup);
+    };
+    rig_run_cases(
+        patrol_cart(),
+        {
+            walk("standing: only the tile bank blinks", 1, {{hFFEC, 5}, {hFFF0, 2}, {hFFDE, 0}, {hFFDB, 0x44}},
+                 {{hFFEC, 4}, {hFFDE, 0x08}, {hFFD1, 0x50}, {hFFDB, 0x44}}),
+            walk("odd frame while standing: no blink", 2, {{hFFEC, 5}, {hFFF0, 3}, {hFFDE, 0}},
+                 {{hFFEC, 4}, {hFFDE, 0}}),
+            walk("done standing: frame 0x40, contact type 0x4C; odd frame, no step", 1,
+                 {{hFFEC, 1}, {hFFF0, 1}, {hFFEA, 0}}, {{hFFEC, 0}, {hFFDB, 0x40}, {hFFE2, 0x4C}, {hFFD1, 0x50}}),
+            walk("done standing on an even frame: the walking cycle's next frame, and a step", 1,
+                 {{hFFEC, 1}, {hFFF0, 2}, {hFFEA, 1}}, {{hFFEC, 0}, {hFFEA, 2}, {hFFDB, 0x43}, {hFFD1, 0x4F}},
+                 divider(0x0500)),
+        });
+}
+
 // The random pose: a moving run poses when the divider's low six bits are 0 and steps otherwise.
 TEST(PatrollingWalker, TheDividerDecides)
 {
@@ -153,6 +170,8 @@ TEST(PatrollingWalker, TheDividerDecides)
                {{hFFDF, 3}, {hFFDD, 0x00}, {hFFD1, 0x50}, {hFFDB, 0x44}, {hFFE2, 0x4D}}, divider(0x3E88)),
             at("the divider at 5: a step", kPatrolling, {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}},
                {{hFFDF, 2}, {hFFD1, 0x51}}, divider(0x0500)),
+            at("the divider at 0x20 (low six bits not 0): a step", kPatrolling,
+               {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}}, {{hFFDF, 2}, {hFFD1, 0x51}}, divider(0x1E88)),
             at("state 1 poses as well", kPatrolling, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x00}},
                {{hFFDF, 4}, {hFFDD, 0x20}, {hFFD1, 0x50}}, divider(0x3E88)),
             at("state 2 done standing walks on", kPatrolling, {{hFFDF, 2}, {hFFEC, 1}, {hFFF0, 0}},
@@ -188,10 +207,16 @@ TEST(HomingDasher, Dash)
             at("a dash step to +X, drifting up, through a wall", kDasher,
                {{hFFDF, 2}, {hFFEC, 0}, {hFFE0, 5}, {hFFE8, 1}, {hFFF0, 2}},
                {{hFFD1, (u16)(0x50 + kProfile[5])}, {hFFD4, 0x7F}, {hFFE0, 6}}, terrain(true, 8)),
-            at("odd frames: no step", kDasher, {{hFFDF, 2}, {hFFEC, 0}, {hFFE0, 5}, {hFFF0, 3}},
-               {{hFFD1, 0x50}, {hFFE0, 5}}),
+            at("odd frames: no step, but the dash animates on every run", kDasher,
+               {{hFFDF, 2}, {hFFEC, 0}, {hFFE0, 5}, {hFFF0, 3}, {hFFEA, 0}, {hFFDB, 0x30}},
+               {{hFFD1, 0x50}, {hFFE0, 5}, {hFFEA, 1}, {hFFDB, 0x31}}),
             at("pausing to -X", kDasher, {{hFFDF, 1}, {hFFEC, 3}, {hFFE0, 0}, {hFFF0, 2}}, {{hFFEC, 2}, {hFFD1, 0x50}}),
-            at("pausing", kDasher, {{hFFDF, 2}, {hFFEC, 5}, {hFFE0, 0}, {hFFF0, 2}}, {{hFFEC, 4}, {hFFD1, 0x50}}),
+            at("pausing, animated on even frames", kDasher,
+               {{hFFDF, 2}, {hFFEC, 5}, {hFFE0, 0}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x30}},
+               {{hFFEC, 4}, {hFFD1, 0x50}, {hFFEA, 1}, {hFFDB, 0x31}}),
+            at("pausing on an odd frame: not animated", kDasher,
+               {{hFFDF, 1}, {hFFEC, 5}, {hFFE0, 0}, {hFFF0, 3}, {hFFEA, 0}, {hFFDB, 0x30}},
+               {{hFFEC, 4}, {hFFEA, 0}, {hFFDB, 0x30}}),
             at("the pause's last run dashes", kDasher, {{hFFDF, 2}, {hFFEC, 1}, {hFFE0, 0}, {hFFF0, 2}},
                {{hFFEC, 0}, {hFFD1, (u16)(0x50 + kProfile[0])}, {hFFE0, 1}}),
         });
@@ -221,6 +246,60 @@ TEST(HomingDasher, EndOfTheDash)
                                     end("level, the low byte 0x81 is not 1: drifting up", 0x0300, 0x0181, {{hFFE8, 1}}),
                                     end("level, the low byte 1: drifting down", 0x0300, 0x0101, {{hFFE8, 0}}, 0x00),
                                 });
+}
+
+// ---- where the walkers look for walls ----------------------------------------------------------------------
+
+// Each walker asks its own wall probe (offset 7 or 0x0B from X, after its step or, for the hopping
+// lunger, before it). The wall's nearest pixel is put exactly at that distance (met) or one pixel
+// beyond it (not met), so that a probe looking nearer or farther tells.
+TEST(KindWalls, EachWalkerProbesAtItsOwnDistance)
+{
+    struct Row {
+        const char* name;
+        u16 entry;
+        u8 state;
+        int side, step, offset;
+        std::vector<RigVal> set;
+    };
+    const Row rows[] = {
+        {"bouncing walker to -X", 0x464E, 1, -1, 1, 7, {{hFFF0, 2}}},
+        {"bouncing walker to +X", 0x466D, 2, +1, 1, 7, {{hFFF0, 2}}},
+        {"patrolling walker to -X", kPatrolling, 1, -1, 1, 7, {{hFFF0, 0}, {hFFEC, 0}}},
+        {"patrolling walker to +X", kPatrolling, 2, +1, 1, 7, {{hFFF0, 0}, {hFFEC, 0}}},
+        {"hopping lunger to -X", 0x4848, 1, -1, 0, 7, {{hFFEC, 0}, {hFFE8, 0}, {hFFE0, 0}}},
+        {"hopping lunger to +X", 0x4848, 2, +1, 0, 7, {{hFFEC, 0}, {hFFE8, 0}, {hFFE0, 0}}},
+        {"emerging walker to -X", kEmerging, 1, -1, 1, 0x0B, {{hFFF0, 2}}},
+        {"emerging walker to +X", kEmerging, 2, +1, 1, 0x0B, {{hFFF0, 2}}},
+    };
+    static std::string names[2 * sizeof rows / sizeof rows[0]];
+    std::vector<RigCase> cases;
+    int n = 0;
+    for (const Row& r : rows)
+        for (bool met : {true, false}) {
+            // The probed pixel: the first of its 16-pixel column seen from the object when the
+            // wall is met, the last pixel before the wall's column otherwise.
+            const u16 probed = (u16)((r.side < 0) == met ? 0x014F : 0x0150);
+            const u16 wall = met ? probed : (u16)(probed + r.side);
+            const u16 x = (u16)(probed - r.side * (r.step + r.offset));
+            std::vector<RigVal> set = r.set;
+            set.insert(set.end(), {{hFFDF, r.state}, {hFFD0, (u16)(x >> 8)}, {hFFD1, (u8)x}, {sA478, 0}});
+            const bool emerging = r.entry == kEmerging;
+            std::vector<RigVal> expect;
+            if (emerging)
+                expect = {{hFFDF, r.state}, {sA478, (u16)(met ? 1 : 0)}};
+            else
+                expect = {{hFFDF, (u16)(met ? (r.state ^ 3) : r.state)}};
+            names[n] = std::string(r.name) + (met ? ": the wall met" : ": one pixel short of it");
+            cases.push_back(RigCase{names[n].c_str(), r.entry, object(set), expect, 0, [=](GBContext* m) {
+                                        object_flat_terrain(m, 8);
+                                        object_wall(m, wall, object_y(m));
+                                        rig_poke(m, rDIV, 0);
+                                        m->div_counter = 0x0500;
+                                    }});
+            n++;
+        }
+    rig_run_cases(patrol_cart(), cases);
 }
 
 } // namespace

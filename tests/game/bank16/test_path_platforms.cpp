@@ -152,6 +152,8 @@ TEST(DiagonalPlatforms, Shuttle)
         {
             at("set-up", k, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}}, {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE2, 0x20}}),
             at("odd frames: nothing", k, {{hFFDF, 3}, {hFFE0, 5}, {hFFF0, 3}}, {{hFFE0, 5}, {hFFD1, 0x50}}),
+            at("every even frame moves it", k, {{hFFDF, 3}, {hFFE8, 0x18}, {hFFE0, 5}, {hFFF0, 2}},
+               {{hFFE0, 6}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
             at("state 1: -X and up", k, {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE0, 0}, {hFFF0, 0}, {hFFE7, 0x08}},
                {{hFFE0, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}, {hFFC2, 0x47}, {hFFC0, 0x5F}}),
             at("state 1's end: state 4", k, {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE0, 0x17}, {hFFF0, 0}},
@@ -199,6 +201,7 @@ TEST(SquarePlatform, RoundTheSquare)
     EXPECT_EQ(left.x[0x28 + 0xA0], 0x0150 - 0x28 + 0x50);
     EXPECT_EQ(left.y[0x28 + 0x50], 0x0160 + 0x50);
     EXPECT_EQ(left.x.back(), 0x0150 - 0x28);
+    EXPECT_EQ(left.state.back(), 3) << "down again after the left side";
     EXPECT_EQ(left.px.back(), 0x0148) << "nobody on it";
 }
 

@@ -69,6 +69,12 @@ TEST(BouncingWalker, KindRoutines)
                {{hFFDF, 2}, {hFFDD, 0}, {hFFD1, 0x51}, {hFFDB, 4}}),
             at("16:5B0E in state 3 walks -X", 0x5B0E, {{hFFDF, 3}, {hFFF0, 2}, {hFFDD, 0}},
                {{hFFDF, 3}, {hFFD1, 0x4F}, {hFFDD, 0}}),
+            at("16:5B0E turns its sprite while walking, on hFFF0 & 7 == 0", 0x5B0E,
+               {{hFFDF, 3}, {hFFF0, 8}, {hFFDD, 0}, {hFFDB, 4}, {hFFDE, 0}},
+               {{hFFDF, 3}, {hFFD1, 0x4F}, {hFFDD, 0x20}, {hFFDB, 4}, {hFFDE, 0}}),
+            at("16:69D3 toggles its frame on hFFF0 & 7 == 0", 0x69D3,
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFF0, 8}, {hFFDB, 4}, {hFFDE, 0}},
+               {{hFFDF, 2}, {hFFDD, 0}, {hFFD1, 0x51}, {hFFDB, 5}, {hFFDE, 0}}),
         });
 }
 
@@ -112,6 +118,9 @@ TEST(BouncingWalker, Hops)
             at("the first landing: state 3, the shorter hop", left,
                {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}, {hFFE9, 0}, {hFFD4, (u16)(0x80 - kProfile[3])}},
                {{hFFDF, 3}, {hFFE8, 0}, {hFFE9, 1}, {hFFE0, 0x0A}, {hFFD4, 0x80}}),
+            at("a second landing in state 3 stays in state 3", left,
+               {{hFFDF, 3}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}, {hFFE9, 1}, {hFFD4, (u16)(0x80 - kProfile[3])}},
+               {{hFFDF, 3}, {hFFE9, 2}, {hFFE0, 0x0A}}),
             at("a third landing in state 4 stays in state 4", 0x466D,
                {{hFFDF, 4}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}, {hFFE9, 2}, {hFFD4, (u16)(0x80 - kProfile[3])}},
                {{hFFDF, 4}, {hFFE9, 3}, {hFFE0, 0x0A}}),
@@ -150,8 +159,10 @@ TEST(StaticObjects, ShortRiser)
     rig_run_cases(
         kinds_cart(),
         {
-            at("the first run rises and goes to half rate", 0x46F5, {{hFFDF, 0}, {hFFE8, 0}},
-               {{hFFDF, 1}, {hFFE8, 2}, {hFFD4, 0x7E}}),
+            at("the first run rises and goes to half rate; the tile bank blinks on even frames", 0x46F5,
+               {{hFFDF, 0}, {hFFE8, 0}, {hFFF0, 2}, {hFFDE, 0}}, {{hFFDF, 1}, {hFFE8, 2}, {hFFD4, 0x7E}, {hFFDE, 0x08}}),
+            at("no blink on odd frames", 0x46F5, {{hFFDF, 1}, {hFFE8, 2}, {hFFF0, 1}, {hFFDE, 0x08}},
+               {{hFFE8, 4}, {hFFD4, 0x7E}, {hFFDE, 0x08}}),
             at(
                 "the 16th run: removed for good", 0x46F5, {{hFFDF, 1}, {hFFE8, 0x1E}, {hFFD5, 0x21}, {hFFD8, 2}},
                 {{hFFD5, 0}, {hFFD4, 0}, {sAF26, 0}, {sAF3E, 2}},
@@ -171,7 +182,10 @@ TEST(StaticObjects, SlowDescender)
                                     at("the first run: 0x38 up, no step down", 0x47A1, {{hFFDF, 0}},
                                        {{hFFDF, 1}, {hFFE2, 0x84}, {hFFD4, 0x48}}),
                                     at("then a pixel down per run, through anything", 0x47A1,
-                                       {{hFFDF, 1}, {hFFD4, 0xFF}}, {{hFFD3, 0x02}, {hFFD4, 0x00}}),
+                                       {{hFFDF, 1}, {hFFD4, 0xFF}, {hFFF0, 3}, {hFFDE, 0}},
+                                       {{hFFD3, 0x02}, {hFFD4, 0x00}, {hFFDE, 0}}),
+                                    at("the tile bank blinks on even frames", 0x47A1,
+                                       {{hFFDF, 1}, {hFFF0, 2}, {hFFDE, 0x08}}, {{hFFD4, 0x81}, {hFFDE, 0}}),
                                 });
 }
 
@@ -216,8 +230,16 @@ TEST(TouchObjects, WaitAndAnimate)
                {{hFFDF, 2}, {hFFE2, 0x11}}),
             at("16:47D7 touched", 0x47D7, {{hFFDF, 2}, {hFFE2, 0x87}, {hFFE7, 0x10}}, {{hFFDF, 1}, {hFFE2, 0}}),
             at("16:47D7 state 3 sets up again", 0x47D7, {{hFFDF, 3}, {sA2A0, 0}}, {{hFFDF, 2}, {hFFE2, 0x87}}),
-            at("16:47D7 with sA2A0 set: gone for good", 0x47D7, {{hFFDF, 0}, {sA2A0, 1}, {hFFD5, 0x30}},
-               {{hFFD5, 0}, {sAF3E, 2}, {sAF26, 0}}),
+            at(
+                "16:47D7 with sA2A0 set: gone for good", 0x47D7,
+                {{hFFDF, 0}, {sA2A0, 1}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD8, 2}}, {{hFFD5, 0}, {sAF3E, 2}, {sAF26, 0}},
+                [](GBContext* m) {
+                    object_flat_terrain(m, 8);
+                    rig_poke(m, hFFD6, 0xAB);
+                    rig_poke(m, hFFD7, 0x10);
+                    rig_poke(m, 0xAB10, 0x55);
+                },
+                [](GBContext* m) { EXPECT_EQ(rig_peek(m, 0xAB10), 0x55) << "the list entry is not re-armed"; }),
         });
 }
 
