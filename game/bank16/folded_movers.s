@@ -15,7 +15,6 @@
 
 .body $4848, $485C
 .also $4865, $49A5
-.also $5D2D, $5D39
 .entry func_16_4848
     ldh a, [hFFDF]
     and a
@@ -239,7 +238,11 @@
     ret
 .assert $49A6
 
+.include "wall_turning_pacer.inc"
+.include "pausing_pacer.inc"
+
 ; The turn-round tails.
+.also $5D2D, $5D39
 .org $5D2D
 .entry func_16_5d2d
     ldh a, [hFFDD]
@@ -252,6 +255,9 @@
     ldh [hFFDF], a
     ret
 .assert $5D3A
+
+.include "pausing_walkers.inc"
+.include "piston_zigzag.inc"
 .endbody
 
 ; The hopping lunger's state table: 16:4865, 16:4883, 16:4929, 16:4972.
