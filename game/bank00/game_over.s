@@ -104,7 +104,7 @@
 .entry func_2880
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $4884
+    call func_0c_4884
 .assert $2889
     call func_28a7
 .assert $288C

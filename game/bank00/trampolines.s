@@ -26,7 +26,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $477B
+    jp func_0c_477b
 .assert $2A8B
 .endbody
 
@@ -36,7 +36,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $47A9
+    jp func_0c_47a9
 .assert $2A96
 .endbody
 
@@ -102,7 +102,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $45B6
+    jp func_0c_45b6
 .assert $2ADE
 .endbody
 
@@ -112,7 +112,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $467A
+    jp func_0c_467a
 .assert $2AE9
 .endbody
 
@@ -122,7 +122,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $441D
+    jp func_0c_441d
 .assert $2AF4
 .endbody
 
@@ -132,7 +132,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $4451
+    jp func_0c_4451
 .assert $2AFF
 .endbody
 
@@ -290,7 +290,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $4000
+    jp func_0c_4000
 .assert $2BF0
 .endbody
 
@@ -300,7 +300,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $405F
+    jp func_0c_405f
 .assert $2BFB
 .endbody
 
@@ -470,7 +470,7 @@
     ld a, $05
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $4043
+    jp func_05_4043
 .assert $2CDB
 .endbody
 
@@ -481,7 +481,7 @@
     ld a, $05
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $407C
+    jp func_05_407c
 .assert $2CE9
 .endbody
 

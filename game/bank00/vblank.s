@@ -182,7 +182,7 @@
     ld a, $0C
     ld [sA24E], a
     ld [MBC_BANK], a
-    jp $49CD
+    jp func_0c_49cd
 .assert $2A58
 .endbody
 

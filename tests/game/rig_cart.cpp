@@ -94,6 +94,13 @@ void rig_plain_metasprites(RigCart* cart)
     }
 }
 
+void rig_install_oam_dma(GBContext* ctx)
+{
+    const u8 routine[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
+    for (int i = 0; i < 10; i++)
+        ctx->hram[0x20 + i] = routine[i];
+}
+
 GBContext* rig_game_machine(const RigCart& cart, const RigSetup& setup)
 {
     GBContext* ctx = rig_machine(cart);

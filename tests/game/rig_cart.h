@@ -32,6 +32,9 @@ void rig_plain_metasprites(RigCart* cart);
 // instruction that lies there.
 std::string rig_code_under(u16 bank, u16 addr, u32 len);
 
+// The OAM-DMA routine's ten bytes at 0xFFA0, as the game's reset copies them into HRAM.
+void rig_install_oam_dma(GBContext* ctx);
+
 using RigSetup = std::function<void(GBContext*)>;
 // A machine on the cartridge (rig_machine) with the game's stack pointer 0xA8FF and `setup`
 // applied.

@@ -167,6 +167,7 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
                             EXPECT_EQ(seen, want);
                         }});
     }
+    rig_watch(kFlagSprites); // translated; no marker is asked for here
     rig_watch(kDrawer);
     rig_watch(kSpriteTail); // translated
     RigCart cart = rig_game_cart();

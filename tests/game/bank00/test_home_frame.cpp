@@ -151,7 +151,8 @@ TEST_F(Frame, VBlankPaths)
         {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
         {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
-        {"bank 0C routine", 0, 1, 0, 0, 0, 3, {0x2A4D, 0x49CD}, 0x0C},
+        // Bank 0x0C's gate step: its own sprite copy, no colour request.
+        {"bank 0C routine", 0, 1, 0, 0, 0, 3, {0x2A4D, 0x49CD, 0xFFA0}, 0x0C},
         {"state 0x0C", 0x0C, 0, 0, 0, 0, 0, {0x2C18, 0x3E73, 0x6AFF, 0xFFA0}, 0x0F},
         {"queued copy before state 0x13", 0x13, 0, 1, 0, 0, 3, {0x26D7}, 0x05},
         {"queued copy", 4, 0, 1, 0, 1, 3, {0x26D7, 0x2089}, 0x05},
@@ -168,7 +169,7 @@ TEST_F(Frame, VBlankPaths)
         SCOPED_TRACE(t.name);
         rig_clear_hooks();
         watch_the_frame();
-        for (u16 a : {0x2A4D, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E, 0x076B, 0x0AFB, 0x2089})
+        for (u16 a : {0x2A4D, 0x49CD, 0x2C18, 0x26D7, 0x2CA3, 0x26C3, 0x3E73, 0x191E, 0x076B, 0x0AFB, 0x2089})
             rig_watch(a);
         // The bank-0F VBlank work (its own tests are bank 0F's) goes straight back to the tail.
         static u16 back;

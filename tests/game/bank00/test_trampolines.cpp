@@ -100,12 +100,15 @@ TEST(Trampolines, BankSelectAndColourStartUp)
 }
 
 // The entries of game states 0 and 1: the work area 0xC000-0xC09F cleared, the sprite buffer's
-// stale entries gone (state 0), then bank 05's handler with bank 05 mapped.
+// stale entries gone (state 0), then bank 05's handler with bank 05 mapped (an instrument ends
+// each there: the handlers are bank 05's tests).
 TEST(Trampolines, GameStatesZeroAndOne)
 {
     RigHooks hooks;
     RigCart cart = rig_game_cart();
     rig_watch(0x52E7);
+    rig_intercept(0x4043, rig_stub_ret_fn);
+    rig_intercept(0x407C, rig_stub_ret_fn);
     auto dirty = [](GBContext* m) {
         for (u16 a = 0xC000; a < 0xC0A0; a++)
             rig_poke(m, a, 0x5A);
