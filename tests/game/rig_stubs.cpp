@@ -35,17 +35,6 @@ const RigStub rig_stubs[] = {
     STUB("func_0f_735a", 0x0F, 0x735A, "the paid screen's form sprite; returns", RET),
     STUB("func_0f_738f", 0x0F, 0x738F, "price check: A = 0 (paid; the counter is left as it is)", 0xAF, RET),
     STUB("func_0f_7495", 0x0F, 0x7495, "song 0x15 and sound effect 5 requested; returns", RET),
-    STUB("func_18_4028", 0x18, 0x4028, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
-    STUB("func_18_4512", 0x18, 0x4512, "one frame of a bank-18 scene machine; back to bank 0x0F through 0x3E07", JP(0x3E07)),
-    STUB("func_18_509b", 0x18, 0x509B, "sprite group E of the table at HL placed (the sprite buffer is left as it is); "
-         "returns", RET),
-    STUB("func_18_5147", 0x18, 0x5147, "tile-block list of sA7D0 drawn (the background map is left as it is); returns",
-         RET),
-    // Where the metasprite drawer's trampoline 0x3F44 comes back into bank 18 (also when bank 38
-    // called it): the rest of the bank-18 routine is not built, so it returns to its own caller.
-    STUB("func_18_4467", 0x18, 0x4467, "after the metasprite drawer (called at 18:4464); returns", RET),
-    STUB("func_18_47c2", 0x18, 0x47C2, "after the metasprite drawer (called at 18:47BF); returns", RET),
-    STUB("func_18_4d05", 0x18, 0x4D05, "after the metasprite drawer (called at 18:4D02); returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
     STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
          LD_A(8), 0x21, 0x5A, 0x26, JP(0x191A)),

@@ -9,29 +9,20 @@ namespace {
 
 constexpr u16 kLog = 0xC000, kLogCount = 0xC0FF, kTableAt = 0xC0F8, kRecordLog = 0xC100, kRecordCount = 0xC1FF;
 
-// PUSH AF; PUSH HL; LD HL,count; LD A,[HL]; INC [HL]; (ADD A); LD L,A; LD H,page; then the
-// noted bytes, POP HL; POP AF; RET.
-std::vector<u8> logger(u16 count, bool pairs, const std::vector<u16>& noted)
-{
-    std::vector<u8> c;
-    auto put = [&c](std::initializer_list<int> bytes) {
-        for (int b : bytes)
-            c.push_back((u8)b);
-    };
-    put({0xF5, 0xE5, 0x21, count & 0xFF, count >> 8, 0x7E, 0x34});
-    if (pairs)
-        put({0x87});
-    put({0x6F, 0x26, count >> 8});
-    for (size_t i = 0; i < noted.size(); i++)
-        put({0xFA, noted[i] & 0xFF, noted[i] >> 8, i + 1 < noted.size() ? 0x22 : 0x77});
-    put({0xE1, 0xF1, 0xC9});
-    return c;
-}
-
 } // namespace
 
-// In bank 0x18's drawer, which the home bank's 0x3F8E calls with bank 0x18 mapped.
-void log_block_draws(RigCart* cart) { rig_stub(cart, 0x18, 0x5147, logger(kLogCount, true, {sA7D2, sA7D5})); }
+// Bank 0x18's drawer, which the home bank's 0x3F8E calls with bank 0x18 mapped, stands aside for
+// an instrument that notes the block numbers of slots 0 and 1.
+void log_block_draws(RigCart*)
+{
+    rig_intercept(0x5147, [](GBContext* c) {
+        const u8 n = rig_peek(c, kLogCount);
+        rig_poke(c, (u16)(kLog + 2 * n), rig_peek(c, sA7D2));
+        rig_poke(c, (u16)(kLog + 2 * n + 1), rig_peek(c, sA7D5));
+        rig_poke(c, kLogCount, (u8)(n + 1));
+        rig_ret(c);
+    });
+}
 
 void log_scene_table(RigCart*)
 {

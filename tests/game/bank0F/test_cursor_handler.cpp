@@ -22,6 +22,9 @@ constexpr u16 kPathA = 0x6000, kPathB = 0x6010, kPathFast = 0x6020, kPathStyled 
 RigCart cursor_cart()
 {
     RigCart cart = rig_game_cart();
+    // No paths but those a test places (bank 0x38 holds code below its path records, so its other
+    // bytes are no longer the blank ROM's 0xFF).
+    rig_table(&cart, 0x38, kPathPointers, std::vector<u8>(0x100 * 8, 0xFF));
     rig_table(&cart, 0x0F, kLocations, table_of(kPositionCount, 0xFE, {{0x40, 0x12}, {0x41, 0x13}, {0x42, 0xFF}}));
     rig_table(&cart, 0x0F, kNeeds, table_of(kLocationCount, 0x00, {{0x12, 0x05}, {0x13, 0x06}}));
     rig_table(&cart, 0x0F, kBackPress, table_of(kLocationCount, 0x00, {{0x12, 0x20}, {0x13, 0x80}}));

@@ -11,6 +11,15 @@ using namespace map;
 
 namespace {
 
+// The bank-18 machines (their own tests run them) stand aside for one frame that leaves their
+// state as it is, back to bank 0x0F through 0x3E07 as they end.
+void machine_frame(GBContext* c) { c->pc = 0x3E07; }
+void stand_in_machines()
+{
+    rig_intercept(kMachineD, machine_frame);
+    rig_intercept(kMachineE, machine_frame);
+}
+
 // Calls that tell which handler ran.
 const std::vector<u16> kHandlerCalls = {kViewUpdate, kCursor, kCounters, kObjects, kSceneHandler[1],
                                         kSceneHandler[2], kSceneHandler[3], kSceneHandler[4], kSceneHandler[5],
@@ -77,6 +86,7 @@ TEST(MapFrame, EachSubModeRunsItsHandlerAndOnlyTheCursorScreensOfferTheLevelChoi
     for (const SubModeCase& c : cases) {
         SCOPED_TRACE(c.sub_mode);
         map::reset_hooks();
+        stand_in_machines();
         for (u16 a : {kCursor, kCounters, kObjects, kBankJump})
             rig_watch(a);
         // The handlers run translated; watch them (not, in sub-mode 2, the sub-mode-3 handler that
@@ -144,6 +154,7 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         {"ladder, scene over", 0x0E, 0x0A, false, 0x0A, 0x33, true},
     };
     RigCart cart = quiet_cart();
+    stand_in_machines();
     rig_watch(kState14);
     for (const SceneMachineCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,6 +36,12 @@ RigCart loading_cart()
         place_pattern(&cart, c.tiles_bank, c.tiles, 0x1600);
         place_pattern(&cart, c.map_bank, c.map, c.map_size);
     }
+    // The block drawer of bank 0x18 finds every block's tile list empty: the maps stay as copied.
+    std::vector<u8> blocks;
+    for (int n = 0; n < 0x100; n++)
+        blocks.push_back(0xF0), blocks.push_back(0x7F);
+    rig_table(&cart, 0x18, 0x63EA, blocks);
+    rig_table(&cart, 0x18, 0x7FF0, {0xFF});
     return cart;
 }
 
