@@ -100,6 +100,11 @@ TEST(Animation, Steppers)
                              s.entry,
                              in_bank16({{hFFF0, acting}, {hFFEA, 3}, {hFFDB, 0x80}, {hFFDD, 0x60}}),
                              {{hFFEA, 0}, {hFFDD, 0x40}}});
+        if (s.mirror)
+            cases.push_back({"the wrap clears bit 5 alone",
+                             s.entry,
+                             in_bank16({{hFFF0, acting}, {hFFEA, 3}, {hFFDB, 0x80}, {hFFDD, 0xFF}}),
+                             {{hFFEA, 0}, {hFFDD, 0xDF}}});
         if (s.mask)
             cases.push_back({"not on this frame",
                              s.entry,
@@ -155,6 +160,16 @@ TEST(Animation, UpsideDownCycle)
     EXPECT_EQ(flips, (std::vector<u8>{0x20, 0x20, 0x60, 0x60, 0x60, 0x20, 0x20, 0x20, 0x20}));
     EXPECT_EQ(frames, (std::vector<u8>{0x51, 0x52, 0x51, 0x50, 0x51, 0x52, 0x51, 0x50, 0x51}));
     rig_destroy(ctx);
+}
+
+// Upright again at phase 6: bit 6 alone is cleared; at phase 3 bit 6 alone is set.
+TEST(Animation, UpsideDownTouchesBit6Alone)
+{
+    rig_run_cases(animation_cart(),
+                  {
+                      {"phase 6", 0x7639, in_bank16({{hFFEA, 5}, {hFFDD, 0xFF}}), {{hFFEA, 6}, {hFFDD, 0xBF}}},
+                      {"phase 3", 0x7639, in_bank16({{hFFEA, 2}, {hFFDD, 0x00}}), {{hFFEA, 3}, {hFFDD, 0x40}}},
+                  });
 }
 
 // The facing toggle mirrors the image on every 8th engine frame and leaves the state alone.

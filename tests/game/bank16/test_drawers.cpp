@@ -108,8 +108,8 @@ TEST(LevelDrawer, WhatIsNotDrawn)
                 {"the point at X 0xB8 (or 9 pixels left of the screen)",
                  kDrawer,
                  drawn(bank, {{hFFD1, 0xB8}}),
-                 {{hFFDA, 0xB8}, {hFF8D, 0x08}}},
-                {"X 0xFF", kDrawer, drawn(bank, {{hFFD1, 0xFF}}), {{hFFDA, 0xFF}, {hFF8D, 0x08}}},
+                 {{hFFDA, 0xB8}, {hFF8D, 0x08}, {0xA108, 0xEE}}},
+                {"X 0xFF", kDrawer, drawn(bank, {{hFFD1, 0xFF}}), {{hFFDA, 0xFF}, {hFF8D, 0x08}, {0xA108, 0xEE}}},
             });
 }
 
