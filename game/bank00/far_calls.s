@@ -34,7 +34,7 @@
     ld [sA24E], a
     ld [MBC_BANK], a
     ld hl, $62E6
-    call $509B
+    call func_18_509b
 .assert $3F84
     ld a, $0F
     ld [sA24E], a
@@ -51,7 +51,7 @@
     ld a, $18
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $5147
+    call func_18_5147
 .assert $3F9A
     ld a, $0F
     ld [sA24E], a
