@@ -61,8 +61,6 @@ const RigStub rig_stubs[] = {
     STUB("func_18_47c2", 0x18, 0x47C2, "after the metasprite drawer (called at 18:47BF); returns", RET),
     STUB("func_18_4d05", 0x18, 0x4D05, "after the metasprite drawer (called at 18:4D02); returns", RET),
     STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
-    STUB("func_36_7654", 0x36, 0x7654, "sprite set, then on to 0x265A in bank 8 (A = 8, HL = 0x265A, far jump)",
-         LD_A(8), 0x21, 0x5A, 0x26, JP(0x191A)),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];
