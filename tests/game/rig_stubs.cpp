@@ -60,7 +60,6 @@ const RigStub rig_stubs[] = {
     STUB("func_18_4467", 0x18, 0x4467, "after the metasprite drawer (called at 18:4464); returns", RET),
     STUB("func_18_47c2", 0x18, 0x47C2, "after the metasprite drawer (called at 18:47BF); returns", RET),
     STUB("func_18_4d05", 0x18, 0x4D05, "after the metasprite drawer (called at 18:4D02); returns", RET),
-    STUB("func_36_7306", 0x36, 0x7306, "screen set-up of the new screen; ends with JP 0x0ED2", JP(0x0ED2)),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];
