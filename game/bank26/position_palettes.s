@@ -42,6 +42,8 @@
 .assert $6B39
 
 ; Level 0x03: by the column, BG sets 26:5A00 and 26:5A40 and colours 1-2 of OBJ palette 5.
+; Column 0x06, the last tested, follows the tests; column 0x0A loads its set and then writes
+; column 0x06's colours.
 .level03:
     ld a, [sAF31]
     cp $00
@@ -545,9 +547,9 @@
     ld [hFFAD], a
     jp .exit
 
-; Level 0x19: each 128-pixel column further right than any reached since the level start has
-; a code (the column times 8, the half column in bit 3); twelve of them change both palette
-; sets, read at 0x40 * (code - 0x18) / 8 from 26:5A80 (BG) and 26:5D80 (OBJ).
+; Level 0x19: the code is (player X + 8) / 128 times 8, and only a column further right than any
+; reached since the level start counts (its code is kept even when it changes nothing). Twelve
+; columns change both palette sets, (code - 0x18) * 8 past 26:5A80 (BG) and 26:5D80 (OBJ).
 .level19:
     ld hl, hFFAD
     ld a, [sAF31]
