@@ -204,6 +204,22 @@ void rig_expect_starts(u16 bank, const std::vector<u16>& addrs)
         EXPECT_EQ(rig_code_at(bank, a), (int)a) << std::hex << bank << ":" << a << " is not an instruction start";
 }
 
+void rig_expect_operands(u16 bank, const std::vector<u16>& addrs)
+{
+    for (u16 a : addrs) {
+        const int at = rig_code_at(bank, a);
+        EXPECT_TRUE(at >= 0 && at != a) << std::hex << bank << ":" << a << " is not inside an instruction";
+    }
+}
+
+u32 rig_count_starts(u16 bank, u16 first, u16 last)
+{
+    u32 n = 0;
+    for (u32 a = first; a <= last; a++)
+        n += rig_code_at(bank, (u16)a) == (int)a;
+    return n;
+}
+
 void rig_expect_no_code(u16 bank, const std::vector<RigStretch>& stretches)
 {
     for (const RigStretch& s : stretches)

@@ -122,6 +122,10 @@ struct RigJump {
 void rig_expect_entries(u16 bank, const std::vector<RigEntry>& entries);
 // Each address is an instruction start of the bank.
 void rig_expect_starts(u16 bank, const std::vector<u16>& addrs);
+// Each address lies inside an instruction of the bank that starts before it (an operand byte).
+void rig_expect_operands(u16 bank, const std::vector<u16>& addrs);
+// The instruction starts of the bank in first-last.
+u32 rig_count_starts(u16 bank, u16 first, u16 last);
 // No instruction of the bank covers a byte of the stretches.
 void rig_expect_no_code(u16 bank, const std::vector<RigStretch>& stretches);
 // Each address runs translated (one instruction through the dispatcher, no fallback).

@@ -81,6 +81,7 @@ void lcd_off(GBContext* m)
 TEST(BankedLoads, TileSetPairsBySize)
 {
     RigCart cart = loads_cartridge(false);
+    rig_watch(kSpriteSet); // translated in bank 0x36
     for (bool level_18 : {false, true}) {
         SCOPED_TRACE(level_18 ? "level 0x18" : "other level");
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -118,7 +119,8 @@ TEST(BankedLoads, ShadowStaysOnBank7DuringTheSecondCopy)
 TEST(BankedLoads, Command60ChainReturnsToTheScript)
 {
     RigCart cart = loads_cartridge();
-    rig_watch(kPalettes); // translated in bank 0x36
+    rig_watch(kPalettes); // both translated in bank 0x36
+    rig_watch(kSpriteSet);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         rig_poke(m, 0xC800, 0x25); // the parameter: pair 5
         m->h = 0xC8;

@@ -26,6 +26,7 @@ struct WatchOwnRoutines {
         rig_watch(kSpeed);
         rig_watch(kSelectBank); // translated: the far jump's bank select
         rig_watch(0x3C94); // the boss-fight set-up's jump entry, translated
+        rig_watch(kScreenSetup); // translated in bank 0x36
     }
     ~WatchOwnRoutines() { rig_clear_hooks(); }
 };
@@ -339,7 +340,7 @@ TEST(Camera, TransitionEnd)
     WatchOwnRoutines watch;
     const EndCase cases[] = {
         {"plain", 0x00, 0x35, 3, 2, 0x00, 0x05, 0x00, false},
-        {"screen set-up in bank 0x36", 0x01, 0x00, 3, 2, 0xF0, 0x00, 0x00, true},
+        {"screen set-up in bank 0x36 (which requests sound 0x20)", 0x01, 0x00, 3, 2, 0xF0, 0x00, 0x20, true},
         {"level 0x18 plays its music after the set-up", 0x02, 0x00, 0x18, 2, 0xF0, 0x00, 0x23, true},
         {"level 0x18 without the set-up", 0x00, 0x00, 0x18, 2, 0x00, 0x00, 0x00, false},
     };
@@ -363,7 +364,8 @@ TEST(Camera, TransitionEnd)
         EXPECT_EQ(rig_peek(ctx, sA292), c.sound);
         EXPECT_EQ(rig_peek(ctx, sA460), 5);
         if (c.screen_setup) {
-            EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kWalk, kBank2, kSelectBank, kScreenSetup}));
+            // The set-up's palette-set load maps bank 0x36 back through 0x2B0C.
+            EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kWalk, kBank2, kSelectBank, kScreenSetup, kSelectBank}));
             EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
             EXPECT_EQ(rig_peek(ctx, sA24E), 0x36);
         } else {

@@ -207,6 +207,7 @@ TEST(EventScript, SceneReloadReturnsToTheScript)
     for (int i = 0; i < 48; i++)
         runs.insert(runs.end(), {0x91, 0xFF});
     rig_table(&cart, 0x13, 0x5000, runs);
+    rig_watch(0x7654);
     rig_watch(0x265A);
     RigCase c{"0x65", kInterpreter, {{sA28E, 1}, {hFF97, 0}, {sA269, 0x03}},
               {{sA22D, 5}, {sA2E0, 0xF3}, {rLCDC, 0xE3}, {sA27E, 0}, {sA27F, 0}, {sA280, 0}, {RIG_HL, 0x5003},
@@ -216,7 +217,7 @@ TEST(EventScript, SceneReloadReturnsToTheScript)
     c.check = [defs](GBContext* m) {
         for (u16 i = 0; i < 0x200; i++)
             ASSERT_EQ(rig_peek(m, (u16)(0xA600 + i)), defs[i]) << i;
-        // Bank 0x36's sprite set (a stub) far-jumps on to the end of the chain.
+        // Bank 0x36's screen tile hook far-jumps on to the end of the chain.
         EXPECT_EQ(rig_call_addrs(m), (std::vector<u16>{0x7654, 0x265A}));
     };
     rig_run_cases(cart, {c});

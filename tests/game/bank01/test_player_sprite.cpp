@@ -127,6 +127,7 @@ TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
     };
     rig_run_cases(drawing_cart(), cases);
     // The hook was reached with the Y difference on the stack, in bank 0x26, once.
+    rig_watch(0x6B00); // translated in bank 0x26
     GBContext* c = rig_call_modes(
         drawing_cart(),
         [](GBContext* m) {
@@ -140,6 +141,7 @@ TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
     EXPECT_EQ(rig_peek(c, sA24E), 0x01);
     EXPECT_EQ(c->sp, 0xA8FF);
     gb_context_destroy(c);
+    rig_clear_hooks();
 }
 
 // With the palette offset asked for, the drawer adds bits 1-2 of sA272 to the attribute: 2 for
@@ -192,6 +194,7 @@ TEST(PlayerSprite, TheFixedFigure)
     };
     rig_run_cases(drawing_cart(), cases);
     // Off screen the hook is not reached.
+    rig_watch(0x6B00); // translated in bank 0x26
     GBContext* c = rig_call_modes(
         drawing_cart(),
         [](GBContext* m) {
@@ -202,6 +205,7 @@ TEST(PlayerSprite, TheFixedFigure)
     const std::vector<RigCall>& calls = rig_calls(c);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x6B00, 0x26}), 0);
     gb_context_destroy(c);
+    rig_clear_hooks();
 }
 
 } // namespace

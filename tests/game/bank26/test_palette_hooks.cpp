@@ -313,6 +313,161 @@ TEST_F(PaletteHooks, LevelPalettesByIndex)
 
 // ---- layout ---------------------------------------------------------------------------------
 
+// ---- the player-sprite position hook ---------------------------------------------------------
+
+// One zone of the position hook: where the player stands, the code stored before, and what the
+// frame must leave.
+struct Zone {
+    const char* name;
+    u8 level, af31, af33 = 0, af32 = 0, af30 = 0, stored = 0;
+    u8 code;              // hFFAD after
+    u8 request = 0x33;    // hFFF8 after (0x33: the pending request left alone)
+    u16 bg = 0;           // the set in 0xD200 (0: untouched)
+    u16 bg_pointer = 0;   // sA1DC/sA1DD (0: untouched)
+    u16 obj_pointer = 0;  // sA1DE/sA1DF (0: untouched)
+    u8 colours_at = 0;    // the first byte of OBJ palette memory written (0: none)
+    std::vector<u8> colours = {};
+};
+
+constexpr u8 kPushedA = 0xA0; // the player's Y less the camera's: the sprite's Y is 0x02 (wrapped)
+
+// Where the test enters: the player-sprite routine's last steps, PUSH AF and the far jump (here
+// a plain jump, with the bank already mapped).
+constexpr u16 kCaller = 0x7FF0;
+
+void run_zones(const std::vector<Zone>& zones)
+{
+    rig_intercept(0x54D8, note_arrival);
+    RigCart cart = palette_cart();
+    rig_stub(&cart, 0x26, kCaller, {0xF5, 0xC3, 0x00, 0x6B}); // PUSH AF; JP 0x6B00
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.name);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_select_bank(m, 0x26);
+            rig_set(m, {rLCDC, 0xC3});
+            memset(m->ppu->obj_palette_ram, 0x22, 64);
+            memset(m->wram + 0x2200, 0xEE, 0x80);
+            rig_poke(m, sA269, z.level);
+            rig_poke(m, sAF30, z.af30);
+            rig_poke(m, sAF31, z.af31);
+            rig_poke(m, sAF32, z.af32);
+            rig_poke(m, sAF33, z.af33);
+            rig_poke(m, hFFAD, z.stored);
+            rig_poke(m, hFFF8, 0x33);
+            rig_poke(m, hFFC7, 0x20);
+            for (u16 a = sA1DC; a <= sA1DF; a++)
+                rig_poke(m, a, 0x12);
+            m->a = kPushedA;
+        }, kCaller);
+        EXPECT_EQ(rig_peek(ctx, hFFC4), 0x02);
+        EXPECT_EQ(rig_peek(ctx, sA23B), 0x02);
+        EXPECT_EQ(rig_peek(ctx, hFFC7), 0x00);
+        EXPECT_EQ(arrived_at(ctx), 0x54D8);
+        EXPECT_EQ(arrived_bank(ctx), 0x01);
+        EXPECT_EQ(rig_peek(ctx, sA24E), 0x01);
+        EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2); // the pushed AF taken, nothing else left
+        EXPECT_EQ(rig_peek(ctx, hFFAD), z.code);
+        EXPECT_EQ(rig_peek(ctx, hFFF8), z.request);
+        EXPECT_EQ(ctx->wram_bank, 1);
+        if (z.bg)
+            expect_set(&ctx->wram[0x2200], z.bg, "0xD200");
+        else
+            for (u16 i = 0; i < 64; i++)
+                ASSERT_EQ(wram2(ctx, (u16)(0xD200 + i)), 0xEE) << i;
+        const u16 bg_pointer = (u16)(rig_peek(ctx, sA1DC) << 8 | rig_peek(ctx, sA1DD));
+        const u16 obj_pointer = (u16)(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF));
+        EXPECT_EQ(bg_pointer, z.bg_pointer ? z.bg_pointer : 0x1212);
+        EXPECT_EQ(obj_pointer, z.obj_pointer ? z.obj_pointer : 0x1212);
+        for (u16 i = 0; i < 64; i++) {
+            u8 want = 0x22;
+            if (z.colours_at && i >= z.colours_at && i < z.colours_at + z.colours.size())
+                want = z.colours[i - z.colours_at];
+            ASSERT_EQ(ctx->ppu->obj_palette_ram[i], want) << i;
+        }
+        gb_context_destroy(ctx);
+    }
+}
+
+constexpr u8 kPal5Colour1 = 0x2A, kPal5Colour2 = 0x2C;
+
+TEST_F(PaletteHooks, PositionHookLevels03And07)
+{
+    run_zones({
+        {"a level without zones", 0x00, 0x00, 0, 0, 0, 0x01, 0x01},
+        {"column 0x00: BG set 26:5A00", 0x03, 0x00, 0, 0, 0, 0x01, 0x00, 5, 0x5A00},
+        {"column 0x00 again: nothing", 0x03, 0x00, 0, 0, 0, 0x00, 0x00},
+        {"column 0x01: BG set 26:5A40", 0x03, 0x01, 0, 0, 0, 0x00, 0x01, 5, 0x5A40},
+        {"column 0x05 after column 0x00: nothing", 0x03, 0x05, 0, 0, 0, 0x00, 0x00},
+        {"column 0x05 after code 1: OBJ palette 5", 0x03, 0x05, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1,
+         {0x95, 0x09, 0x9C, 0x2E}},
+        {"column 0x06", 0x03, 0x06, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1, {0xFF, 0x7F, 0xC8, 0x11}},
+        {"column 0x0A: BG set pointed to and the colours of column 0x06", 0x03, 0x0A, 0, 0, 0, 0x00, 0x01, 1,
+         0x5A40, 0x5A40, 0, kPal5Colour1, {0xFF, 0x7F, 0xC8, 0x11}},
+        {"column 0x0A with code 1: nothing", 0x03, 0x0A, 0, 0, 0, 0x01, 0x01},
+        {"column 0x02: no zone", 0x03, 0x02, 0, 0, 0, 0x00, 0x00},
+        {"level 0x07, column 0x07", 0x07, 0x07, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1,
+         {0xD9, 0x7B, 0x45, 0x6B}},
+        {"level 0x07, column 0x08", 0x07, 0x08, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1,
+         {0xB5, 0x56, 0x4A, 0x29}},
+        {"level 0x07, column 0x08 again", 0x07, 0x08, 0, 0, 0, 0x01, 0x01},
+    });
+}
+
+TEST_F(PaletteHooks, PositionHookLevels0C0D15)
+{
+    run_zones({
+        {"0x0C column 0x0E: set 0 through the subroutine", 0x0C, 0x0E, 0, 0, 0, 0x01, 0x00, 5, 0x6100},
+        {"0x0C column 0x0D: set 1", 0x0C, 0x0D, 0, 0, 0, 0x00, 0x01, 5, 0x6140},
+        {"0x0C column 0x09: set 2", 0x0C, 0x09, 0, 0, 0, 0x00, 0x02, 5, 0x6180},
+        {"0x0C column 0x09 again", 0x0C, 0x09, 0, 0, 0, 0x02, 0x02},
+        {"0x0C column 0x03: no zone", 0x0C, 0x03, 0, 0, 0, 0x01, 0x01},
+        {"0x0D column 0x00 off the ground row", 0x0D, 0x00, 1, 0, 0, 0x01, 0x00, 1, 0x61C0, 0x61C0},
+        {"0x0D column 0x00 at height 0: nothing", 0x0D, 0x00, 0, 0, 0, 0x01, 0x01},
+        {"0x0D column 0x05: code 0x10", 0x0D, 0x05, 2, 0, 0, 0x00, 0x10, 1, 0x6200, 0x6200},
+        {"0x0D column 0x06", 0x0D, 0x06, 1, 0, 0, 0x10, 0x01, 1, 0x6240, 0x6240},
+        {"0x0D column 0x0B at any height", 0x0D, 0x0B, 0, 0, 0, 0x10, 0x02, 1, 0x6280, 0x6280},
+        {"0x0D column 0x08 at any height", 0x0D, 0x08, 3, 0, 0, 0x00, 0x02, 1, 0x6280, 0x6280},
+        {"0x15 column 0x05, sAF32 0x5D", 0x15, 0x05, 2, 0x5D, 0, 0x00, 0x01, 1, 0x60C0, 0x60C0},
+        {"0x15 column 0x05, sAF32 0x5C: nothing", 0x15, 0x05, 2, 0x5C, 0, 0x00, 0x00},
+        {"0x15 column 0x05, sAF32 0x09", 0x15, 0x05, 2, 0x09, 0, 0x00, 0x01, 1, 0x60C0, 0x60C0},
+        {"0x15 column 0x05, sAF32 0x0B", 0x15, 0x05, 2, 0x0B, 0, 0x01, 0x00, 1, 0x6080, 0x6080},
+        {"0x15 column 0x05 at height 1: nothing", 0x15, 0x05, 1, 0x60, 0, 0x00, 0x00},
+        {"0x15 column 0x09 at any height", 0x15, 0x09, 7, 0x00, 0, 0x00, 0x01, 1, 0x60C0, 0x60C0},
+        {"0x15 column 0x0B, sAF32 0x14", 0x15, 0x0B, 2, 0x14, 0, 0x01, 0x00, 1, 0x6080, 0x6080},
+        {"0x15 column 0x0B, sAF32 0x15: nothing", 0x15, 0x0B, 2, 0x15, 0, 0x01, 0x01},
+        {"0x15 column 0x0B at height 3: nothing", 0x15, 0x0B, 3, 0x00, 0, 0x01, 0x01},
+    });
+}
+
+TEST_F(PaletteHooks, PositionHookLevels16And18)
+{
+    run_zones({
+        {"0x16 column 0x0C", 0x16, 0x0C, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour2, {0x7D, 0x26}},
+        {"0x16 column 0x0B", 0x16, 0x0B, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour2, {0x94, 0x52}},
+        {"0x16 column 0x0A: no zone", 0x16, 0x0A, 0, 0, 0, 0x00, 0x00},
+        {"0x18 column 0x08 at height 2", 0x18, 0x08, 2, 0, 0, 0x00, 0x01, 2, 0, 0, 0x62C0},
+        {"0x18 column 0x08 at height 1: nothing", 0x18, 0x08, 1, 0, 0, 0x00, 0x00},
+        {"0x18 column 0x00 at height 2", 0x18, 0x00, 2, 0, 0, 0x01, 0x02, 2, 0, 0, 0x6300},
+        {"0x18 column 0x05 at height 1", 0x18, 0x05, 1, 0, 0, 0x02, 0x03, 2, 0, 0, 0x6340},
+        {"0x18 column 0x05 at height 2: nothing", 0x18, 0x05, 2, 0, 0, 0x02, 0x02},
+        {"0x18 column 0x05 again", 0x18, 0x05, 1, 0, 0, 0x03, 0x03},
+    });
+}
+
+TEST_F(PaletteHooks, PositionHookLevel19OnlyMovesRight)
+{
+    run_zones({
+        {"code 0x18: the first pair of sets", 0x19, 0x01, 0, 0, 0x80, 0x00, 0x18, 4, 0x5A80, 0, 0x5D80},
+        {"code 0x70: the last pair", 0x19, 0x07, 0, 0, 0x00, 0x18, 0x70, 4, 0x5A80 + 0x2C0, 0, 0x5D80 + 0x2C0},
+        {"code 0x30: bit 7 of sAF30 only", 0x19, 0x03, 0, 0, 0x7F, 0x28, 0x30, 4, 0x5A80 + 0xC0, 0, 0x5D80 + 0xC0},
+        {"moving left: nothing", 0x19, 0x01, 0, 0, 0x80, 0x20, 0x20},
+        {"the same code: nothing", 0x19, 0x02, 0, 0, 0x00, 0x20, 0x20},
+        {"a code off the list is stored", 0x19, 0x08, 0, 0, 0x00, 0x18, 0x80},
+        {"and a listed code below it is then ignored", 0x19, 0x07, 0, 0, 0x00, 0x80, 0x80},
+        {"the nibbles swapped, 8 bits", 0x19, 0xF1, 0, 0, 0x80, 0x00, 0x27},
+    });
+}
+
 TEST(PaletteHooksLayout, EntriesAndResumePoints)
 {
     rig_expect_entries(0x26, {{"func_26_765a", 0x765A}, {"func_26_77ec", 0x77EC}, {"func_26_7969", 0x7969},
@@ -337,7 +492,18 @@ TEST(PaletteHooksLayout, EntriesAndResumePoints)
     rig_expect_starts(0x26, {0x76B4, 0x7709, 0x775E, 0x77B3, 0x7989, 0x79E3, 0x7A3D, 0x7A97, 0x7AF1, 0x7B4B, 0x7BA5,
                              0x7BFF, 0x782E, 0x7863, 0x7927, 0x792A, 0x7C94, 0x7C97, 0x7D58, 0x7D5A, 0x7D5D, 0x7CFA,
                              0x7D16});
-    rig_expect_no_code(0x26, {{0x7042, 0x7659}, {0x7870, 0x78EF}, {0x7C39, 0x7C90}, {0x7D17, 0x7D56}});
+    // The position hook: the level test and the first zones of level 0x03, the subroutine between
+    // two paths, the far jump back at the end of the stretch.
+    rig_expect_entries(0x26, {{"func_26_6b00", 0x6B00}, {"func_26_6ba7", 0x6BA7}});
+    rig_expect_starts(0x26, {0x6B15, 0x6B36, 0x6B39, 0x6B3E, 0x6B50, 0x6B5A, 0x6B6C, 0x6B7F, 0x6BAA, 0x6BAB, 0x6BAD,
+                             0x6BB0, 0x6BB3, 0x6BB6, 0x6BB9, 0x6BBB, 0x6BBE, 0x6BC0, 0x6BC3, 0x6BC4, 0x703A, 0x703C,
+                             0x703F});
+    rig_expect_operands(0x26, {0x6B3B, 0x6B45, 0x6B67, 0x6B6D, 0x6B6F, 0x6B7B, 0x6B80, 0x6BA9, 0x6BBD, 0x6BBF});
+    EXPECT_EQ(rig_count_starts(0x26, 0x6BA7, 0x6BC3), 12u);
+    EXPECT_GE(rig_code_at(0x26, 0x6BA6), 0x6B00); // the hook fills its stretch on both sides
+    EXPECT_EQ(rig_code_at(0x26, 0x7041), 0x703F);
+    rig_expect_no_code(0x26, {{0x4000, 0x6AFF}, {0x7042, 0x7659}, {0x7870, 0x78EF}, {0x7C39, 0x7C90},
+                              {0x7D17, 0x7D56}});
     rig_expect_no_code(0x37, {{0x6800, 0x757F}});
     rig_expect_entries(0x37, {{"func_37_7580", 0x7580}});
     rig_expect_starts(0x37, {0x758A});
