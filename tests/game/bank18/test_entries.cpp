@@ -167,4 +167,23 @@ TEST_F(Entries, FigureSoundsAndTheFrameStep)
     rig_run_cases(cart, cases);
 }
 
+// The entries, the continuations the hooks far-jump to, and every return point that other code
+// reaches; the form table holds no code.
+TEST(EntriesLayout, BankZeroF)
+{
+    rig_expect_entries(0x0F, {{"func_0f_7307", 0x7307}, {"func_0f_731b", 0x731B}, {"func_0f_735a", 0x735A},
+                              {"func_0f_737f", 0x737F}, {"func_0f_738f", 0x738F}, {"func_0f_7495", 0x7495},
+                              {"func_0f_74a0", 0x74A0}, {"func_0f_74b1", 0x74B1}, {"func_0f_74c5", 0x74C5},
+                              {"func_0f_75a4", 0x75A4}, {"func_0f_75b8", 0x75B8}});
+    const std::vector<u16> starts = {
+        0x7307, 0x730F, 0x7312, 0x731B, 0x7320, 0x7323, 0x7359, 0x74B1, 0x74B9, 0x74BC, 0x74C5, 0x74CA, 0x74CD,
+        0x74FB, 0x7524, 0x7532, 0x753D, 0x754A, 0x755A, 0x755F, 0x75A4, 0x75AC, 0x75AF, 0x75B8, 0x75BD, 0x75C0,
+        0x75FD, 0x760B, 0x7616, 0x7623, 0x7633, 0x735A, 0x7367, 0x7379, 0x737F, 0x738F, 0x73AE, 0x7495, 0x74A0,
+        0x74A8, 0x74B0,
+    };
+    rig_expect_starts(0x0F, starts);
+    rig_expect_translated(0x0F, starts);
+    rig_expect_no_code(0x0F, {{0x7322, 0x7322}, {0x738B, 0x738E}, {0x75BF, 0x75BF}});
+}
+
 } // namespace
