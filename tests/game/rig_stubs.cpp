@@ -21,16 +21,6 @@ const RigStub rig_stubs[] = {
     // ---- other banks ----------------------------------------------------------------------------
     STUB("func_01_5c52", 0x01, 0x5C52, "bank-01 routine of the far call 0x2C39; returns", RET),
     STUB("func_01_5e42", 0x01, 0x5E42, "bank-01 routine of the far call 0x2C4D; returns", RET),
-    STUB("func_0f_74a0", 0x0F, 0x74A0, "one frame of the bank-18 scene machine (which stays in its state); returns", RET),
-    // LD A,0x0D or 0x0E; LD [sA68B],A; XOR A; LD [sA24F],A
-    STUB("func_0f_74b1", 0x0F, 0x74B1, "screen of sub-mode 0x0D shown: sA68B = 0x0D, sA24F = 0", LD_A(0x0D),
-         LD_MEM_A(0xA68B), 0xAF, LD_MEM_A(0xA24F), RET),
-    STUB("func_0f_75a4", 0x0F, 0x75A4, "screen of sub-mode 0x0E shown: sA68B = 0x0E, sA24F = 0", LD_A(0x0E),
-         LD_MEM_A(0xA68B), 0xAF, LD_MEM_A(0xA24F), RET),
-    STUB("func_0f_7307", 0x0F, 0x7307, "music off, LCD off, the paid screen's colours; returns", RET),
-    STUB("func_0f_735a", 0x0F, 0x735A, "the paid screen's form sprite; returns", RET),
-    STUB("func_0f_738f", 0x0F, 0x738F, "price check: A = 0 (paid; the counter is left as it is)", 0xAF, RET),
-    STUB("func_0f_7495", 0x0F, 0x7495, "song 0x15 and sound effect 5 requested; returns", RET),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];

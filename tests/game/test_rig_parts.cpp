@@ -74,14 +74,14 @@ TEST(RigStubs, EveryStubIsInTheGameCartridgeAndItsCallsAreRecorded)
 TEST(RigStubs, ATestsStubReplacesTheTablesAndKeepsBeingRecorded)
 {
     RigCart cart = rig_game_cart();
-    rig_stub(&cart, 0x0F, 0x7307, {0x3E, 0x42, 0xC9}); // LD A,0x42; RET
-    size_t at_7307 = 0;
+    rig_stub(&cart, 0x01, 0x5C52, {0x3E, 0x42, 0xC9}); // LD A,0x42; RET
+    size_t at_5c52 = 0;
     for (const RigStubSite& s : cart.stubs)
-        at_7307 += s.bank == 0x0F && s.addr == 0x7307;
-    EXPECT_EQ(at_7307, 1u);
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* c) { rig_select_bank(c, 0x0F); }, 0x7307);
+        at_5c52 += s.bank == 0x01 && s.addr == 0x5C52;
+    EXPECT_EQ(at_5c52, 1u);
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* c) { rig_select_bank(c, 0x01); }, 0x5C52);
     EXPECT_EQ(ctx->a, 0x42);
-    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{0x7307});
+    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{0x5C52});
     gb_context_destroy(ctx);
 }
 

@@ -560,8 +560,16 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
     };
     RigCart cart = cursor_cart();
     watch_home_calls();
-    // The price check notes HL and answers "paid"; the object set notes DE.
-    rig_stub(&cart, 0x0F, kPrice, {0x7D, 0xEA, 0x00, 0xBF, 0x7C, 0xEA, 0x01, 0xBF, 0xAF, 0xC9});
+    // The price check notes HL and answers "paid"; the object set notes DE; the screen's set-up,
+    // figure and sounds (their own tests run them) stand aside.
+    rig_intercept(kPrice, [](GBContext* c) {
+        rig_poke(c, 0xBF00, c->l);
+        rig_poke(c, 0xBF01, c->h);
+        c->a = 0;
+        rig_ret(c);
+    });
+    for (u16 a : {kPaidSetUp, kFormSprite, kPaidSound})
+        rig_intercept(a, rig_stub_ret_fn);
     rig_intercept(kObjectSet, [](GBContext* c) {
         rig_poke(c, 0xBF02, c->e);
         rig_poke(c, 0xBF03, c->d);
@@ -596,7 +604,10 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
 TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)
 {
     RigCart cart = cursor_cart();
-    rig_stub(&cart, 0x0F, kPrice, {0x3E, 0x01, 0xC9});
+    rig_intercept(kPrice, [](GBContext* c) {
+        c->a = 1; // too few points
+        rig_ret(c);
+    });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x70, 0);
         rig_poke(m, hFF81, 0x08);

@@ -12,12 +12,14 @@ using namespace map;
 namespace {
 
 // The bank-18 machines (their own tests run them) stand aside for one frame that leaves their
-// state as it is, back to bank 0x0F through 0x3E07 as they end.
+// state as it is, back to bank 0x0F through 0x3E07 as they end; so does the bonus games' frame
+// step of bank 0x0F that reaches theirs.
 void machine_frame(GBContext* c) { c->pc = 0x3E07; }
 void stand_in_machines()
 {
     rig_intercept(kMachineD, machine_frame);
     rig_intercept(kMachineE, machine_frame);
+    rig_intercept(0x74A0, rig_stub_ret_fn);
 }
 
 // Calls that tell which handler ran.

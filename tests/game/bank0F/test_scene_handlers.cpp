@@ -395,6 +395,8 @@ TEST(SceneHandlers, SubModeEightAndThePaidScreens)
                    {"together", {{sA69A, 0x08}}, {{sA6B5, 0x3F}, {sA6B8, 0x51}}, {kDigits, kDrawRecords}},
                    {"between steps", {{sA69A, 0x81}}, {{sA6B5, 0x40}, {sA6B8, 0x50}}, {kDigits, kDrawRecords}},
                });
+    // The bonus games' frame step (its own tests run it) stands aside.
+    rig_intercept(kSceneMachine, rig_stub_ret_fn);
     for (int n = 9; n <= 12; n++) {
         SCOPED_TRACE(n);
         run_frames(rig_game_cart(), kSceneHandler[n], {}, markers, {{"the scene machine", {}, {}, {kSceneMachine}}});

@@ -195,6 +195,18 @@ TEST(StateBack, BankEighteenScenesComeBackWithoutARecordOrASave)
     map::reset_hooks();
     for (u16 a : kMarkers)
         rig_watch(a);
+    // The two screens' entries (their own tests run them) stand in with what this routine relies
+    // on: the screen's mode, and sA24F cleared.
+    rig_intercept(kSceneD, [](GBContext* c) {
+        rig_poke(c, sA68B, 0x0D);
+        rig_poke(c, sA24F, 0x00);
+        rig_ret(c);
+    });
+    rig_intercept(kSceneE, [](GBContext* c) {
+        rig_poke(c, sA68B, 0x0E);
+        rig_poke(c, sA24F, 0x00);
+        rig_ret(c);
+    });
     for (u8 position : {0x20, 0x21}) {
         SCOPED_TRACE(position);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
