@@ -387,7 +387,7 @@ RigCase fall(const char* name, u16 y, u8 phase, std::vector<RigVal> expect)
             kFallStep,
             {{RIG_WORD | hFFC0, y}, {RIG_WORD | hFFC8, 0x0000}, {RIG_WORD | hFFC2, 0x0100},
              {RIG_WORD | hFFCA, 0x00C0}, {sA201, phase}, {sA224, 0xFF}, {sA216, 2}, {sA217, 0x40}, {hFF9B, 4},
-             {sA468, 0}, {hFFBB, 0}},
+             {sA468, 0}, {hFFBB, 0}, {RIG_WORD | sA266, 0x1234}},
             expect};
 }
 
@@ -411,7 +411,8 @@ TEST(Damage, FallOutSteps)
                           {sA217, 0}, {RIG_WORD | sA266, 0x00C0}, {hFF9B, 9}, {sA224, 0xFF}})),
         with_sprite(fall("screen Y 0xBF ends it", 0x0058, 0x01, {{sA23B, 0xBF}, {hFF9B, 9}})),
         with_sprite(fall("screen Y 0xC0 does not", 0x0059, 0x01, {{sA23B, 0xC0}, {hFF9B, 4}, {sA201, 1}})),
-        with_sprite(fall("nor above the screen (not drawn)", 0x007E, 0x01, {{sA23B, 0xE5}, {hFF9B, 4}})),
+        with_sprite(fall("nor above the screen (not drawn)", 0x007E, 0x01,
+                         {{sA23B, 0xE5}, {hFF9B, 4}, {RIG_WORD | sA266, 0x1234}})),
     });
     rig_clear_hooks();
 }
