@@ -502,7 +502,7 @@
 .assert $3C82
     call func_07ea
 .assert $3C85
-    call $2B0C
+    call func_2b0c
 .assert $3C88
     call $4000
 .assert $3C8B

@@ -26,7 +26,7 @@
     ld a, $01
     ldh [hFFBB], a
 .assert $3171
-    call $2D15
+    call func_2d15
 .assert $3174
     ld a, [sA23B]
     and $F0

@@ -186,7 +186,7 @@
     ld a, $01
     ldh [hFFBB], a
 .assert $32AB
-    call $2CF4
+    call func_2cf4
 .assert $32AE
     xor a
     ld [sA246], a
@@ -421,7 +421,7 @@
     ld [sA460], a
     ld b, $01
 .assert $3428
-    call $2C6C              ; a bump record of kind 1 at the lookup's block
+    call func_2c6c          ; a bump record of kind 1 at the lookup's block
 .assert $342B
     ld a, $FF
     ld [sA220], a

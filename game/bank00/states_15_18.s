@@ -83,7 +83,7 @@
     ld de, $8800
     call func_0336
 .assert $35A7
-    call $2D41              ; sprite buffer cleared, bank 01 left mapped
+    call func_2d41          ; sprite buffer cleared, bank 01 left mapped
 .assert $35AA
     ld a, $E0
     ld [sA27E], a

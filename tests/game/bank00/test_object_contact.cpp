@@ -123,6 +123,7 @@ TEST(ContactResponse, ItemsPlatformsAndStomps)
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA201, 0x31}, {sA215, 0xFF}, {sA2DE, 0xFF}}, 0x00),
         response("stomp in a boss fight bounces", 0x41, 0x04, {{sA28B, 0xF0}},
                  {{kEvent, 0x01}, {sA201, 0x31}, {sA215, 0xFF}, {sA2DE, 0xFF}, {sA224, 0}}),
+        response("0x17: still a stomp", 0x41, 0x04, {{sA201, 0x17}}, {{kEvent, 0x01}, {sA224, 0}, {sA2D4, 0xFF}}),
         response("rising fast: no stomp, harm", 0x41, 0x04, {{sA201, 0x18}},
                  {{kEvent, 0x10}, {RIG_WORD | hFFC0, 0x0080}, {sA224, 0x0F}, {sA460, 0x14}, {sA284, 0x33}}),
         response("rising fast with 0xA24D set: stomp", 0x41, 0x04, {{sA201, 0x30}, {sA24D, 1}},
