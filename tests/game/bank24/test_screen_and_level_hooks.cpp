@@ -125,6 +125,7 @@ TEST_F(ColourHooks24, VariantSwitchRestartsTheScreensSetUp)
 // Every LY read of the loop with the SCX that the display held at that moment.
 struct Seen {
     u8 ly, scx;
+    u64 cycle;
 };
 std::vector<Seen> g_seen;
 void note_ly(GBContext* ctx, u16 address)
@@ -135,7 +136,7 @@ void note_ly(GBContext* ctx, u16 address)
     GBPpu* p = ctx->ppu;
     u32 window = ctx->cgb_double_speed ? 2 : 4;
     u8 ly = (i32)(p->ly_changed_at + window - ctx->cycles) > 0 ? p->ly_prev : p->ly;
-    g_seen.push_back({ly, p->scx});
+    g_seen.push_back({ly, p->scx, (u64)ctx->cycles});
 }
 u8 band_value(u8 ly, const u8 bands[3]) { return ly < 0x0F ? bands[0] : ly < 0x17 ? bands[1] : ly < 0x1F ? bands[2] : 0; }
 
@@ -171,6 +172,15 @@ TEST_F(ColourHooks24, RasterBandsFollowTheLine)
         EXPECT_EQ((g_seen.size() - 255) % 256, 0u) << g_seen.size();
         for (size_t i = 0; i + 1 < g_seen.size(); i++)
             ASSERT_EQ(g_seen[i + 1].scx, band_value(g_seen[i].ly, b)) << "pass " << i << " line " << (int)g_seen[i].ly;
+        // A pass that goes straight on takes 100 cycles in the first band, 140 in the third and
+        // 120 in the second and below them (the passes that end the count also read rSCX).
+        for (size_t i = 0; i + 1 < g_seen.size(); i++) {
+            if (i % 256 == 254)
+                continue;
+            u8 ly = g_seen[i].ly;
+            u64 want = ly < 0x0F ? 100 : ly < 0x17 ? 120 : ly < 0x1F ? 140 : 120;
+            ASSERT_EQ(g_seen[i + 1].cycle - g_seen[i].cycle, want) << "pass " << i << " line " << (int)ly;
+        }
         if (b == zero) {
             EXPECT_EQ(g_seen.size(), 255u);
         } else {
