@@ -62,6 +62,7 @@ TEST_F(ColourHooks24, CursorSpriteFollowsEntryZero)
         {"mirrored arrow", 0x40, 0x30, 0x0A, 0x02, 0x20, 0, 0x40, 0x34, 0xF4, 0x09},
         {"mirrored other tile, X wraps", 0x40, 0xFE, 0x0B, 0x02, 0x2F, 0, 0x40, 0x03, 0xF4, 0x09},
         {"flipped both ways", 0x40, 0x30, 0x0A, 0x02, 0x60, 0, 0x40, 0x32, 0xF4, 0x09},
+        {"mirrored with the monochrome palette bit", 0x40, 0x30, 0x0A, 0x02, 0x30, 0, 0x40, 0x32, 0xF4, 0x09},
         {"no cursor form", 0x40, 0x30, 0x0A, 0x7F, 0x20, 1, 0x00, 0x00, 0x00, 0x00},
     };
     for (const Case& c : cases) {
@@ -124,6 +125,7 @@ TEST_F(ColourHooks24, VariantSwitchRestartsTheScreensSetUp)
 // Every LY read of the loop with the SCX that the display held at that moment.
 struct Seen {
     u8 ly, scx;
+    u64 cycle;
 };
 std::vector<Seen> g_seen;
 void note_ly(GBContext* ctx, u16 address)
@@ -134,7 +136,7 @@ void note_ly(GBContext* ctx, u16 address)
     GBPpu* p = ctx->ppu;
     u32 window = ctx->cgb_double_speed ? 2 : 4;
     u8 ly = (i32)(p->ly_changed_at + window - ctx->cycles) > 0 ? p->ly_prev : p->ly;
-    g_seen.push_back({ly, p->scx});
+    g_seen.push_back({ly, p->scx, (u64)ctx->cycles});
 }
 u8 band_value(u8 ly, const u8 bands[3]) { return ly < 0x0F ? bands[0] : ly < 0x17 ? bands[1] : ly < 0x1F ? bands[2] : 0; }
 
@@ -170,6 +172,15 @@ TEST_F(ColourHooks24, RasterBandsFollowTheLine)
         EXPECT_EQ((g_seen.size() - 255) % 256, 0u) << g_seen.size();
         for (size_t i = 0; i + 1 < g_seen.size(); i++)
             ASSERT_EQ(g_seen[i + 1].scx, band_value(g_seen[i].ly, b)) << "pass " << i << " line " << (int)g_seen[i].ly;
+        // A pass that goes straight on takes 100 cycles in the first band, 140 in the third and
+        // 120 in the second and below them (the passes that end the count also read rSCX).
+        for (size_t i = 0; i + 1 < g_seen.size(); i++) {
+            if (i % 256 == 254)
+                continue;
+            u8 ly = g_seen[i].ly;
+            u64 want = ly < 0x0F ? 100 : ly < 0x17 ? 120 : ly < 0x1F ? 140 : 120;
+            ASSERT_EQ(g_seen[i + 1].cycle - g_seen[i].cycle, want) << "pass " << i << " line " << (int)ly;
+        }
         if (b == zero) {
             EXPECT_EQ(g_seen.size(), 255u);
         } else {
@@ -180,35 +191,59 @@ TEST_F(ColourHooks24, RasterBandsFollowTheLine)
     }
 }
 
+// The machine starts in VBlank, where no VRAM write is refused. A stand-in caller waits for
+// line 0, then loops for the count at kDelay (16 cycles a turn) so that the hook's writes fall at
+// different points of the line: LDH A,[rLY]; OR A; JR NZ,-5; LD A,[kDelay]; DEC A; JR NZ,-3.
+constexpr u16 kDelay = 0xCF80;
+std::vector<u8> from_line_0(std::initializer_list<u8> then)
+{
+    std::vector<u8> code;
+    const u8 wait[] = {0xF0, 0x44, 0xB7, 0x20, 0xFB, 0xFA, (u8)kDelay, (u8)(kDelay >> 8), 0x3D, 0x20, 0xFD};
+    for (u8 b : wait)
+        code.push_back(b);
+    for (u8 b : then)
+        code.push_back(b);
+    return code;
+}
+const u8 kDelays[] = {1, 10, 20, 30, 40, 50};
+
 // ---- the block colours of the animation -----------------------------------------------------
 
 TEST_F(ColourHooks24, AnimationBlockColoursTwoCells)
 {
     land_at({0x5D15});
     RigCart cart = rig_game_cart();
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        rig_select_bank(m, 0x24);
-        rig_poke(m, sA7BC, 0x00);
-        rig_poke(m, sA460, 0x00);
-        for (u16 a = 0x9890; a <= 0x9893; a++)
-            set_vram(m, 0, a, 0x77), set_vram(m, 1, a, 0x44);
-    }, 0x7BF8);
-    EXPECT_EQ(rig_peek(ctx, sA7BC), 0x14);
-    EXPECT_EQ(rig_peek(ctx, sA460), 0x18);
-    EXPECT_EQ(vram(ctx, 1, 0x9891), 0x03);
-    EXPECT_EQ(vram(ctx, 1, 0x9892), 0x06);
-    EXPECT_EQ(vram(ctx, 1, 0x9890), 0x44);
-    EXPECT_EQ(vram(ctx, 1, 0x9893), 0x44);
-    EXPECT_EQ(vram(ctx, 0, 0x9891), 0x77);
-    EXPECT_EQ(ctx->vram_bank, 0);
-    EXPECT_EQ(arrived_at(ctx), 0x5D15);
-    EXPECT_EQ(arrived_bank(ctx), 0x0F);
-    gb_context_destroy(ctx);
+    constexpr u16 kGo = 0x7F00;
+    rig_stub(&cart, 0x24, kGo, from_line_0({0xC3, 0xF8, 0x7B})); // JP 0x7BF8
+    for (u8 delay : kDelays) {
+        SCOPED_TRACE(testing::Message() << "delay " << (int)delay);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_select_bank(m, 0x24);
+            rig_poke(m, kDelay, delay);
+            rig_poke(m, sA7BC, 0x00);
+            rig_poke(m, sA460, 0x00);
+            for (u16 a = 0x9890; a <= 0x9893; a++)
+                set_vram(m, 0, a, 0x77), set_vram(m, 1, a, 0x44);
+        }, kGo);
+        EXPECT_EQ(rig_peek(ctx, sA7BC), 0x14);
+        EXPECT_EQ(rig_peek(ctx, sA460), 0x18);
+        EXPECT_EQ(vram(ctx, 1, 0x9891), 0x03);
+        EXPECT_EQ(vram(ctx, 1, 0x9892), 0x06);
+        EXPECT_EQ(vram(ctx, 1, 0x9890), 0x44);
+        EXPECT_EQ(vram(ctx, 1, 0x9893), 0x44);
+        EXPECT_EQ(vram(ctx, 0, 0x9891), 0x77);
+        EXPECT_EQ(ctx->vram_bank, 0);
+        EXPECT_EQ(arrived_at(ctx), 0x5D15);
+        EXPECT_EQ(arrived_bank(ctx), 0x0F);
+        gb_context_destroy(ctx);
+    }
 }
 
 // ---- the tile-block hooks -------------------------------------------------------------------
 
 // A caller in free space of bank 0x24 that pushes the block's address as the block routine does.
+// (It starts in VBlank: away from it, the last attribute writes of a hook whose second wait ends
+// late in a line fall in the next line's mode 3, as they would on the machine itself.)
 constexpr u16 kPushAndGo = 0x7F00;
 RigCart block_cart(u16 hook)
 {

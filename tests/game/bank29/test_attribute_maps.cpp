@@ -71,14 +71,18 @@ TEST_F(Bank29, AttributeMapOfEachScreenAndItsContinuation)
     const struct {
         u8 screen, variant;
         u16 map;
-    } cases[] = {{1, 0, 0x4000}, {2, 0, 0x4480}, {3, 0, 0x4240}, {4, 0x00, 0x46C0}, {4, 0xFE, 0x46C0},
-                 {4, 0x01, 0x4900}, {4, 0xFF, 0x4900}, {5, 0, 0x4D80}, {6, 0, 0x4B40}, {7, 0, 0x4FC0},
-                 {8, 0, 0x5200}};
+        bool lcd_on; // every pair waits for modes 0 and 1, so the whole map lands all the same
+    } cases[] = {{1, 0, 0x4000, false},    {2, 0, 0x4480, false},    {3, 0, 0x4240, false},
+                 {4, 0x00, 0x46C0, false}, {4, 0xFE, 0x46C0, false}, {4, 0x01, 0x4900, false},
+                 {4, 0xFF, 0x4900, false}, {5, 0, 0x4D80, false},    {6, 0, 0x4B40, false},
+                 {7, 0, 0x4FC0, false},    {8, 0, 0x5200, false},    {6, 0, 0x4B40, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "screen " << (int)c.screen << " sA858 " << (int)c.variant);
+        SCOPED_TRACE(testing::Message() << "screen " << (int)c.screen << " sA858 " << (int)c.variant
+                                        << (c.lcd_on ? " LCD on" : ""));
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_select_bank(m, 0x29);
-            rig_set(m, {rLCDC, 0x00});
+            if (!c.lcd_on)
+                rig_set(m, {rLCDC, 0x00});
             fill_vram(m, 0x5C, 0x3D);
             rig_poke(m, sA858, c.variant);
             rig_poke(m, sA2B1, 0x12);
@@ -241,7 +245,9 @@ TEST_F(Bank29, RowAndColumnStripsWrapInsideTheMap)
                 rig_set(m, {rLCDC, 0x00});
                 attribute_table(m);
                 fill_vram(m, 0x11, 0x22);
-                memset(m->vram + 0x2000 + 0x1C00, window, 0x20); // window attributes at 0x9C00
+                // Window attributes at 0x9C00: the first decides whether the other 15 are cleared.
+                memset(m->vram + 0x2000 + 0x1C00, 0x09, 0x20);
+                m->vram[0x2000 + 0x1C00] = window;
                 for (u16 b : {sA600, sA620, sA640, sA660})
                     strip(m, b, 0x9800);
                 strip(m, e.buffer, at);
@@ -261,9 +267,12 @@ TEST_F(Bank29, RowAndColumnStripsWrapInsideTheMap)
             for (u16 a = 0x9800; a < 0x9C00; a++)
                 changed += vram(ctx, 0, a) != 0x11;
             EXPECT_EQ(changed, 20);
-            // The column writer keeps the window's first 16 attributes at 0; the row writer leaves them.
-            for (u16 i = 0; i < 0x20; i++)
-                ASSERT_EQ(vram(ctx, 1, (u16)(0x9C00 + i)), e.column && i < 16 ? 0 : window) << i;
+            // The column writer clears the window's first 16 attributes when the first is not 0; the
+            // row writer leaves them.
+            for (u16 i = 0; i < 0x20; i++) {
+                u8 before = i == 0 ? window : 0x09;
+                ASSERT_EQ(vram(ctx, 1, (u16)(0x9C00 + i)), e.column && window != 0 && i < 16 ? 0 : before) << i;
+            }
             EXPECT_EQ(ctx->vram_bank, 0);
             EXPECT_EQ(ctx->wram_bank, 1);
             EXPECT_EQ(ctx->rom_bank, 0x0Fu);
@@ -350,6 +359,58 @@ TEST_F(Bank29, PictureColoursAllPalettesAndTheMap)
     EXPECT_EQ(arrived_at(ctx), 0x29FC);
     EXPECT_EQ(arrived_bank(ctx), 0x1A);
     gb_context_destroy(ctx);
+}
+
+// Palette writes are refused while the display reads the line, so with the display on each byte
+// must follow its own wait. The runs start at the top of a frame (the machine starts in VBlank,
+// where nothing is refused). Only the palettes are looked at: the map copy that follows the
+// picture colours is meant for a display that is off.
+TEST_F(Bank29, PaletteWritesWaitWhileTheDisplayRuns)
+{
+    rig_intercept(0x29FC, note_arrival);
+    RigCart cart = bank29_cart();
+    // LDH A,[rLY]; OR A; JR NZ,-5; LD A,[kDelay]; LD D,A; DEC D; JR NZ,-3; JP entry: line 0, then
+    // a delay that moves the writes along the line.
+    constexpr u16 kDelay = 0xCF80;
+    auto from_line_0 = [&](u16 at, u16 entry) {
+        rig_stub(&cart, 0x29, at, {0xF0, 0x44, 0xB7, 0x20, 0xFB, 0xFA, (u8)kDelay, (u8)(kDelay >> 8), 0x57, 0x15,
+                                   0x20, 0xFD, 0xC3, (u8)entry, (u8)(entry >> 8)});
+        return at;
+    };
+    const u16 picture = from_line_0(0x7F00, 0x6718), single_tile = from_line_0(0x7F20, 0x6440);
+    const u8 pair_b[4] = {0x5A, 0x1A, 0x9F, 0x10};
+    {
+        SCOPED_TRACE("picture colours");
+        GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+            rig_select_bank(m, 0x29);
+            rig_poke(m, kDelay, 1);
+            memset(m->ppu->bg_palette_ram, 0, 64);
+            memset(m->ppu->obj_palette_ram, 0, 64);
+        }, picture);
+        for (int i = 0; i < 64; i++) {
+            ASSERT_EQ(ctx->ppu->bg_palette_ram[i], rom((u16)(0x6769 + i))) << i;
+            ASSERT_EQ(ctx->ppu->obj_palette_ram[i], rom((u16)(0x67A9 + i))) << i;
+        }
+        gb_context_destroy(ctx);
+    }
+    for (u8 delay : {1, 10, 20, 30, 40, 50}) {
+        SCOPED_TRACE(testing::Message() << "colour pair of palette 4, delay " << (int)delay);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_select_bank(m, 0x29);
+            rig_poke(m, kDelay, delay);
+            attribute_table(m);
+            memset(m->ppu->bg_palette_ram, 0x33, 64);
+            rig_poke(m, 0xC123, 0x47);
+            gb_set_hl(m, 0xC123);
+            m->b = 0x99, m->c = 0x2A;
+            rig_poke(m, hFFB9, 0xE7);
+            rig_poke(m, hFFBA, 0x00);
+            rig_poke(m, hFFAD, 0);
+        }, single_tile);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(ctx->ppu->bg_palette_ram[0x22 + i], pair_b[i]) << i;
+        gb_context_destroy(ctx);
+    }
 }
 
 TEST(Bank29Layout, EntriesReturnPointsAndData)
