@@ -1,5 +1,5 @@
 // The arc flyers: four arcs drawn from step tables (the tests' own), the first towards the player.
-#include "tests/game/bank16/late_kinds.h"
+#include "tests/game/bank16/last_kinds.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(ArcFlyers, SetUp)
                            {{hFFDF, 0}, {hFFF0, 1}, {RIG_WORD | sAF30, 0x0150}, {hFFDD, 0x20}},
                            {{hFFDF, 1}, {hFFDD, 0}, {hFFE2, 0x48}}));
     }
-    rig_run_cases(late_cart(), cases);
+    rig_run_cases(last_cart(), cases);
 }
 
 // Each arc's steps at its first, a middle and its last index, and its end: the next arc from its
@@ -68,12 +68,12 @@ TEST(ArcFlyers, Arcs)
             cases.push_back(at(names.back().c_str(), k.entry, {{hFFDF, state}, {hFFE9, (u8)(last + 1)}, {hFFF0, 1}},
                                {{hFFDF, a.next}, {hFFE9, 0}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFD0, 0x01}, {hFFD3, 0x01}}));
         }
-    rig_run_cases(late_cart(), cases);
+    rig_run_cases(last_cart(), cases);
 }
 
 TEST(ArcFlyers, FramesEveryFourthRun)
 {
-    rig_run_cases(late_cart(), {
+    rig_run_cases(last_cart(), {
                                    at("first kind", kFirst, {{hFFDF, 1}, {hFFF0, 4}, {hFFEA, 3}, {hFFDB, 0x30}},
                                       {{hFFEA, 0}, {hFFE9, 1}}),
                                    at("second kind, not on other runs", kSecond,
@@ -84,7 +84,7 @@ TEST(ArcFlyers, FramesEveryFourthRun)
 // An arc whose list begins with the end byte takes one run and moves nothing.
 TEST(ArcFlyers, AnEmptyArc)
 {
-    RigCart cart = late_cart();
+    RigCart cart = last_cart();
     rig_table(&cart, kObjectBank, kArcSecond.across_at[1], {0x80});
     rig_run_cases(cart, {
                             at("second kind, arc 3 empty", kSecond, {{hFFDF, 3}, {hFFE9, 0}, {hFFF0, 1}},
@@ -101,7 +101,7 @@ TEST(ArcFlyers, TheLoop)
 {
     for (const Kind& k : kKinds) {
         GBContext* ctx = object_sequence(
-            late_cart(),
+            last_cart(),
             [](GBContext* m) {
                 object_flat_terrain(m, 8);
                 for (const RigVal& v : kind_object({{hFFDF, 1}, {hFFE9, 0}}))

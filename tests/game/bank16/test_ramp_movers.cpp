@@ -1,6 +1,6 @@
 // The movers on the speed curves: the hopping spawner, the leaping faller, the bouncing flyer and
 // the two swingers. The curves' steps come from the profile the tests place (object_rig.h).
-#include "tests/game/bank16/late_kinds.h"
+#include "tests/game/bank16/last_kinds.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(HoppingSpawner, Hops)
 {
     const u8 up3 = kProfile[kRise + 3], down3 = kProfile[kFallHop + 3];
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("set-up: towards the player, rising, two hops", kSpawner, {{hFFDF, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE8, 1}, {hFFE9, 2}}),
@@ -78,7 +78,7 @@ TEST(HoppingSpawner, Releases)
                  {{hFFDB, 0x6C}, {hFFDF, 4}, {hFFEC, 8}, {sAF36, 0}, {sAF40, 3}},
                  0,
                  slots(16)};
-    rig_run_cases(late_cart(),
+    rig_run_cases(last_cart(),
                   {
                       at("animating: only every 4th run", kSpawner, {{hFFDF, 3}, {hFFF0, 6}, {hFFDB, 0x6E}},
                          {{hFFDB, 0x6E}, {hFFDF, 3}}),
@@ -98,7 +98,7 @@ TEST(HoppingSpawner, Releases)
 TEST(HoppingSpawner, TwoHopsThenTheStop)
 {
     GBContext* ctx = object_sequence(
-        late_cart(),
+        last_cart(),
         [](GBContext* m) {
             object_flat_terrain(m, 8);
             for (const RigVal& v : kind_object({{hFFDF, 0}}))
@@ -158,7 +158,7 @@ TEST(LeapingFaller, LeapsFallsLands)
     std::vector<RigVal> gone = listed;
     gone.insert(gone.end(), {{hFFDF, 3}, {hFFEC, 1}});
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("set-up: 0x10 up out of its place, towards the player", kFaller, {{hFFDF, 0}},
                {{hFFD4, 0x70}, {hFFD3, 0x01}, {hFFE2, 0x48}, {hFFDF, 2}, {hFFDD, 0x20}}),
@@ -187,7 +187,7 @@ constexpr u16 kBouncer = 0x7177;
 TEST(BouncingFlyer, Bounces)
 {
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("set-up: towards the player", kBouncer, {{hFFDF, 0}, {hFFF0, 1}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFDE, 0x10}}),
@@ -254,7 +254,7 @@ TEST(Swingers, Steps)
                            {{w.field, (u16)(at0 + w.sign * kProfile[0x11])}, {hFFE0, 0}, {hFFE8, 0}, {hFFDF, w.state},
                             {hFFDD, 0}}));
     }
-    rig_run_cases(late_cart(), cases);
+    rig_run_cases(last_cart(), cases);
 }
 
 // A fresh swinger: a first leg of 0x12 runs slowing to the top (or -X end), then legs of 0x24 runs
@@ -268,7 +268,7 @@ TEST(Swingers, Swing)
     }
     for (u16 kind : {kVertical, kHorizontal}) {
         GBContext* ctx = object_sequence(
-            late_cart(),
+            last_cart(),
             [](GBContext* m) {
                 object_flat_terrain(m, 8);
                 for (const RigVal& v : kind_object({{hFFDF, 0}, {hFFDD, 0x20}}))

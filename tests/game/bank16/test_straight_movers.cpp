@@ -1,6 +1,6 @@
 // The straight-line movers: the collapsing platform's last states, the blinking drifters, the
 // shuttle platform, the rectangle patroller and the bobbing shell.
-#include "tests/game/bank16/late_kinds.h"
+#include "tests/game/bank16/last_kinds.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(CollapsingPlatform, CrumblesAndGoes)
         return set;
     };
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("only every 8th run", kCrumble, with({{hFFF0, 4}, {hFFDB, 0xCD}}), {{hFFDB, 0xCD}, {sA478, 0}}),
             at("the frame onwards", kCrumble, with({{hFFF0, 8}, {hFFDB, 0xCC}}), {{hFFDB, 0xCD}, {sA478, 0}, {hFFD8, 2}}),
@@ -66,7 +66,7 @@ TEST(BlinkingDrifters, States)
 {
     const std::vector<RigVal> back = {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00}, {hFFD4, 0x45}, {hFFD8, 1}, {hFFDF, 0}};
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("-X: set-up, the wait of 0x20, facing left alone", kLeftDrifter, {{hFFDF, 0}, {hFFDD, 0}},
                {{hFFDF, 2}, {hFFEC, 0x20}, {hFFDE, 0x10}, {hFFDD, 0}, {hFFE2, 0}}),
@@ -97,7 +97,7 @@ TEST(BlinkingDrifters, BlinksTwoInEightThenLaunches)
 {
     for (u16 kind : {kLeftDrifter, kRightDrifter}) {
         GBContext* ctx = object_sequence(
-            late_cart(),
+            last_cart(),
             [](GBContext* m) {
                 object_flat_terrain(m, 8);
                 for (const RigVal& v : kind_object({{hFFDF, 0}}))
@@ -127,7 +127,7 @@ constexpr u16 kShuttle = 0x6D4D;
 TEST(ShuttlePlatform, States)
 {
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("set-up: to +X, half a leg, the first step one pixel", kShuttle, {{hFFDF, 0}},
                {{hFFDF, 2}, {hFFE2, 0x20}, {hFFE9, 0x28}, {hFFE8, 0x50}, {hFFDE, 0x10}, {hFFE0, 1}}),
@@ -171,7 +171,7 @@ TEST(ShuttlePlatform, SwingsAroundItsStart)
 {
     for (u8 mode_flag : {0, 1}) {
         GBContext* ctx = object_sequence(
-            late_cart(),
+            last_cart(),
             [=](GBContext* m) {
                 object_flat_terrain(m, 8);
                 for (const RigVal& v : kind_object({{hFFDF, 0}, {sA2E4, mode_flag}, {hFFE7, 0x08}, {sA200, 0x40}}))
@@ -262,7 +262,7 @@ TEST(RectanglePatroller, SetUpAndSides)
                             {hFFD1, (u16)(0x50 + dx[c.state])},
                             {hFFD4, (u16)(0x80 + dy[c.state])}}));
     }
-    rig_run_cases(late_cart(), cases);
+    rig_run_cases(last_cart(), cases);
 }
 
 // A whole round each way from the set-up: half the top side, then the corners of the square in
@@ -279,7 +279,7 @@ TEST(RectanglePatroller, GoesRoundTheSquare)
     };
     for (const Sense& s : senses) {
         GBContext* ctx = object_sequence(
-            late_cart(),
+            last_cart(),
             [&](GBContext* m) {
                 object_flat_terrain(m, 8);
                 for (const RigVal& v : kind_object({{hFFDF, 0}, {RIG_WORD | sAF30, s.player_x}}))
@@ -310,7 +310,7 @@ constexpr u16 kShell = 0x71C8;
 TEST(BobbingShell, States)
 {
     rig_run_cases(
-        late_cart(),
+        last_cart(),
         {
             at("set-up: harmful, three legs of three", kShell, {{hFFDF, 0}, {hFFE0, 0}},
                {{hFFDF, 1}, {hFFE2, 0x4C}, {hFFE8, 3}, {hFFE9, 3}, {hFFEA, 3}}),
@@ -345,7 +345,7 @@ TEST(BobbingShell, States)
 TEST(BobbingShell, ClimbsThreePixelsACycle)
 {
     GBContext* ctx = object_sequence(
-        late_cart(),
+        last_cart(),
         [](GBContext* m) {
             object_flat_terrain(m, 8);
             for (const RigVal& v : kind_object({{hFFDF, 0}, {hFFDB, 0x7A}}))

@@ -1,4 +1,4 @@
-#include "tests/game/bank16/late_kinds.h"
+#include "tests/game/bank16/last_kinds.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void arc_tables(RigCart* cart, const ArcTables& t)
     }
 }
 
-RigCart late_cart()
+RigCart last_cart()
 {
     RigCart cart = middle_cart();
     const struct {

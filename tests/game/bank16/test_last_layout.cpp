@@ -1,7 +1,7 @@
 // The layout of the kinds of 16:6CB4-72BE: named entries, the dispatches, the jumps between
 // routines and their targets, the state and step tables as cartridge data, and the alternate kind
 // table's slots that lead here.
-#include "tests/game/bank16/late_kinds.h"
+#include "tests/game/bank16/last_kinds.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ const std::vector<RigStretch> kData = {
     {0x717D, 0x7182}, {0x71CB, 0x71D2}, {0x7244, 0x7249}, {0x728F, 0x7294},
 };
 
-TEST(LateKindsLayout, Bank16)
+TEST(LastKindsLayout, Bank16)
 {
     rig_expect_entries(kObjectBank, kEntries);
     std::vector<u16> entries;
@@ -54,9 +54,9 @@ TEST(LateKindsLayout, Bank16)
 
 // The unconditional jumps between routines (the conditional ones are followed by the kinds'
 // tests): the drifter's set-up, the second arc kind's tails, the shared steps, the turns.
-TEST(LateKindsLayout, JumpsBetweenRoutines)
+TEST(LastKindsLayout, JumpsBetweenRoutines)
 {
-    rig_expect_jumps(late_cart(), kObjectBank,
+    rig_expect_jumps(last_cart(), kObjectBank,
                      {
                          {0x6D3A, 0x6CED, 1, 12},
                          {0x6F16, 0x6E1E, 1, 16},
@@ -73,9 +73,9 @@ TEST(LateKindsLayout, JumpsBetweenRoutines)
 
 // The alternate kind table's slots that lead here (cartridge data, placed as the game holds
 // them): the set-up run of each through the door 16:4000.
-TEST(LateKindsLayout, TheAlternateKindTableLeadsHere)
+TEST(LastKindsLayout, TheAlternateKindTableLeadsHere)
 {
-    RigCart cart = late_cart();
+    RigCart cart = last_cart();
     const struct {
         u8 kind;
         u16 routine;

@@ -4,7 +4,7 @@
 #pragma once
 #include "tests/game/bank16/middle_kinds.h"
 
-RigCart late_cart();
+RigCart last_cart();
 
 // The arc flyers' tables: for each kind, the horizontal lists of arcs 1-2 and 3-4 (steps, then
 // the end byte 0x80) and the vertical tables of the same arcs (one step per horizontal step).
