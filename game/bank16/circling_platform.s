@@ -302,6 +302,7 @@
 .assert $64ED
 .endbody
 
+; Nothing runs between the last helper and the step runs.
 .unreached $64ED, $650F
 
 ; The step runs, each ended by 0x80; the tables start at 16:6519 and 16:652F (index 0 is the

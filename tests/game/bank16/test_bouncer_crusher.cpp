@@ -131,14 +131,14 @@ TEST(LaterCrusher, HangsDropsRises)
 
 // ---- the crumbling block -------------------------------------------------------------------------------
 
-// The breaking states are other routines: their arrival is noted and they return.
+// The breaking states are routines of their own: the dispatch into them is watched.
 class CrumblingBlock : public RigTest {
 protected:
     void SetUp() override
     {
         RigTest::SetUp();
-        rig_intercept(0x6CB4, rig_stub_ret_fn);
-        rig_intercept(0x6CCF, rig_stub_ret_fn);
+        rig_watch(0x6CB4);
+        rig_watch(0x6CCF);
     }
 };
 
@@ -160,9 +160,9 @@ TEST_F(CrumblingBlock, FlickersUntilRidden)
                          {{hFFDF, 2}}, reached({})),
                       at("ridden in the hard mode: its breaking", kCrumbling, {{hFFDF, 1}, {hFFF0, 3}, {hFFE7, 0x08}, {sA2E4, 1}},
                          {{hFFDF, 3}}),
-                      at("breaking: state 2's routine", kCrumbling, {{hFFDF, 2}}, {{hFFDF, 2}}, terrain(false),
+                      at("breaking: state 2's routine", kCrumbling, {{hFFDF, 2}}, {}, terrain(false),
                          reached({0x6CB4})),
-                      at("the hard mode's: state 3's", kCrumbling, {{hFFDF, 3}}, {{hFFDF, 3}}, terrain(false),
+                      at("the hard mode's: state 3's", kCrumbling, {{hFFDF, 3}}, {}, terrain(false),
                          reached({0x6CCF})),
                   });
 }

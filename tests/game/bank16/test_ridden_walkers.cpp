@@ -184,14 +184,14 @@ TEST(SlidingPlatform, AnimatesSlidesAndStays)
 
 constexpr u16 kQuickWalker = 0x6667, kCeilingPatroller = 0x66E7, kVerticalPatroller = 0x6992;
 
-// The ceiling-following states are another kind's: their arrival is noted and they return at once.
+// The ceiling-following states are routines of their own: the dispatch into them is watched.
 class LateWalkers : public RigTest {
 protected:
     void SetUp() override
     {
         RigTest::SetUp();
-        rig_intercept(0x66FF, rig_stub_ret_fn);
-        rig_intercept(0x6710, rig_stub_ret_fn);
+        rig_watch(0x66FF);
+        rig_watch(0x6710);
     }
 };
 
@@ -224,10 +224,10 @@ TEST_F(LateWalkers, CeilingPatroller)
                       at("set-up off the fourth frame: no animation", kCeilingPatroller,
                          {{hFFDF, 0}, {hFFF0, 5}, {hFFDB, 0x40}, {RIG_WORD | sAF30, 0x0100}},
                          {{hFFDF, 1}, {hFFDD, 0}, {hFFDB, 0x40}}),
-                      at("state 1: the ceiling-following step to -X", kCeilingPatroller, {{hFFDF, 1}, {hFFF0, 1}},
-                         {{hFFDF, 1}}, reached({0x66FF})),
+                      at("state 1: the ceiling-following step to -X", kCeilingPatroller, {{hFFDF, 1}, {hFFF0, 1}}, {},
+                         reached({0x66FF})),
                       at("state 2: to +X, on any frame", kCeilingPatroller, {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x41}},
-                         {{hFFDF, 2}, {hFFDB, 0x41}}, reached({0x6710})),
+                         {{hFFDB, 0x41}}, reached({0x6710})),
                   });
 }
 

@@ -24,13 +24,13 @@ std::vector<RigVal> shooter(std::vector<RigVal> more)
     return set;
 }
 
-// The state after the shot is another kind's routine: its arrival is noted and it returns.
+// The state after the shot is a routine of its own: the dispatch into it is watched.
 class PacingShooter : public RigTest {
 protected:
     void SetUp() override
     {
         RigTest::SetUp();
-        rig_intercept(0x6801, rig_stub_ret_fn);
+        rig_watch(0x6801);
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(PacingShooter, WalksAimsAndFires)
                {{hFFDF, 4}, {0xAD6D, 0x20}}, slots(3)),
             at("no free slot: no shot, the rest the same", kShooter, shooter({{hFFDF, 3}, {hFFEC, 0}, {hFFDB, 0x94}}),
                {{hFFDF, 4}, {hFFEC, 0x20}, {sA470, 0x11}, {sAF40, 3}, {sAF36, 0}, {sAF38, 0}}, slots(16)),
-            at("after the shot: the other kind's state", kShooter, {{hFFDF, 4}, {hFFEC, 0x20}}, {{hFFDF, 4}},
+            at("after the shot: its own state routine", kShooter, {{hFFDF, 4}, {hFFEC, 0x20}}, {},
                nullptr, [](GBContext* m) { EXPECT_EQ(rig_call_addrs(m), std::vector<u16>{0x6801}); }),
         });
 }
