@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
 #include "special_rig.h"
 
 using namespace special;
@@ -379,6 +381,39 @@ TEST_F(Ladder, BallReadsTheMapOnNewRowsAndLeavesAtTheTop)
                              const u16 at = (u16)(0x9800 + ((((y - 1) & 0xF8) - 0x10) / 8) * 32 + (x - 0x0C) / 8);
                              rig_poke(m, at, own);
                              rig_poke(m, (u16)(at + 1), right);
+                         }});
+    }
+    rig_run_cases(cart, cases);
+}
+
+// With the LCD on, the tile reads of a new row and the writes of the reveal wait for video RAM
+// to be free (modes 0 and 1), whatever the line's phase when the routine starts (the machines
+// start in the vertical blank: ten lines on, the LCD draws).
+TEST_F(Ladder, MapReadsAndWritesWaitForVideoRam)
+{
+    constexpr u32 kPastVblank = 10 * 456;
+    std::vector<RigCase> cases;
+    for (u32 delay : {0u, 57u, 114u, 171u, 228u, 285u, 342u, 399u}) {
+        const auto lcd_on = [delay](GBContext* m) {
+            gb_write8(m, rLCDC, 0x91);
+            gb_tick(m, kPastVblank + delay);
+        };
+        // Rising to Y 0x68 at X 0x44 reads map row 11, columns 7 and 8.
+        cases.push_back({"a marker read", kRise,
+                         {{RIG_ROM_BANK, 0x18}, {sA6DF, 0x44}, {sA6E0, 0x69}, {sA7B3, 3}, {sA7A6, 5}, {sA7B4, 0}},
+                         {{sA6E0, 0x68}, {sA7B3, 1}, {sA7B4, 0x20}}, 0, [lcd_on](GBContext* m) {
+                             rig_poke(m, 0x9800 + 11 * 32 + 8, 0x3D);
+                             lcd_on(m);
+                         }});
+        cases.push_back({"the reveal's writes", kClearBlock, {{RIG_ROM_BANK, 0x18}, {sA7A8, 2}}, {{sA468, 0x16}}, 0,
+                         [lcd_on](GBContext* m) {
+                             for (u16 a = 0x9840; a < 0x9880; a++)
+                                 rig_poke(m, a, 0x11);
+                             lcd_on(m);
+                         },
+                         [](GBContext* m) {
+                             for (u16 a : {0x984B, 0x984C, 0x986B, 0x986C})
+                                 EXPECT_EQ(vram0(m, a), 0xFF) << std::hex << a;
                          }});
     }
     rig_run_cases(cart, cases);
