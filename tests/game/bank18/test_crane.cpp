@@ -235,7 +235,7 @@ TEST_F(Crane, TrolleySwingsBetweenItsTurns)
 TEST_F(Crane, CableShowsBySegmentAsTheClawGoesDown)
 {
     std::vector<RigCase> cases;
-    for (u8 y : {0x00, 0x3D, 0x3E, 0x45, 0x46, 0x4E, 0x55, 0x56, 0xF0}) {
+    for (u8 y : {0x00, 0x3D, 0x3E, 0x45, 0x46, 0x4D, 0x4E, 0x55, 0x56, 0xF0}) {
         const int shown = y >= 0x56 ? 4 : y >= 0x4E ? 3 : y >= 0x46 ? 2 : y >= 0x3E ? 1 : 0;
         std::vector<RigVal> expect;
         const u16 seg[] = {sA6C0, sA6C3, sA6C6, sA6C9};
@@ -349,7 +349,7 @@ TEST_F(Crane, ItemPrizesRiseAboveTheFigure)
 
 TEST_F(Crane, SlotsAdvanceOnePerCallAndCopyOutAll)
 {
-    rig_table(&cart, 0x18, kPrizeSequences, {0x04, 0x05, 0x07, 0x00});
+    rig_table(&cart, 0x18, kPrizeSequences, {0x04, 0x05, 0x07, 0x00, 0x06});
     rig_table(&cart, 0x18, kKindForms, {0x01, 0x03, 0x02});
     // Every slot left alone (state 9) unless a case says otherwise.
     std::vector<RigVal> base = {{RIG_ROM_BANK, 0x18}, {RIG_WORD | sA7AE, kPrizeSequences},
@@ -402,6 +402,8 @@ TEST_F(Crane, SlotsAdvanceOnePerCallAndCopyOutAll)
           {{sA7D0, 0}, {sA7E4, 5}, {sA6CC, 0xFF}, {RIG_WORD | sA7AE, kPrizeSequences + 2}}),
         c("waiting: the end mark restarts the sequence", {{sA7E9, 0}, {sA7D0, 3}, {sA69A, 5}, {sA7AE, 0x1C},
           {sA7B5, 0x1D}}, {{sA7E4, 0x00}, {sA7AE, 0x1D}, {sA7DF, 0x10}}),
+        c("waiting: 6 is an end mark too", {{sA7E9, 0}, {sA7D0, 3}, {sA69A, 5}, {sA7AE, 0x1E}},
+          {{sA7E4, 0x04}, {sA7AE, 0x1A}}),
     });
 }
 

@@ -207,6 +207,38 @@ TEST_F(Ladder, WalkingStatesStepTheFigureBetweenTheStops)
     }
 }
 
+// State 5, the ball on odd frames: a rise that finds a marker takes the side step's first pixel
+// in the same frame; the side step's last pixel leaves the next rise to the next odd frame. The
+// set-up's map sends a ball at X 0x44 right when it rises to Y 0x68.
+TEST_F(Ladder, BallFramesRiseAndStepInTheirOrder)
+{
+    place_ladder_tables(&cart);
+    for (u8 bank : {0x18, 0x38}) {
+        SCOPED_TRACE(bank);
+        auto f = [bank](const char* name, std::vector<RigVal> set, std::vector<RigVal> expect, bool moves = true) {
+            set.insert(set.begin(), {{sA7A6, 5}, {sA7B3, 3}, {sA6E1, 0x2A}, {sA478, 0}, {sA6C6, 0x77}});
+            expect.push_back({sA6C6, (u16)(moves ? 0x25 : 0x77)}); // lamp 0 blinks when the ball moves
+            return ladder_frame(name, bank, set, expect);
+        };
+        rig_run_cases(cart, {
+            f("rests on even frames", {{sA69A, 2}, {sA6DF, 0x44}, {sA6E0, 0x69}},
+              {{sA7A6, 5}, {sA6E0, 0x69}, {sA6DF, 0x44}, {sA478, 0}, {sA6E1, 0x2A}}, false),
+            f("a rise meets the marker and steps right at once", {{sA69A, 1}, {sA6DF, 0x44}, {sA6E0, 0x69},
+              {sA6E1, 0x2B}}, {{sA6E0, 0x68}, {sA7B3, 1}, {sA7B4, 0x1F}, {sA6DF, 0x45}, {sA478, 4}, {sA6E1, 0x2B}}),
+            f("the pattern steps on frames with bits 0 and 1", {{sA69A, 3}, {sA6DF, 0x24}, {sA6E0, 0x6A}},
+              {{sA6E0, 0x69}, {sA6E1, 0x2B}, {sA7B3, 3}}),
+            f("the pattern wraps", {{sA69A, 3}, {sA6DF, 0x24}, {sA6E0, 0x6A}, {sA6E1, 0x2C}},
+              {{sA6E0, 0x69}, {sA6E1, 0x2A}}),
+            f("the side step's last pixel: the rise waits", {{sA69A, 1}, {sA7B3, 1}, {sA7B4, 1}, {sA6DF, 0x50},
+              {sA6E0, 0x60}}, {{sA6DF, 0x51}, {sA7B3, 3}, {sA7B4, 0}, {sA6E0, 0x60}}),
+            f("stepping left", {{sA69A, 1}, {sA7B3, 2}, {sA7B4, 5}, {sA6DF, 0x50}, {sA6E0, 0x60}},
+              {{sA6DF, 0x4F}, {sA7B3, 2}, {sA7B4, 4}, {sA6E0, 0x60}}),
+            f("the ball leaves: state 6 from the next frame", {{sA69A, 1}, {sA6DF, 0x64}, {sA6E0, 0x2A},
+              {sA6E4, 0x33}}, {{sA6E0, 0x29}, {sA7A6, 6}, {sA7A8, 2}, {sA6E1, 0xFF}, {sA6E2, 0x60}, {sA6E4, 0x27}}),
+        });
+    }
+}
+
 // States 6 and 7: the reveal, the prize's fall with the figure walking under it, the award and its
 // display. Prize k waits at X 0x20 + 0x20k, so the figure's place under it is X 0x28 + 0x20k.
 TEST_F(Ladder, RevealFallAndAwardFrames)
