@@ -25,8 +25,6 @@ const RigStub rig_stubs[] = {
     STUB("func_16_66ff", 0x16, 0x66FF, "the ceiling patroller's state 1; returns", RET),
     STUB("func_16_6710", 0x16, 0x6710, "the ceiling patroller's state 2; returns", RET),
     STUB("func_16_6801", 0x16, 0x6801, "the pacing shooter's state after the shot; returns", RET),
-    STUB("func_16_6cb4", 0x16, 0x6CB4, "the crumbling block's breaking state 2; returns", RET),
-    STUB("func_16_6ccf", 0x16, 0x6CCF, "the crumbling block's breaking state 3; returns", RET),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];
