@@ -129,7 +129,9 @@ TEST(HomingFlyer, SetUpAtASpot)
                    {hFFDD, 0},
                    {hFFDE, 0x10},
                    {hFFEF, (u16)(1 << k)},
+                   {hFFD0, (u16)((0x0150 + kSpotX[k]) >> 8)},
                    {hFFD1, (u16)(0x50 + kSpotX[k])},
+                   {hFFD3, (u16)((0x0180 + kSpotY[k]) >> 8)},
                    {hFFD4, (u16)(0x80 + kSpotY[k])}},
                   with_div(k));
     };
