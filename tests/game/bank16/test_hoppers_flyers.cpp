@@ -129,7 +129,9 @@ TEST(HomingFlyer, SetUpAtASpot)
                    {hFFDD, 0},
                    {hFFDE, 0x10},
                    {hFFEF, (u16)(1 << k)},
+                   {hFFD0, (u16)((0x0150 + kSpotX[k]) >> 8)},
                    {hFFD1, (u16)(0x50 + kSpotX[k])},
+                   {hFFD3, (u16)((0x0180 + kSpotY[k]) >> 8)},
                    {hFFD4, (u16)(0x80 + kSpotY[k])}},
                   with_div(k));
     };
@@ -289,6 +291,8 @@ TEST(VerticalBobber, Legs)
                {{hFFE0, 3}, {hFFD4, 0x80}, {hFFDB, 0x30}}),
             at("rise's last step (index 0x0E): state 3", kBobber, {{hFFDF, 1}, {hFFF0, 4}, {hFFE0, 0x0E}},
                {{hFFDF, 3}, {hFFE0, 0}, {hFFD4, (u16)(0x80 - slowE)}}),
+            at("sinking on the slowing curve", kBobber, {{hFFDF, 2}, {hFFF0, 4}, {hFFE0, 3}},
+               {{hFFDF, 2}, {hFFE0, 4}, {hFFD4, (u16)(0x80 + slow3)}}),
             at("sink's last step: state 4", kBobber, {{hFFDF, 2}, {hFFF0, 8}, {hFFE0, 0x0E}},
                {{hFFDF, 4}, {hFFE0, 0}, {hFFD4, (u16)(0x80 + slowE)}}),
             at("state 3 waits out hFFEC first", kBobber, {{hFFDF, 3}, {hFFF0, 4}, {hFFEC, 5}, {hFFE0, 2}},

@@ -67,6 +67,12 @@ TEST(PausingShuttles, LegsAndPauses)
         cases.push_back(at(name(k, "pausing on an odd frame: the count only"), k.entry,
                            {{hFFDF, 2}, {hFFEC, 5}, {hFFF0, 3}, {hFFDE, 0x18}},
                            {{hFFEC, 4}, {hFFDE, 0x18}}));
+        cases.push_back(at(name(k, "state 1 pausing on an even frame: a blink, no move"), k.entry,
+                           {{hFFDF, 1}, {hFFEC, 5}, {hFFF0, 2}, {hFFDE, 0x18}, {k.distance, 0x20}},
+                           {{hFFDF, 1}, {hFFEC, 4}, {hFFDE, 0x10}, {hFFD1, 0x50}, {hFFD4, 0x80}, {k.distance, 0x20}}));
+        cases.push_back(at(name(k, "state 2's pause ends as state 1's"), k.entry,
+                           {{hFFDF, 2}, {hFFEC, 1}, {hFFF0, 3}, {hFFDE, 0x18}, {k.distance, 0x20}},
+                           {{hFFDF, 2}, {hFFEC, 0}, {hFFDE, 0x10}, pos(2), {k.distance, (u16)(0x20 - k.step)}}));
         cases.push_back(at(name(k, "the pause's last run moves already"), k.entry,
                            {{hFFDF, 1}, {hFFEC, 1}, {hFFF0, 3}, {hFFDE, 0x18}, {k.distance, 0x20}},
                            {{hFFDF, 1}, {hFFEC, 0}, {hFFDE, 0x10}, pos(1), {k.distance, (u16)(0x20 - k.step)}}));
