@@ -30,6 +30,19 @@ std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of)
     return out;
 }
 
+std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const std::vector<u16>& inner)
+{
+    std::vector<u16> out;
+    bool inside = false;
+    for (u16 a : calls) {
+        if (inside && std::find(inner.begin(), inner.end(), a) != inner.end())
+            continue;
+        inside = a == routine;
+        out.push_back(a);
+    }
+    return out;
+}
+
 GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry, int frames, const FrameFn& before)
 {
     GBContext* m[3];

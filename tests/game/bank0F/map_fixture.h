@@ -65,6 +65,9 @@ void reset_hooks();
 
 // Only the calls of these addresses, in order.
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of);
+// The calls as the caller makes them: the calls of `inner` that come straight after a call of
+// `routine` (the ones it makes itself) left out.
+std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const std::vector<u16>& inner);
 
 // `frames` calls of `entry` on one machine per mode (translated, interpreted, single-stepped),
 // `before(machine, frame)` ahead of each call; every call must return without a fallback that
