@@ -21,10 +21,15 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records)
     }
 }
 
+std::vector<u16> map_calls(const GBContext* ctx)
+{
+    return outer_calls(rig_call_addrs(ctx), kOverviewSetUp, {kViewUpdate, kSpriteFour, kTileBlock});
+}
+
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of)
 {
     std::vector<u16> out;
-    for (u16 a : rig_call_addrs(ctx))
+    for (u16 a : map_calls(ctx))
         if (std::find(of.begin(), of.end(), a) != of.end())
             out.push_back(a);
     return out;

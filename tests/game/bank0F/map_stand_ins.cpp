@@ -1,11 +1,11 @@
 // The map screens' tests (the first half of bank 0F) exercise the screen code above the
 // screens' common routines of the second half. Most of those run as they are, their calls
-// recorded (the wandering figure's steps, the exit test, the record drawing, the counter digits,
-// the VBlank path, the colour toggle, the sprite hook, the view and its edges, the node record,
-// the level flags, the white loads, the tile block). Those that still stand in here natively,
-// with the effect these callers rely on, are the walks out and in, the fades, the map screen's
-// set-up and the object sets; their own tests are test_screen_*.cpp. Every test of these
-// programs starts with them in place.
+// recorded (the wandering figure's steps, the exit test, the record drawing, the VBlank path, the
+// colour toggle, the sprite hook, the view and its edges, the node record, the level flags, the
+// map screen's set-up, the white loads, the tile block). Those that still stand in here
+// natively, with the effect these callers rely on, are the walks out and in, the fades and the
+// object sets; their own tests are test_screen_*.cpp. Every test of these programs starts with
+// them in place.
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
@@ -26,14 +26,6 @@ void fade_in(GBContext* c)
     c->ime = 1;
     rig_ret(c);
 }
-void map_set_up(GBContext* c)
-{
-    c->a = 0;
-    rig_poke(c, sA690, 0);
-    rig_poke(c, sA789, 0);
-    rig_poke(c, sA68B, 0);
-    rig_ret(c);
-}
 
 struct StandIn {
     u16 addr;
@@ -41,7 +33,7 @@ struct StandIn {
 };
 const StandIn kStandIns[] = {
     {kObjectSet, ret_only},    {kWalkOut, keep_direction},     {kWalkIn, keep_direction}, {kFadeOut, ret_only},
-    {kFadeIn, fade_in},        {kOverviewSetUp, map_set_up},
+    {kFadeIn, fade_in},
     {kFadeInColours, ret_only},
 };
 
@@ -57,8 +49,11 @@ const bool kRegistered = [] {
 } // namespace
 
 // The routines that run as they are in these tests, their calls recorded.
-const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x64EB, 0x6AFF,
-                             0x6B6A, 0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7873, 0x7909};
+// (The counter digits run as they are too, but only the test that looks for them watches them:
+// their address is an instruction of bank 0x29's edge drawers, which the map screen's set-up
+// runs, and single steps would show it.)
+const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x6AFF, 0x6B6A,
+                             0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x7909};
 
 bool runs_as_it_is(u16 addr)
 {
