@@ -1,11 +1,11 @@
 // The map screens' tests (the first half of bank 0F) exercise the screen code above the
 // screens' common routines of the second half. Most of those run as they are, their calls
-// recorded (the wandering figure's steps, the exit test, the record drawing, the VBlank path, the
-// colour toggle, the sprite hook, the view and its edges, the node record, the level flags, the
-// map screen's set-up, the white loads, the tile block). Those that still stand in here
-// natively, with the effect these callers rely on, are the walks out and in, the fades and the
-// object sets; their own tests are test_screen_*.cpp. Every test of these programs starts with
-// them in place.
+// recorded (the wandering figure's steps, the exit test, the record drawing, the object sets, the
+// VBlank path, the colour toggle, the sprite hook, the view and its edges, the node record, the
+// level flags, the map screen's set-up, the white loads, the tile block). Those that still stand
+// in here natively, with the effect these callers rely on, are the walks out and in and the
+// fades, which wait for frames these machines do not run; their own tests are
+// test_screen_*.cpp. Every test of these programs starts with them in place.
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
@@ -32,7 +32,7 @@ struct StandIn {
     RigInterceptFn fn;
 };
 const StandIn kStandIns[] = {
-    {kObjectSet, ret_only},    {kWalkOut, keep_direction},     {kWalkIn, keep_direction}, {kFadeOut, ret_only},
+    {kWalkOut, keep_direction},     {kWalkIn, keep_direction}, {kFadeOut, ret_only},
     {kFadeIn, fade_in},
     {kFadeInColours, ret_only},
 };
@@ -52,7 +52,7 @@ const bool kRegistered = [] {
 // (The counter digits run as they are too, but only the test that looks for them watches them:
 // their address is an instruction of bank 0x29's edge drawers, which the map screen's set-up
 // runs, and single steps would show it.)
-const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x6AFF, 0x6B6A,
+const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x6AFF, 0x6B6A,
                              0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x7909};
 
 bool runs_as_it_is(u16 addr)
