@@ -364,6 +364,12 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                                      ASSERT_EQ(vram0(m, at), t) << rr << " " << cc;
                                      ASSERT_EQ(vram1(m, at), wram2(m, (u16)(wD000 + t))) << rr << " " << cc;
                                  }
+                             // The last row, where no edge reaches (the top row's 20 tiles and
+                             // the two columns aside).
+                             for (int cc = 21; cc < 31; cc++) {
+                                 const u16 at = (u16)(0x9800 + 32 * ((by + 31) & 31) + ((bx + cc) & 31));
+                                 ASSERT_EQ(vram0(m, at), quarter_cell((cy + 31) & 63, (cx + cc) & 63)) << cc;
+                             }
                              // Tiles from 0D:4000, the first 0x200 bytes from the variant's block.
                              for (u16 a : {(u16)0x8000, (u16)0x81FF}) {
                                  const u16 from = (u16)((row.variant ? 0x7600 : 0x7400) + (a - 0x8000));
