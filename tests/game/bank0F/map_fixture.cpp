@@ -21,12 +21,30 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records)
     }
 }
 
+std::vector<u16> map_calls(const GBContext* ctx)
+{
+    return outer_calls(rig_call_addrs(ctx), kOverviewSetUp, {kViewUpdate, kSpriteFour, kTileBlock});
+}
+
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of)
 {
     std::vector<u16> out;
-    for (u16 a : rig_call_addrs(ctx))
+    for (u16 a : map_calls(ctx))
         if (std::find(of.begin(), of.end(), a) != of.end())
             out.push_back(a);
+    return out;
+}
+
+std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const std::vector<u16>& inner)
+{
+    std::vector<u16> out;
+    bool inside = false;
+    for (u16 a : calls) {
+        if (inside && std::find(inner.begin(), inner.end(), a) != inner.end())
+            continue;
+        inside = a == routine;
+        out.push_back(a);
+    }
     return out;
 }
 

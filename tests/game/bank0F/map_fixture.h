@@ -32,7 +32,7 @@ inline void watch_home_calls()
 constexpr u16 kViewUpdate = 0x6D4C, kPositionRecord = 0x6EA4, kOverviewSetUp = 0x7156, kFadeInColours = 0x78AD,
               kColourToggle = 0x6B6A, kSpriteFour = 0x6B83, kDirectionTest = 0x61D7, kWalkOut = 0x62F7,
               kWalkIn = 0x63BA, kFadeOut = 0x69FB, kFadeIn = 0x6A9A, kState14 = 0x6F2B, kPaidSetUp = 0x7307,
-              kObjectSet = 0x62A2, kFormSprite = 0x735A, kPrice = 0x738F, kPaidSound = 0x7495;
+              kObjectSet = 0x62A2, kTileBlock = 0x7909, kFormSprite = 0x735A, kPrice = 0x738F, kPaidSound = 0x7495;
 constexpr u16 kMachineD = 0x4512, kMachineE = 0x4028; // bank 0x18
 // The scene handlers of sub-modes 1-8 and 9-0x0C, and the scene loaders of sub-modes 1-8.
 constexpr u16 kSceneHandler[13] = {0, 0x58E6, 0x5A2D, 0x5B12, 0x5B40, 0x5DD3, 0x5EC7, 0x5FE8, 0x5D8C,
@@ -63,8 +63,15 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records);
 void stand_in_screen_routines();
 void reset_hooks();
 
-// Only the calls of these addresses, in order.
+// The calls as the screen code makes them: rig_call_addrs without the calls the map screen's
+// set-up makes itself (the view, the marker's sprite hook, the tile block; its own tests check
+// them).
+std::vector<u16> map_calls(const GBContext* ctx);
+// Only the calls of these addresses among those, in order.
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of);
+// The calls as the caller makes them: the calls of `inner` that come straight after a call of
+// `routine` (the ones it makes itself) left out.
+std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const std::vector<u16>& inner);
 
 // `frames` calls of `entry` on one machine per mode (translated, interpreted, single-stepped),
 // `before(machine, frame)` ahead of each call; every call must return without a fallback that

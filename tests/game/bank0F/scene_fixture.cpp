@@ -67,6 +67,17 @@ std::vector<u8> record_draws(const GBContext* ctx)
     return out;
 }
 
+void place_object_set(RigCart* cart, u16 at, const std::vector<Record>& sprites, const std::vector<Record>& blocks)
+{
+    std::vector<u8> bytes;
+    for (const std::vector<Record>* part : {&sprites, &blocks}) {
+        for (const Record& r : *part)
+            bytes.insert(bytes.end(), r.begin(), r.end());
+        bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
+    }
+    rig_table(cart, 0x0F, at, bytes);
+}
+
 u8 pattern(u16 bank, u16 addr) { return (u8)(addr * 13 ^ addr >> 7 ^ bank * 29); }
 
 void place_pattern(RigCart* cart, u16 bank, u16 addr, u32 size)

@@ -3,6 +3,7 @@
 // what the scene code hands to the routines it calls (tile blocks at each drawing, the scene
 // table, record 9 at each drawing of the records) in a log in WRAM bank 0.
 #pragma once
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,11 @@ void clear_log(GBContext* m);
 std::vector<std::pair<u8, u8>> block_draws(const GBContext* ctx);
 u16 scene_table(const GBContext* ctx);
 std::vector<u8> record_draws(const GBContext* ctx);
+
+// An object set of bank 0x0F at `at`: the sprite records (X, Y, picture) and the block records
+// (column, row, block), each part ended by a record of 0xFF.
+using Record = std::array<u8, 3>;
+void place_object_set(RigCart* cart, u16 at, const std::vector<Record>& sprites, const std::vector<Record>& blocks);
 
 // A byte for every ROM address (bank and address), so that copies can be checked.
 u8 pattern(u16 bank, u16 addr);

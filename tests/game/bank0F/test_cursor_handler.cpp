@@ -359,7 +359,7 @@ TEST(CursorHandler, ReleasingBShowsTheOverviewAtTheCursorAgain)
         standing(m, 0x05, 0);
         rig_poke(m, sA7A0, 0xFF);
     }, kCursor);
-    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
+    EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
                                                      kFadeInColours, kColourToggle, kSpriteFour}));
     EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
     gb_context_destroy(ctx);
@@ -724,7 +724,7 @@ TEST(SceneExits, GameStateFourteenComesBackPastTheWalkOut)
             standing(m, 0x33, 4);
             rig_poke(m, sA690, 0x5A);
         }, w.entry);
-        EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn}));
+        EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn}));
         EXPECT_EQ(rig_peek(ctx, sA840), w.arrival);
         EXPECT_EQ(rig_peek(ctx, sA844), w.style);
         EXPECT_EQ(rig_peek(ctx, sA68B), 0);

@@ -309,16 +309,23 @@ TEST(ViewSteps, OnePixelWithinTheMapWithTheShadowAndAgainstTheFigure)
 
 TEST(PlaceCursor, PutsTheCursorOnAPositionAndReturnsToTheOverview)
 {
-    GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) {
+    // The position's record in bank 0x18's node table: view X 0x0123, Y 0x0045 (big-endian), the
+    // marker at (0x66, 0x77).
+    RigCart cart = rig_game_cart();
+    rig_table(&cart, 0x18, 0x5EE6 + 8 * 0x2B, {0x01, 0x23, 0x00, 0x45, 0x66, 0x77, 0x00, 0x00});
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         rig_select_bank(m, 0x0F);
         m->a = 0x2B;
         rig_poke(m, sA68B, 0x05);
-        rig_poke16(m, hFFB9, 0x0123);
+        rig_poke16(m, hFFB9, 0x0777);
     }, kPlace);
     EXPECT_EQ(rig_peek(ctx, sA840), 0x2B);
     EXPECT_EQ(rig_peek(ctx, sA68B), 0x00);
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kPositionRecord, kViewUpdate}));
     EXPECT_EQ(rig_peek16(ctx, sA680), 0x0123); // the map view after the position
+    EXPECT_EQ(rig_peek16(ctx, sA682), 0x0045);
+    EXPECT_EQ(rig_peek(ctx, sA842), 0x66);
+    EXPECT_EQ(rig_peek(ctx, sA843), 0x77);
     gb_context_destroy(ctx);
 }
 

@@ -203,8 +203,10 @@ TEST(SceneEvents, StartRoutinesRunTheirEventsInOrder)
     EXPECT_EQ(rig_peek(ctx, sA224), 0x00);
     EXPECT_EQ(rig_peek(ctx, sA84A), 0x01);
     gb_context_destroy(ctx);
-    // Sub-mode 1 reloaded at 0x2C with the gate open after change 1: the change is redrawn,
-    // then the arrival draws the first block again and leaves the run off.
+    // Sub-mode 1 reloaded at 0x2C with the gate open after change 1: the scene's object set
+    // (blocks 0x10 and 0x60 in list records 0 and 1) is drawn as it is loaded, the change is
+    // redrawn, then the arrival draws the first block again and leaves the run off.
+    place_object_set(&cart, kSceneTable[1], {}, {{0x02, 0x03, 0x10}, {0x04, 0x05, 0x60}});
     ctx = rig_call_modes(cart, [](GBContext* m) {
         scene_machine(m);
         rig_poke(m, sA840, 0x2C);
@@ -213,10 +215,11 @@ TEST(SceneEvents, StartRoutinesRunTheirEventsInOrder)
         rig_poke(m, sA84F, 0x01);
         rig_poke(m, sA850, 0x00);
         rig_poke(m, sA86E, 0x00);
-        rig_poke(m, sA7D5, 0x60);
         rig_poke(m, sA7BA, 0xFF);
     }, kStart[1]);
-    Draws want = run_of_first(0x1F, 0x26, 0x60);
+    Draws want = {{0x10, 0x60}};
+    const Draws run = run_of_first(0x1F, 0x26, 0x60);
+    want.insert(want.end(), run.begin(), run.end());
     want.emplace_back(0x1F, 0x60);
     EXPECT_EQ(block_draws(ctx), want);
     EXPECT_EQ(rig_peek(ctx, sA7D2), 0x1F);

@@ -389,6 +389,7 @@ TEST(SceneHandlers, SubModeEightAndThePaidScreens)
 {
     const std::vector<RigVal> base = {{sA69A, 0x80}, {sA6B5, 0x40}, {sA6B8, 0x50}};
     const std::vector<u16> markers = {kDigits, kDrawRecords, kSceneMachine};
+    rig_watch(kDigits);
     run_frames(rig_game_cart(), kSceneHandler[8], base, markers,
                {
                    {"apart", {}, {{sA6B5, 0x41}, {sA6B8, 0x4F}}, {kDigits, kDrawRecords}},

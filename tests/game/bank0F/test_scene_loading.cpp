@@ -276,17 +276,21 @@ TEST(SceneStart, SubModeSixPlacesItsFigureAndBlocksByTheProgressBits)
 
 TEST(SceneStart, SubModeTwoEventsChangeRecordNineAfterTheDrawing)
 {
+    // The scene's object set gives record 9 the picture 0x40; the set is drawn as it is loaded,
+    // then once more by the start routine, both before the event.
     RigCart cart = rig_game_cart();
+    std::vector<Record> sprites(10, Record{0x00, 0x00, 0xFF});
+    sprites[9] = {0x30, 0x40, 0x40};
+    place_object_set(&cart, kSceneTable[2], sprites, {});
     log_record_draws(&cart);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         scene_machine(m);
         rig_poke(m, sA84A, 0x01);
         rig_poke(m, sA86C, 0x00);
-        rig_poke(m, sA6D2, 0x40);
         rig_poke(m, sA840, 0x23);
         rig_poke(m, sA2B4, 0x00);
     }, kStart[2]);
-    EXPECT_EQ(record_draws(ctx), std::vector<u8>{0x40});
+    EXPECT_EQ(record_draws(ctx), (std::vector<u8>{0x40, 0x40}));
     EXPECT_EQ(rig_peek(ctx, sA6D2), 0x6D);
     gb_context_destroy(ctx);
 }
@@ -296,7 +300,10 @@ TEST(SceneStart, ProgressLoopRunsOnIntoTheBlockStepOfSubModeThree)
     // Sub-mode 3 arriving at 0x32 with the gate open: the event arms the run with block 0x10
     // (not drawn); on an eighth frame each of the two loops of the progress bits then runs on
     // into a step of the run.
+    // The scene's object set: blocks 0x55 and 0x66 in list records 0 and 1, drawn as the set is
+    // loaded.
     RigCart cart = rig_game_cart();
+    place_object_set(&cart, kSceneTable[3], {}, {{0x02, 0x03, 0x55}, {0x04, 0x05, 0x66}});
     log_block_draws(&cart);
     for (u8 frame : {0x08, 0x09}) {
         SCOPED_TRACE(frame);
@@ -306,7 +313,6 @@ TEST(SceneStart, ProgressLoopRunsOnIntoTheBlockStepOfSubModeThree)
             rig_poke(m, sA2B4, 0x01);
             rig_poke(m, sA224, 0x00);
             rig_poke(m, sA853, 0x00);
-            rig_poke(m, sA7D2, 0x55);
             rig_poke(m, sA69A, frame);
             rig_poke(m, sA460, 0x00);
         }, kStart[3]);
@@ -317,7 +323,7 @@ TEST(SceneStart, ProgressLoopRunsOnIntoTheBlockStepOfSubModeThree)
         EXPECT_EQ(rig_peek(ctx, sA460), step ? 0x06 : 0x00);
         using Draws = std::vector<std::pair<u8, u8>>;
         const u8 other = rig_peek(ctx, sA7D5);
-        const Draws draws = step ? Draws{{0x11, other}, {0x12, other}} : Draws{};
+        const Draws draws = step ? Draws{{0x55, other}, {0x11, other}, {0x12, other}} : Draws{{0x55, other}};
         EXPECT_EQ(block_draws(ctx), draws);
         gb_context_destroy(ctx);
     }

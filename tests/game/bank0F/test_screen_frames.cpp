@@ -389,6 +389,9 @@ TEST_F(Frames, MarkerStepsInTheStoredDirection)
         {"up", 0x04, 0x03, 0x50, 0x3F, 8 + 1, true},     {"up, counter 0x0B", 0x04, 0x0B, 0x50, 0x3F, 8 + 3, true},
         {"down", 0x08, 0x05, 0x50, 0x41, 0x0C + 3, true}, {"none: 3", 0x03, 0x03, 0x50, 0x40, 0x77, false},
         {"none: 0", 0x00, 0x03, 0x50, 0x40, 0x77, false},
+        // Odd counters after the step: bit 0 takes no part in the frame.
+        {"right, counter 0x06", 0x01, 0x06, 0x51, 0x40, 4 + 3, true}, {"left, counter 0x04", 0x02, 0x04, 0x4F, 0x40, 2, true},
+        {"down, counter 0x08", 0x08, 0x08, 0x50, 0x41, 0x0C, true},
     };
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
@@ -417,7 +420,7 @@ TEST_F(Frames, AnimationStepOfTheModeKeepsEveryRegister)
             rig_watch(s);
     rig_watch(kCounters);
     std::vector<RigCase> cases;
-    for (u8 mode : {(u8)0, (u8)3, (u8)8, (u8)9, (u8)0xFF}) {
+    for (u8 mode : {(u8)0, (u8)1, (u8)2, (u8)3, (u8)4, (u8)5, (u8)6, (u8)7, (u8)8, (u8)9, (u8)0xFF}) {
         cases.push_back({"mode", kAnimate, {{sA68B, mode}, {sA7BA, 0}, {sA69A, 0x01}},
                          {{RIG_A, 0x42}, {RIG_BC, 0x1234}, {RIG_DE, 0x5678}, {RIG_HL, 0x9ABC}, {RIG_FZ, 1}, {RIG_FC, 1}},
                          0,
@@ -434,6 +437,9 @@ TEST_F(Frames, AnimationStepOfTheModeKeepsEveryRegister)
                              for (u16 a : rig_call_addrs(m))
                                  if (a == kCounters || std::find(steps + 1, steps + 9, a) != steps + 9)
                                      got.push_back(a);
+                             // A mode's step may go on into another's (mode 2's into mode 3's).
+                             if (mode >= 1 && mode <= 8 && got.size() > want.size())
+                                 got.resize(want.size());
                              EXPECT_EQ(got, want) << (int)mode;
                          }});
     }

@@ -104,7 +104,8 @@ TEST_F(MapScreen, ViewFillsTheFourEdgeBuffers)
     };
     const Row rows[] = {{"the top-left corner", 0x0000, 0x0000}, {"the last column", 0x01F8, 0x0123},
                         {"inside", 0x00A5, 0x0047},          {"Y past 0x100", 0x0013, 0x01C9},
-                        {"Y past the map", 0x0040, 0x0210}};
+                        {"Y past the map", 0x0040, 0x0210},
+                        {"the first column below an even map row", 0x0000, 0x0008}};
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
         const Row row = r;
@@ -320,7 +321,8 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
         u8 cursor, variant;
     };
     const Row rows[] = {{"view at (0x0010, 0x0008), node 0x05", 0x0010, 0x0008, 0x05, 0},
-                        {"view at (0x0120, 0x00F8), node 0x17: no marker, variant 1", 0x0120, 0x00F8, 0x17, 1}};
+                        {"view at (0x0120, 0x00F8), node 0x17: no marker, variant 1", 0x0120, 0x00F8, 0x17, 1},
+                        {"node 0x18: no marker either", 0x0010, 0x0008, 0x18, 0}};
     // sA7A9 is counted down by the overview's twinkles while the objects are first drawn, before
     // the set-up clears it: a value well above 1 shows the clear.
     std::vector<RigCase> cases;
@@ -340,7 +342,7 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                              gb_write8(m, rLCDC, 0x91);
                          },
                          [row](GBContext* m) {
-                             EXPECT_EQ(calls_of(m, kMarker), row.cursor == 0x17 ? 0 : 1);
+                             EXPECT_EQ(calls_of(m, kMarker), row.cursor == 0x17 || row.cursor == 0x18 ? 0 : 1);
                              EXPECT_EQ(calls_of(m, kMapSetUpBack), 1) << "back from the colour hooks";
                              // The block map from its four quarters.
                              for (int rr : {0, 31, 32, 63})
@@ -362,6 +364,12 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                                      ASSERT_EQ(vram0(m, at), t) << rr << " " << cc;
                                      ASSERT_EQ(vram1(m, at), wram2(m, (u16)(wD000 + t))) << rr << " " << cc;
                                  }
+                             // The last row, where no edge reaches (the top row's 20 tiles and
+                             // the two columns aside).
+                             for (int cc = 21; cc < 31; cc++) {
+                                 const u16 at = (u16)(0x9800 + 32 * ((by + 31) & 31) + ((bx + cc) & 31));
+                                 ASSERT_EQ(vram0(m, at), quarter_cell((cy + 31) & 63, (cx + cc) & 63)) << cc;
+                             }
                              // Tiles from 0D:4000, the first 0x200 bytes from the variant's block.
                              for (u16 a : {(u16)0x8000, (u16)0x81FF}) {
                                  const u16 from = (u16)((row.variant ? 0x7600 : 0x7400) + (a - 0x8000));

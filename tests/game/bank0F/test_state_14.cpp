@@ -70,7 +70,10 @@ void run_back_cases(const std::vector<BackCase>& cases)
                          {sA850, 0}, {sA853, 0}, {sA858, 0}, {sA85E, 0}, {sA7BA, 0}, {sA7BB, 0}, {sA844, 0},
                          {hFF9B, 0x14}, {sA68B, 0x33}},
                         expect, 0, scene_machine,
-                        [calls](GBContext* m) { EXPECT_EQ(map::calls_among(m, kMarkers), calls); }});
+                        [calls](GBContext* m) {
+                            // The level flags' own save left out: the screens' tests check it.
+                            EXPECT_EQ(map::outer_calls(map::calls_among(m, kMarkers), kRecordResult, {kSave}), calls);
+                        }});
     }
     rig_run_cases(cart, rows);
     map::reset_hooks();
