@@ -233,6 +233,10 @@ TEST_F(Ladder, BallFramesRiseAndStepInTheirOrder)
               {sA6E0, 0x60}}, {{sA6DF, 0x51}, {sA7B3, 3}, {sA7B4, 0}, {sA6E0, 0x60}}),
             f("stepping left", {{sA69A, 1}, {sA7B3, 2}, {sA7B4, 5}, {sA6DF, 0x50}, {sA6E0, 0x60}},
               {{sA6DF, 0x4F}, {sA7B3, 2}, {sA7B4, 4}, {sA6E0, 0x60}}),
+            f("a rise meets 0x3C in its own column and steps left at once", {{sA69A, 1}, {sA6DF, 0x64},
+              {sA6E0, 0x69}, {0x9800 + 11 * 32 + 11, 0x3C}}, {{sA6E0, 0x68}, {sA7B3, 2}, {sA7B4, 0x1F}, {sA6DF, 0x63}}),
+            f("the left step's last pixel: the rise waits", {{sA69A, 1}, {sA7B3, 2}, {sA7B4, 1}, {sA6DF, 0x50},
+              {sA6E0, 0x60}}, {{sA6DF, 0x4F}, {sA7B3, 3}, {sA7B4, 0}, {sA6E0, 0x60}}),
             f("the ball leaves: state 6 from the next frame", {{sA69A, 1}, {sA6DF, 0x64}, {sA6E0, 0x2A},
               {sA6E4, 0x33}}, {{sA6E0, 0x29}, {sA7A6, 6}, {sA7A8, 2}, {sA6E1, 0xFF}, {sA6E2, 0x60}, {sA6E4, 0x27}}),
         });
