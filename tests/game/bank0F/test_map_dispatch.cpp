@@ -150,14 +150,24 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
         {"crane, Left not held", 0x0D, 5, false, 5, 0x33, false},
         {"crane, scene over", 0x0D, 0x0A, true, 0x0A, 0x33, true},
         {"ladder, state 5", 0x0E, 5, true, 9, 0x14, false},
-        {"ladder, state 4", 0x0E, 4, true, 4, 0x33, false},
+        {"ladder, state 4: the jump steps on", 0x0E, 4, true, 4, 0x32, false},
         {"ladder, state 6", 0x0E, 6, true, 6, 0x33, false},
         {"ladder, Left not held", 0x0E, 5, false, 5, 0x33, false},
         {"ladder, scene over", 0x0E, 0x0A, false, 0x0A, 0x33, true},
     };
+    // The machines run as they are, on an odd frame: the crane's states 3-7 rest, the ladder's ball
+    // rises a pixel clear of the top, its reveal waits, its jump takes a step.
     RigCart cart = quiet_cart();
-    stand_in_machines();
-    rig_watch(kState14);
+    rig_plain_metasprites(&cart);
+    std::vector<u8> crane, ladder; // the machines' state tables
+    for (u16 h : {0x4539, 0x4582, 0x45A0, 0x45CA, 0x45EE, 0x4639, 0x465B, 0x467F, 0x469C, 0x4764, 0x47AA, 0x47AA})
+        crane.push_back((u8)h), crane.push_back((u8)(h >> 8));
+    for (u16 h : {0x404F, 0x4097, 0x40D3, 0x412B, 0x4182, 0x422A, 0x4340, 0x4433, 0x4441, 0x4444, 0x4461, 0x4461})
+        ladder.push_back((u8)h), ladder.push_back((u8)(h >> 8));
+    rig_table(&cart, 0x18, 0x4521, crane);
+    rig_table(&cart, 0x18, 0x4037, ladder);
+    for (u16 a : {kState14, kMachineD, kMachineE})
+        rig_watch(a);
     for (const SceneMachineCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -167,6 +177,11 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
             rig_poke(m, sA7A7, 0x33);
             rig_poke(m, hFF80, c.left ? 0x20 : 0x10);
             rig_poke(m, hFF9B, 0x0C);
+            rig_poke(m, sA69A, 0x00);
+            rig_poke(m, sA6E0, 0x70);
+            rig_poke(m, sA6E4, 0x27);
+            for (u16 r = 0; r < 16; r++)
+                rig_poke(m, (u16)(sA6B7 + 3 * r), 0xFF); // no sprite records
         }, kDispatch);
         EXPECT_EQ(rig_peek(ctx, sA7A6), c.state_after);
         EXPECT_EQ(rig_peek(ctx, sA7A7), c.count_after);

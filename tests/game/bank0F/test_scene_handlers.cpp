@@ -396,11 +396,21 @@ TEST(SceneHandlers, SubModeEightAndThePaidScreens)
                    {"together", {{sA69A, 0x08}}, {{sA6B5, 0x3F}, {sA6B8, 0x51}}, {kDigits, kDrawRecords}},
                    {"between steps", {{sA69A, 0x81}}, {{sA6B5, 0x40}, {sA6B8, 0x50}}, {kDigits, kDrawRecords}},
                });
-    // The bonus games' frame step (its own tests run it) stands aside.
-    rig_intercept(kSceneMachine, rig_stub_ret_fn);
+    // The bonus games' frame step runs as it is: one frame of the bank-18 machine in a state that
+    // only draws (7), the sprite buffer rebuilt from no records and the figure drawn, back with
+    // bank 0x0F; state 7 sets no screen up.
+    RigCart bonus = rig_game_cart();
+    rig_plain_metasprites(&bonus);
+    rig_watch(kSceneMachine);
+    std::vector<RigVal> frame = {{sA7A6, 7}, {sA7A7, 9}, {sA7A8, 0}, {hFFC6, 0x10}, {hFFC4, 0x7C}, {hFFC5, 0x28},
+                                 {hFF8D, 0}};
+    for (u16 r = 0; r < 16; r++)
+        frame.push_back({(u16)(sA6B7 + 3 * r), 0xFF});
     for (int n = 9; n <= 12; n++) {
         SCOPED_TRACE(n);
-        run_frames(rig_game_cart(), kSceneHandler[n], {}, markers, {{"the scene machine", {}, {}, {kSceneMachine}}});
+        run_frames(bonus, kSceneHandler[n], frame, markers,
+                   {{"the scene machine", {}, {{sA7A6, 7}, {sA7A7, 9}, {RIG_ROM_BANK, 0x0F}, {sA24E, 0x0F}},
+                     {kSceneMachine}}});
     }
 }
 

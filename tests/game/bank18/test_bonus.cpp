@@ -111,64 +111,73 @@ TEST_F(Bonus, GameRunsFromTheRisingFigureToItsEnd)
 TEST_F(Bonus, SingleFramesOfTheStates)
 {
     place_bonus_tables(&cart, 2);
-    auto frame = [](const char* name, const std::vector<RigVal>& set, const std::vector<RigVal>& expect) {
-        std::vector<RigVal> all_set = {{RIG_A, 0x18}, {RIG_HL, kBonus}, {sA840, 0x6F}, {sA216, 1}};
-        all_set.insert(all_set.end(), set.begin(), set.end());
-        std::vector<RigVal> all_expect = {{RIG_ROM_BANK, 0x0F}, {sA24E, 0x0F}};
-        all_expect.insert(all_expect.end(), expect.begin(), expect.end());
-        return RigCase{name, kBankJump, all_set, all_expect, 0, [](GBContext* m) { rig_select_bank(m, 0x0F); }};
-    };
-    rig_run_cases(cart, {
-        frame("state 0: A before the indicator is ready", {{sA7A6, 0}, {sA6BD, 6}, {hFF81, 1}, {sA69A, 1},
-              {sA7A5, 0x10}, {sA7AD, 0xFF}, {sA796, 0x27}, {sA6B9, 0x40}},
-              {{sA7A6, 0}, {sA6BD, 6}, {sA7A5, 0x0E}, {sA7AD, 0x00}, {sA796, 0x28}, {sA6B9, 0x3F}}),
-        frame("state 0: the indicator steps on an 8th frame", {{sA7A6, 0}, {sA6BD, 6}, {sA69A, 8}, {sA796, 0x4F},
-              {sA6B9, 0x40}}, {{sA6BD, 7}, {sA796, 0x00}, {sA6B9, 0x41}}),
-        frame("state 0: A at 7 jumps at once", {{sA7A6, 0}, {sA6BD, 7}, {hFF81, 1}, {sA69A, 1}, {sA79A, 9},
-              {hFFC4, 0x7C}, {sA460, 0}},
-              {{sA7A6, 5}, {sA79A, 1}, {sA460, 1}, {hFFC4, 0x79}, {hFFC6, 0x58}}),
-        frame("state 4: rising", {{sA7A6, 4}, {hFFC4, 0x90}}, {{sA7A6, 4}, {hFFC4, 0x8F}, {hFFC6, 0x50 + 0x10}}),
-        frame("state 4: in place", {{sA7A6, 4}, {hFFC4, 0x7D}, {hFFBB, 0}},
-              {{sA7A6, 0}, {hFFC4, 0x7C}, {hFFC6, 0x50}, {hFFBB, 1}}),
-        frame("state 5: high on an even frame", {{sA7A6, 5}, {hFFC4, 0x60}, {sA79A, 5}, {sA69A, 2}, {sA6C0, 3}},
-              {{sA7A6, 5}, {sA6C0, 4}, {hFFC4, 0x5D}}),
-        frame("state 5: just below 0x6C the figure is high", {{sA7A6, 5}, {hFFC4, 0x6E}, {sA79A, 5}, {sA69A, 2},
-              {sA6C0, 3}}, {{sA7A6, 5}, {sA6C0, 4}, {hFFC4, 0x6B}}),
-        frame("state 5: at 0x6C it is low: the sweep instead", {{sA7A6, 5}, {hFFC4, 0x6F}, {sA79A, 5}, {sA69A, 2},
-              {sA6C0, 3}, {sA796, 0x10}, {sA6B9, 0x40}}, {{sA7A6, 5}, {sA6C0, 3}, {hFFC4, 0x6C}, {sA796, 0x11},
-              {sA6B9, 0x41}}),
-        frame("state 5: at 0x0A the picture scrolls", {{sA7A6, 5}, {hFFC4, 0x60}, {sA79A, 5}, {sA69A, 2},
-              {sA6C0, 0x0A}, {sA468, 0}}, {{sA7A6, 1}, {sA7A7, 0x95}, {sA468, 8}, {sA6C0, 0x0A}}),
-        frame("state 1, slow: an entry of 0 moves nothing", {{sA7A6, 1}, {sA7A7, 0x11}, {sA7A5, 0x40},
-              {sA7AD, 5}, {sA798, 1}}, {{sA7A7, 0x10}, {sA7A5, 0x40}, {sA7AD, 5}, {sA798, 1}}),
-        frame("state 1, slow: the steps add up to 3", {{sA7A6, 1}, {sA7A7, 0x12}, {sA7A5, 0x40}, {sA7AD, 5},
-              {sA798, 2}, {sA797, 2}}, {{sA7A7, 0x11}, {sA7A5, 0x3F}, {sA7AD, 6}, {sA798, 0}, {sA797, 0},
-              {sA6BA, 2}}),
-        frame("state 1: the last fast frame", {{sA7A6, 1}, {sA7A7, 0x79}, {sA6B9, 0x40}, {sA796, 0x10},
-              {sA7A5, 0x40}, {sA797, 0}}, {{sA7A7, 0x78}, {sA6B9, 0x41}, {sA796, 0x11}, {sA7A5, 0x3E}, {sA797, 0}}),
-        frame("state 1: the first slow frame", {{sA7A6, 1}, {sA7A7, 0x78}, {sA6B9, 0x40}, {sA796, 0x10},
-              {sA7A5, 0x40}, {sA797, 0}, {sA798, 0}}, {{sA7A7, 0x77}, {sA6B9, 0x40}, {sA796, 0x10}, {sA797, 1},
-              {sA6BA, 3}, {sA7A5, 0x3F}, {sA798, 1}}),
-        frame("state 1, fast: a settled pointer stays", {{sA7A6, 1}, {sA7A7, 0x90}, {sA6B9, 0x45}, {sA796, 0x10},
-              {sA7A5, 0x40}}, {{sA6B9, 0x45}, {sA796, 0x10}, {sA7A5, 0x3E}}),
-        frame("state 2 on an odd frame: only the tail", {{sA7A6, 2}, {sA7A7, 0x30}, {sA69A, 1}, {sA6C3, 0x12}},
-              {{sA7A7, 0x30}, {sA6C3, 0x12}}),
-        frame("state 2: the prize slides", {{sA7A6, 2}, {sA7A7, 0x30}, {sA7A8, 2}, {sA6C2, 0x40}},
-              {{sA7A7, 0x2F}, {sA6C2, 0x41}, {sA6C1, 0x20}, {sA6C3, 0x0D}}),
-        frame("state 6: the old look", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 2}, {sA7AB, 1}, {sA7AC, 2},
-              {sA69A, 0x08}}, {{hFFC6, 0x50}, {sA7A7, 0x2F}}),
-        frame("state 6: at 0x19 the looks still alternate", {{sA7A6, 6}, {sA7A7, 0x19}, {sA7A8, 3}, {sA7AB, 1},
-              {sA7AC, 2}, {sA69A, 0x04}}, {{hFFC6, 0x40}, {sA7A7, 0x18}}),
-        frame("state 6: at 0x18 only the new form", {{sA7A6, 6}, {sA7A7, 0x18}, {sA7A8, 3}, {sA7AB, 1},
-              {sA7AC, 2}, {sA69A, 0x04}}, {{hFFC6, 0x60}, {sA7A7, 0x17}}),
-        frame("state 6: no prize shows the form kept", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 0}, {sA7AB, 1},
-              {sA7AC, 1}, {sA69A, 0x04}}, {{hFFC6, 0x50}}),
-        frame("state 6: counters show only the new form", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 4}, {sA7AB, 1},
-              {sA7AC, 1}, {sA69A, 0x04}}, {{hFFC6, 0x50}}),
-        frame("state 6: the end", {{sA7A6, 6}, {sA7A7, 1}, {sA7A8, 2}, {sA7AC, 2}}, {{sA7A6, 3}, {hFFC6, 0x60}}),
-        frame("state 3: only the tail", {{sA7A6, 3}, {sA7A7, 9}}, {{sA7A6, 3}, {sA7A7, 9}}),
-        frame("state 7: only the tail", {{sA7A6, 7}, {sA7A7, 9}}, {{sA7A6, 7}, {sA7A7, 9}}),
-    });
+    for (u8 bank : {0x18, 0x38}) {
+        SCOPED_TRACE(bank);
+        auto frame = [bank](const char* name, const std::vector<RigVal>& set, const std::vector<RigVal>& expect) {
+            std::vector<RigVal> all_set = {{RIG_A, bank}, {RIG_HL, kBonus}, {sA840, 0x6F}, {sA216, 1}};
+            all_set.insert(all_set.end(), set.begin(), set.end());
+            std::vector<RigVal> all_expect = {{RIG_ROM_BANK, 0x0F}, {sA24E, 0x0F}};
+            all_expect.insert(all_expect.end(), expect.begin(), expect.end());
+            return RigCase{name, kBankJump, all_set, all_expect, 0, [](GBContext* m) { rig_select_bank(m, 0x0F); }};
+        };
+        rig_run_cases(cart, {
+            frame("state 0: A before the indicator is ready", {{sA7A6, 0}, {sA6BD, 6}, {hFF81, 1}, {sA69A, 1},
+                  {sA7A5, 0x10}, {sA7AD, 0xFF}, {sA796, 0x27}, {sA6B9, 0x40}},
+                  {{sA7A6, 0}, {sA6BD, 6}, {sA7A5, 0x0E}, {sA7AD, 0x00}, {sA796, 0x28}, {sA6B9, 0x3F}}),
+            frame("state 0: the indicator steps on an 8th frame", {{sA7A6, 0}, {sA6BD, 6}, {sA69A, 8}, {sA796, 0x4F},
+                  {sA6B9, 0x40}}, {{sA6BD, 7}, {sA796, 0x00}, {sA6B9, 0x41}}),
+            frame("state 0: A at 7 jumps at once", {{sA7A6, 0}, {sA6BD, 7}, {hFF81, 1}, {sA69A, 1}, {sA79A, 9},
+                  {hFFC4, 0x7C}, {sA460, 0}},
+                  {{sA7A6, 5}, {sA79A, 1}, {sA460, 1}, {hFFC4, 0x79}, {hFFC6, 0x58}}),
+            frame("state 4: rising", {{sA7A6, 4}, {hFFC4, 0x90}}, {{sA7A6, 4}, {hFFC4, 0x8F}, {hFFC6, 0x50 + 0x10}}),
+            frame("state 4: in place", {{sA7A6, 4}, {hFFC4, 0x7D}, {hFFBB, 0}},
+                  {{sA7A6, 0}, {hFFC4, 0x7C}, {hFFC6, 0x50}, {hFFBB, 1}}),
+            frame("state 5: high on an even frame", {{sA7A6, 5}, {hFFC4, 0x60}, {sA79A, 5}, {sA69A, 2}, {sA6C0, 3}},
+                  {{sA7A6, 5}, {sA6C0, 4}, {hFFC4, 0x5D}}),
+            frame("state 5: just below 0x6C the figure is high", {{sA7A6, 5}, {hFFC4, 0x6E}, {sA79A, 5}, {sA69A, 2},
+                  {sA6C0, 3}}, {{sA7A6, 5}, {sA6C0, 4}, {hFFC4, 0x6B}}),
+            frame("state 5: at 0x6C it is low: the sweep instead", {{sA7A6, 5}, {hFFC4, 0x6F}, {sA79A, 5}, {sA69A, 2},
+                  {sA6C0, 3}, {sA796, 0x10}, {sA6B9, 0x40}}, {{sA7A6, 5}, {sA6C0, 3}, {hFFC4, 0x6C}, {sA796, 0x11},
+                  {sA6B9, 0x41}}),
+            frame("state 5: at 0x0A the picture scrolls", {{sA7A6, 5}, {hFFC4, 0x60}, {sA79A, 5}, {sA69A, 2},
+                  {sA6C0, 0x0A}, {sA468, 0}}, {{sA7A6, 1}, {sA7A7, 0x95}, {sA468, 8}, {sA6C0, 0x0A}}),
+            frame("state 1, slow: an entry of 0 moves nothing", {{sA7A6, 1}, {sA7A7, 0x11}, {sA7A5, 0x40},
+                  {sA7AD, 5}, {sA798, 1}}, {{sA7A7, 0x10}, {sA7A5, 0x40}, {sA7AD, 5}, {sA798, 1}}),
+            frame("state 1, slow: the steps add up to 3", {{sA7A6, 1}, {sA7A7, 0x12}, {sA7A5, 0x40}, {sA7AD, 5},
+                  {sA798, 2}, {sA797, 2}}, {{sA7A7, 0x11}, {sA7A5, 0x3F}, {sA7AD, 6}, {sA798, 0}, {sA797, 0},
+                  {sA6BA, 2}}),
+            frame("state 1: the last fast frame", {{sA7A6, 1}, {sA7A7, 0x79}, {sA6B9, 0x40}, {sA796, 0x10},
+                  {sA7A5, 0x40}, {sA797, 0}}, {{sA7A7, 0x78}, {sA6B9, 0x41}, {sA796, 0x11}, {sA7A5, 0x3E}, {sA797, 0}}),
+            frame("state 1: the first slow frame", {{sA7A6, 1}, {sA7A7, 0x78}, {sA6B9, 0x40}, {sA796, 0x10},
+                  {sA7A5, 0x40}, {sA797, 0}, {sA798, 0}}, {{sA7A7, 0x77}, {sA6B9, 0x40}, {sA796, 0x10}, {sA797, 1},
+                  {sA6BA, 3}, {sA7A5, 0x3F}, {sA798, 1}}),
+            frame("state 1, fast: a settled pointer stays", {{sA7A6, 1}, {sA7A7, 0x90}, {sA6B9, 0x45}, {sA796, 0x10},
+                  {sA7A5, 0x40}}, {{sA6B9, 0x45}, {sA796, 0x10}, {sA7A5, 0x3E}}),
+            frame("state 2 on an odd frame: only the tail", {{sA7A6, 2}, {sA7A7, 0x30}, {sA69A, 1}, {sA6C3, 0x12}},
+                  {{sA7A7, 0x30}, {sA6C3, 0x12}}),
+            frame("state 2: the prize slides", {{sA7A6, 2}, {sA7A7, 0x30}, {sA7A8, 2}, {sA6C2, 0x40}},
+                  {{sA7A7, 0x2F}, {sA6C2, 0x41}, {sA6C1, 0x20}, {sA6C3, 0x0D}}),
+            frame("state 6: the old look", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 2}, {sA7AB, 1}, {sA7AC, 2},
+                  {sA69A, 0x08}}, {{hFFC6, 0x50}, {sA7A7, 0x2F}}),
+            frame("state 6: at 0x19 the looks still alternate", {{sA7A6, 6}, {sA7A7, 0x19}, {sA7A8, 3}, {sA7AB, 1},
+                  {sA7AC, 2}, {sA69A, 0x04}}, {{hFFC6, 0x40}, {sA7A7, 0x18}}),
+            frame("state 6: at 0x18 only the new form", {{sA7A6, 6}, {sA7A7, 0x18}, {sA7A8, 3}, {sA7AB, 1},
+                  {sA7AC, 2}, {sA69A, 0x04}}, {{hFFC6, 0x60}, {sA7A7, 0x17}}),
+            frame("state 6: no prize shows the form kept", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 0}, {sA7AB, 1},
+                  {sA7AC, 1}, {sA69A, 0x04}}, {{hFFC6, 0x50}}),
+            frame("state 6: counters show only the new form", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 4}, {sA7AB, 1},
+                  {sA7AC, 1}, {sA69A, 0x04}}, {{hFFC6, 0x50}}),
+            frame("state 6: the end", {{sA7A6, 6}, {sA7A7, 1}, {sA7A8, 2}, {sA7AC, 2}}, {{sA7A6, 3}, {hFFC6, 0x60}}),
+            frame("state 3: only the tail", {{sA7A6, 3}, {sA7A7, 9}}, {{sA7A6, 3}, {sA7A7, 9}}),
+            frame("state 7: only the tail", {{sA7A6, 7}, {sA7A7, 9}}, {{sA7A6, 7}, {sA7A7, 9}}),
+            frame("state 0: the sweep turns at 0x50", {{sA7A6, 0}, {sA6BD, 7}, {sA69A, 1}, {sA796, 0x4F},
+                  {sA6B9, 0x40}}, {{sA796, 0x00}, {sA6B9, 0x41}}),
+            frame("state 1, fast: the sweep turns at 0x50", {{sA7A6, 1}, {sA7A7, 0x90}, {sA6B9, 0x40},
+                  {sA796, 0x4F}}, {{sA796, 0x00}, {sA6B9, 0x41}}),
+            frame("state 6: the old look without an old form is the new", {{sA7A6, 6}, {sA7A7, 0x30}, {sA7A8, 2},
+                  {sA7AB, 0}, {sA7AC, 2}, {sA69A, 0x08}}, {{hFFC6, 0x60}, {sA7A7, 0x2F}}),
+        });
+    }
 }
 
 // ---- hop, result, miss marker -------------------------------------------------------------------
@@ -221,16 +230,17 @@ TEST_F(Bonus, ResultReadsThePictureUnderThePointer)
 
 TEST_F(Bonus, MissMarkerOnlyWithoutAPrize)
 {
-    rig_run_cases(cart, {
-        {"a prize: nothing", kMissMarker, {{RIG_ROM_BANK, 0x18}, {sA7A8, 1}, {sA7AA, 0x05}, {sA460, 0}},
-         {{sA7AA, 0x05}, {sA460, 0}}},
-        {"pointer 0x45, picture 0x20", kMissMarker, {{RIG_ROM_BANK, 0x18}, {sA7A8, 0}, {sA6B9, 0x45}, {sA7A5, 0x20},
-         {sA460, 0}}, {{sA7AA, 0x82}, {sA460, 0x11}}},
-        {"pointer 0x30, picture 0x00", kMissMarker, {{RIG_ROM_BANK, 0x18}, {sA7A8, 0}, {sA6B9, 0x30}, {sA7A5, 0x00}},
-         {{sA7AA, 0x81}}},
-        {"pointer 0x2D wraps the marker row", kMissMarker, {{RIG_ROM_BANK, 0x18}, {sA7A8, 0}, {sA6B9, 0x2D},
-         {sA7A5, 0x04}}, {{sA7AA, 0x90}}},
-    });
+    for (u8 bank : {0x18, 0x38})
+        rig_run_cases(cart, {
+            {"a prize: nothing", kMissMarker, {{RIG_ROM_BANK, bank}, {sA7A8, 1}, {sA7AA, 0x05}, {sA460, 0}},
+             {{sA7AA, 0x05}, {sA460, 0}}},
+            {"pointer 0x45, picture 0x20", kMissMarker, {{RIG_ROM_BANK, bank}, {sA7A8, 0}, {sA6B9, 0x45},
+             {sA7A5, 0x20}, {sA460, 0}}, {{sA7AA, 0x82}, {sA460, 0x11}}},
+            {"pointer 0x30, picture 0x00", kMissMarker, {{RIG_ROM_BANK, bank}, {sA7A8, 0}, {sA6B9, 0x30},
+             {sA7A5, 0x00}}, {{sA7AA, 0x81}}},
+            {"pointer 0x2D wraps the marker row", kMissMarker, {{RIG_ROM_BANK, bank}, {sA7A8, 0}, {sA6B9, 0x2D},
+             {sA7A5, 0x04}}, {{sA7AA, 0x90}}},
+        });
 }
 
 } // namespace

@@ -169,7 +169,8 @@ TEST_F(Crane, SingleFramesOfTheStates)
             f("state 4 rests off the 4th frames", {{sA7A6, 4}, {sA7A7, 5}, {sA69A, 7}, {sA6BC, 0x49}},
               {{sA7A6, 4}, {sA7A7, 5}, {sA6BC, 0x49}}),
             f("state 4: the count ends holding a prize: the jingle", {{sA7A6, 4}, {sA7A7, 1}, {sA69A, 4},
-              {sA7B2, 1}, {sA6BC, 0x40}}, {{sA7A6, 4}, {sA7A7, 0}, {sA468, 0x16}, {sA6BC, 0x3F}, {sA6C0, 0x20}, {sA6C3, 0xFF}}),
+              {sA7B2, 1}, {sA6BC, 0x40}},
+              {{sA7A6, 4}, {sA7A7, 0}, {sA468, 0x16}, {sA6BC, 0x3F}, {sA6C0, 0x20}, {sA6C3, 0xFF}}),
             f("state 4: the count ends empty: no jingle", {{sA7A6, 4}, {sA7A7, 1}, {sA69A, 4}, {sA7B2, 0},
               {sA6BC, 0x40}}, {{sA7A6, 4}, {sA7A7, 0}, {sA468, 0}, {sA460, 0}}),
             f("state 4: at Y 0x48 without a prize: the miss", {{sA7A6, 4}, {sA7A7, 5}, {sA69A, 4}, {sA7B2, 0},
@@ -197,7 +198,8 @@ TEST_F(Crane, SingleFramesOfTheStates)
               {{sA7A6, 9}, {hFFC5, 0x0F}, {hFFC6, 0x55}}),
             f("state 10: the tail only, the slots count down", {{sA7A6, 0x0A}, {sA69A, 2}, {sA6BC, 0x46}},
               {{sA7A6, 0x0A}, {sA7DF, 0x01}, {sA7E3, 0x61}, {sA6C0, 0x20}, {sA6C3, 0x20}, {sA6C6, 0xFF}}),
-            f("state 11: the tail only", {{sA7A6, 0x0B}, {sA69A, 2}}, {{sA7A6, 0x0B}, {sA7DF, 0x01}}),
+            f("state 11: the tail only, the whole cable", {{sA7A6, 0x0B}, {sA69A, 2}, {sA6BC, 0x56}},
+              {{sA7A6, 0x0B}, {sA7DF, 0x01}, {sA6C6, 0x20}, {sA6C9, 0x20}}),
         });
     }
 }
@@ -295,6 +297,7 @@ TEST_F(Crane, PrizeDisplayAlternatesTheLooksAndEndsInState9)
         {"while form 2: its own table", 0x18, 0, 2, 1, 0x00, 5, 2, 0x21},
         {"bank 38: the standing figures", 0x38, 1, 1, 3, 0x08, 5, 1, 0x50},
         {"bank 38, phase 4: form 0's figure", 0x38, 1, 1, 3, 0x04, 5, 1, 0x40},
+        {"bank 38, phase 8 without an old form: the new", 0x38, 1, 0, 3, 0x08, 5, 1, 0x70},
     };
     std::vector<RigCase> cases;
     for (const Row& r : rows)
@@ -318,6 +321,7 @@ TEST_F(Crane, PrizeDisplayAlternatesTheLooksAndEndsInState9)
 TEST_F(Crane, ItemPrizesRiseAboveTheFigure)
 {
     rig_table(&cart, 0x18, kPosesOther, {0x30, 0x31, 0x32, 0x33});
+    rig_table(&cart, 0x38, kStanding, {0x40, 0x50, 0x60, 0x70}); // bank 0x38 poses by the standing figures
     struct Row {
         const char* name;
         u8 kind, screen, y;
@@ -331,17 +335,20 @@ TEST_F(Crane, ItemPrizesRiseAboveTheFigure)
         {"ladder: hidden above 0x62", 3, 0x0E, 0x61, sA6E4, sA6E3, 0xFF, 0x61},
     };
     std::vector<RigCase> cases;
-    for (const Row& r : rows) {
-        const bool ladder = r.screen == 0x0E;
-        const bool hidden = r.want_pattern == 0xFF;
-        std::vector<RigVal> expect = {{r.pattern_at, r.want_pattern}, {r.y_at, r.want_y}, {hFFC6, 0x31}};
-        if (ladder)
-            expect.push_back({sA6E2, (u16)(hidden ? 0xB0 : 0x50 - 4)});
-        cases.push_back({r.name, kDisplay,
-                         {{RIG_ROM_BANK, 0x18}, {sA7A8, r.kind}, {sA7AB, 1}, {sA7AC, 1}, {sA216, 1}, {sA68B, r.screen},
-                          {r.y_at, r.y}, {hFFC5, 0x50}, {sA6E2, 0x11}, {sA7A7, 9}},
-                         expect});
-    }
+    for (u8 bank : {0x18, 0x38})
+        for (const Row& r : rows) {
+            const bool ladder = r.screen == 0x0E;
+            const bool hidden = r.want_pattern == 0xFF;
+            std::vector<RigVal> expect = {{r.pattern_at, r.want_pattern}, {r.y_at, r.want_y},
+                                          {hFFC6, (u16)(bank == 0x18 ? 0x31 : 0x50)}};
+            if (ladder)
+                expect.push_back({sA6E2, (u16)(hidden ? 0xB0 : 0x50 - 4)});
+            cases.push_back({r.name, kDisplay,
+                             {{RIG_ROM_BANK, bank}, {sA7A8, r.kind}, {sA7AB, 1}, {sA7AC, 1}, {sA216, 1},
+                              {sA68B, r.screen},
+                              {r.y_at, r.y}, {hFFC5, 0x50}, {sA6E2, 0x11}, {sA7A7, 9}},
+                             expect});
+        }
     rig_run_cases(cart, cases);
 }
 

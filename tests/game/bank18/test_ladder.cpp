@@ -233,6 +233,10 @@ TEST_F(Ladder, BallFramesRiseAndStepInTheirOrder)
               {sA6E0, 0x60}}, {{sA6DF, 0x51}, {sA7B3, 3}, {sA7B4, 0}, {sA6E0, 0x60}}),
             f("stepping left", {{sA69A, 1}, {sA7B3, 2}, {sA7B4, 5}, {sA6DF, 0x50}, {sA6E0, 0x60}},
               {{sA6DF, 0x4F}, {sA7B3, 2}, {sA7B4, 4}, {sA6E0, 0x60}}),
+            f("a rise meets 0x3C in its own column and steps left at once", {{sA69A, 1}, {sA6DF, 0x64},
+              {sA6E0, 0x69}, {0x9800 + 11 * 32 + 11, 0x3C}}, {{sA6E0, 0x68}, {sA7B3, 2}, {sA7B4, 0x1F}, {sA6DF, 0x63}}),
+            f("the left step's last pixel: the rise waits", {{sA69A, 1}, {sA7B3, 2}, {sA7B4, 1}, {sA6DF, 0x50},
+              {sA6E0, 0x60}}, {{sA6DF, 0x4F}, {sA7B3, 3}, {sA7B4, 0}, {sA6E0, 0x60}}),
             f("the ball leaves: state 6 from the next frame", {{sA69A, 1}, {sA6DF, 0x64}, {sA6E0, 0x2A},
               {sA6E4, 0x33}}, {{sA6E0, 0x29}, {sA7A6, 6}, {sA7A8, 2}, {sA6E1, 0xFF}, {sA6E2, 0x60}, {sA6E4, 0x27}}),
         });
@@ -317,6 +321,45 @@ TEST_F(Ladder, LampsMoveEveryEighthFrameToTwoDifferentPlaces)
                                            {sA6D8, 0xFF}, {sA6C9, 0x77}},
                      {{sA7B0, 2}, {sA7B1, 6}, {sA7B7, 0x33}, {sA6CC, 0x25}, {sA6D8, 0x25}, {sA6C9, 0x77}}});
     rig_run_cases(cart, cases);
+}
+
+// Each draw adds d + (d with its nibbles swapped) + hFF97 to sA7B7, d as the divider reads at that
+// moment, and takes the low nibble once it is a lamp 0-8 other than the other lamp. The call is
+// followed one instruction at a time and the divider noted right after each read.
+TEST_F(Ladder, LampDrawsFollowTheDivider)
+{
+    constexpr u16 kAfterRead[2] = {0x4484, 0x44C4}; // after LDH A,(rDIV) of the first and second draw
+    for (u8 frames : {0x00, 0x37, 0xC4}) {
+        for (u8 start : {0x00, 0x5B, 0xF0}) {
+            SCOPED_TRACE(testing::Message() << "hFF97 " << (int)frames << ", sA7B7 " << (int)start);
+            GBContext* m = machine([&](GBContext* c) {
+                rig_select_bank(c, 0x18);
+                rig_poke(c, sA69A, 0x08), rig_poke(c, sA7B0, 2), rig_poke(c, sA7B1, 5);
+                rig_poke(c, sA7B7, start), rig_poke(c, hFF97, frames);
+            });
+            rig_begin_call(m, kLamps);
+            u8 sum = start, lamps[2] = {2, 5};
+            int passes = 0;
+            for (int steps = 0; !rig_returned(m) && steps < 100000; steps++) {
+                rig_step(m, RIG_SINGLE_STEP, 1);
+                for (int draw = 0; draw < 2; draw++) {
+                    if (m->pc != kAfterRead[draw])
+                        continue;
+                    const u8 d = m->a;
+                    sum = (u8)(sum + d + (u8)((d << 4) | (d >> 4)) + frames);
+                    passes++;
+                    const u8 n = sum & 0x0F;
+                    if (n < 9 && n != lamps[1 - draw])
+                        lamps[draw] = n;
+                }
+            }
+            ASSERT_TRUE(rig_returned(m));
+            EXPECT_GE(passes, 2);
+            EXPECT_EQ(rig_peek(m, sA7B7), sum);
+            EXPECT_EQ(rig_peek(m, sA7B0), lamps[0]);
+            EXPECT_EQ(rig_peek(m, sA7B1), lamps[1]);
+        }
+    }
 }
 
 TEST_F(Ladder, LitLampsBlinkEightFramesEach)

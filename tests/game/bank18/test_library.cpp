@@ -21,28 +21,32 @@ void place_blocks(RigCart* cart, u16 table)
     std::vector<u8> t(12, 0);
     t[0] = 0x10, t[1] = 0x60; // block 0
     t[10] = 0x00, t[11] = 0x60; // block 5
-    rig_table(cart, 0x18, table, t);
-    rig_table(cart, 0x18, 0x6000, {3, 2, 0x77, 0, 0, 0x11, 0xFF});
-    rig_table(cart, 0x18, 0x6010, {0xFF});
+    for (u16 bank : {0x18, 0x38}) {
+        rig_table(cart, bank, table, t);
+        rig_table(cart, bank, 0x6000, {3, 2, 0x77, 0, 0, 0x11, 0xFF});
+        rig_table(cart, bank, 0x6010, {0xFF});
+    }
 }
 
 TEST_F(Library, BlockDrawersWalkFifteenSlotsAndWrapTheMap)
 {
     place_blocks(&cart, kBlockTable);
     place_blocks(&cart, kBlockTableF);
-    const RigSetup list = [](GBContext* m) {
-        rig_select_bank(m, 0x18);
-        for (u16 a = 0xA7D0; a < 0xA800; a++)
-            rig_poke(m, a, 0xFF);
-        const u8 slots[][3] = {{30, 31, 0x85}, {0xFF, 0xFF, 0xFF}, {4, 5, 0x00}, {2, 4, 0x05}};
-        for (int i = 0; i < 4; i++)
-            for (int k = 0; k < 3; k++)
-                rig_poke(m, (u16)(0xA7D0 + 3 * i + k), slots[i][k]);
-        rig_poke(m, 0xA7D0 + 42, 0x12); // slot 14, empty
-        rig_poke(m, 0xA7D0 + 43, 0x34);
-        rig_poke(m, sA7FD, 0x00); // a sixteenth slot would draw block 5 at the map's corner
-        rig_poke(m, 0xA7FE, 0x00);
-        rig_poke(m, sA7FF, 0x05);
+    const auto list = [](u8 bank) -> RigSetup {
+        return [bank](GBContext* m) {
+            rig_select_bank(m, bank);
+            for (u16 a = 0xA7D0; a < 0xA800; a++)
+                rig_poke(m, a, 0xFF);
+            const u8 slots[][3] = {{30, 31, 0x85}, {0xFF, 0xFF, 0xFF}, {4, 5, 0x00}, {2, 4, 0x05}};
+            for (int i = 0; i < 4; i++)
+                for (int k = 0; k < 3; k++)
+                    rig_poke(m, (u16)(0xA7D0 + 3 * i + k), slots[i][k]);
+            rig_poke(m, 0xA7D0 + 42, 0x12); // slot 14, empty
+            rig_poke(m, 0xA7D0 + 43, 0x34);
+            rig_poke(m, sA7FD, 0x00); // a sixteenth slot would draw block 5 at the map's corner
+            rig_poke(m, 0xA7FE, 0x00);
+            rig_poke(m, sA7FF, 0x05);
+        };
     };
     const auto drawn = [](GBContext* m) {
         EXPECT_EQ(vram0(m, 0x9821), 0x77) << "block 0x85 draws block 5; (30,31) + (3,2) wraps to (1,1)";
@@ -53,9 +57,11 @@ TEST_F(Library, BlockDrawersWalkFifteenSlotsAndWrapTheMap)
         EXPECT_EQ(vram0(m, 0x9843), 0x00);
     };
     std::vector<RigCase> cases;
-    for (u16 entry : {kBlocks, kBlocksF})
-        cases.push_back({"blocks", entry, {},
-                         {{sA787, 0x12}, {sA788, 0x34}, {RIG_B, 0}, {RIG_HL, 0xA7FD}, {RIG_FZ, 1}}, 0, list, drawn});
+    for (u8 bank : {0x18, 0x38}) // bank 0x38 holds both drawers too, with its own tables
+        for (u16 entry : {kBlocks, kBlocksF})
+            cases.push_back({"blocks", entry, {},
+                             {{sA787, 0x12}, {sA788, 0x34}, {RIG_B, 0}, {RIG_HL, 0xA7FD}, {RIG_FZ, 1}}, 0, list(bank),
+                             drawn});
     rig_run_cases(cart, cases);
 }
 
@@ -161,13 +167,15 @@ TEST_F(Library, MarkerTakesItsXFromTheGamesTable)
     for (int i = 0; i < 16; i++)
         t.push_back((u8)(0x80 + i));
     rig_table(&cart, 0x18, kMarkerTables, t);
+    rig_table(&cart, 0x38, kMarkerTables, t);
     std::vector<RigCase> cases;
     const u8 games[] = {0x6E, 0x6F, 0x70, 0x71, 0x25};
     const int table[] = {0, 1, 2, 3, 3};
-    for (int g = 0; g < 5; g++)
-        for (u8 counter : {0x00, 0x0D, 0xF4})
-            cases.push_back({"marker", kMarkerX, {{RIG_ROM_BANK, 0x18}, {sA840, games[g]}, {sA7AD, counter}},
-                             {{sA6C4, (u16)(0x80 + 4 * table[g] + ((counter >> 2) & 3))}}});
+    for (u8 bank : {0x18, 0x38})
+        for (int g = 0; g < 5; g++)
+            for (u8 counter : {0x00, 0x0D, 0xF4})
+                cases.push_back({"marker", kMarkerX, {{RIG_ROM_BANK, bank}, {sA840, games[g]}, {sA7AD, counter}},
+                                 {{sA6C4, (u16)(0x80 + 4 * table[g] + ((counter >> 2) & 3))}}});
     rig_run_cases(cart, cases);
 }
 
@@ -212,6 +220,7 @@ TEST_F(Library, AwardChangesTheFormOrACounterAndStoresTheSave)
 {
     std::vector<u8> sounds = {0x00, 0x14, 0x14, 0x14, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29};
     rig_table(&cart, 0x18, kAwardSounds, sounds);
+    rig_table(&cart, 0x38, kAwardSounds, sounds); // bank 0x38's bonus games award through it directly
     rig_watch(kSaveRecord);
     struct Row {
         const char* name;
@@ -238,15 +247,17 @@ TEST_F(Library, AwardChangesTheFormOrACounterAndStoresTheSave)
         {"+20 from 0x25", 11, 1, 0x25, 0x00, 0x00, 1, 0x45, 0x00, 0x00, 0x28, 0, true},
     };
     std::vector<RigCase> cases;
-    for (const Row& r : rows) {
-        const bool saved = r.saved;
-        cases.push_back({r.name, kAward,
-                         {{RIG_ROM_BANK, 0x18}, {sA7A8, r.index}, {sA216, r.form}, {sA22C, r.c2}, {sA263, r.hi},
-                          {sA262, r.lo}, {sA460, 0}, {sA470, 0}},
-                         {{sA216, r.want_form}, {sA7AB, r.form}, {sA7AC, r.want_form}, {sA22C, r.want_c2},
-                          {sA263, r.want_hi}, {sA262, r.want_lo}, {sA460, r.sound460}, {sA470, r.sound470}},
-                         0, nullptr, [saved](GBContext* m) { EXPECT_EQ(calls_of(m, kSaveRecord), saved ? 1 : 0); }});
-    }
+    for (u8 bank : {0x18, 0x38})
+        for (const Row& r : rows) {
+            const bool saved = r.saved;
+            cases.push_back({r.name, kAward,
+                             {{RIG_ROM_BANK, bank}, {sA7A8, r.index}, {sA216, r.form}, {sA22C, r.c2}, {sA263, r.hi},
+                              {sA262, r.lo}, {sA460, 0}, {sA470, 0}},
+                             {{sA216, r.want_form}, {sA7AB, r.form}, {sA7AC, r.want_form}, {sA22C, r.want_c2},
+                              {sA263, r.want_hi}, {sA262, r.want_lo}, {sA460, r.sound460}, {sA470, r.sound470}},
+                             0, nullptr,
+                             [saved](GBContext* m) { EXPECT_EQ(calls_of(m, kSaveRecord), saved ? 1 : 0); }});
+        }
     rig_run_cases(cart, cases);
 }
 
@@ -272,6 +283,7 @@ TEST_F(Library, ClawCatchesPrizesInItsSixteenPixelWindow)
 TEST_F(Library, PrizeKindsNoteAFormOrAddToTheCounter)
 {
     rig_table(&cart, 0x18, kKindForms, {0x01, 0x03, 0x02});
+    rig_table(&cart, 0x38, kKindForms, {0x01, 0x03, 0x02}); // bank 0x38's screens award through it directly
     struct Row {
         u8 kind, c2;
         u8 want_c2, want_after, sound460, sound470;
@@ -282,11 +294,12 @@ TEST_F(Library, PrizeKindsNoteAFormOrAddToTheCounter)
         {4, 0x17, 0x20, 0x02, 0x09, 0}, {0x21, 0x07, 0x10, 0x02, 0x09, 0},
     };
     std::vector<RigCase> cases;
-    for (const Row& r : rows)
-        cases.push_back({"kind", kAwardKind,
-                         {{RIG_ROM_BANK, 0x18}, {sA7A8, r.kind}, {sA216, 2}, {sA22C, r.c2}, {sA460, 0}, {sA470, 0}},
-                         {{sA216, 2}, {sA7AB, 2}, {sA7AC, r.want_after}, {sA22C, r.want_c2}, {sA460, r.sound460},
-                          {sA470, r.sound470}}});
+    for (u8 bank : {0x18, 0x38})
+        for (const Row& r : rows)
+            cases.push_back({"kind", kAwardKind,
+                             {{RIG_ROM_BANK, bank}, {sA7A8, r.kind}, {sA216, 2}, {sA22C, r.c2}, {sA460, 0}, {sA470, 0}},
+                             {{sA216, 2}, {sA7AB, 2}, {sA7AC, r.want_after}, {sA22C, r.want_c2}, {sA460, r.sound460},
+                              {sA470, r.sound470}}});
     rig_run_cases(cart, cases);
 }
 
