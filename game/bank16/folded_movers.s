@@ -258,6 +258,7 @@
 
 .include "pausing_walkers.inc"
 .include "piston_zigzag.inc"
+.include "wave_ledge_movers.inc"
 .endbody
 
 ; The hopping lunger's state table: 16:4865, 16:4883, 16:4929, 16:4972.
