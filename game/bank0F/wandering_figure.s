@@ -132,9 +132,9 @@
 ; one.
 .entry func_0f_617e
     ldh a, [rDIV]
-    ld b, a
+    ld e, a
     ldh a, [rTIMA]
-    add b
+    add e
     and $07
     ld e, a
     ld a, [sA79E]

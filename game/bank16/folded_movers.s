@@ -259,6 +259,7 @@
 .include "pausing_walkers.inc"
 .include "piston_zigzag.inc"
 .include "wave_ledge_movers.inc"
+.include "shuttle_bobber_legs.inc"
 .endbody
 
 ; The hopping lunger's state table: 16:4865, 16:4883, 16:4929, 16:4972.

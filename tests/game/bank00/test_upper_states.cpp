@@ -29,7 +29,15 @@ TEST(States, SlotChosenAndLevelEnd)
     waits.check = above_line_80;
     RigCase high = {"only the high byte left", kState18, level_end(0x0100, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
     high.check = above_line_80;
-    rig_run_cases(rig_game_cart(), {
+    // Entered on line 80 itself, the state still waits for the next frame: a caller in free space
+    // of bank 0x24 waits for that line first (LDH A,[rLY]; CP 0x50; JR NZ,-6; JP 0x3547).
+    RigCart cart = rig_game_cart();
+    constexpr u16 kOnLine80 = 0x7F00;
+    rig_stub(&cart, 0x24, kOnLine80, {0xF0, 0x44, 0xFE, 0x50, 0x20, 0xFA, 0xC3, 0x47, 0x35});
+    RigCase on_80 = {"entered on line 80", kOnLine80, level_end(0x0005, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
+    on_80.setup = [](GBContext* m) { rig_select_bank(m, 0x24); };
+    on_80.check = [](GBContext* m) { EXPECT_EQ(rig_peek(m, rLY), 0x00); };
+    rig_run_cases(cart, {
         {"state 0x15", kState15, {{sA216, 3}, {hFF9B, 0x15}}, {{sA216, 0}, {hFF9B, 0x14}}},
         {"level counted", kState18, level_end(0, 0x19), {{hFF9B, 0x14}, {sA2C5, 0x20}}},
         {"0x99 wraps to 0x00", kState18, level_end(0, 0x99), {{hFF9B, 0x14}, {sA2C5, 0x00}}},
@@ -39,6 +47,7 @@ TEST(States, SlotChosenAndLevelEnd)
         {"0xA2B4 forbids", kState18, level_end(0, 0x19, 0, 0xFF), {{hFF9B, 0x14}, {sA2C5, 0x19}}},
         waits,
         high,
+        on_80,
     });
 }
 

@@ -548,28 +548,25 @@ struct PaidCase {
     u8 position;
     u16 price, map, objects;
     u8 sub_mode;
+    u16 counter_after; // from 999 points
 };
 
 TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
 {
     const PaidCase cases[] = {
-        {0x71, 0x0999, 0x7240, 0x66D4, 0x09},
-        {0x70, 0x0200, 0x7480, 0x671C, 0x0A},
-        {0x6F, 0x0050, 0x76C0, 0x6704, 0x0B},
-        {0x6E, 0x0030, 0x7900, 0x66EC, 0x0C},
+        {0x71, 0x0999, 0x7240, 0x66D4, 0x09, 0x0000},
+        {0x70, 0x0200, 0x7480, 0x671C, 0x0A, 0x0799},
+        {0x6F, 0x0050, 0x76C0, 0x6704, 0x0B, 0x0949},
+        {0x6E, 0x0030, 0x7900, 0x66EC, 0x0C, 0x0969},
     };
     RigCart cart = cursor_cart();
+    rig_plain_metasprites(&cart); // the figure the set-up draws
+    rig_table(&cart, 0x0F, 0x738B, {0x20, 0x21, 0x22, 0x23}); // the figure of each form
     watch_home_calls();
-    // The price check notes HL and answers "paid"; the object set notes DE; the screen's set-up,
-    // figure and sounds (their own tests run them) stand aside.
-    rig_intercept(kPrice, [](GBContext* c) {
-        rig_poke(c, 0xBF00, c->l);
-        rig_poke(c, 0xBF01, c->h);
-        c->a = 0;
-        rig_ret(c);
-    });
-    for (u16 a : {kPaidSetUp, kFormSprite, kPaidSound})
-        rig_intercept(a, rig_stub_ret_fn);
+    // The price check, the screen's set-up (through its colour hook), the figure and the sounds run
+    // as they are; the object set notes DE.
+    for (u16 a : {kPrice, kPaidSetUp, kFormSprite, kPaidSound, kSave})
+        rig_watch(a);
     rig_intercept(kObjectSet, [](GBContext* c) {
         rig_poke(c, 0xBF02, c->e);
         rig_poke(c, 0xBF03, c->d);
@@ -585,13 +582,23 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             standing(m, c.position, 0);
             rig_poke(m, hFF81, 0x01);
-            gb_write8(m, rLCDC, 0x00);
+            rig_poke(m, sA263, 0x09);
+            rig_poke(m, sA262, 0x99);
+            rig_poke(m, sA216, 2);
+            gb_write8(m, rLCDC, 0x80); // on: the set-up waits for line 0x91 to switch it off
         }, kCursor);
-        EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kColourToggle, kPrice, kPaidSetUp, kBankCopy,
-                                                         kObjectSet, kFormSprite, kPaidSound}));
-        EXPECT_EQ(rig_peek16(ctx, kNote), c.price);
+        EXPECT_EQ(calls_among(ctx, {kDirectionTest, kColourToggle, kPrice, kSave, kPaidSetUp, kBankCopy, kObjectSet,
+                                    kFormSprite, kPaidSound}),
+                  (std::vector<u16>{kDirectionTest, kColourToggle, kPrice, kSave, kPaidSetUp, kBankCopy, kBankCopy,
+                                    kObjectSet, kFormSprite, kPaidSound}));
+        EXPECT_EQ(rig_peek(ctx, sA263), c.counter_after >> 8) << "paid";
+        EXPECT_EQ(rig_peek(ctx, sA262), c.counter_after & 0xFF);
         EXPECT_EQ(rig_peek16(ctx, kNote + 2), c.objects);
         EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
+        EXPECT_EQ(rig_peek(ctx, sA7A6), 4) << "the bonus game starts with the figure rising";
+        EXPECT_EQ(rig_peek(ctx, hFFC6), 0x22 + 0x10) << "the figure of form 2";
+        EXPECT_EQ(rig_peek(ctx, sA460), 5);
+        EXPECT_EQ(rig_peek(ctx, sA468), 0x15);
         EXPECT_EQ(rig_peek(ctx, sA27E), 0xE1);
         EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
         for (u16 i = 0; i < 0x400; i++)
@@ -604,19 +611,23 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
 TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)
 {
     RigCart cart = cursor_cart();
-    rig_intercept(kPrice, [](GBContext* c) {
-        c->a = 1; // too few points
-        rig_ret(c);
-    });
+    rig_watch(kPrice);
+    rig_watch(kSave);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x70, 0);
         rig_poke(m, hFF81, 0x08);
         rig_poke(m, sA694, 0x33);
         rig_poke(m, sA690, 0x00);
+        rig_poke(m, sA263, 0x01); // 199 points for a price of 200
+        rig_poke(m, sA262, 0x99);
+        rig_poke(m, sA460, 0x00);
     }, kCursor);
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kDirectionTest, kColourToggle, kPrice, kSpriteFour}));
     EXPECT_EQ(rig_peek(ctx, sA68B), 0x00);
     EXPECT_EQ(rig_peek(ctx, sA694), 8);
+    EXPECT_EQ(rig_peek(ctx, sA263), 0x01) << "nothing paid";
+    EXPECT_EQ(rig_peek(ctx, sA262), 0x99);
+    EXPECT_EQ(rig_peek(ctx, sA460), 0x13);
     gb_context_destroy(ctx);
 }
 

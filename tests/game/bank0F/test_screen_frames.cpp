@@ -99,6 +99,24 @@ TEST_F(Frames, TheWaitHoldsOutsideStateTwelve)
     }
 }
 
+// The sound driver's frame runs with interrupts held off, so that no VBlank job comes in the
+// middle of it, and every register comes back as it was.
+TEST_F(Frames, TheSoundFrameHoldsInterruptsOff)
+{
+    constexpr u16 kDriverFrame = 0x4030, kNote = 0xC0F0; // bank 0x04's frame entry; a scratch byte
+    rig_intercept(kDriverFrame, [](GBContext* c) {
+        rig_poke(c, kNote, c->ime);
+        rig_ret(c);
+    });
+    RigCase c = {"sound frame", kSoundFrame,
+                 {{RIG_IME, 1}, {kNote, 0xEE}, {RIG_A, 0x5A}, {RIG_BC, 0x1234}, {RIG_DE, 0x5678}, {RIG_HL, 0x9ABC},
+                  {RIG_FZ, 1}, {RIG_FC, 1}},
+                 {{kNote, 0}, {RIG_IME, 1}, {RIG_A, 0x5A}, {RIG_BC, 0x1234}, {RIG_DE, 0x5678}, {RIG_HL, 0x9ABC},
+                  {RIG_FZ, 1}, {RIG_FC, 1}, {RIG_ROM_BANK, 0x0F}},
+                 0, [](GBContext* m) { rig_select_bank(m, 0x0F); }};
+    rig_run_cases(cart, {c});
+}
+
 TEST_F(Frames, AllEdgesAreDrawnInOrder)
 {
     for (u16 a : {kTopEdge, kBottomEdge, kLeftEdge, kRightEdge})

@@ -321,13 +321,15 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
     };
     const Row rows[] = {{"view at (0x0010, 0x0008), node 0x05", 0x0010, 0x0008, 0x05, 0},
                         {"view at (0x0120, 0x00F8), node 0x17: no marker, variant 1", 0x0120, 0x00F8, 0x17, 1}};
+    // sA7A9 is counted down by the overview's twinkles while the objects are first drawn, before
+    // the set-up clears it: a value well above 1 shows the clear.
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
         const Row row = r;
         cases.push_back({row.name, kMapSetUp,
                          {{hFFB9, (u8)row.x}, {hFFBA, (u16)(row.x >> 8)}, {hFFB7, (u8)row.y}, {hFFB8, (u16)(row.y >> 8)},
                           {sA840, row.cursor}, {hFFF6, row.variant}, {sA68B, 0x05}, {sA690, 1}, {sA789, 1},
-                          {sA7A0, 1}, {sA7A9, 1}, {sA878, 1}, {sA22C, 0x42}, {sA262, 0x97}, {sA263, 0x03},
+                          {sA7A0, 1}, {sA7A9, 0x33}, {sA878, 1}, {sA22C, 0x42}, {sA262, 0x97}, {sA263, 0x03},
                           {sA27E, 0xE4}},
                          {{sA68B, 0}, {sA690, 0}, {sA789, 0}, {sA7A0, 0}, {sA7A9, 0}, {sA878, 0}, {sA468, 6},
                           {sA27E, 0}, {rLCDC, 0xE3}, {RIG_IME, 1}, {sA2B0, (u8)row.y}, {sA2B1, (u8)row.x},

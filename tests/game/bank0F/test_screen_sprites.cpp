@@ -206,9 +206,11 @@ void run_figure(const RigCart& cart, const std::vector<FigureRow>& rows)
     for (const FigureRow& r : rows) {
         const int random = r.random;
         cases.push_back({r.name, r.entry,
-                         {{sA798, r.step}, {sA6BE, r.x}, {sA6BF, r.y}, {sA6C0, 0x77}, {sA79E, r.fmode}, {sA79F, r.countdown}},
+                         {{sA798, r.step}, {sA6BE, r.x}, {sA6BF, r.y}, {sA6C0, 0x77}, {sA79E, r.fmode}, {sA79F, r.countdown},
+                          {RIG_BC, 0x5AA5}},
+                         // The handlers change A, DE and HL only, the chance included.
                          {{sA6BE, r.x_after}, {sA6BF, r.y_after}, {sA6C0, r.pattern}, {sA79E, r.fmode_after},
-                          {sA79F, r.countdown_after}},
+                          {sA79F, r.countdown_after}, {RIG_BC, 0x5AA5}},
                          0, [random](GBContext* m) {
                              rig_select_bank(m, 0x0F);
                              if (random >= 0) {

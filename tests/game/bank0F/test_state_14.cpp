@@ -4,6 +4,7 @@
 // ways back in from the colour toggle.
 #include <gtest/gtest.h>
 
+#include "runtime/gb_bus.h"
 #include "scene_fixture.h"
 
 using namespace scene;
@@ -192,23 +193,16 @@ TEST(StateBack, ColourToggleReentriesRunTheirPartOnly)
 TEST(StateBack, BankEighteenScenesComeBackWithoutARecordOrASave)
 {
     RigCart cart = back_cart();
+    rig_plain_metasprites(&cart); // the figure the screens' set-ups draw
+    rig_table(&cart, 0x0F, 0x738B, {0x20, 0x21, 0x22, 0x23}); // the figure of each form
     map::reset_hooks();
     for (u16 a : kMarkers)
         rig_watch(a);
-    // The two screens' entries (their own tests run them) stand in with what this routine relies
-    // on: the screen's mode, and sA24F cleared.
-    rig_intercept(kSceneD, [](GBContext* c) {
-        rig_poke(c, sA68B, 0x0D);
-        rig_poke(c, sA24F, 0x00);
-        rig_ret(c);
-    });
-    rig_intercept(kSceneE, [](GBContext* c) {
-        rig_poke(c, sA68B, 0x0E);
-        rig_poke(c, sA24F, 0x00);
-        rig_ret(c);
-    });
+    // The two screens' entries run as they are, through their colour hooks (the object set stands
+    // in, as in every test of these programs).
     for (u8 position : {0x20, 0x21}) {
         SCOPED_TRACE(position);
+        const bool ladder = position & 1;
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             scene_machine(m);
             rig_poke(m, sA840, position);
@@ -216,11 +210,18 @@ TEST(StateBack, BankEighteenScenesComeBackWithoutARecordOrASave)
             rig_poke(m, sA2B4, 0x01);
             rig_poke(m, hFF9B, 0x14);
             rig_poke(m, sA27F, 0x00);
+            rig_poke(m, sA216, 3);
+            rig_poke(m, sA7A6, 0x0A);
+            gb_write8(m, rLCDC, 0x80); // on: the set-up waits for line 0x91 to switch it off
         }, kState14);
         EXPECT_EQ(map::calls_among(ctx, kMarkers),
-                  (std::vector<u16>{kWhitePalettes, position & 1 ? kSceneE : kSceneD}));
+                  (std::vector<u16>{kWhitePalettes, ladder ? kSceneE : kSceneD}));
         EXPECT_EQ(rig_peek(ctx, sA840), position);
-        EXPECT_EQ(rig_peek(ctx, sA68B), position & 1 ? 0x0E : 0x0D);
+        EXPECT_EQ(rig_peek(ctx, sA68B), ladder ? 0x0E : 0x0D);
+        EXPECT_EQ(rig_peek(ctx, sA24F), 0x00) << "not entered again";
+        EXPECT_EQ(rig_peek(ctx, sA7A6), 0x00) << "the screen's machine starts";
+        EXPECT_EQ(rig_peek(ctx, hFFC6), 0x23) << "the figure of form 3";
+        EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
         EXPECT_EQ(rig_peek(ctx, sA27F), 0xD0);
         EXPECT_EQ(rig_peek(ctx, sA280), 0x39);
         EXPECT_EQ(rig_peek(ctx, hFF9B), 0x0C);

@@ -40,10 +40,14 @@ TEST(SawtoothPlatform, Legs)
         {
             at("set-up: towards the player, contact type 0x20, leg unit 0x14", kSawtooth, {{hFFDF, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {hFFE8, 0x14}}),
-            leg("first leg, odd frame: across only, not counted", {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 0x14}, {hFFE0, 5}},
-                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 5}, {RIG_WORD | hFFC2, 0x023F}, {RIG_WORD | hFFC0, 0x0160}}),
-            leg("first leg, even frame: across and down, counted", {{hFFDF, 1}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 5}},
-                {{hFFD1, 0x4F}, {hFFD4, 0x81}, {hFFE0, 6}, {RIG_WORD | hFFC2, 0x023F}, {RIG_WORD | hFFC0, 0x0161}}),
+            leg("first leg, odd frame: across only, not counted, not animated",
+                {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 0x14}, {hFFE0, 5}, {hFFEA, 0}, {hFFDB, 0x40}},
+                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 5}, {RIG_WORD | hFFC2, 0x023F}, {RIG_WORD | hFFC0, 0x0160},
+                 {hFFEA, 0}, {hFFDB, 0x40}}),
+            leg("first leg, even frame: across and down, counted, animated",
+                {{hFFDF, 1}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 5}, {hFFEA, 0}, {hFFDB, 0x40}},
+                {{hFFD1, 0x4F}, {hFFD4, 0x81}, {hFFE0, 6}, {RIG_WORD | hFFC2, 0x023F}, {RIG_WORD | hFFC0, 0x0161},
+                 {hFFEA, 1}, {hFFDB, 0x41}}),
             leg("the first leg to -X ends after 0x14: the rise, no turn",
                 {{hFFDF, 1}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 0x13}, {hFFDD, 0}},
                 {{hFFDF, 3}, {hFFE0, 0}, {hFFDD, 0}}),
@@ -118,8 +122,9 @@ TEST(HiddenRiser, States)
                {{hFFDF, 1}, {hFFE0, 5}, {hFFE8, (u16)(0x10 + slow4)}, {hFFD4, (u16)(0x80 - slow4)}}),
             at("the rise's last step: waiting 0x30 to sink", kRiser, {{hFFDF, 1}, {hFFE0, 0x0E}, {hFFE8, 0x10}},
                {{hFFDF, 2}, {hFFE0, 0}, {hFFEC, 0x30}, {hFFE8, (u16)(0x10 + slowE)}}),
-            at("sinking on an even frame", kRiser, {{hFFDF, 2}, {hFFE8, 5}, {hFFF0, 2}},
-               {{hFFDF, 2}, {hFFE8, 4}, {hFFD4, 0x81}}),
+            at("sinking on an even frame; not animated but on fourth frames", kRiser,
+               {{hFFDF, 2}, {hFFE8, 5}, {hFFF0, 2}, {hFFEA, 1}, {hFFDB, 0x41}},
+               {{hFFDF, 2}, {hFFE8, 4}, {hFFD4, 0x81}, {hFFEA, 1}, {hFFDB, 0x41}}),
             at("not on an odd one", kRiser, {{hFFDF, 2}, {hFFE8, 5}, {hFFF0, 3}}, {{hFFE8, 5}, {hFFD4, 0x80}}),
             at("back down: waiting 0x40 to rise", kRiser, {{hFFDF, 2}, {hFFE8, 1}, {hFFF0, 2}},
                {{hFFDF, 1}, {hFFE8, 0}, {hFFEC, 0x40}, {hFFD4, 0x81}}),
@@ -188,6 +193,8 @@ TEST(BlinkingBomb, BlinksAndGoesOff)
                {{hFFDF, 2}, {hFFDE, 0x10}, {hFFE2, 0x48}, {hFFDB, 0x82}, {sA470, 0x0D}}),
             at("exploding", kBomb, {{hFFDF, 2}, {hFFF0, 8}, {hFFEA, 0}, {hFFDB, 0x82}},
                {{hFFDF, 2}, {hFFEA, 1}, {hFFDB, 0x83}, {sAF3E, 0}}),
+            at("the explosion's frames step on eighth frames only", kBomb, {{hFFDF, 2}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x82}},
+               {{hFFDF, 2}, {hFFEA, 0}, {hFFDB, 0x82}, {sAF3E, 0}}),
             at("frame 0x84: gone, counted as defeated", kBomb,
                {{hFFDF, 2}, {hFFF0, 8}, {hFFEA, 1}, {hFFDB, 0x83}, {hFFD8, 2}, {sA28D, 0x09}, {sAF41, 3}},
                {{hFFDF, 0}, {hFFDB, 0}, {sAF3E, 2}, {sA28D, 0x10}, {sAF41, 2}, {sAF26, 0}}),
@@ -195,6 +202,32 @@ TEST(BlinkingBomb, BlinksAndGoesOff)
                {{hFFDF, 2}, {hFFF0, 1}, {hFFDB, 0x84}, {hFFD8, 2}, {sA28D, 0x20}},
                {{sAF3E, 2}, {sA28D, 0x21}}),
         });
+}
+
+// The kind tables may name 16:54FA, one byte before the bomb: the last byte of the jump that ends
+// 16:54EB, which read as an instruction is LD B,D and runs on into 16:54FB. That byte belongs to
+// the jump in the translation, so the dispatcher runs this one instruction in the interpreter.
+TEST(BlinkingBomb, EnteredOneByteEarly)
+{
+    const RigCart cart = middle_cart();
+    auto setup = [](GBContext* m) {
+        for (const RigVal& v : kind_object({{hFFDF, 0}, {hFFE2, 0x4D}, {hFFEC, 0}, {RIG_B, 0x00}, {RIG_D, 0x5A}}))
+            rig_set(m, v);
+    };
+    GBContext* early = rig_game_machine(cart, setup);
+    GBContext* plain = rig_game_machine(cart, setup);
+    object_call(early, 0x54FA);
+    object_call(plain, 0x54FB);
+    EXPECT_EQ(rig_get(early, RIG_B), 0x5A) << "B = D first";
+    EXPECT_EQ(rig_get(plain, RIG_B), 0x00);
+    for (u16 field : {hFFDF, hFFE2, hFFEC})
+        EXPECT_EQ(rig_peek(early, field), rig_peek(plain, field)) << rig_val_name(field);
+    EXPECT_EQ(rig_peek(early, hFFDF), 1);
+    EXPECT_EQ(rig_peek(early, hFFEC), 0x30);
+    EXPECT_EQ(rig_unexplained_fallbacks(early), "16:54FA");
+    EXPECT_EQ(rig_unexplained_fallbacks(plain), "");
+    rig_destroy(early);
+    rig_destroy(plain);
 }
 
 // ---- the shy follower -----------------------------------------------------------------------------

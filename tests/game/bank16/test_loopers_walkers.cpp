@@ -73,9 +73,10 @@ TEST(WaveFlyer, Phases)
 {
     auto phase = [](const char* name, u8 state, u8 wave, u8 index, int dy, std::vector<RigVal> more = {}) {
         std::vector<RigVal> expect = {{hFFD1, (u16)(state == 1 ? 0x4F : 0x51)}, {hFFD4, (u16)(0x80 + dy)},
-                                      {hFFE0, (u16)(index + 1)}, {hFFE8, wave}};
+                                      {hFFE0, (u16)(index + 1)}, {hFFE8, wave}, {hFFDB, 0x40}};
         expect.insert(expect.end(), more.begin(), more.end());
-        return at(name, kWave, {{hFFDF, state}, {hFFE8, wave}, {hFFE0, index}, {hFFF0, 2}}, expect, ground(false));
+        return at(name, kWave, {{hFFDF, state}, {hFFE8, wave}, {hFFE0, index}, {hFFF0, 2}, {hFFDB, 0x40}}, expect,
+                  ground(false));
     };
     rig_run_cases(
         middle_cart(),
@@ -119,7 +120,8 @@ TEST(HoppingWalker, WalksAndHops)
         {
             at("set-up: towards the player, the frame on fourth frames", kHopper, {{hFFDF, 0}, {hFFF0, 4}, {hFFDB, 0x30}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFDB, 0x31}}),
-            at("even frame: two to -X", kHopper, {{hFFDF, 1}, {hFFF0, 2}}, {{hFFDF, 1}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
+            at("even frame: two to -X, the frame kept off fourth frames", kHopper, {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x30}},
+               {{hFFDF, 1}, {hFFD1, 0x4E}, {hFFD4, 0x80}, {hFFDB, 0x30}}),
             at("a wall to -X: turned round", kHopper, {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4E}}, ground(true, -9)),
             at("a wall to +X: turned round", kHopper, {{hFFDF, 2}, {hFFF0, 2}, {hFFDD, 0x20}},

@@ -119,6 +119,89 @@ TEST_F(Crane, ScreenRunsFromTheWalkInThroughACatchToTheWalkOut)
     }
 }
 
+// ---- single frames ------------------------------------------------------------------------------
+
+// One frame of the crane machine in `bank`, as bank 0x0F runs it, from what the set-up leaves
+// with `set` on top (form 1: standing 0x50, walking right 0x51-0x53, left 0x55-0x57).
+RigCase crane_frame(const char* name, u8 bank, const std::vector<RigVal>& set, std::vector<RigVal> expect)
+{
+    expect.insert(expect.begin(), {{RIG_ROM_BANK, 0x0F}, {sA24E, 0x0F}, {sA7E9, 5}});
+    return RigCase{name, kBankJump, {{RIG_A, bank}, {RIG_HL, kCrane}}, expect, 0, [set](GBContext* m) {
+                       crane_start(m);
+                       for (u16 a : {hFF80, hFF81, sA460, sA468})
+                           rig_poke(m, a, 0);
+                       rig_poke(m, hFFC6, 0x11);
+                       for (const RigVal& v : set)
+                           rig_set(m, v);
+                       rig_select_bank(m, 0x0F);
+                   }};
+}
+
+// Each state's gates and the changes that run the next state's handler in the same frame; the
+// tail advances all five slots whatever the state.
+TEST_F(Crane, SingleFramesOfTheStates)
+{
+    place_crane_tables(&cart);
+    for (u8 bank : {0x18, 0x38}) {
+        SCOPED_TRACE(bank);
+        auto f = [bank](const char* name, const std::vector<RigVal>& set, const std::vector<RigVal>& expect) {
+            return crane_frame(name, bank, set, expect);
+        };
+        rig_run_cases(cart, {
+            f("state 0: still on even frames", {{sA69A, 2}}, {{sA7A6, 0}, {hFFC5, 0xF0}, {hFFC6, 0x11}}),
+            f("state 0: a step, the phase steps and wraps", {{sA69A, 3}, {hFFC5, 0x10}, {sA795, 2}},
+              {{sA7A6, 0}, {hFFC5, 0x11}, {sA795, 0}, {hFFC6, 0x51}}),
+            f("state 0: a step, the phase kept", {{sA69A, 1}, {hFFC5, 0x10}, {sA795, 1}},
+              {{hFFC5, 0x11}, {sA795, 1}, {hFFC6, 0x52}}),
+            f("state 0: at 0x20 the swing starts at once", {{sA69A, 1}, {hFFC5, 0x20}, {sA7B2, 5}},
+              {{sA7A6, 1}, {hFFC5, 0x20}, {hFFC6, 0x50}, {sA7B2, 0}, {sA6B8, 0x61}, {sA6BB, 0x61}, {sA6C7, 0x61}}),
+            f("state 0: A on arrival drops the claw at once", {{sA69A, 1}, {hFFC5, 0x20}, {hFF81, 0x01}},
+              {{sA7A6, 2}, {sA7A7, 0x18}, {sA468, 0x08}, {sA6BC, 0x38}, {sA6B8, 0x60}}),
+            f("state 1 to 2 on a 4th frame: a step down at once", {{sA7A6, 1}, {sA69A, 4}, {hFF81, 0x01}},
+              {{sA7A6, 2}, {sA7A7, 0x17}, {sA6BC, 0x39}, {sA468, 0x08}}),
+            f("state 2 rests off the 4th frames", {{sA7A6, 2}, {sA7A7, 5}, {sA69A, 5}},
+              {{sA7A6, 2}, {sA7A7, 5}, {sA6BC, 0x38}}),
+            f("state 2 done: the claw closes at once", {{sA7A6, 2}, {sA7A7, 0}, {sA69A, 4}},
+              {{sA7A6, 3}, {sA7A7, 0}, {sA6BD, 0x22}, {sA6BC, 0x38}}),
+            f("state 3 rests off the 4th frames", {{sA7A6, 3}, {sA69A, 6}}, {{sA7A6, 3}, {sA6BD, 0x21}}),
+            f("state 3 closed: the claw rises at once", {{sA7A6, 3}, {sA69A, 4}, {sA6BD, 0x23}, {sA6BC, 0x50}},
+              {{sA7A6, 4}, {sA7A7, 0x1F}, {sA6BC, 0x4F}, {sA6BD, 0x23}, {sA6C6, 0x20}, {sA6C9, 0xFF}}),
+            f("state 4 rests off the 4th frames", {{sA7A6, 4}, {sA7A7, 5}, {sA69A, 7}, {sA6BC, 0x49}},
+              {{sA7A6, 4}, {sA7A7, 5}, {sA6BC, 0x49}}),
+            f("state 4: the count ends holding a prize: the jingle", {{sA7A6, 4}, {sA7A7, 1}, {sA69A, 4},
+              {sA7B2, 1}, {sA6BC, 0x40}}, {{sA7A6, 4}, {sA7A7, 0}, {sA468, 0x16}, {sA6BC, 0x3F}, {sA6C0, 0x20}, {sA6C3, 0xFF}}),
+            f("state 4: the count ends empty: no jingle", {{sA7A6, 4}, {sA7A7, 1}, {sA69A, 4}, {sA7B2, 0},
+              {sA6BC, 0x40}}, {{sA7A6, 4}, {sA7A7, 0}, {sA468, 0}, {sA460, 0}}),
+            f("state 4: at Y 0x48 without a prize: the miss", {{sA7A6, 4}, {sA7A7, 5}, {sA69A, 4}, {sA7B2, 0},
+              {sA6BC, 0x49}}, {{sA7A6, 9}, {sA7A7, 4}, {sA6BC, 0x48}, {sA460, 0x11}}),
+            f("state 4: at Y 0x48 holding a prize", {{sA7A6, 4}, {sA7A7, 5}, {sA69A, 4}, {sA7B2, 1},
+              {sA6BC, 0x49}}, {{sA7A6, 4}, {sA6BC, 0x48}, {sA460, 0}}),
+            f("state 4 done: the carry starts at once", {{sA7A6, 4}, {sA7A7, 0}, {sA69A, 4}},
+              {{sA7A6, 5}, {sA6B8, 0x5F}, {sA6BB, 0x5F}, {sA6BE, 0x60}}),
+            f("state 5 rests on odd frames", {{sA7A6, 5}, {sA69A, 5}}, {{sA7A6, 5}, {sA6B8, 0x60}}),
+            f("state 5: 0x1D still carries", {{sA7A6, 5}, {sA69A, 2}, {sA6B8, 0x1D}, {sA6BD, 0x23}},
+              {{sA7A6, 5}, {sA6B8, 0x1C}, {sA6BB, 0x1C}, {sA6BD, 0x23}}),
+            f("state 5 at the chute: the claw opens at once", {{sA7A6, 5}, {sA69A, 4}, {sA6B8, 0x1C},
+              {sA6BD, 0x23}}, {{sA7A6, 6}, {sA6B8, 0x1C}, {sA6BD, 0x22}}),
+            f("state 6 rests off the 4th frames", {{sA7A6, 6}, {sA69A, 6}, {sA6BD, 0x23}},
+              {{sA7A6, 6}, {sA6BD, 0x23}}),
+            f("state 6 open: the wait starts at once", {{sA7A6, 6}, {sA69A, 4}, {sA6BD, 0x21}},
+              {{sA7A6, 7}, {sA7A7, 0x18}, {sA6BD, 0x21}}),
+            f("state 7 rests off the 4th frames", {{sA7A6, 7}, {sA7A7, 5}, {sA69A, 5}}, {{sA7A6, 7}, {sA7A7, 5}}),
+            f("state 7: nothing landed, the figure leaves", {{sA7A6, 7}, {sA7A7, 0}, {sA69A, 4}},
+              {{sA7A6, 9}, {sA7A7, 0}}),
+            f("state 8 rests off the 4th frames", {{sA7A6, 8}, {sA7A7, 5}, {sA69A, 5}, {sA7A8, 1}},
+              {{sA7A6, 8}, {sA7A7, 5}, {hFFC6, 0x11}}),
+            f("state 9 rests on even frames", {{sA7A6, 9}, {sA69A, 2}, {hFFC5, 0x10}}, {{sA7A6, 9}, {hFFC5, 0x10}}),
+            f("state 9: a step left", {{sA7A6, 9}, {sA69A, 1}, {hFFC5, 0x10}, {sA795, 0}},
+              {{sA7A6, 9}, {hFFC5, 0x0F}, {hFFC6, 0x55}}),
+            f("state 10: the tail only, the slots count down", {{sA7A6, 0x0A}, {sA69A, 2}, {sA6BC, 0x46}},
+              {{sA7A6, 0x0A}, {sA7DF, 0x01}, {sA7E3, 0x61}, {sA6C0, 0x20}, {sA6C3, 0x20}, {sA6C6, 0xFF}}),
+            f("state 11: the tail only", {{sA7A6, 0x0B}, {sA69A, 2}}, {{sA7A6, 0x0B}, {sA7DF, 0x01}}),
+        });
+    }
+}
+
 // ---- the subroutines ----------------------------------------------------------------------------
 
 TEST_F(Crane, TrolleySwingsBetweenItsTurns)
@@ -152,7 +235,7 @@ TEST_F(Crane, TrolleySwingsBetweenItsTurns)
 TEST_F(Crane, CableShowsBySegmentAsTheClawGoesDown)
 {
     std::vector<RigCase> cases;
-    for (u8 y : {0x00, 0x3D, 0x3E, 0x45, 0x46, 0x4E, 0x55, 0x56, 0xF0}) {
+    for (u8 y : {0x00, 0x3D, 0x3E, 0x45, 0x46, 0x4D, 0x4E, 0x55, 0x56, 0xF0}) {
         const int shown = y >= 0x56 ? 4 : y >= 0x4E ? 3 : y >= 0x46 ? 2 : y >= 0x3E ? 1 : 0;
         std::vector<RigVal> expect;
         const u16 seg[] = {sA6C0, sA6C3, sA6C6, sA6C9};
@@ -266,7 +349,7 @@ TEST_F(Crane, ItemPrizesRiseAboveTheFigure)
 
 TEST_F(Crane, SlotsAdvanceOnePerCallAndCopyOutAll)
 {
-    rig_table(&cart, 0x18, kPrizeSequences, {0x04, 0x05, 0x07, 0x00});
+    rig_table(&cart, 0x18, kPrizeSequences, {0x04, 0x05, 0x07, 0x00, 0x06});
     rig_table(&cart, 0x18, kKindForms, {0x01, 0x03, 0x02});
     // Every slot left alone (state 9) unless a case says otherwise.
     std::vector<RigVal> base = {{RIG_ROM_BANK, 0x18}, {RIG_WORD | sA7AE, kPrizeSequences},
@@ -319,6 +402,8 @@ TEST_F(Crane, SlotsAdvanceOnePerCallAndCopyOutAll)
           {{sA7D0, 0}, {sA7E4, 5}, {sA6CC, 0xFF}, {RIG_WORD | sA7AE, kPrizeSequences + 2}}),
         c("waiting: the end mark restarts the sequence", {{sA7E9, 0}, {sA7D0, 3}, {sA69A, 5}, {sA7AE, 0x1C},
           {sA7B5, 0x1D}}, {{sA7E4, 0x00}, {sA7AE, 0x1D}, {sA7DF, 0x10}}),
+        c("waiting: 6 is an end mark too", {{sA7E9, 0}, {sA7D0, 3}, {sA69A, 5}, {sA7AE, 0x1E}},
+          {{sA7E4, 0x04}, {sA7AE, 0x1A}}),
     });
 }
 

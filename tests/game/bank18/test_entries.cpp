@@ -62,6 +62,8 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
                 rig_poke(c, sA255, sequence);
                 rig_poke(c, sA280, 0x77);
                 rig_poke(c, hFFBB, 0x5A);
+                rig_poke(c, hFFC7, 0x5A);
+                rig_poke(c, sA21A, 0x5A);
             }, mb.entry);
             EXPECT_EQ(m->rom_bank, 0x0F);
             const std::vector<u8> tiles = pattern(mb.tiles == 0x4000 ? 0x19 : 0x91, 0x1000);
@@ -80,6 +82,7 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
             const bool bonus = mb.entry == kBonusEntry, ladder = mb.entry == kLadderEntry;
             EXPECT_EQ(rig_peek(m, sA7A8), bonus || ladder ? 0 : 0x5A);
             EXPECT_EQ(rig_peek(m, sA7B0), ladder ? 0 : 0x5A);
+            EXPECT_EQ(rig_peek(m, sA7B1), ladder ? 0 : 0x5A);
             EXPECT_EQ(rig_peek(m, sA7B3), ladder ? 0 : 0x5A);
             EXPECT_EQ(rig_peek(m, sA280), ladder ? 0x39 : 0x77);
             if (bonus) {
@@ -96,6 +99,10 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
             EXPECT_EQ(rig_peek(m, hFFC4), 0x7C);
             EXPECT_EQ(rig_peek(m, hFFC6), 0x22) << "the figure of form 2";
             EXPECT_EQ(rig_peek(m, hFFBB), 1);
+            EXPECT_EQ(rig_peek(m, hFFC7), 0);
+            if (!ladder) {
+                EXPECT_EQ(rig_peek(m, sA21A), 0x0A) << "the tile set's high nibble cleared";
+            }
             if (!ladder) {
                 const u16 start = sequence == 0x00 ? 0x4A1A : (sequence & 0x0F) == 1 ? 0x4A2F : 0x4A58;
                 EXPECT_EQ(rig_peek16(m, sA7AE), start);

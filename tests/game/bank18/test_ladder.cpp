@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
 #include "special_rig.h"
 
 using namespace special;
@@ -136,6 +138,153 @@ TEST_F(Ladder, ScreenRunsFromTheWalkInThroughTheClimbToTheEnd)
     }
 }
 
+// ---- single frames ------------------------------------------------------------------------------
+
+// One frame of the ladder machine in `bank`, as bank 0x0F runs it, from what the set-up leaves with
+// `set` on top.
+RigCase ladder_frame(const char* name, u8 bank, const std::vector<RigVal>& set, std::vector<RigVal> expect)
+{
+    expect.insert(expect.begin(), {{RIG_ROM_BANK, 0x0F}, {sA24E, 0x0F}});
+    return RigCase{name, kBankJump, {{RIG_A, bank}, {RIG_HL, kLadder}}, expect, 0, [set](GBContext* m) {
+                       ladder_start(m);
+                       rig_poke(m, hFF80, 0);
+                       for (const RigVal& v : set)
+                           rig_set(m, v);
+                       rig_select_bank(m, 0x0F);
+                   }};
+}
+
+// States 0-3 (form 1: standing 0x50, walking right 0x51-0x53, left 0x55-0x57), on frames that
+// leave the lamps where they are.
+TEST_F(Ladder, WalkingStatesStepTheFigureBetweenTheStops)
+{
+    place_ladder_tables(&cart);
+    for (u8 bank : {0x18, 0x38}) {
+        SCOPED_TRACE(bank);
+        auto f = [bank](const char* name, const std::vector<RigVal>& set, const std::vector<RigVal>& expect) {
+            return ladder_frame(name, bank, set, expect);
+        };
+        rig_run_cases(cart, {
+            f("state 0: still on even frames", {{sA69A, 2}, {hFFC5, 0xF0}, {hFFC6, 0x11}},
+              {{sA7A6, 0}, {hFFC5, 0xF0}, {hFFC6, 0x11}}),
+            f("state 0: a step, the phase kept", {{sA69A, 1}, {hFFC5, 0xFF}, {sA795, 1}},
+              {{sA7A6, 0}, {hFFC5, 0x00}, {sA795, 1}, {hFFC6, 0x52}}),
+            f("state 0: the phase steps and wraps", {{sA69A, 3}, {hFFC5, 0x20}, {sA795, 2}},
+              {{hFFC5, 0x21}, {sA795, 0}, {hFFC6, 0x51}}),
+            f("state 0: at the first stop state 1 runs at once", {{sA69A, 1}, {hFFC5, 0x28}, {hFFC6, 0x11}},
+              {{sA7A6, 1}, {hFFC5, 0x28}, {hFFC6, 0x50}}),
+            f("state 0: A held on arrival jumps in the same frame", {{sA69A, 1}, {hFFC5, 0x28}, {hFF80, 0x01}},
+              {{sA7A6, 4}, {sA7A7, 0x0F}, {hFFC4, 0x7A}, {hFFC6, 0x58}}),
+            f("state 1: nothing held", {{sA7A6, 1}, {sA69A, 1}, {hFFC5, 0x48}, {hFFC6, 0x11}},
+              {{sA7A6, 1}, {hFFC5, 0x48}, {hFFC6, 0x11}}),
+            f("state 1: A wins over the directions", {{sA7A6, 1}, {sA69A, 1}, {hFFC5, 0x48}, {hFF80, 0x31}},
+              {{sA7A6, 4}, {sA7A7, 0x0F}, {hFFC4, 0x7A}, {hFFC5, 0x48}}),
+            f("state 1: Left wins over Right", {{sA7A6, 1}, {sA69A, 3}, {hFFC5, 0x48}, {hFF80, 0x30}, {sA795, 0}},
+              {{sA7A6, 2}, {sA7A7, 0x1F}, {hFFC5, 0x47}, {sA795, 1}, {hFFC6, 0x56}}),
+            f("state 1: Right", {{sA7A6, 1}, {sA69A, 1}, {hFFC5, 0x48}, {hFF80, 0x10}, {sA795, 2}},
+              {{sA7A6, 3}, {sA7A7, 0x1F}, {hFFC5, 0x49}, {sA795, 2}, {hFFC6, 0x53}}),
+            f("state 2: rests on every 4th frame", {{sA7A6, 2}, {sA7A7, 0x10}, {sA69A, 4}, {hFFC5, 0x38},
+              {hFFC6, 0x11}}, {{sA7A6, 2}, {sA7A7, 0x10}, {hFFC5, 0x38}, {hFFC6, 0x11}}),
+            f("state 2: a step left, the phase wraps", {{sA7A6, 2}, {sA7A7, 0x10}, {sA69A, 3}, {hFFC5, 0x38},
+              {sA795, 2}}, {{sA7A6, 2}, {sA7A7, 0x0F}, {hFFC5, 0x37}, {sA795, 0}, {hFFC6, 0x55}}),
+            f("state 2: a step left, the phase kept", {{sA7A6, 2}, {sA7A7, 0x10}, {sA69A, 1}, {hFFC5, 0x38},
+              {sA795, 1}}, {{sA7A7, 0x0F}, {hFFC5, 0x37}, {sA795, 1}, {hFFC6, 0x56}}),
+            f("state 2: the walk ends after 0x20", {{sA7A6, 2}, {sA7A7, 0}, {sA69A, 1}, {hFFC5, 0x48},
+              {hFFC6, 0x11}}, {{sA7A6, 1}, {sA7A7, 0}, {hFFC5, 0x48}, {hFFC6, 0x50}}),
+            f("state 2: the first stop ends it", {{sA7A6, 2}, {sA7A7, 0x20}, {sA69A, 1}, {hFFC5, 0x28}},
+              {{sA7A6, 1}, {sA7A7, 0x20}, {hFFC5, 0x28}, {hFFC6, 0x50}}),
+            f("state 3: rests on every 4th frame", {{sA7A6, 3}, {sA7A7, 0x10}, {sA69A, 4}, {hFFC5, 0x68},
+              {hFFC6, 0x11}}, {{sA7A6, 3}, {sA7A7, 0x10}, {hFFC5, 0x68}, {hFFC6, 0x11}}),
+            f("state 3: a step right, the phase steps", {{sA7A6, 3}, {sA7A7, 0x10}, {sA69A, 3}, {hFFC5, 0x68},
+              {sA795, 0}}, {{sA7A6, 3}, {sA7A7, 0x0F}, {hFFC5, 0x69}, {sA795, 1}, {hFFC6, 0x52}}),
+            f("state 3: a step right, the phase kept", {{sA7A6, 3}, {sA7A7, 0x10}, {sA69A, 1}, {hFFC5, 0x68},
+              {sA795, 2}}, {{sA7A7, 0x0F}, {hFFC5, 0x69}, {sA795, 2}, {hFFC6, 0x53}}),
+            f("state 3: the walk ends after 0x20", {{sA7A6, 3}, {sA7A7, 0}, {sA69A, 1}, {hFFC5, 0x68},
+              {hFFC6, 0x11}}, {{sA7A6, 1}, {sA7A7, 0}, {hFFC5, 0x68}, {hFFC6, 0x50}}),
+            f("state 3: the last stop ends it", {{sA7A6, 3}, {sA7A7, 0x20}, {sA69A, 1}, {hFFC5, 0x88}},
+              {{sA7A6, 1}, {sA7A7, 0x20}, {hFFC5, 0x88}, {hFFC6, 0x50}}),
+        });
+    }
+}
+
+// State 5, the ball on odd frames: a rise that finds a marker takes the side step's first pixel
+// in the same frame; the side step's last pixel leaves the next rise to the next odd frame. The
+// set-up's map sends a ball at X 0x44 right when it rises to Y 0x68.
+TEST_F(Ladder, BallFramesRiseAndStepInTheirOrder)
+{
+    place_ladder_tables(&cart);
+    for (u8 bank : {0x18, 0x38}) {
+        SCOPED_TRACE(bank);
+        auto f = [bank](const char* name, std::vector<RigVal> set, std::vector<RigVal> expect, bool moves = true) {
+            set.insert(set.begin(), {{sA7A6, 5}, {sA7B3, 3}, {sA6E1, 0x2A}, {sA478, 0}, {sA6C6, 0x77}});
+            expect.push_back({sA6C6, (u16)(moves ? 0x25 : 0x77)}); // lamp 0 blinks when the ball moves
+            return ladder_frame(name, bank, set, expect);
+        };
+        rig_run_cases(cart, {
+            f("rests on even frames", {{sA69A, 2}, {sA6DF, 0x44}, {sA6E0, 0x69}},
+              {{sA7A6, 5}, {sA6E0, 0x69}, {sA6DF, 0x44}, {sA478, 0}, {sA6E1, 0x2A}}, false),
+            f("a rise meets the marker and steps right at once", {{sA69A, 1}, {sA6DF, 0x44}, {sA6E0, 0x69},
+              {sA6E1, 0x2B}}, {{sA6E0, 0x68}, {sA7B3, 1}, {sA7B4, 0x1F}, {sA6DF, 0x45}, {sA478, 4}, {sA6E1, 0x2B}}),
+            f("the pattern steps on frames with bits 0 and 1", {{sA69A, 3}, {sA6DF, 0x24}, {sA6E0, 0x6A}},
+              {{sA6E0, 0x69}, {sA6E1, 0x2B}, {sA7B3, 3}}),
+            f("the pattern wraps", {{sA69A, 3}, {sA6DF, 0x24}, {sA6E0, 0x6A}, {sA6E1, 0x2C}},
+              {{sA6E0, 0x69}, {sA6E1, 0x2A}}),
+            f("the side step's last pixel: the rise waits", {{sA69A, 1}, {sA7B3, 1}, {sA7B4, 1}, {sA6DF, 0x50},
+              {sA6E0, 0x60}}, {{sA6DF, 0x51}, {sA7B3, 3}, {sA7B4, 0}, {sA6E0, 0x60}}),
+            f("stepping left", {{sA69A, 1}, {sA7B3, 2}, {sA7B4, 5}, {sA6DF, 0x50}, {sA6E0, 0x60}},
+              {{sA6DF, 0x4F}, {sA7B3, 2}, {sA7B4, 4}, {sA6E0, 0x60}}),
+            f("the ball leaves: state 6 from the next frame", {{sA69A, 1}, {sA6DF, 0x64}, {sA6E0, 0x2A},
+              {sA6E4, 0x33}}, {{sA6E0, 0x29}, {sA7A6, 6}, {sA7A8, 2}, {sA6E1, 0xFF}, {sA6E2, 0x60}, {sA6E4, 0x27}}),
+        });
+    }
+}
+
+// States 6 and 7: the reveal, the prize's fall with the figure walking under it, the award and its
+// display. Prize k waits at X 0x20 + 0x20k, so the figure's place under it is X 0x28 + 0x20k.
+TEST_F(Ladder, RevealFallAndAwardFrames)
+{
+    place_ladder_tables(&cart);
+    for (u8 bank : {0x18, 0x38}) {
+        SCOPED_TRACE(bank);
+        const bool own_tail = bank == 0x18; // bank 0x18 awards through its award tail, 0x38 directly
+        auto f = [bank](const char* name, std::vector<RigVal> set, const std::vector<RigVal>& expect) {
+            set.insert(set.begin(), {{sA7A6, 6}, {sA69A, 5}, {sA6E4, 0xFF}, {sA468, 0}, {hFFC6, 0x11}});
+            return ladder_frame(name, bank, set, expect);
+        };
+        rig_run_cases(cart, {
+            f("the reveal waits for a 16th frame", {{sA7A8, 1}, {sA6E4, 0x27}, {hFFC5, 0x50}},
+              {{sA7A6, 6}, {sA6E4, 0x27}, {sA468, 0}, {sA6BC, 0x30}, {hFFC5, 0x50}, {hFFC6, 0x11}}),
+            f("its first step clears the column's block", {{sA7A8, 1}, {sA69A, 0x10}, {sA6E4, 0x27}},
+              {{sA6E4, 0x28}, {sA468, 0x16}, {sA6BC, 0x30}}),
+            f("0x28 steps to 0x29", {{sA7A8, 1}, {sA69A, 0x20}, {sA6E4, 0x28}},
+              {{sA6E4, 0x29}, {sA468, 0}, {sA6BC, 0x30}}),
+            f("at 0x29 it hides and the prize falls in the same frame", {{sA7A8, 1}, {sA69A, 0x30},
+              {sA6E4, 0x29}, {hFFC5, 0x48}}, {{sA6E4, 0xFF}, {sA6BC, 0x31}, {hFFC5, 0x48}, {hFFC6, 0x50}}),
+            f("the fall goes on every frame, the figure walks left", {{sA7A8, 0}, {hFFC5, 0x48}, {sA795, 0}},
+              {{sA6B9, 0x31}, {sA6BC, 0x30}, {hFFC5, 0x47}, {sA795, 0}, {hFFC6, 0x55}}),
+            f("walking left, the phase steps on a 4th frame", {{sA7A8, 0}, {sA69A, 0x04}, {hFFC5, 0x48},
+              {sA795, 0}}, {{sA6B9, 0x31}, {hFFC5, 0x47}, {sA795, 1}, {hFFC6, 0x56}}),
+            f("walking right", {{sA7A8, 3}, {hFFC5, 0x48}, {sA795, 1}},
+              {{sA6C2, 0x31}, {hFFC5, 0x49}, {sA795, 1}, {hFFC6, 0x52}}),
+            f("walking right, the phase wraps", {{sA7A8, 3}, {sA69A, 0x08}, {hFFC5, 0x48}, {sA795, 2}},
+              {{hFFC5, 0x49}, {sA795, 0}, {hFFC6, 0x51}}),
+            f("under the prize the figure stands", {{sA7A8, 2}, {hFFC5, 0x68}, {sA795, 2}},
+              {{sA6BF, 0x31}, {hFFC5, 0x68}, {sA795, 2}, {hFFC6, 0x50}}),
+            f("the prize arrives: the award, state 7 at once", {{sA7A8, 2}, {sA6BF, 0x6F}, {hFFC5, 0x50},
+              {sA216, 1}, {hFFF8, 0}, {sA470, 0}},
+              {{sA7A6, 7}, {sA6BF, 0x70}, {sA6C0, 0xFF}, {sA7A7, 0x14}, {sA6E3, 0x74}, {hFFC5, 0x50},
+               {sA7AB, 1}, {sA7AC, 2}, {sA470, 0x14}, {sA216, (u16)(own_tail ? 2 : 1)},
+               {hFFF8, (u16)(own_tail ? 7 : 0)}, {hFFC6, (u16)(own_tail ? 0x45 : 0x11)}}),
+            f("arriving on a 4th frame shows the award at once", {{sA7A8, 2}, {sA6BF, 0x6F}, {sA69A, 0x04},
+              {sA216, 1}}, {{sA7A6, 7}, {sA7A7, 0x13}, {hFFC6, (u16)(own_tail ? 0x20 : 0x40)}}),
+            f("state 7 waits for a 4th frame", {{sA7A6, 7}, {sA7A7, 5}, {sA7A8, 1}, {sA7AB, 1}, {sA7AC, 3}},
+              {{sA7A6, 7}, {sA7A7, 5}, {hFFC6, 0x11}}),
+            f("state 7: the display", {{sA7A6, 7}, {sA69A, 0x08}, {sA7A7, 5}, {sA7A8, 1}, {sA7AB, 1},
+              {sA7AC, 3}, {sA216, 1}}, {{sA7A6, 7}, {sA7A7, 4}, {hFFC6, (u16)(own_tail ? 0x31 : 0x50)}}),
+        });
+    }
+}
+
 // ---- the lamps ----------------------------------------------------------------------------------
 
 TEST_F(Ladder, LampsMoveEveryEighthFrameToTwoDifferentPlaces)
@@ -264,6 +413,39 @@ TEST_F(Ladder, BallReadsTheMapOnNewRowsAndLeavesAtTheTop)
                              const u16 at = (u16)(0x9800 + ((((y - 1) & 0xF8) - 0x10) / 8) * 32 + (x - 0x0C) / 8);
                              rig_poke(m, at, own);
                              rig_poke(m, (u16)(at + 1), right);
+                         }});
+    }
+    rig_run_cases(cart, cases);
+}
+
+// With the LCD on, the tile reads of a new row and the writes of the reveal wait for video RAM
+// to be free (modes 0 and 1), whatever the line's phase when the routine starts (the machines
+// start in the vertical blank: ten lines on, the LCD draws).
+TEST_F(Ladder, MapReadsAndWritesWaitForVideoRam)
+{
+    constexpr u32 kPastVblank = 10 * 456;
+    std::vector<RigCase> cases;
+    for (u32 delay : {0u, 57u, 114u, 171u, 228u, 285u, 342u, 399u}) {
+        const auto lcd_on = [delay](GBContext* m) {
+            gb_write8(m, rLCDC, 0x91);
+            gb_tick(m, kPastVblank + delay);
+        };
+        // Rising to Y 0x68 at X 0x44 reads map row 11, columns 7 and 8.
+        cases.push_back({"a marker read", kRise,
+                         {{RIG_ROM_BANK, 0x18}, {sA6DF, 0x44}, {sA6E0, 0x69}, {sA7B3, 3}, {sA7A6, 5}, {sA7B4, 0}},
+                         {{sA6E0, 0x68}, {sA7B3, 1}, {sA7B4, 0x20}}, 0, [lcd_on](GBContext* m) {
+                             rig_poke(m, 0x9800 + 11 * 32 + 8, 0x3D);
+                             lcd_on(m);
+                         }});
+        cases.push_back({"the reveal's writes", kClearBlock, {{RIG_ROM_BANK, 0x18}, {sA7A8, 2}}, {{sA468, 0x16}}, 0,
+                         [lcd_on](GBContext* m) {
+                             for (u16 a = 0x9840; a < 0x9880; a++)
+                                 rig_poke(m, a, 0x11);
+                             lcd_on(m);
+                         },
+                         [](GBContext* m) {
+                             for (u16 a : {0x984B, 0x984C, 0x986B, 0x986C})
+                                 EXPECT_EQ(vram0(m, a), 0xFF) << std::hex << a;
                          }});
     }
     rig_run_cases(cart, cases);

@@ -3,6 +3,8 @@
 // award of prize kinds and the award tails that set up a new form.
 #include <gtest/gtest.h>
 
+#include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
 #include "special_rig.h"
 
 using namespace special;
@@ -54,6 +56,38 @@ TEST_F(Library, BlockDrawersWalkFifteenSlotsAndWrapTheMap)
     for (u16 entry : {kBlocks, kBlocksF})
         cases.push_back({"blocks", entry, {},
                          {{sA787, 0x12}, {sA788, 0x34}, {RIG_B, 0}, {RIG_HL, 0xA7FD}, {RIG_FZ, 1}}, 0, list, drawn});
+    rig_run_cases(cart, cases);
+}
+
+// With the LCD on, every tile waits for video RAM to take writes (modes 0 and 1): none is lost in
+// mode 3, whatever the line's phase when the drawer starts (the machines start in the vertical
+// blank: ten lines on, the LCD draws).
+TEST_F(Library, BlockDrawersWriteOnlyWhenVideoRamTakesThem)
+{
+    std::vector<u8> row; // block 1: a whole map row of tiles 0x40-0x5F
+    for (u8 c = 0; c < 32; c++)
+        row.insert(row.end(), {c, 0, (u8)(0x40 + c)});
+    row.push_back(0xFF);
+    for (u16 table : {kBlockTable, kBlockTableF})
+        rig_table(&cart, 0x18, table, {0x00, 0x60, 0x00, 0x61});
+    rig_table(&cart, 0x18, 0x6000, {0xFF});
+    rig_table(&cart, 0x18, 0x6100, row);
+    std::vector<RigCase> cases;
+    for (u16 entry : {kBlocks, kBlocksF})
+        for (u32 delay : {0u, 57u, 114u, 171u, 228u, 285u, 342u, 399u})
+            cases.push_back({"the LCD on", entry, {}, {}, 0,
+                             [delay](GBContext* m) {
+                                 rig_select_bank(m, 0x18);
+                                 for (u16 a = sA7D0; a < 0xA800; a++)
+                                     rig_poke(m, a, 0xFF);
+                                 rig_poke(m, sA7D0, 0), rig_poke(m, (u16)(sA7D0 + 1), 6), rig_poke(m, sA7D2, 1);
+                                 gb_write8(m, rLCDC, 0x91);
+                                 gb_tick(m, 10 * 456 + delay);
+                             },
+                             [](GBContext* m) {
+                                 for (u16 c = 0; c < 32; c++)
+                                     ASSERT_EQ(vram0(m, (u16)(0x98C0 + c)), 0x40 + c) << c;
+                             }});
     rig_run_cases(cart, cases);
 }
 
