@@ -258,6 +258,7 @@
 
 .include "pausing_walkers.inc"
 .include "piston_zigzag.inc"
+.include "wave_ledge_movers.inc"
 .include "shuttle_bobber_legs.inc"
 .endbody
 

@@ -21,10 +21,6 @@ const RigStub rig_stubs[] = {
     // ---- other banks ----------------------------------------------------------------------------
     STUB("func_01_5c52", 0x01, 0x5C52, "bank-01 routine of the far call 0x2C39; returns", RET),
     STUB("func_01_5e42", 0x01, 0x5E42, "bank-01 routine of the far call 0x2C4D; returns", RET),
-    // ---- bank 16: states that later kinds reach through their state tables ----------------------
-    STUB("func_16_66ff", 0x16, 0x66FF, "the ceiling patroller's state 1; returns", RET),
-    STUB("func_16_6710", 0x16, 0x6710, "the ceiling patroller's state 2; returns", RET),
-    STUB("func_16_6801", 0x16, 0x6801, "the pacing shooter's state after the shot; returns", RET),
 };
 
 const u32 rig_stub_count = sizeof rig_stubs / sizeof rig_stubs[0];

@@ -1,0 +1,280 @@
+// The hiding walker, the sleeper, the carrier and sinking platforms, the emerging bouncing walker
+// and the pacing patrollers.
+#include <algorithm>
+
+#include "tests/game/bank16/later_kinds.h"
+
+namespace {
+
+constexpr u16 kPlayerX = 0x0200, kPlayerY = 0x0100;
+
+RigSetup ground(int wall_at = 0)
+{
+    return [=](GBContext* m) {
+        object_flat_terrain(m, 8);
+        if (wall_at)
+            object_wall(m, (u16)(object_x(m) + wall_at), object_y(m));
+    };
+}
+
+RigCase at(const char* name, u16 entry, std::vector<RigVal> set, std::vector<RigVal> expect, RigSetup setup = ground())
+{
+    set.push_back({RIG_WORD | hFFC2, kPlayerX});
+    set.push_back({RIG_WORD | hFFC0, kPlayerY});
+    return RigCase{name, entry, kind_object(set), expect, 0, setup};
+}
+
+// The player's reference X `d` pixels to the object's side (X 0x0150): + is +X.
+RigVal player_at(int d) { return {RIG_WORD | sAF30, (u16)(0x0150 + d)}; }
+
+// ---- the hiding walker ----------------------------------------------------------------------------
+
+constexpr u16 kHider = 0x6179;
+
+TEST(HidingWalker, WalksHidesComesOut)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up: facing the player, the frame cycle already", kHider, {{hFFDF, 0}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x5C}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFEA, 1}, {hFFDB, 0x5D}}),
+            at("walking, the player far", kHider, {{hFFDF, 1}, {hFFF0, 2}, {hFFEC, 0}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFEC, 0}}),
+            at("walking, the player 0x20 away: not yet", kHider, {{hFFDF, 2}, {hFFEC, 0}, player_at(0x21)},
+               {{hFFDF, 2}, {hFFD1, 0x51}}),
+            at("the player within 0x20 after the step: hiding, the step taken", kHider,
+               {{hFFDF, 2}, {hFFF0, 2}, {hFFEC, 0}, {hFFEA, 2}, {hFFDB, 0x5C}, player_at(0x20)},
+               {{hFFDF, 3}, {hFFD1, 0x51}, {hFFEA, 0}, {hFFDB, 0x63}, {hFFE2, 0x4C}}),
+            at("the player 0x110 away reads as 0x10: hiding", kHider, {{hFFDF, 1}, {hFFEC, 0}, player_at(0x110)},
+               {{hFFDF, 3}, {hFFE2, 0x4C}}),
+            at("the cool-down: the player near is ignored", kHider, {{hFFDF, 1}, {hFFEC, 5}, player_at(4)},
+               {{hFFDF, 1}, {hFFEC, 4}, {hFFD1, 0x4F}}),
+            at("hiding: only on fourth frames, no walking cycle", kHider,
+               {{hFFDF, 3}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x63}}, {{hFFDF, 3}, {hFFEA, 0}, {hFFDB, 0x63}}),
+            at("hiding a frame down", kHider, {{hFFDF, 3}, {hFFF0, 4}, {hFFDB, 0x63}}, {{hFFDF, 3}, {hFFDB, 0x62}}),
+            at("hidden at frame 0x61: 0x20 calls", kHider, {{hFFDF, 3}, {hFFF0, 4}, {hFFDB, 0x62}},
+               {{hFFDF, 4}, {hFFDB, 0x61}, {hFFEC, 0x20}}),
+            at("staying hidden", kHider, {{hFFDF, 4}, {hFFF0, 4}, {hFFEC, 5}, {hFFDB, 0x61}},
+               {{hFFDF, 4}, {hFFEC, 4}, {hFFDB, 0x61}}),
+            at("coming out a frame up", kHider, {{hFFDF, 4}, {hFFF0, 4}, {hFFEC, 0}, {hFFDB, 0x61}},
+               {{hFFDF, 4}, {hFFDB, 0x62}}),
+            at("out: facing the player, harmful, the cool-down", kHider,
+               {{hFFDF, 4}, {hFFF0, 8}, {hFFEC, 0}, {hFFDB, 0x62}, {hFFE2, 0x4C}, player_at(-0x30)},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFDB, 0x63}, {hFFE2, 0x4D}, {hFFEC, 0x40}}),
+            at("a wall on the walk turns it (the ledge walker's step)", kHider, {{hFFDF, 1}, {hFFEC, 0}, {hFFDD, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}}, ground(-8)),
+        });
+}
+
+// ---- the sleeper ------------------------------------------------------------------------------------
+
+constexpr u16 kSleeper = 0x61F6;
+
+TEST(Sleeper, WakesAndFliesAway)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up: asleep", kSleeper, {{hFFDF, 0}}, {{hFFDF, 3}, {hFFE2, 0x4D}}),
+            at("asleep, the player 0x18 away", kSleeper, {{hFFDF, 3}, {hFFDB, 0x50}, player_at(0x18), {sA470, 0}},
+               {{hFFDF, 3}, {hFFDB, 0x51}, {sA470, 0}, {hFFD1, 0x50}}),
+            at("the player within 0x18 to +X: awake, off to -X facing +X", kSleeper,
+               {{hFFDF, 3}, {hFFDB, 0x50}, {hFFDD, 0}, player_at(0x17)},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {sA470, 0x17}, {hFFDB, 0x51}, {hFFD1, 0x50}, {hFFD4, 0x80}}),
+            at("the player to -X: off to +X", kSleeper, {{hFFDF, 3}, {hFFDD, 0x20}, player_at(-0x10)},
+               {{hFFDF, 1}, {hFFDD, 0}, {sA470, 0x17}}),
+            at("the player level with it: off to +X", kSleeper, {{hFFDF, 3}, player_at(0)}, {{hFFDF, 1}}),
+            at("flying to +X and up, the frame toggled", kSleeper, {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x51}},
+               {{hFFDF, 1}, {hFFD1, 0x53}, {hFFD4, 0x7F}, {hFFDB, 0x50}}),
+            at("flying to -X, odd frames keep the frame", kSleeper, {{hFFDF, 2}, {hFFF0, 3}, {hFFDB, 0x51}},
+               {{hFFDF, 2}, {hFFD1, 0x4D}, {hFFD4, 0x7F}, {hFFDB, 0x51}}),
+        });
+}
+
+// ---- the carrier and the sinking platform ------------------------------------------------------------------
+
+constexpr u16 kCarrier = 0x6236, kSinker = 0x6258, kSinking = 0x627B, kSinkingVia = 0x627A;
+
+TEST(CarrierPlatform, PushesThePlayerToPlusX)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up", kCarrier, {{hFFDF, 0}}, {{hFFDF, 1}, {hFFE2, 0x20}}),
+            at("the player on it, even frames: a pixel to +X", kCarrier, {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFDD, 0}},
+               {{RIG_WORD | hFFC2, kPlayerX + 1}, {RIG_WORD | hFFC0, kPlayerY}, {hFFD1, 0x50}}),
+            at("facing +X makes no difference", kCarrier, {{hFFDF, 1}, {hFFF0, 6}, {hFFE7, 8}, {hFFDD, 0x20}},
+               {{RIG_WORD | hFFC2, kPlayerX + 1}}),
+            at("odd frames: no push", kCarrier, {{hFFDF, 1}, {hFFF0, 3}, {hFFE7, 8}}, {{RIG_WORD | hFFC2, kPlayerX}}),
+            at("the player off it: only the frame cycle", kCarrier,
+               {{hFFDF, 1}, {hFFF0, 4}, {hFFE7, 0}, {hFFEA, 0}, {hFFDB, 0x70}},
+               {{RIG_WORD | hFFC2, kPlayerX}, {hFFEA, 1}, {hFFDB, 0x71}}),
+        });
+}
+
+TEST(SinkingPlatform, SinksRisesResets)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("waiting for the player", kSinker, {{hFFDF, 0}, {hFFE7, 0}}, {{hFFDF, 0}, {hFFE2, 0x20}}),
+            at("the player on it: sinking next, 0x18 to go", kSinker, {{hFFDF, 0}, {hFFE7, 8}},
+               {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE9, 0x18}, {hFFD4, 0x80}}),
+            at("sinking a pixel with the player", kSinking, {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFE8, 5}},
+               {{hFFDF, 1}, {hFFE8, 4}, {hFFD4, 0x81}, {RIG_WORD | hFFC0, kPlayerY + 1}}),
+            at("through the table's last byte: the same", kSinkingVia, {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFE8, 5}},
+               {{hFFDF, 1}, {hFFE8, 4}, {hFFD4, 0x81}, {RIG_WORD | hFFC0, kPlayerY + 1}}),
+            at("odd frames: no sinking", kSinking, {{hFFDF, 1}, {hFFF0, 1}, {hFFE7, 8}, {hFFE8, 5}},
+               {{hFFE8, 5}, {hFFD4, 0x80}}),
+            at("the player steps off (odd frames too): rising after 0x10", kSinking,
+               {{hFFDF, 1}, {hFFF0, 1}, {hFFE7, 0}, {hFFE8, 5}}, {{hFFDF, 2}, {hFFEC, 0x10}, {hFFD4, 0x80}}),
+            at("0x18 sunk: reset on the next moving call, no step", kSinking, {{hFFDF, 1}, {hFFE7, 8}, {hFFE8, 0}},
+               {{hFFDF, 3}, {hFFD4, 0x80}, {RIG_WORD | hFFC0, kPlayerY}}),
+            at("off: waiting", kSinker, {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 5}, {hFFE8, 5}, {hFFE9, 0x18}},
+               {{hFFDF, 2}, {hFFEC, 4}, {hFFE8, 5}, {hFFD4, 0x80}}),
+            at("off: the wait's last call rises already", kSinker,
+               {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 1}, {hFFE8, 5}, {hFFE9, 0x18}},
+               {{hFFEC, 0}, {hFFE8, 6}, {hFFD4, 0x7F}}),
+            at("off: rising on odd frames too", kSinker,
+               {{hFFDF, 2}, {hFFF0, 1}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 5}, {hFFE9, 0x18}},
+               {{hFFE8, 6}, {hFFD4, 0x7F}}),
+            at("off: back at the start", kSinker, {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x18}, {hFFE9, 0x18}},
+               {{hFFE8, 0x18}, {hFFD4, 0x80}}),
+            at("the player back on: sinking again at once", kSinker,
+               {{hFFDF, 2}, {hFFE7, 8}, {hFFEC, 7}, {hFFE8, 9}, {hFFE9, 0x18}},
+               {{hFFDF, 1}, {hFFEC, 0}, {hFFE8, 9}, {hFFD4, 0x80}}),
+            at("reset: loaded again from its list entry", kSinker,
+               {{hFFDF, 3}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0C, 0x01}, {0xAB0D, 0x23}, {0xAB0E, 0x02}, {0xAB0F, 0x00},
+                {0xAB10, 0x45}, {hFFD8, 2}},
+               {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00}, {hFFD4, 0x45}, {hFFDF, 0}, {hFFD8, 1}}),
+        });
+}
+
+// ---- the emerging bouncing walker ----------------------------------------------------------------------
+
+constexpr u16 kEmerging = 0x62D0;
+
+TEST(EmergingBouncingWalker, RisesThenBounces)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up: behind the scenery, 0x10 to rise", kEmerging, {{hFFDF, 0}},
+               {{hFFDF, 5}, {hFFE2, 0x4D}, {hFFE8, 0x10}, {hFFDC, 0x80}}),
+            at("rising on even frames", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 0x10}, {hFFDC, 0x80}},
+               {{hFFDF, 5}, {hFFE8, 0x0F}, {hFFD4, 0x7F}, {hFFDC, 0x80}}),
+            at("odd frames: still", kEmerging, {{hFFDF, 5}, {hFFF0, 1}, {hFFE8, 0x10}}, {{hFFE8, 0x10}, {hFFD4, 0x80}}),
+            at("the frame cycle runs in the rise", kEmerging, {{hFFDF, 5}, {hFFF0, 4}, {hFFE8, 9}, {hFFEA, 0}, {hFFDB, 0x20}},
+               {{hFFEA, 1}, {hFFDB, 0x21}, {hFFE8, 8}}),
+            at("risen: in front, facing the player", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 1}, {hFFDC, 0x80}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDC, 0}, {hFFE8, 0}, {hFFD4, 0x7F}}),
+            at("a wall in the rise's way is not looked at", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 3}},
+               {{hFFD4, 0x7F}}, [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_block(m, 0x0150, 0x0160, kWallBlock);
+               }),
+        });
+}
+
+// The bouncing walker's states run from the shared table: the same as through its own kind.
+TEST(EmergingBouncingWalker, BouncingStatesAreTheBouncingWalkers)
+{
+    for (u8 state = 1; state <= 4; state++) {
+        SCOPED_TRACE(state);
+        auto run = [&](u16 entry) {
+            return rig_call_modes(later_cart(), [&](GBContext* m) {
+                rig_select_bank(m, kObjectBank);
+                object_flat_terrain(m, 8);
+                object_set_x(m, 0x0150);
+                object_set_y(m, 0x0180);
+                rig_poke(m, hFFDF, state);
+                rig_poke(m, hFFF0, 4);
+                rig_poke(m, hFFE8, 3);
+                rig_poke(m, hFFE0, 2);
+            }, entry);
+        };
+        GBContext* mine = run(kEmerging);
+        GBContext* direct = run(state & 1 ? 0x464E : 0x466D);
+        EXPECT_EQ(object_x(mine), object_x(direct));
+        EXPECT_EQ(object_y(mine), object_y(direct));
+        EXPECT_EQ(rig_peek(mine, hFFDF), rig_peek(direct, hFFDF));
+        EXPECT_EQ(rig_peek(mine, hFFE0), rig_peek(direct, hFFE0));
+        rig_destroy(mine);
+        rig_destroy(direct);
+    }
+}
+
+// ---- the pacing patrollers -----------------------------------------------------------------------------
+
+constexpr u16 kPacer = 0x630E, kSpinner = 0x6721;
+
+TEST(PacingPatrollers, Steps)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up: facing the player, half a pace first", kPacer, {{hFFDF, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFE9, 0x38}, {hFFE8, 0x70}}),
+            at("odd frames: no step, no frame toggle", kPacer, {{hFFDF, 1}, {hFFF0, 1}, {hFFE9, 5}, {hFFDB, 0x10}},
+               {{hFFE9, 5}, {hFFD1, 0x50}, {hFFDB, 0x10}}),
+            at("a step to -X, the frame toggled", kPacer, {{hFFDF, 1}, {hFFF0, 2}, {hFFE9, 5}, {hFFDB, 0x10}},
+               {{hFFDF, 1}, {hFFE9, 4}, {hFFD1, 0x4F}, {hFFDB, 0x11}}),
+            at("the leg's last step: turned, a full pace next", kPacer,
+               {{hFFDF, 2}, {hFFE9, 1}, {hFFE8, 0x70}, {hFFDD, 0x20}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFE9, 0x70}, {hFFD1, 0x51}}),
+            at("walls do not stop it", kPacer, {{hFFDF, 1}, {hFFE9, 5}}, {{hFFD1, 0x4F}}, ground(-7)),
+            at("the spinner: a step through the shared dispatch", kSpinner, {{hFFDF, 1}, {hFFE9, 5}, {hFFEA, 0}},
+               {{hFFDF, 1}, {hFFE9, 4}, {hFFD1, 0x4F}, {hFFEA, 1}}),
+            at("the spinner on odd frames: the spin only", kSpinner,
+               {{hFFDF, 2}, {hFFF0, 1}, {hFFE9, 5}, {hFFEA, 1}, {hFFDB, 0x40}, {hFFDD, 0x20}},
+               {{hFFE9, 5}, {hFFD1, 0x50}, {hFFEA, 2}, {hFFDB, 0x41}, {hFFDD, 0x20}}),
+            at("the spin's fourth step sets the Y flip", kSpinner, {{hFFDF, 1}, {hFFF0, 1}, {hFFEA, 2}, {hFFDD, 0x20}},
+               {{hFFEA, 3}, {hFFDD, 0x60}}),
+            at("the spin's seventh step clears it", kSpinner, {{hFFDF, 1}, {hFFF0, 1}, {hFFEA, 5}, {hFFDD, 0x60}},
+               {{hFFEA, 6}, {hFFDD, 0x20}}),
+            at("the spinner's set-up overwrites the flip its spin set", kSpinner, {{hFFDF, 0}, {hFFEA, 2}, {hFFDD, 0}},
+               {{hFFEA, 3}, {hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFE9, 0x38}, {hFFE8, 0x70}}),
+        });
+}
+
+// From the set-up on: 0x38 pixels towards the player, then 0x70 each way for good, a pixel on every
+// even engine frame.
+TEST(PacingPatrollers, PaceAroundTheirStart)
+{
+    for (u16 entry : {kPacer, kSpinner}) {
+        SCOPED_TRACE(entry == kPacer ? "the toggling kind" : "the spinning kind");
+        GBContext* ctx = object_sequence(
+            later_cart(),
+            [](GBContext* m) {
+                object_flat_terrain(m, 8);
+                object_set_x(m, 0x0150);
+                object_set_y(m, 0x0180);
+                rig_poke16(m, sAF30, 0x0300);
+            },
+            [&](GBContext* m, RigMode mode) {
+                object_call(m, entry, mode);
+                u16 low = 0xFFFF, high = 0;
+                int turns = 0;
+                u8 state = rig_peek(m, hFFDF);
+                for (int i = 0; i < 2 * (0x38 + 2 * 0x70); i++) {
+                    rig_poke(m, hFFF0, (u8)i);
+                    object_call(m, entry, mode);
+                    low = std::min(low, object_x(m));
+                    high = std::max(high, object_x(m));
+                    if (rig_peek(m, hFFDF) != state) {
+                        turns++;
+                        state = rig_peek(m, hFFDF);
+                        EXPECT_TRUE(object_x(m) == 0x0150 + 0x38 || object_x(m) == 0x0150 - 0x38)
+                            << std::hex << "turned at " << object_x(m);
+                    }
+                }
+                EXPECT_EQ(low, 0x0150 - 0x38);
+                EXPECT_EQ(high, 0x0150 + 0x38);
+                EXPECT_EQ(turns, 3);
+            });
+        EXPECT_EQ(object_x(ctx), 0x0150 + 0x38);
+        rig_destroy(ctx);
+    }
+}
+
+} // namespace

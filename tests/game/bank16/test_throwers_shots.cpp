@@ -1,0 +1,167 @@
+// The standing thrower, the hopping shot, the walking thrower and the accelerating shot.
+#include "tests/game/bank16/later_kinds.h"
+
+namespace {
+
+RigSetup ground(u8 row = 8, int wall_at = 0)
+{
+    return [=](GBContext* m) {
+        object_flat_terrain(m, row);
+        if (wall_at)
+            object_wall(m, (u16)(object_x(m) + wall_at), object_y(m));
+    };
+}
+
+RigSetup full_table()
+{
+    return [](GBContext* m) {
+        object_flat_terrain(m, 8);
+        object_table_full(m);
+    };
+}
+
+RigCase at(const char* name, u16 entry, std::vector<RigVal> set, std::vector<RigVal> expect, RigSetup setup = ground())
+{
+    return RigCase{name, entry, kind_object(set), expect, 0, setup};
+}
+
+std::vector<RigVal> plus(std::vector<RigVal> a, const std::vector<RigVal>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---- the standing thrower ----------------------------------------------------------------------------
+
+constexpr u16 kThrower = 0x5FDF;
+
+TEST(StandingThrower, WaitsReleasesRecovers)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up: facing the player, 0x18 to wait", kThrower, {{hFFDF, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFEC, 0x18}}),
+            at("waiting (state 1)", kThrower, {{hFFDF, 1}, {hFFEC, 5}}, {{hFFDF, 1}, {hFFEC, 4}, {kFirstSlot + 8, 0}}),
+            at("waiting (state 2)", kThrower, {{hFFDF, 2}, {hFFEC, 5}}, {{hFFDF, 2}, {hFFEC, 4}}),
+            at("the wait's end: a kind-0x24 object facing as the thrower", kThrower,
+               {{hFFDF, 2}, {hFFEC, 1}, {hFFDD, 0x20}},
+               plus({{hFFDF, 3}, {hFFEC, 0x10}, {kFirstSlot + 1, 0x50}, {kFirstSlot + 4, 0x80}},
+                    created(0x24, 0x3E, 0x20))),
+            at("a wait of 0: released at once", kThrower, {{hFFDF, 1}, {hFFEC, 0}, {hFFDD, 0}},
+               plus({{hFFDF, 3}, {hFFEC, 0x10}}, created(0x24, 0x3E, 0))),
+            at("every slot in use: nothing made, recovering all the same", kThrower,
+               {{hFFDF, 1}, {hFFEC, 1}, {hFFDD, 0x20}},
+               {{hFFDF, 3}, {hFFEC, 0x10}, {0xAF08, 0}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}, full_table()),
+            at("recovering: the frame cycle on fourth frames", kThrower,
+               {{hFFDF, 3}, {hFFEC, 5}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x3B}},
+               {{hFFDF, 3}, {hFFEC, 4}, {hFFEA, 1}, {hFFDB, 0x3C}}),
+            at("recovering, other frames", kThrower, {{hFFDF, 3}, {hFFEC, 5}, {hFFF0, 5}, {hFFEA, 0}, {hFFDB, 0x3B}},
+               {{hFFEC, 4}, {hFFEA, 0}, {hFFDB, 0x3B}}),
+            at("recovered: facing the player again, a long wait", kThrower,
+               {{hFFDF, 3}, {hFFEC, 1}, {hFFF0, 4}, {hFFDB, 0x3D}, {RIG_WORD | sAF30, 0x0100}, {hFFDD, 0x20}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFEC, 0x70}, {hFFDB, 0x3B}}),
+        });
+}
+
+// ---- the hopping shot -----------------------------------------------------------------------------
+
+constexpr u16 kHopper = 0x6031, kHopRise = 0x74AB, kHopFall = 0x7488;
+
+TEST(HoppingShot, SetUpJump)
+{
+    rig_run_cases(later_cart(),
+                  {
+                      at("facing -X: 0x10 to -X, state 1", kHopper, {{hFFDF, 0}, {hFFDD, 0}},
+                         {{hFFDF, 1}, {hFFE2, 0x48}, {hFFD1, 0x40}}),
+                      at("facing +X: 0x10 to +X, state 2", kHopper, {{hFFDF, 0}, {hFFDD, 0x20}},
+                         {{hFFDF, 2}, {hFFD1, 0x60}}),
+                      at("other bits without the facing: state 1, yet the jump to +X", kHopper,
+                         {{hFFDF, 0}, {hFFDD, 0x10}}, {{hFFDF, 1}, {hFFD1, 0x60}}),
+                  });
+}
+
+TEST(HoppingShot, HopsAlongAndVanishesAtWalls)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("rising to -X", kHopper, {{hFFDF, 1}, {hFFE8, 0}, {hFFE0, 3}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, (u16)(0x80 - curve_step(kHopRise, 3))}, {hFFE0, 4}, {hFFE8, 0}}),
+            at("the rise's last step: falling next", kHopper, {{hFFDF, 2}, {hFFE8, 0}, {hFFE0, 7}},
+               {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 - curve_step(kHopRise, 7))}, {hFFE0, 0}, {hFFE8, 1}}),
+            at("falling with no ground", kHopper, {{hFFDF, 2}, {hFFE8, 1}, {hFFE0, 2}},
+               {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 + curve_step(kHopFall, 2))}, {hFFE0, 3}, {hFFE8, 1}},
+               ground(0xFF)),
+            at("a long fall repeats the curve's entry 8", kHopper, {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 8}},
+               {{hFFD4, (u16)(0x80 + curve_step(kHopFall, 8))}, {hFFE0, 8}, {hFFE8, 1}}, ground(0xFF)),
+            at("ground found: rising next, no vertical step", kHopper, {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 5}},
+               {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 0}, {hFFE8, 0}}),
+            at("a wall to -X: gone for good, its list entry left spent", kHopper,
+               {{hFFDF, 1}, {hFFD8, 2}, {sAF26, 0}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0E, 0x77}},
+               {{hFFD0, 0}, {hFFD1, 0}, {hFFDF, 0}, {sAF26, 0}, {sAF3E, 2}, {0xAB0E, 0x77}}, ground(8, -7)),
+            at("a wall to +X", kHopper, {{hFFDF, 2}, {hFFD8, 2}}, {{hFFD1, 0}, {hFFDF, 0}, {sAF3E, 2}},
+               ground(8, 7)),
+        });
+}
+
+// ---- the walking thrower -----------------------------------------------------------------------------
+
+constexpr u16 kWalker = 0x60AA;
+
+TEST(WalkingThrower, WalksReleasesPausesRecoils)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up: facing the player, 0x30 to the first release", kWalker, {{hFFDF, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE9, 0x30}}),
+            at("walking: a step, the count, the frame cycle", kWalker,
+               {{hFFDF, 1}, {hFFE9, 5}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x40}},
+               {{hFFDF, 1}, {hFFE9, 4}, {hFFD1, 0x4F}, {hFFEA, 1}, {hFFDB, 0x41}}),
+            at("the count's end: the release instead of a step", kWalker,
+               {{hFFDF, 2}, {hFFE9, 1}, {hFFF0, 2}, {hFFEA, 2}, {hFFDB, 0x40}, {hFFDD, 0x20}},
+               plus({{hFFDF, 4}, {hFFE9, 0}, {hFFEC, 0x10}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0x11}},
+                    created(0x26, 0x45, 0x20))),
+            at("every slot in use: the release all the same", kWalker, {{hFFDF, 1}, {hFFE9, 1}},
+               {{hFFDF, 3}, {hFFEC, 0x10}, {sA470, 0x11}, {0xAF08, 0}, {sAF36, 0}}, full_table()),
+            at("pausing: the count runs on through 0, no frame cycle", kWalker,
+               {{hFFDF, 3}, {hFFE9, 0}, {hFFEC, 5}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x42}},
+               {{hFFDF, 3}, {hFFE9, 0xFF}, {hFFEC, 4}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}}),
+            at("the pause's end facing -X: back three to +X, 0x58 to the next", kWalker,
+               {{hFFDF, 3}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0}},
+               {{hFFDF, 1}, {hFFE9, 0x58}, {hFFEC, 0}, {hFFD1, 0x53}}),
+            at("the pause's end facing +X: back three to -X", kWalker, {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFE9, 0x58}, {hFFD1, 0x4D}}),
+            at("any other attribute bit counts as facing +X", kWalker,
+               {{hFFDF, 3}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x10}}, {{hFFDF, 1}, {hFFD1, 0x4D}}),
+        });
+}
+
+// ---- the accelerating shot ----------------------------------------------------------------------------
+
+constexpr u16 kShot = 0x611E;
+
+TEST(AcceleratingShot, CreepsThenFlies)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up facing -X: 0x0F up, 0x0B to -X", kShot, {{hFFDF, 0}, {hFFDD, 0}},
+               {{hFFDF, 1}, {hFFE2, 0x48}, {hFFD1, 0x45}, {hFFD4, 0x71}}),
+            at("set-up facing +X: 0x0B to +X", kShot, {{hFFDF, 0}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFD1, 0x5B}, {hFFD4, 0x71}}),
+            at("creeping only on fourth frames", kShot, {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x45}},
+               {{hFFD1, 0x50}, {hFFDB, 0x45}}),
+            at("creeping to -X", kShot, {{hFFDF, 1}, {hFFF0, 4}, {hFFDB, 0x45}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFDB, 0x46}}),
+            at("frame 0x49: flying next (to +X)", kShot, {{hFFDF, 2}, {hFFF0, 8}, {hFFDB, 0x48}},
+               {{hFFDF, 4}, {hFFD1, 0x51}, {hFFDB, 0x49}}),
+            at("made with frame 0x49: counting on past it", kShot, {{hFFDF, 1}, {hFFF0, 0}, {hFFDB, 0x49}},
+               {{hFFDF, 1}, {hFFDB, 0x4A}}),
+            at("flying to -X on any frame", kShot, {{hFFDF, 3}, {hFFF0, 3}}, {{hFFDF, 3}, {hFFD1, 0x4E}}),
+            at("flying to +X", kShot, {{hFFDF, 4}, {hFFF0, 1}}, {{hFFDF, 4}, {hFFD1, 0x52}}),
+        });
+}
+
+} // namespace
