@@ -130,6 +130,9 @@ struct GBContext {
     u8 single_step;
     u8 cgb_double_speed;
     u8 step_took_interrupt;
+    // The last debug step's instruction raised an enabled interrupt after its tick had looked:
+    // the run loop runs one more instruction before servicing it, and so does the next step.
+    u8 step_defers_interrupt;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;

@@ -204,25 +204,32 @@ u32 gb_step(GBContext* ctx)
 u32 gb_debug_step(GBContext* ctx, int mode)
 {
     u32 before = ctx->cycles;
+    bool defer = ctx->step_defers_interrupt;
     ctx->stopped = 0;
     ctx->step_took_interrupt = 0;
-    gb_handle_interrupts(ctx);
+    ctx->step_defers_interrupt = 0;
+    if (!defer)
+        gb_handle_interrupts(ctx);
     if (ctx->stopped) {
         ctx->step_took_interrupt = 1;
         return ctx->cycles - before;
     }
     if (ctx->halted && irq_pending(ctx))
         ctx->halted = 0;
+    // A wait tick is followed by the LCD catch-up, as in the run loop's wait: the LCD's request
+    // then wakes the CPU at the same tick.
     if (ctx->stop_mode_active) {
         if (gb_stop_should_resume(ctx)) {
             ctx->stop_mode_active = 0;
         } else {
             gb_tick(ctx, 4);
+            run_loop_catch_up(ctx);
             return ctx->cycles - before;
         }
     }
     if (ctx->halted) {
         gb_tick(ctx, 4);
+        run_loop_catch_up(ctx);
         return ctx->cycles - before;
     }
     u8 old_single = ctx->single_step;
@@ -233,6 +240,14 @@ u32 gb_debug_step(GBContext* ctx, int mode)
     else
         gbrt_dispatch(ctx, ctx->pc);
     ctx->single_step = old_single;
+    // The run loop's pass ends here when the machine asked to return or halted, and the LCD is
+    // caught up then. An interrupt that the instruction raised after its tick (a register
+    // write, a catch-up by a read) is first seen by the next instruction's tick: the run loop
+    // runs that instruction before the service, and so does the next step.
+    if (ctx->stopped || ctx->halted)
+        run_loop_catch_up(ctx);
+    else if (ctx->ime && irq_pending(ctx))
+        ctx->step_defers_interrupt = 1;
     return ctx->cycles - before;
 }
 

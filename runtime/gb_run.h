@@ -9,6 +9,9 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget);
 // gb_step, then the LCD catch-up. The game-code tests drive the machine with it.
 void gb_run_pass(GBContext* ctx, u32 start, u32 budget);
 u32 gb_step(GBContext* ctx);
+// One instruction, one interrupt service or one 4-cycle HALT/STOP wait (mode 1: the instruction
+// in the interpreter). Stepping goes the run loop's way: the same LCD catch-ups and the same
+// instruction before each interrupt service, so a stepped run takes the run loop's course.
 u32 gb_debug_step(GBContext* ctx, int mode);
 void gbrt_dispatch(GBContext* ctx, u16 pc);
 void gb_dispatch(GBContext* ctx, u16 pc);

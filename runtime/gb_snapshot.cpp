@@ -498,6 +498,7 @@ bool gb_snapshot_deserialize(GBContext* ctx, const u8* blob, size_t size)
     if (ok) {
         restore_machine(ctx, l, body, &staged);
         ctx->step_took_interrupt = 0;
+        ctx->step_defers_interrupt = 0;
         if (l.eram)
             ctx->eram_dirty = 1;
     }

@@ -1,6 +1,8 @@
 // The run loop's slice rules and the dispatcher.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
@@ -143,6 +145,82 @@ TEST_F(Run, DispatchHistoryKeepsTheLast64)
     EXPECT_EQ(ctx->dispatch_count, 70u);
     for (int i = 6; i < 70; i++)
         EXPECT_EQ(ctx->dispatch_history[i % 64].pc, i);
+}
+
+
+// Runs until an interrupt is serviced, one debug step at a time or in passes of the run loop
+// (the service at the top of each pass); the cycles at the service and B then.
+struct ServicePoint {
+    u32 cycles;
+    u8 b;
+    bool operator==(const ServicePoint& o) const { return cycles == o.cycles && b == o.b; }
+};
+
+ServicePoint run_to_service(GBContext* ctx, bool stepped)
+{
+    const u32 start = ctx->cycles;
+    while (ctx->cycles - start < 200000) {
+        if (stepped) {
+            gb_debug_step(ctx, 0);
+            if (ctx->step_took_interrupt)
+                return {ctx->cycles - start, ctx->b};
+        } else {
+            if (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)) {
+                gb_handle_interrupts(ctx);
+                return {ctx->cycles - start, ctx->b};
+            }
+            gb_run_pass(ctx, start, 0);
+        }
+    }
+    return {0, 0};
+}
+
+// Stepping and the run loop service an interrupt at the same instruction and cycle: one that
+// a write raises after its instruction's tick waits for the next instruction's tick, and the
+// LCD's request ends a HALT at the wait tick that catches it up.
+TEST(RunCourse, DebugStepsServiceInterruptsWhereTheRunLoopDoes)
+{
+    const struct {
+        const char* what;
+        bool lcd_on;
+        u8 if_bits, ie_before;
+        std::vector<u8> code;
+        u8 b; // B at the service
+    } cases[] = {
+        // LD A,1; LDH (IE),A; INC B; INC B; JR -2
+        {"IE written with the VBlank request pending", false, 0x01, 0x00, {0x3E, 0x01, 0xE0, 0xFF, 0x04, 0x04, 0x18, 0xFE}, 1},
+        // LD A,1; LDH (IF),A; INC B; INC B; JR -2
+        {"IF written with the VBlank enabled", false, 0x00, 0x01, {0x3E, 0x01, 0xE0, 0x0F, 0x04, 0x04, 0x18, 0xFE}, 1},
+        // INC B; HALT; INC B; JR -2
+        {"HALT until the LCD's VBlank", true, 0x00, 0x01, {0x04, 0x76, 0x04, 0x18, 0xFE}, 1},
+        // INC B; LDH A,(LY); CP 0x90; JR NZ,-6; INC B; JR -2: the read that catches up the
+        // LCD raises the request
+        {"LY polled into VBlank", true, 0x00, 0x01, {0x04, 0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA, 0x04, 0x18, 0xFE}, 1},
+    };
+    const int saved_logging = gbrt_interp_fallback_logging;
+    gbrt_interp_fallback_logging = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServicePoint at[2];
+        for (int stepped = 0; stepped < 2; stepped++) {
+            TestCart cart;
+            GBContext* m = make_machine(cart);
+            gb_write8(m, 0xFF40, c.lcd_on ? 0x91 : 0x11);
+            place_code(m, 0xC000, c.code);
+            m->b = 0;
+            m->ime = 1;
+            m->io[IO_IF] = c.if_bits;
+            m->io[GB_IE_INDEX] = c.ie_before;
+            m->stopped = 0;
+            at[stepped] = run_to_service(m, stepped != 0);
+            gb_context_destroy(m);
+        }
+        EXPECT_NE(at[0].cycles, 0u) << "no service";
+        EXPECT_EQ(at[1], at[0]) << "stepped: " << at[1].cycles << " cycles, B " << (int)at[1].b << "; run loop: "
+                                << at[0].cycles << " cycles, B " << (int)at[0].b;
+        EXPECT_EQ(at[0].b, c.b);
+    }
+    gbrt_interp_fallback_logging = saved_logging;
 }
 
 } // namespace

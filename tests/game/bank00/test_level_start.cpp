@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "runtime/gb_bus.h"
 #include "tests/game/rig_cases.h"
@@ -457,35 +458,30 @@ TEST(SyntheticLevel, PreparedStartedAndItsFirstFramePlayed)
     rig_clear_hooks();
 }
 
-// The same level run one instruction per step and in the interpreter ends in the same game state.
-// The VBlanks after the level start serve the colour requests of the level's character set and
-// palettes, whose copies wait for the LCD and last some frames; the first two in-level frames
-// then end late in a frame and may end on either side of the next VBlank, as the LCD is caught
-// up at other moments when the run is single-stepped. The runs go on through the third in-level
-// frame, which starts at a VBlank in every run, and end after it.
+// The same level run one instruction per step and in the interpreter: the same calls, and the
+// same machine at the same total cycles at the end of the first in-level frame and two frames
+// later. The level start's colour requests are served by VBlanks while copies wait on the LCD,
+// and the frames end late in a frame, so every wait and every interrupt has to land alike.
 TEST(SyntheticLevel, SingleSteppedAndInterpretedEndAlike)
 {
     RigCart cart = synthetic_level();
-    GBContext* run = run_level(rig_game_machine(cart), RIG_RUN, 5);
-    GBContext* single = run_level(rig_game_machine(cart), RIG_SINGLE_STEP, 5);
-    GBContext* reference = run_level(rig_reference_machine(cart), RIG_RUN, 5);
-    EXPECT_EQ(rig_peek(run, hFF9B), 4);
-    for (GBContext* other : {single, reference}) {
-        for (u32 a = 0xA000; a < 0xE000; a++) {
-            if (a < 0xA8C0 || a > 0xA8FF) { // the stack holds the interrupted pc and the calls under it
-                ASSERT_EQ(rig_peek(run, (u16)a), rig_peek(other, (u16)a)) << std::hex << a;
-            }
-        }
-        for (u32 a = 0; a < 0x2000; a++)
-            ASSERT_EQ(run->vram[a], other->vram[a]) << std::hex << 0x8000 + a;
-        for (u16 a = 0xFF80; a < 0xFFFF; a++)
-            EXPECT_EQ(rig_peek(run, a), rig_peek(other, a)) << std::hex << a;
-        EXPECT_EQ(other->pc, run->pc);
+    for (int passes : {3, 5}) {
+        SCOPED_TRACE("to the end of pass " + std::to_string(passes));
+        GBContext* run = run_level(rig_game_machine(cart), RIG_RUN, passes);
+        GBContext* single = run_level(rig_game_machine(cart), RIG_SINGLE_STEP, passes);
+        GBContext* reference = run_level(rig_reference_machine(cart), RIG_RUN, passes);
+        EXPECT_EQ(rig_peek(run, hFF9B), 4);
+        EXPECT_EQ(single->cycles, run->cycles) << "single-stepped";
+        EXPECT_EQ(reference->cycles, run->cycles) << "interpreted";
+        EXPECT_EQ(rig_calls(single), rig_calls(run)) << "single-stepped";
+        EXPECT_EQ(rig_calls(reference), rig_calls(run)) << "interpreted";
+        rig_expect_same_end(run, single, "the single-stepped run differs from the translated run");
+        rig_expect_same_end(run, reference, "the interpreted run differs from the translated run");
+        rig_destroy(reference);
+        rig_destroy(single);
+        rig_destroy(run);
+        rig_clear_hooks();
     }
-    rig_destroy(reference);
-    gb_context_destroy(single);
-    gb_context_destroy(run);
-    rig_clear_hooks();
 }
 
 } // namespace
