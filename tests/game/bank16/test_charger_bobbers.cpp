@@ -41,6 +41,8 @@ TEST(LurkingCharger, CreepsAndCharges)
                {{hFFDF, 1}, {hFFEC, 0x17}, {hFFE9, 0x18}, {hFFD1, 0x50}}),
             at("state 1: creeping to -X", kCharger, {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 0x18}, {hFFDC, 0x80}},
                {{hFFDF, 1}, {hFFE9, 0x17}, {hFFD1, 0x4F}, {hFFDC, 0x80}}),
+            at("state 2: the wait first", kCharger, {{hFFDF, 2}, {hFFEC, 1}, {hFFE9, 0x18}},
+               {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 0x18}, {hFFD1, 0x50}}),
             at("state 2: creeping to +X", kCharger, {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 0x18}}, {{hFFD1, 0x51}, {hFFE9, 0x17}}),
             at("the creep's last step: to the front, charging, the sound", kCharger,
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 1}, {hFFDC, 0x80}, {sA470, 0}},
