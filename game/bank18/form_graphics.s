@@ -98,3 +98,5 @@
 
 ; The two pose tables (neutral pose, then forms 1-3).
 .data $72AE, $72B5
+; The rest of the bank.
+.data $72B6, $7FFF

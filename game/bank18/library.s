@@ -42,6 +42,9 @@
 .data $4F5A, $506C
 ; The sprite patterns' pointer table and the patterns; the blocks of the first drawer.
 .data $51B1, $5212
+; The rest of the bank below the award tails: the drawers' block tables and tile lists, the
+; bank-0F screens' pattern table and patterns, the paths.
+.data $5213, $723F
 
 ; B = X, C = Y, E = the pattern number, HL = the pattern table: the pattern's sprites are
 ; appended to the sprite buffer from entry 4 on (the first four entries belong to the screens).

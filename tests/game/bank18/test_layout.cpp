@@ -61,6 +61,7 @@ const std::vector<u16> kStarts18 = {
 };
 
 const std::vector<RigStretch> kNoCode18 = {
+    {0x4000, 0x4027},
     {0x4037, 0x404E},
     {0x421A, 0x4229},
     {0x445E, 0x4460},
@@ -73,7 +74,9 @@ const std::vector<RigStretch> kNoCode18 = {
     {0x4C54, 0x4C58},
     {0x4F5A, 0x506C},
     {0x51B1, 0x5212},
+    {0x5213, 0x723F},
     {0x72AE, 0x72B5},
+    {0x72B6, 0x7FFF},
 };
 
 // Bank 0x38's layout is bank 0x18's below the award tails, under its own entry names.
@@ -104,11 +107,12 @@ std::vector<u16> starts38()
     return out;
 }
 
+// Above the library (0x5213 on) bank 0x38 holds contents of its own.
 std::vector<RigStretch> no_code38()
 {
     std::vector<RigStretch> out;
     for (const RigStretch& r : kNoCode18)
-        if (r.first < kAwardTails)
+        if (r.last < 0x5213)
             out.push_back(r);
     return out;
 }
