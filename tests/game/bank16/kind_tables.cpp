@@ -1,5 +1,7 @@
 #include "tests/game/bank16/kind_tables.h"
 
+#include <utility>
+
 RigCart kinds_cart()
 {
     RigCart cart = object_cart();
@@ -39,4 +41,30 @@ std::vector<RigVal> kind_object(std::vector<RigVal> more)
                                          {RIG_WORD | sAF32, 0x0100}});
     set.insert(set.end(), more.begin(), more.end());
     return set;
+}
+
+void place_kind_slots(RigCart* cart, const std::vector<KindSlot>& slots)
+{
+    for (const KindSlot& s : slots)
+        rig_table(cart, kObjectBank, (u16)((s.alternate ? 0x5C07 : 0x4040) + 2 * s.kind),
+                  {(u8)s.routine, (u8)(s.routine >> 8)});
+}
+
+RigCase kind_setup_case(const char* name, bool alternate, u8 kind, std::vector<RigVal> expect)
+{
+    return RigCase{name,
+                   0x4000,
+                   in_bank16({{sAF06, (u16)(alternate ? 1 : 0)},
+                              {hFFD5, kind},
+                              {hFFDF, 0},
+                              {hFFE2, 0x11},
+                              {hFFD0, 0x01},
+                              {hFFD1, 0x50},
+                              {hFFD3, 0x01},
+                              {hFFD4, 0x80},
+                              {RIG_WORD | sAF30, 0x0300},
+                              {sAF3E, 0}}),
+                   std::move(expect),
+                   0,
+                   [](GBContext* m) { object_flat_terrain(m, 8); }};
 }

@@ -8,3 +8,15 @@ RigCart kinds_cart();
 // An object in the pass at X 0x0150, Y 0x0180, the player's references at X 0x0300, Y 0x0100,
 // then `more`.
 std::vector<RigVal> kind_object(std::vector<RigVal> more);
+
+// A kind-table slot as the cartridge holds it: kind `kind` of the main table (16:4040) or the
+// alternate one (16:5C07) leads to `routine`.
+struct KindSlot {
+    bool alternate;
+    u8 kind;
+    u16 routine;
+};
+void place_kind_slots(RigCart* cart, const std::vector<KindSlot>& slots);
+// The first run of a fresh object of `kind` through the door 16:4000, on flat ground: its
+// set-up, checked by `expect`.
+RigCase kind_setup_case(const char* name, bool alternate, u8 kind, std::vector<RigVal> expect);

@@ -1,6 +1,8 @@
 // The layout of the kinds of 16:6CB4-72BE: named entries, the dispatches, the jumps between
 // routines and their targets, the state and step tables as cartridge data, and the alternate kind
 // table's slots that lead here.
+#include <utility>
+
 #include "tests/game/bank16/last_kinds.h"
 
 namespace {
@@ -76,19 +78,9 @@ TEST(LastKindsLayout, JumpsBetweenRoutines)
 TEST(LastKindsLayout, TheAlternateKindTableLeadsHere)
 {
     RigCart cart = last_cart();
-    const struct {
-        u8 kind;
-        u16 routine;
-    } slots[] = {{0x5C, 0x71C8}, {0x5E, 0x7241}, {0x5F, 0x728C}};
-    for (const auto& s : slots)
-        rig_table(&cart, kObjectBank, (u16)(0x5C07 + 2 * s.kind), {(u8)s.routine, (u8)(s.routine >> 8)});
+    place_kind_slots(&cart, {{true, 0x5C, 0x71C8}, {true, 0x5E, 0x7241}, {true, 0x5F, 0x728C}});
     auto run = [](const char* name, u8 kind, std::vector<RigVal> expect) {
-        return RigCase{name,
-                       0x4000,
-                       kind_object({{sAF06, 1}, {hFFD5, kind}, {hFFDF, 0}, {hFFE2, 0x11}, {sAF3E, 0}}),
-                       expect,
-                       0,
-                       [](GBContext* m) { object_flat_terrain(m, 8); }};
+        return kind_setup_case(name, true, kind, std::move(expect));
     };
     rig_run_cases(cart, {
                             run("kind 0x5C: the bobbing shell", 0x5C, {{hFFDF, 1}, {hFFE2, 0x4C}, {hFFEA, 3}}),

@@ -2,6 +2,8 @@
 // points and inner addresses that the kinds' descriptions name, the tables as cartridge data,
 // the instructions whose operands other decodings start in, the jumps between routines, and the
 // kind tables' slots.
+#include <utility>
+
 #include "tests/game/bank16/late_kinds.h"
 
 namespace {
@@ -87,29 +89,19 @@ TEST(LateKindsLayout, JumpsBetweenRoutines)
 TEST(LateKindsLayout, TheKindTableLeadsHere)
 {
     RigCart cart = late_cart();
-    const struct {
-        u8 kind;
-        u16 routine;
-    } slots[] = {{0x35, 0x68D2}, {0x36, 0x68E4}, {0x37, 0x6969}, {0x43, 0x6355}, {0x45, 0x65C7}, {0x62, 0x6AB9},
-                 {0x63, 0x6B4B}, {0x64, 0x6B79}, {0x65, 0x6C01}, {0x66, 0x6C3C}, {0x67, 0x6C7D}};
-    for (const auto& s : slots)
-        rig_table(&cart, kObjectBank, (u16)(0x5C07 + 2 * s.kind), {(u8)s.routine, (u8)(s.routine >> 8)});
+    place_kind_slots(&cart, {{true, 0x35, 0x68D2},
+                             {true, 0x36, 0x68E4},
+                             {true, 0x37, 0x6969},
+                             {true, 0x43, 0x6355},
+                             {true, 0x45, 0x65C7},
+                             {true, 0x62, 0x6AB9},
+                             {true, 0x63, 0x6B4B},
+                             {true, 0x64, 0x6B79},
+                             {true, 0x65, 0x6C01},
+                             {true, 0x66, 0x6C3C},
+                             {true, 0x67, 0x6C7D}});
     auto run = [](const char* name, u8 kind, std::vector<RigVal> expect) {
-        return RigCase{name,
-                       0x4000,
-                       in_bank16({{sAF06, 1},
-                                  {hFFD5, kind},
-                                  {hFFDF, 0},
-                                  {hFFE2, 0x11},
-                                  {hFFD0, 0x01},
-                                  {hFFD1, 0x50},
-                                  {hFFD3, 0x01},
-                                  {hFFD4, 0x80},
-                                  {RIG_WORD | sAF30, 0x0300},
-                                  {sAF3E, 0}}),
-                       expect,
-                       0,
-                       [](GBContext* m) { object_flat_terrain(m, 8); }};
+        return kind_setup_case(name, true, kind, std::move(expect));
     };
     rig_run_cases(cart, {
                             run("0x35: the hidden marker", 0x35, {{hFFDF, 1}, {hFFE2, 0x10}, {sAF3E, 1}}),

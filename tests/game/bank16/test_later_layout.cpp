@@ -3,6 +3,8 @@
 // folded movers' routine): named entries, the inner addresses and jump sites the descriptions
 // name, the tables as cartridge data, the instructions whose operands other decodings start in,
 // and the kind tables' slots.
+#include <utility>
+
 #include "tests/game/bank16/later_kinds.h"
 
 namespace {
@@ -59,37 +61,24 @@ TEST(LaterKindsLayout, TheThrowersWalkBackTurnsThroughTheTail)
 TEST(LaterKindsLayout, TheKindTablesLeadHere)
 {
     RigCart cart = later_cart();
-    const struct {
-        u8 kind;
-        u16 routine;
-    } slots[] = {{0x34, 0x61F6}, {0x3E, 0x6236}, {0x3F, 0x6258}, {0x40, 0x62D0}, {0x41, 0x630E}, {0x44, 0x6545}};
-    for (const auto& s : slots)
-        rig_table(&cart, kObjectBank, (u16)(0x5C07 + 2 * s.kind), {(u8)s.routine, (u8)(s.routine >> 8)});
+    place_kind_slots(&cart, {{true, 0x34, 0x61F6},
+                             {true, 0x3E, 0x6236},
+                             {true, 0x3F, 0x6258},
+                             {true, 0x40, 0x62D0},
+                             {true, 0x41, 0x630E},
+                             {true, 0x44, 0x6545}});
     auto run = [](const char* name, u8 kind, std::vector<RigVal> expect) {
-        return RigCase{name,
-                       0x4000,
-                       in_bank16({{sAF06, 1},
-                                  {hFFD5, kind},
-                                  {hFFDF, 0},
-                                  {hFFE2, 0x11},
-                                  {hFFD0, 0x01},
-                                  {hFFD1, 0x50},
-                                  {hFFD3, 0x01},
-                                  {hFFD4, 0x80},
-                                  {RIG_WORD | sAF30, 0x0300},
-                                  {sAF3E, 0}}),
-                       expect,
-                       0,
-                       [](GBContext* m) { object_flat_terrain(m, 8); }};
+        return kind_setup_case(name, true, kind, std::move(expect));
     };
-    rig_run_cases(cart, {
-                            run("kind 0x34: the sleeper", 0x34, {{hFFDF, 3}, {hFFE2, 0x4D}}),
-                            run("kind 0x3E: the carrier platform", 0x3E, {{hFFDF, 1}, {hFFE2, 0x20}}),
-                            run("kind 0x3F: the sinking platform", 0x3F, {{hFFDF, 0}, {hFFE2, 0x20}}),
-                            run("kind 0x40: the emerging bouncing walker", 0x40, {{hFFDF, 5}, {hFFDC, 0x80}}),
-                            run("kind 0x41: the pacing patroller", 0x41, {{hFFDF, 2}, {hFFE9, 0x38}}),
-                            run("kind 0x44: the wave platform", 0x44, {{hFFDF, 2}, {hFFE2, 0x20}, {kFirstSlot + 5, 0x45}}),
-                        });
+    rig_run_cases(cart,
+                  {
+                      run("kind 0x34: the sleeper", 0x34, {{hFFDF, 3}, {hFFE2, 0x4D}}),
+                      run("kind 0x3E: the carrier platform", 0x3E, {{hFFDF, 1}, {hFFE2, 0x20}}),
+                      run("kind 0x3F: the sinking platform", 0x3F, {{hFFDF, 0}, {hFFE2, 0x20}}),
+                      run("kind 0x40: the emerging bouncing walker", 0x40, {{hFFDF, 5}, {hFFDC, 0x80}}),
+                      run("kind 0x41: the pacing patroller", 0x41, {{hFFDF, 2}, {hFFE9, 0x38}}),
+                      run("kind 0x44: the wave platform", 0x44, {{hFFDF, 2}, {hFFE2, 0x20}, {kFirstSlot + 5, 0x45}}),
+                  });
 }
 
 } // namespace

@@ -104,53 +104,42 @@ TEST(MiddleKindsLayout, JumpsBetweenRoutines)
 TEST(MiddleKindsLayout, TheKindTablesLeadHere)
 {
     RigCart cart = middle_cart();
-    const struct {
-        bool alternate;
-        u8 kind;
-        u16 routine;
-    } slots[] = {{true, 0x33, 0x4F4C},  {true, 0x39, 0x51DE},  {true, 0x3A, 0x51F9},  {true, 0x05, 0x5CE7},
-                 {true, 0x06, 0x5D5A},  {true, 0x07, 0x5E06},  {true, 0x0B, 0x5E5B},  {true, 0x5D, 0x5BAF},
-                 {false, 0x40, 0x53DA}, {false, 0x43, 0x5487}, {false, 0x4E, 0x55B2}, {false, 0x54, 0x5774},
-                 {false, 0x56, 0x59A6}, {false, 0x58, 0x5BC5}, {false, 0x59, 0x5BE1}, {false, 0x5F, 0x5E06}};
-    for (const auto& s : slots)
-        rig_table(&cart, kObjectBank, (u16)((s.alternate ? 0x5C07 : 0x4040) + 2 * s.kind),
-                  {(u8)s.routine, (u8)(s.routine >> 8)});
-    auto run = [](const char* name, bool alternate, u8 kind, std::vector<RigVal> expect) {
-        return RigCase{name,
-                       0x4000,
-                       in_bank16({{sAF06, (u16)(alternate ? 1 : 0)},
-                                  {hFFD5, kind},
-                                  {hFFDF, 0},
-                                  {hFFE2, 0x11},
-                                  {hFFD0, 0x01},
-                                  {hFFD1, 0x50},
-                                  {hFFD3, 0x01},
-                                  {hFFD4, 0x80},
-                                  {RIG_WORD | sAF30, 0x0300},
-                                  {sAF3E, 0}}),
-                       expect,
-                       0,
-                       [](GBContext* m) { object_flat_terrain(m, 8); }};
-    };
-    rig_run_cases(cart,
-                  {
-                      run("alternate kind 0x33: the wall-hopping walker", true, 0x33, {{hFFDF, 2}, {hFFE2, 0x4D}}),
-                      run("alternate kind 0x39: the left drifter", true, 0x39, {{hFFDF, 1}, {hFFE2, 0x4D}}),
-                      run("alternate kind 0x3A: the vertical bobber", true, 0x3A, {{hFFDF, 1}, {hFFE2, 0x56}}),
-                      run("alternate kind 0x05: the pausing pacer", true, 0x05, {{hFFDF, 2}, {hFFE2, 0x4C}, {hFFEC, 1}}),
-                      run("alternate kind 0x06: the lunging walker", true, 0x06, {{hFFDF, 2}, {hFFE2, 0x48}}),
-                      run("alternate kind 0x07: the vertical pausing pacer", true, 0x07, {{hFFDF, 1}, {hFFE8, 0x30}}),
-                      run("alternate kind 0x0B: the rising walker", true, 0x0B, {{hFFDF, 2}, {hFFE9, 0x30}}),
-                      run("alternate kind 0x5D: an animated ledge walker", true, 0x5D, {{hFFDF, 2}, {hFFE2, 0x4D}}),
-                      run("kind 0x40: the ceiling crusher", false, 0x40, {{hFFDF, 0}, {hFFE2, 0x48}}),
-                      run("kind 0x43: the hidden riser", false, 0x43, {{hFFDF, 1}, {hFFDC, 0x80}}),
-                      run("kind 0x4E: the shaking faller", false, 0x4E, {{hFFDF, 0}, {hFFE2, 0x48}}),
-                      run("kind 0x54: the wall-turning pacer", false, 0x54, {{hFFDF, 3}, {hFFE2, 0x4D}}),
-                      run("kind 0x56: the looping flyer", false, 0x56, {{hFFDF, 5}, {hFFE2, 0x4D}}),
-                      run("kind 0x58: an animated pausing pacer", false, 0x58, {{hFFDF, 2}, {hFFE2, 0x4E}}),
-                      run("kind 0x59: the short-lived object", false, 0x59, {{hFFDF, 1}, {hFFEC, 0x20}}),
-                      run("kind 0x5F: the vertical pausing pacer", false, 0x5F, {{hFFDF, 1}, {hFFE2, 0x4C}}),
-                  });
+    place_kind_slots(&cart, {{true, 0x33, 0x4F4C},
+                             {true, 0x39, 0x51DE},
+                             {true, 0x3A, 0x51F9},
+                             {true, 0x05, 0x5CE7},
+                             {true, 0x06, 0x5D5A},
+                             {true, 0x07, 0x5E06},
+                             {true, 0x0B, 0x5E5B},
+                             {true, 0x5D, 0x5BAF},
+                             {false, 0x40, 0x53DA},
+                             {false, 0x43, 0x5487},
+                             {false, 0x4E, 0x55B2},
+                             {false, 0x54, 0x5774},
+                             {false, 0x56, 0x59A6},
+                             {false, 0x58, 0x5BC5},
+                             {false, 0x59, 0x5BE1},
+                             {false, 0x5F, 0x5E06}});
+    auto run = kind_setup_case;
+    rig_run_cases(
+        cart, {
+                  run("alternate kind 0x33: the wall-hopping walker", true, 0x33, {{hFFDF, 2}, {hFFE2, 0x4D}}),
+                  run("alternate kind 0x39: the left drifter", true, 0x39, {{hFFDF, 1}, {hFFE2, 0x4D}}),
+                  run("alternate kind 0x3A: the vertical bobber", true, 0x3A, {{hFFDF, 1}, {hFFE2, 0x56}}),
+                  run("alternate kind 0x05: the pausing pacer", true, 0x05, {{hFFDF, 2}, {hFFE2, 0x4C}, {hFFEC, 1}}),
+                  run("alternate kind 0x06: the lunging walker", true, 0x06, {{hFFDF, 2}, {hFFE2, 0x48}}),
+                  run("alternate kind 0x07: the vertical pausing pacer", true, 0x07, {{hFFDF, 1}, {hFFE8, 0x30}}),
+                  run("alternate kind 0x0B: the rising walker", true, 0x0B, {{hFFDF, 2}, {hFFE9, 0x30}}),
+                  run("alternate kind 0x5D: an animated ledge walker", true, 0x5D, {{hFFDF, 2}, {hFFE2, 0x4D}}),
+                  run("kind 0x40: the ceiling crusher", false, 0x40, {{hFFDF, 0}, {hFFE2, 0x48}}),
+                  run("kind 0x43: the hidden riser", false, 0x43, {{hFFDF, 1}, {hFFDC, 0x80}}),
+                  run("kind 0x4E: the shaking faller", false, 0x4E, {{hFFDF, 0}, {hFFE2, 0x48}}),
+                  run("kind 0x54: the wall-turning pacer", false, 0x54, {{hFFDF, 3}, {hFFE2, 0x4D}}),
+                  run("kind 0x56: the looping flyer", false, 0x56, {{hFFDF, 5}, {hFFE2, 0x4D}}),
+                  run("kind 0x58: an animated pausing pacer", false, 0x58, {{hFFDF, 2}, {hFFE2, 0x4E}}),
+                  run("kind 0x59: the short-lived object", false, 0x59, {{hFFDF, 1}, {hFFEC, 0x20}}),
+                  run("kind 0x5F: the vertical pausing pacer", false, 0x5F, {{hFFDF, 1}, {hFFE2, 0x4C}}),
+              });
 }
 
 } // namespace

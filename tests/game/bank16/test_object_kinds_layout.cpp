@@ -92,33 +92,16 @@ namespace {
 TEST(ObjectKindsLayout, TheKindTablesLeadHere)
 {
     RigCart cart = kinds_cart();
-    const struct {
-        bool alternate;
-        u8 kind;
-        u16 routine;
-    } slots[] = {{true, 0x04, 0x4444}, {true, 0x42, 0x44CB}, {true, 0x0C, 0x44E0},
-                 {true, 0x0D, 0x4541}, {true, 0x08, 0x462E}, {true, 0x60, 0x4DD1},
-                 {true, 0x2F, 0x4E12}, {true, 0x61, 0x4E12}, {false, 0x5A, 0x5B0E}};
-    for (const auto& s : slots)
-        rig_table(&cart, kObjectBank, (u16)((s.alternate ? 0x5C07 : 0x4040) + 2 * s.kind),
-                  {(u8)s.routine, (u8)(s.routine >> 8)});
-    auto run = [](const char* name, bool alternate, u8 kind, std::vector<RigVal> expect) {
-        return RigCase{name,
-                       0x4000,
-                       in_bank16({{sAF06, (u16)(alternate ? 1 : 0)},
-                                  {hFFD5, kind},
-                                  {hFFDF, 0},
-                                  {hFFE2, 0x11},
-                                  {hFFD0, 0x01},
-                                  {hFFD1, 0x50},
-                                  {hFFD3, 0x01},
-                                  {hFFD4, 0x80},
-                                  {RIG_WORD | sAF30, 0x0300},
-                                  {sAF3E, 0}}),
-                       expect,
-                       0,
-                       [](GBContext* m) { object_flat_terrain(m, 8); }};
-    };
+    place_kind_slots(&cart, {{true, 0x04, 0x4444},
+                             {true, 0x42, 0x44CB},
+                             {true, 0x0C, 0x44E0},
+                             {true, 0x0D, 0x4541},
+                             {true, 0x08, 0x462E},
+                             {true, 0x60, 0x4DD1},
+                             {true, 0x2F, 0x4E12},
+                             {true, 0x61, 0x4E12},
+                             {false, 0x5A, 0x5B0E}});
+    auto run = kind_setup_case;
     rig_run_cases(
         cart,
         {
