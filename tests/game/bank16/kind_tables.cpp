@@ -68,3 +68,16 @@ RigCase kind_setup_case(const char* name, bool alternate, u8 kind, std::vector<R
                    0,
                    [](GBContext* m) { object_flat_terrain(m, 8); }};
 }
+
+void expect_kinds_layout(const std::vector<RigEntry>& entries, const std::vector<u16>& starts,
+                         const std::vector<RigStretch>& data)
+{
+    rig_expect_entries(kObjectBank, entries);
+    std::vector<u16> addrs;
+    for (const RigEntry& e : entries)
+        addrs.push_back(e.addr);
+    rig_expect_translated(kObjectBank, addrs);
+    rig_expect_starts(kObjectBank, starts);
+    rig_expect_translated(kObjectBank, starts);
+    rig_expect_no_code(kObjectBank, data);
+}

@@ -20,3 +20,7 @@ void place_kind_slots(RigCart* cart, const std::vector<KindSlot>& slots);
 // The first run of a fresh object of `kind` through the door 16:4000, on flat ground: its
 // set-up, checked by `expect`.
 RigCase kind_setup_case(const char* name, bool alternate, u8 kind, std::vector<RigVal> expect);
+// A kind group's layout: each entry named at its address, an instruction start and translated;
+// each further start translated; each data stretch free of code.
+void expect_kinds_layout(const std::vector<RigEntry>& entries, const std::vector<u16>& starts,
+                         const std::vector<RigStretch>& data);

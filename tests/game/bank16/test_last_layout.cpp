@@ -42,14 +42,7 @@ const std::vector<RigStretch> kData = {
 
 TEST(LastKindsLayout, Bank16)
 {
-    rig_expect_entries(kObjectBank, kEntries);
-    std::vector<u16> entries;
-    for (const RigEntry& e : kEntries)
-        entries.push_back(e.addr);
-    rig_expect_translated(kObjectBank, entries);
-    rig_expect_starts(kObjectBank, kStarts);
-    rig_expect_translated(kObjectBank, kStarts);
-    rig_expect_no_code(kObjectBank, kData);
+    expect_kinds_layout(kEntries, kStarts, kData);
     // Code fills the stretch up to the helpers: the last instruction's operand is 16:72BE.
     EXPECT_EQ(rig_code_at(kObjectBank, 0x72BE), 0x72BD);
 }

@@ -40,14 +40,7 @@ const std::vector<u16> kOperands = {0x5DEA, 0x5E02, 0x6018, 0x60A8, 0x623C, 0x62
 
 TEST(LaterKindsLayout, Bank16)
 {
-    rig_expect_entries(kObjectBank, kEntries);
-    std::vector<u16> entries;
-    for (const RigEntry& e : kEntries)
-        entries.push_back(e.addr);
-    rig_expect_translated(kObjectBank, entries);
-    rig_expect_starts(kObjectBank, kStarts);
-    rig_expect_translated(kObjectBank, kStarts);
-    rig_expect_no_code(kObjectBank, kData);
+    expect_kinds_layout(kEntries, kStarts, kData);
     rig_expect_operands(kObjectBank, kOperands);
 }
 

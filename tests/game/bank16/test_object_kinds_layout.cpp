@@ -58,14 +58,7 @@ const struct {
 
 TEST(ObjectKindsLayout, Bank16)
 {
-    rig_expect_entries(kObjectBank, kEntries);
-    std::vector<u16> entries;
-    for (const RigEntry& e : kEntries)
-        entries.push_back(e.addr);
-    rig_expect_translated(kObjectBank, entries);
-    rig_expect_starts(kObjectBank, kStarts);
-    rig_expect_translated(kObjectBank, kStarts);
-    rig_expect_no_code(kObjectBank, kData);
+    expect_kinds_layout(kEntries, kStarts, kData);
     for (const auto& d : kOperands)
         EXPECT_EQ(rig_code_at(kObjectBank, d.decoding), d.start)
             << std::hex << d.decoding << " lies inside " << d.start;
