@@ -1,0 +1,72 @@
+#include "tests/game/whole/whole_cart.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/support/game_image.h"
+#include "tests/support/cart_header.h"
+
+namespace {
+
+constexpr uint32_t kBanks = 64;
+
+// The instruction of the reconstruction that covers BB:AAAA, or -1.
+int code_start_over(uint16_t bank, uint16_t addr)
+{
+    for (uint32_t i = 0; i < tambro_code_start_count; i++) {
+        const TambroCodeStart& s = tambro_code_starts[i];
+        uint16_t b = s.addr < 0x4000 ? 0 : s.bank;
+        if (b == bank && addr >= s.addr && addr < s.addr + s.len)
+            return s.addr;
+    }
+    return -1;
+}
+
+} // namespace
+
+WholeRom whole_cart_base()
+{
+    WholeRom rom((size_t)kBanks * 0x4000, 0xFF);
+    for (uint32_t i = 0; i < tambro_image_bank_count; i++) {
+        const TambroImageBank& b = tambro_image_banks[i];
+        if (b.bank < kBanks)
+            memcpy(&rom[(size_t)b.bank * 0x4000], b.bytes, 0x4000);
+    }
+    TambroCartHeader h;
+    h.title = "TAMBRO TEST";
+    h.cgb = 0xC0;      // colour only
+    h.type = 0x1B;     // MBC5 + RAM + battery
+    h.ram_code = 0x03; // 32 KiB
+    tambro_write_cart_header(rom.data(), rom.size(), h);
+    return rom;
+}
+
+std::string whole_place(WholeRom* rom, uint16_t bank, uint16_t addr, const std::vector<uint8_t>& bytes)
+{
+    if (addr < 0x4000)
+        bank = 0;
+    size_t base = (size_t)bank * 0x4000 + (addr & 0x3FFF);
+    char buf[96];
+    if (addr >= 0x8000 || (uint32_t)(addr & 0x3FFF) + bytes.size() > 0x4000 || base + bytes.size() > rom->size()) {
+        snprintf(buf, sizeof buf, "%02X:%04X+%zu lies outside its bank", bank, addr, bytes.size());
+        return buf;
+    }
+    for (size_t i = 0; i < bytes.size(); i++) {
+        int start = code_start_over(bank, (uint16_t)(addr + i));
+        if (start >= 0) {
+            snprintf(buf, sizeof buf, "%02X:%04X+%zu covers the instruction at %02X:%04X", bank, addr, bytes.size(), bank,
+                     start);
+            return buf;
+        }
+    }
+    memcpy(&(*rom)[base], bytes.data(), bytes.size());
+    return "";
+}
+
+WholeRom whole_cart_rom()
+{
+    WholeRom rom = whole_cart_base();
+    whole_cart_front(&rom);
+    whole_cart_levels(&rom);
+    return rom;
+}
