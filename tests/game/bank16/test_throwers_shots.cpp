@@ -127,6 +127,8 @@ TEST(WalkingThrower, WalksReleasesPausesRecoils)
             at("walking: a step, the count, the frame cycle", kWalker,
                {{hFFDF, 1}, {hFFE9, 5}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x40}},
                {{hFFDF, 1}, {hFFE9, 4}, {hFFD1, 0x4F}, {hFFEA, 1}, {hFFDB, 0x41}}),
+            at("walking to +X: the frame cycle too", kWalker, {{hFFDF, 2}, {hFFE9, 5}, {hFFF0, 2}, {hFFEA, 1}, {hFFDB, 0x41}},
+               {{hFFDF, 2}, {hFFE9, 4}, {hFFD1, 0x51}, {hFFEA, 2}, {hFFDB, 0x40}}),
             at("the count's end: the release instead of a step", kWalker,
                {{hFFDF, 2}, {hFFE9, 1}, {hFFF0, 2}, {hFFEA, 2}, {hFFDB, 0x40}, {hFFDD, 0x20}},
                plus({{hFFDF, 4}, {hFFE9, 0}, {hFFEC, 0x10}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0x11}},
