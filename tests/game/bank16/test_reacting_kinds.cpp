@@ -105,8 +105,9 @@ TEST(CarrierPlatform, PushesThePlayerToPlusX)
         later_cart(),
         {
             at("set-up", kCarrier, {{hFFDF, 0}}, {{hFFDF, 1}, {hFFE2, 0x20}}),
-            at("the player on it, even frames: a pixel to +X", kCarrier, {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFDD, 0}},
-               {{RIG_WORD | hFFC2, kPlayerX + 1}, {RIG_WORD | hFFC0, kPlayerY}, {hFFD1, 0x50}}),
+            at("the player on it, even frames: a pixel to +X, the frame only on fourth ones", kCarrier,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFDD, 0}, {hFFEA, 0}, {hFFDB, 0x70}},
+               {{RIG_WORD | hFFC2, kPlayerX + 1}, {RIG_WORD | hFFC0, kPlayerY}, {hFFD1, 0x50}, {hFFEA, 0}, {hFFDB, 0x70}}),
             at("facing +X makes no difference", kCarrier, {{hFFDF, 1}, {hFFF0, 6}, {hFFE7, 8}, {hFFDD, 0x20}},
                {{RIG_WORD | hFFC2, kPlayerX + 1}}),
             at("odd frames: no push", kCarrier, {{hFFDF, 1}, {hFFF0, 3}, {hFFE7, 8}}, {{RIG_WORD | hFFC2, kPlayerX}}),
@@ -165,8 +166,9 @@ TEST(EmergingBouncingWalker, RisesThenBounces)
         {
             at("set-up: behind the scenery, 0x10 to rise", kEmerging, {{hFFDF, 0}},
                {{hFFDF, 5}, {hFFE2, 0x4D}, {hFFE8, 0x10}, {hFFDC, 0x80}}),
-            at("rising on even frames", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 0x10}, {hFFDC, 0x80}},
-               {{hFFDF, 5}, {hFFE8, 0x0F}, {hFFD4, 0x7F}, {hFFDC, 0x80}}),
+            at("rising on even frames, the frame only on fourth ones", kEmerging,
+               {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 0x10}, {hFFDC, 0x80}, {hFFEA, 0}, {hFFDB, 0x20}},
+               {{hFFDF, 5}, {hFFE8, 0x0F}, {hFFD4, 0x7F}, {hFFDC, 0x80}, {hFFEA, 0}, {hFFDB, 0x20}}),
             at("odd frames: still", kEmerging, {{hFFDF, 5}, {hFFF0, 1}, {hFFE8, 0x10}}, {{hFFE8, 0x10}, {hFFD4, 0x80}}),
             at("the frame cycle runs in the rise", kEmerging, {{hFFDF, 5}, {hFFF0, 4}, {hFFE8, 9}, {hFFEA, 0}, {hFFDB, 0x20}},
                {{hFFEA, 1}, {hFFDB, 0x21}, {hFFE8, 8}}),

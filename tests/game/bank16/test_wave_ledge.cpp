@@ -77,6 +77,8 @@ TEST(WavePlatform, TravelsInWavesCarryingThePlayer)
                {{hFFD4, (u16)(0x80 + down7)}, {hFFE0, 0}, {hFFE8, 0}}),
             at("every eighth frame the frame steps", kWave, {{hFFDF, 1}, {hFFF0, 8}, {hFFEA, 0}, {hFFDB, 0x30}},
                {{hFFEA, 1}, {hFFDB, (u16)(0x30 + kFourSteps[1])}}),
+            at("fourth frames between the eighth: no frame step", kWave, {{hFFDF, 1}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x30}},
+               {{hFFD1, 0x4F}, {hFFEA, 0}, {hFFDB, 0x30}}),
             at("a wall to -X: turned, nothing moved, the wave kept", kWave,
                {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}, {hFFE8, 1}, {hFFE0, 4}, {hFFE7, 8}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFE0, 4}, {hFFE8, 1},
@@ -111,7 +113,8 @@ TEST(LedgePacer, StepsThenTurnsAtLedges)
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFDB, 0x31}}),
             at("a step to -X over ground", kLedgePacer, {{hFFDF, 1}, {hFFF0, 1}, {hFFDB, 0x30}},
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFDB, 0x30}}),
-            at("a step to +X over ground", kLedgePacer, {{hFFDF, 2}}, {{hFFDF, 2}, {hFFD1, 0x51}}),
+            at("a step to +X over ground; even frames between the fourth keep the frame", kLedgePacer,
+               {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x30}}, {{hFFDF, 2}, {hFFD1, 0x51}, {hFFDB, 0x30}}),
             // After the step to 0x014F the floor probe looks at 0x013F (column 3).
             at("the ground ends 0x10 ahead to -X: the step taken, then turned", kLedgePacer, {{hFFDF, 1}, {hFFDD, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4F}}, gap(3)),
