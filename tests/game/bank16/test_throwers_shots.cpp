@@ -56,6 +56,9 @@ TEST(StandingThrower, WaitsReleasesRecovers)
             at("recovering: the frame cycle on fourth frames", kThrower,
                {{hFFDF, 3}, {hFFEC, 5}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x3B}},
                {{hFFDF, 3}, {hFFEC, 4}, {hFFEA, 1}, {hFFDB, 0x3C}}),
+            at("recovering, even frames between the fourth: no frame step", kThrower,
+               {{hFFDF, 3}, {hFFEC, 5}, {hFFF0, 6}, {hFFEA, 0}, {hFFDB, 0x3B}},
+               {{hFFEC, 4}, {hFFEA, 0}, {hFFDB, 0x3B}}),
             at("recovering, other frames", kThrower, {{hFFDF, 3}, {hFFEC, 5}, {hFFF0, 5}, {hFFEA, 0}, {hFFDB, 0x3B}},
                {{hFFEC, 4}, {hFFEA, 0}, {hFFDB, 0x3B}}),
             at("recovered: facing the player again, a long wait", kThrower,
@@ -72,8 +75,9 @@ TEST(HoppingShot, SetUpJump)
 {
     rig_run_cases(later_cart(),
                   {
-                      at("facing -X: 0x10 to -X, state 1", kHopper, {{hFFDF, 0}, {hFFDD, 0}},
-                         {{hFFDF, 1}, {hFFE2, 0x48}, {hFFD1, 0x40}}),
+                      at("facing -X: 0x10 to -X, state 1, the frame cycle already", kHopper,
+                         {{hFFDF, 0}, {hFFDD, 0}, {hFFF0, 0}, {hFFEA, 0}, {hFFDB, 0x30}},
+                         {{hFFDF, 1}, {hFFE2, 0x48}, {hFFD1, 0x40}, {hFFEA, 1}, {hFFDB, 0x31}}),
                       at("facing +X: 0x10 to +X, state 2", kHopper, {{hFFDF, 0}, {hFFDD, 0x20}},
                          {{hFFDF, 2}, {hFFD1, 0x60}}),
                       at("other bits without the facing: state 1, yet the jump to +X", kHopper,
@@ -86,10 +90,15 @@ TEST(HoppingShot, HopsAlongAndVanishesAtWalls)
     rig_run_cases(
         later_cart(),
         {
-            at("rising to -X", kHopper, {{hFFDF, 1}, {hFFE8, 0}, {hFFE0, 3}},
-               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, (u16)(0x80 - curve_step(kHopRise, 3))}, {hFFE0, 4}, {hFFE8, 0}}),
-            at("the rise's last step: falling next", kHopper, {{hFFDF, 2}, {hFFE8, 0}, {hFFE0, 7}},
-               {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 - curve_step(kHopRise, 7))}, {hFFE0, 0}, {hFFE8, 1}}),
+            // The three-step frame cycle on even frames: from its last step back to the base.
+            at("rising to -X, the frame cycle back to its base", kHopper,
+               {{hFFDF, 1}, {hFFE8, 0}, {hFFE0, 3}, {hFFF0, 2}, {hFFEA, 2}, {hFFDB, 0x32}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, (u16)(0x80 - curve_step(kHopRise, 3))}, {hFFE0, 4}, {hFFE8, 0},
+                {hFFEA, 0}, {hFFDB, 0x30}}),
+            at("the rise's last step: falling next; odd frames keep the frame", kHopper,
+               {{hFFDF, 2}, {hFFE8, 0}, {hFFE0, 7}, {hFFF0, 1}, {hFFEA, 2}, {hFFDB, 0x32}},
+               {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 - curve_step(kHopRise, 7))}, {hFFE0, 0}, {hFFE8, 1}, {hFFEA, 2},
+                {hFFDB, 0x32}}),
             at("falling with no ground", kHopper, {{hFFDF, 2}, {hFFE8, 1}, {hFFE0, 2}},
                {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 + curve_step(kHopFall, 2))}, {hFFE0, 3}, {hFFE8, 1}},
                ground(0xFF)),
@@ -97,11 +106,13 @@ TEST(HoppingShot, HopsAlongAndVanishesAtWalls)
                {{hFFD4, (u16)(0x80 + curve_step(kHopFall, 8))}, {hFFE0, 8}, {hFFE8, 1}}, ground(0xFF)),
             at("ground found: rising next, no vertical step", kHopper, {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 5}},
                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 0}, {hFFE8, 0}}),
-            at("a wall to -X: gone for good, its list entry left spent", kHopper,
-               {{hFFDF, 1}, {hFFD8, 2}, {sAF26, 0}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0E, 0x77}},
-               {{hFFD0, 0}, {hFFD1, 0}, {hFFDF, 0}, {sAF26, 0}, {sAF3E, 2}, {0xAB0E, 0x77}}, ground(8, -7)),
-            at("a wall to +X", kHopper, {{hFFDF, 2}, {hFFD8, 2}}, {{hFFD1, 0}, {hFFDF, 0}, {sAF3E, 2}},
-               ground(8, 7)),
+            // Removed for good, not defeated: the defeat count stays as it was.
+            at("a wall to -X: gone for good, its list entry left spent, no defeat counted", kHopper,
+               {{hFFDF, 1}, {hFFD8, 2}, {sAF26, 0}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0E, 0x77}, {sA28D, 0x05}},
+               {{hFFD0, 0}, {hFFD1, 0}, {hFFDF, 0}, {sAF26, 0}, {sAF3E, 2}, {0xAB0E, 0x77}, {sA28D, 0x05}},
+               ground(8, -7)),
+            at("a wall to +X", kHopper, {{hFFDF, 2}, {hFFD8, 2}, {sA28D, 0x05}},
+               {{hFFD1, 0}, {hFFDF, 0}, {sAF3E, 2}, {sA28D, 0x05}}, ground(8, 7)),
         });
 }
 
@@ -119,6 +130,9 @@ TEST(WalkingThrower, WalksReleasesPausesRecoils)
             at("walking: a step, the count, the frame cycle", kWalker,
                {{hFFDF, 1}, {hFFE9, 5}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x40}},
                {{hFFDF, 1}, {hFFE9, 4}, {hFFD1, 0x4F}, {hFFEA, 1}, {hFFDB, 0x41}}),
+            at("walking to +X: the frame cycle too", kWalker,
+               {{hFFDF, 2}, {hFFE9, 5}, {hFFF0, 2}, {hFFEA, 1}, {hFFDB, 0x41}},
+               {{hFFDF, 2}, {hFFE9, 4}, {hFFD1, 0x51}, {hFFEA, 2}, {hFFDB, 0x40}}),
             at("the count's end: the release instead of a step", kWalker,
                {{hFFDF, 2}, {hFFE9, 1}, {hFFF0, 2}, {hFFEA, 2}, {hFFDB, 0x40}, {hFFDD, 0x20}},
                plus({{hFFDF, 4}, {hFFE9, 0}, {hFFEC, 0x10}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0x11}},
