@@ -92,9 +92,9 @@ TEST(StunnedBouncer, CountsDownThenReturnsOrGoes)
                revived),
             at("in the hard mode: gone for good, one less in the count", kStunned,
                {{hFFD5, 0x65}, {hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2}, {hFFDF, 1}, {hFFEC, 1}, {sA2E4, 1}, {sA2E0, 3},
-                {sAF41, 5}, {sAF26, 0}, {0xAB08, 0x77}},
+                {sAF41, 5}, {sAF26, 0}, {0xAB08, 0x77}, {sA28D, 0x05}},
                {{sA2E0, 2}, {hFFD5, 0}, {hFFD8, 0}, {hFFDF, 0}, {hFFD1, 0}, {sAF26, 0}, {sAF3E, 2}, {sAF41, 4},
-                {0xAB08, 0x77}}),
+                {0xAB08, 0x77}, {sA28D, 0x05}}),
             at("the count at 0 stays 0", kStunned, {{hFFD8, 2}, {hFFDF, 1}, {hFFEC, 1}, {sA2E4, 1}, {sA2E0, 0}},
                {{sA2E0, 0}, {hFFD8, 0}}),
         });
@@ -116,6 +116,10 @@ TEST(LaterCrusher, HangsDropsRises)
             at("dropping: a pixel more than the curve, the frames cycling", kCrusher,
                {{hFFDF, 1}, {hFFE0, 5}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x70}},
                {{hFFDF, 1}, {hFFE0, 6}, {hFFD4, (u16)(0x80 + kProfile[5] + 1)}, {hFFEA, 1}, {hFFDB, 0x71}}),
+            at("dropping: the third frame back to the first", kCrusher,
+               {{hFFDF, 1}, {hFFE0, 5}, {hFFF0, 4}, {hFFEA, 2}, {hFFDB, 0x72}}, {{hFFEA, 0}, {hFFDB, 0x70}}),
+            at("dropping on an odd frame: the frame kept", kCrusher,
+               {{hFFDF, 1}, {hFFE0, 5}, {hFFF0, 3}, {hFFEA, 1}, {hFFDB, 0x71}}, {{hFFEA, 1}, {hFFDB, 0x71}}),
             at("starting its drop on ground: lands at once, the thud", kCrusher,
                {{hFFDF, 1}, {hFFE0, 0}, {hFFF0, 1}, {sA470, 0}}, {{hFFDF, 2}, {hFFE0, 0}, {sA470, 0x0A}, {hFFD4, 0x80}},
                terrain(true)),
@@ -126,6 +130,15 @@ TEST(LaterCrusher, HangsDropsRises)
                {{hFFDF, 2}, {hFFF0, 1}, {hFFD4, 0x8C}}, {{hFFDF, 2}, {hFFD4, 0x8B}}, terrain(false, {{0, 0x0C - 0x12}})),
             at("the ceiling 0x20 above: hanging again", kCrusher, {{hFFDF, 2}, {hFFF0, 1}, {hFFD4, 0x8C}},
                {{hFFDF, 3}, {hFFD4, 0x8C}}, terrain(false, {{0, 0x0C - 0x20}})),
+            at("rising on an even frame: the frames cycle on", kCrusher,
+               {{hFFDF, 2}, {hFFF0, 2}, {hFFD4, 0x8C}, {hFFEA, 1}, {hFFDB, 0x71}},
+               {{hFFDF, 2}, {hFFD4, 0x8B}, {hFFEA, 2}, {hFFDB, 0x72}}),
+            at("rising on an odd frame: the frame kept", kCrusher,
+               {{hFFDF, 2}, {hFFF0, 1}, {hFFD4, 0x8C}, {hFFEA, 1}, {hFFDB, 0x71}},
+               {{hFFD4, 0x8B}, {hFFEA, 1}, {hFFDB, 0x71}}),
+            at("at the ceiling the frame still cycles", kCrusher,
+               {{hFFDF, 2}, {hFFF0, 0}, {hFFD4, 0x8C}, {hFFEA, 0}, {hFFDB, 0x70}},
+               {{hFFDF, 3}, {hFFEA, 1}, {hFFDB, 0x71}}, terrain(false, {{0, 0x0C - 0x20}})),
         });
 }
 
