@@ -136,6 +136,8 @@ TEST(TriggeredBobbers, Bobbing)
         late_cart(),
         {
             at("down four", kBobber62, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0}}, {{hFFDF, 1}, {hFFE8, 0x2C}, {hFFD4, 0x84}}),
+            at("down four whatever the other mode bits", kBobber63, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0xFE}},
+               {{hFFDF, 1}, {hFFE8, 0x2C}, {hFFD4, 0x84}}),
             at("down two in the slow mode", kBobber63, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0x81}},
                {{hFFE8, 0x2E}, {hFFD4, 0x82}}),
             at("up four", kBobber63, {{hFFDF, 2}, {hFFE8, 0x30}, {sA2E4, 0xFE}}, {{hFFDF, 2}, {hFFE8, 0x2C}, {hFFD4, 0x7C}}),

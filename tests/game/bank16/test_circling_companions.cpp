@@ -174,6 +174,9 @@ TEST(Rider, SitsOnItsParent)
                       at("the walk cycle only on every fourth frame", kRider,
                          {{hFFDF, 1}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFF0, 5}, {hFFEA, 0}, {hFFDB, 0x50}},
                          {{hFFD1, 0x34}, {hFFEA, 0}, {hFFDB, 0x50}}, parent(2)),
+                      at("nor on the even frames between", kRider,
+                         {{hFFDF, 1}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFF0, 6}, {hFFEA, 0}, {hFFDB, 0x50}},
+                         {{hFFD4, 0x78}, {hFFEA, 0}, {hFFDB, 0x50}}, parent(2)),
                       at("the parent gone: still following its slot", kRider,
                          {{hFFDF, 1}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFF0, 1}, {hFFD8, 2}},
                          {{hFFD1, 0x34}, {hFFD4, 0x78}, {hFFDF, 1}, {hFFD8, 2}, {sAF07, 1}}, parent(0)),
@@ -254,7 +257,7 @@ TEST(WalkingSpawner, WalksAndFalls)
 TEST(Companion, FollowsUntilTheParentIsGone)
 {
     const std::vector<RigVal> cleared = {{hFFD0, 0}, {hFFD1, 0}, {hFFD4, 0}, {hFFD5, 0}, {hFFD6, 0}, {hFFD8, 0}, {hFFDF, 0}};
-    std::vector<RigVal> removed = {{sAF3E, 2}, {sAF26, 0}, {sAF41, 4}, {sAF40, 3}};
+    std::vector<RigVal> removed = {{sAF3E, 2}, {sAF26, 0}, {sAF41, 4}, {sAF40, 3}, {sA28D, 0x05}};
     removed.insert(removed.end(), cleared.begin(), cleared.end());
     rig_run_cases(
         late_cart(),
@@ -271,7 +274,7 @@ TEST(Companion, FollowsUntilTheParentIsGone)
                {{hFFEA, 3}, {hFFDB, 0x5C}, {hFFD4, 0xA4}}, parent(2)),
             at("the parent's slot free: removed for good in the same run", kCompanion,
                {{hFFDF, 1}, {hFFD5, 0x37}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}, {sAF40, 3},
-                {sAF26, 0}, {hFFD2, 0x10}},
+                {sAF26, 0}, {hFFD2, 0x10}, {sA28D, 0x05}},
                removed, parent(0)),
             at("the parent only loaded (status 1): removed too", kCompanion,
                {{hFFDF, 1}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}},

@@ -212,6 +212,9 @@ TEST_F(LateWalkers, QuickEdgeWalker)
                       at("walking to +X on a fourth frame: a step and the walk cycle", kQuickWalker,
                          {{hFFDF, 2}, {hFFF0, 4}, {hFFDB, 0x40}, {hFFEA, 0}},
                          {{hFFDF, 2}, {hFFD1, 0x51}, {hFFDB, 0x41}, {hFFEA, 1}}),
+                      at("an even frame between: the step without the walk cycle", kQuickWalker,
+                         {{hFFDF, 2}, {hFFF0, 6}, {hFFDB, 0x40}, {hFFEA, 0}},
+                         {{hFFDF, 2}, {hFFD1, 0x51}, {hFFDB, 0x40}, {hFFEA, 0}}),
                   });
 }
 

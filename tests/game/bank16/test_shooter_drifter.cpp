@@ -43,6 +43,8 @@ TEST_F(PacingShooter, WalksAimsAndFires)
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE9, 0x18}, {hFFE8, 0x30}}),
             at("walking to -X, the frame toggled on fourth frames", kShooter, {{hFFDF, 1}, {hFFE9, 9}, {hFFF0, 4}, {hFFDB, 0x92}},
                {{hFFDF, 1}, {hFFE9, 8}, {hFFD1, 0x4F}, {hFFDB, 0x93}}),
+            at("no toggle on the even frames between", kShooter, {{hFFDF, 1}, {hFFE9, 9}, {hFFF0, 2}, {hFFDB, 0x92}},
+               {{hFFDF, 1}, {hFFE9, 8}, {hFFD1, 0x4F}, {hFFDB, 0x92}}),
             at("walking to +X on any frame", kShooter, {{hFFDF, 2}, {hFFE9, 9}, {hFFF0, 1}, {hFFDB, 0x92}},
                {{hFFDF, 2}, {hFFE9, 8}, {hFFD1, 0x51}, {hFFDB, 0x92}}),
             at("the leg's end, the player above: aiming up", kShooter, {{hFFDF, 2}, {hFFE9, 1}, {hFFF0, 1}},
