@@ -373,7 +373,13 @@ TEST(Bank36Layout, EntriesAndDispatchPoints)
                                0x765D, 0x7695, 0x76B0, 0x76C3, 0x76C9, 0x76CB, 0x76D9, 0x76E6, 0x76F7, 0x76FF,
                                0x7701, 0x7704, 0x7707, 0x770A, 0x771A, 0x771C, 0x7722, 0x7728, 0x773D, // tiles
                                0x7747, 0x7755, 0x7778, 0x777F, 0x7781, 0x77BF});
-    // Each hook fills its stretch to the last byte, with this many instructions.
+    // Each hook fills its stretch to the last byte, with this many instructions. 0x74D6 is one
+    // of the map hook's starts although nothing resumes there: the tile copy of selector 0x18
+    // (variant 8) has to leave room for its last loop test, a STAT wait and the OBJ index write
+    // at 0x74F6, so its second group of 24 one-byte moves starts at 0x74D3 at the latest, and
+    // behind the variant test and the whole first copy it cannot start before 0x74CA: the moves
+    // always cover 0x74D6. A loop in place of either unrolled group would clear that byte but
+    // cost 18 instructions, more than any other encoding could give back.
     const struct {
         u16 first, last;
         u32 starts;
