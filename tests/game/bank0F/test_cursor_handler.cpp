@@ -360,7 +360,7 @@ TEST(CursorHandler, ReleasingBShowsTheOverviewAtTheCursorAgain)
         rig_poke(m, sA7A0, 0xFF);
     }, kCursor);
     EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
-                                                     kFadeInColours, kColourToggle, kSpriteFour}));
+                                                     kFadeInColours, kFadeIn, kColourToggle, kSpriteFour}));
     EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
     gb_context_destroy(ctx);
 }
