@@ -39,6 +39,7 @@ struct Machine {
 std::vector<std::unique_ptr<Machine>> s_machines;
 std::set<u16> s_watched;
 std::map<u16, RigInterceptFn> s_intercepts;
+std::map<u16, RigInterceptFn> s_observers;
 bool s_run_ended = false;
 
 Machine* machine_of(const GBContext* ctx)
@@ -111,7 +112,7 @@ bool is_stub_entry(const Machine* m, u16 bank, u16 pc)
 
 // The dispatcher asks before every dispatch: a call's return to the sentinel ends it; calls of
 // stubs and watched addresses are recorded; what runs translated is noted for the coverage;
-// instruments run in place of the code.
+// observers look on; instruments run in place of the code.
 int rig_dispatch_hook(GBContext* ctx, u16 pc)
 {
     Machine* m = machine_of(ctx);
@@ -124,6 +125,8 @@ int rig_dispatch_hook(GBContext* ctx, u16 pc)
         return 1;
     }
     const u16 bank = pc < 0x4000 ? 0 : ctx->rom_bank;
+    if (auto observer = s_observers.find(pc); observer != s_observers.end())
+        observer->second(ctx);
     auto intercept = s_intercepts.find(pc);
     if (m) {
         if (s_watched.count(pc) || (pc < 0x8000 && is_stub_entry(m, bank, pc)))
@@ -416,6 +419,12 @@ void rig_intercept(u16 addr, RigInterceptFn fn)
     s_watched.insert(addr);
 }
 
+void rig_observe(u16 addr, RigInterceptFn fn)
+{
+    s_observers[addr] = fn;
+    s_watched.insert(addr);
+}
+
 void rig_ret(GBContext* ctx)
 {
     ctx->pc = gb_pop16(ctx);
@@ -443,6 +452,7 @@ void rig_clear_hooks()
 {
     s_watched.clear();
     s_intercepts.clear();
+    s_observers.clear();
     s_run_ended = false;
 }
 

@@ -121,6 +121,10 @@ void rig_watch(u16 addr);
 // are merely unbuilt: those have SM83 stubs (rig_stubs.h). Its address is watched too.
 using RigInterceptFn = void (*)(GBContext* ctx);
 void rig_intercept(u16 addr, RigInterceptFn fn);
+// An observer, run when the dispatcher is asked for `addr` (any bank), on every machine, before
+// the code there runs as it is; it notes what it sees (in scratch memory or the test's own
+// variables) and changes nothing else. Its address is watched too.
+void rig_observe(u16 addr, RigInterceptFn fn);
 // Instruments: the effect of RET; a plain RET; end the run with the machine stopped at its pc.
 void rig_ret(GBContext* ctx);
 void rig_stub_ret_fn(GBContext* ctx);
@@ -129,7 +133,7 @@ void rig_end_run(GBContext* ctx);
 // passes; returns whether it ended.
 bool rig_run_until_end(GBContext* ctx, RigMode mode, u32 cycle_cap, u32 budget = 4096);
 
-// Forgets every watched address and stand-in (the fixtures call it between tests).
+// Forgets every watched address, observer and stand-in (the fixtures call it between tests).
 void rig_clear_hooks();
 
 // The ROM addresses that were dispatched on this machine without a translation and outside

@@ -62,10 +62,15 @@ void rig_expect_same_end(GBContext* run, GBContext* other, const char* what)
     other->apu = other_apu;
 }
 
-GBContext* rig_call_modes(const RigCart& cart, const RigSetup& setup, u16 entry)
+GBContext* rig_call_modes(const RigCart& cart, const RigSetup& setup, u16 entry, bool halts)
 {
     RigModesRun run = rig_call_in_modes(cart, setup, entry);
-    rig_expect_same_end(run.m[RIG_TRANSLATED], run.m[RIG_STEPPED], "the single-stepped run differs from the translated run");
+    if (halts) {
+        EXPECT_EQ(run.m[RIG_STEPPED]->pc, run.m[RIG_TRANSLATED]->pc) << "the single-stepped run ends elsewhere";
+    } else {
+        rig_expect_same_end(run.m[RIG_TRANSLATED], run.m[RIG_STEPPED],
+                            "the single-stepped run differs from the translated run");
+    }
     rig_expect_same_end(run.m[RIG_TRANSLATED], run.m[RIG_INTERPRETED], "the interpreted run differs from the translated run");
     EXPECT_EQ(rig_calls(run.m[RIG_STEPPED]), rig_calls(run.m[RIG_TRANSLATED])) << "the calls single-stepped";
     EXPECT_EQ(rig_calls(run.m[RIG_INTERPRETED]), rig_calls(run.m[RIG_TRANSLATED])) << "the calls interpreted";

@@ -62,9 +62,11 @@ void rig_modes_free(RigModesRun* run);
 // are left out; the routines under test only write the sound driver's mailboxes in memory.
 void rig_expect_same_end(GBContext* run, GBContext* other, const char* what);
 
-// rig_call_in_modes, then the three end states compared; returns the translated machine (destroy
-// it with gb_context_destroy).
-GBContext* rig_call_modes(const RigCart& cart, const RigSetup& setup, u16 entry);
+// rig_call_in_modes, then the three end states and their calls compared; returns the translated
+// machine (destroy it with gb_context_destroy). `halts`: the call waits for the machine's own
+// interrupts (HALT or a flag the VBlank handler sets), which single steps take at other
+// instructions, so that run is held to its return, its pc and its calls only.
+GBContext* rig_call_modes(const RigCart& cart, const RigSetup& setup, u16 entry, bool halts = false);
 
 // ---- tables of cases ----------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The rig's own parts on the game's image: the stub table against the translation, the stubs'
-// recorded calls, the refusal to place a stub or table over translated code, the run loop's
-// HALT wait, and the fallbacks that no stub explains.
+// recorded calls, the refusal to place a stub or table over translated code, the observers, the
+// run loop's HALT wait, and the fallbacks that no stub explains.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
@@ -96,6 +96,27 @@ TEST(RigStubs, NothingIsPlacedOverTranslatedCode)
     // A data stretch of bank 0 takes a table.
     rig_table(&cart, 0, 0x02B0, {0x01, 0x02});
     EXPECT_EQ(cart.rom[0x02B0], 0x01);
+}
+
+// An observer looks on as the code at its address runs as it is, in every mode, and its calls
+// are recorded as a watched address's are.
+TEST(RigHooks, AnObserverSeesTheArrivalAndTheCodeStillRuns)
+{
+    RigCart cart = rig_game_cart();
+    rig_stub(&cart, 0x01, 0x5C52, {0x3E, 0x42, 0xC9}); // LD A,0x42; RET
+    static std::vector<u8> seen;
+    seen.clear();
+    rig_clear_hooks();
+    rig_observe(0x5C52, [](GBContext* c) { seen.push_back(c->a); });
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* c) {
+        rig_select_bank(c, 0x01);
+        c->a = 0x17;
+    }, 0x5C52);
+    EXPECT_EQ(seen, (std::vector<u8>{0x17, 0x17, 0x17})) << "once on arrival in each mode";
+    EXPECT_EQ(ctx->a, 0x42) << "the code ran after the observer";
+    EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{0x5C52});
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 // A pass of the run loop waits in HALT until something can end the wait (here the slice's

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/gb_run.h"
+
 namespace map {
 
 std::vector<u8> table_of(u32 size, u8 fill, const std::vector<std::pair<u8, u8>>& set)
@@ -35,6 +37,34 @@ std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of)
     return out;
 }
 
+void with_frames(GBContext* m)
+{
+    for (u16 i = 0; i < gb_hram_routine.length; i++)
+        rig_poke(m, (u16)(gb_hram_routine.base + i), gb_hram_routine.bytes[i]);
+    rig_poke(m, hFF9B, 0x0C);
+    rig_poke(m, sA2C9, 0x00);
+    for (u16 at : {sA600, sA620, sA640, sA660})
+        rig_poke16(m, at, 0x9800);
+    gb_write8(m, rIF, 0x00);
+    gb_write8(m, rIE, 0x01);
+}
+
+std::vector<u16> repeated(int n, const std::vector<u16>& each)
+{
+    std::vector<u16> out;
+    for (int i = 0; i < n; i++)
+        out.insert(out.end(), each.begin(), each.end());
+    return out;
+}
+
+std::vector<u16> joined(std::initializer_list<std::vector<u16>> parts)
+{
+    std::vector<u16> out;
+    for (const std::vector<u16>& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const std::vector<u16>& inner)
 {
     std::vector<u16> out;
@@ -48,7 +78,8 @@ std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const s
     return out;
 }
 
-GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry, int frames, const FrameFn& before)
+GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry, int frames, const FrameFn& before,
+                           bool halts)
 {
     GBContext* m[3];
     m[RIG_TRANSLATED] = rig_game_machine(cart, setup);
@@ -74,7 +105,11 @@ GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry
             EXPECT_EQ(rig_unexplained_fallbacks(m[k]), "") << "ran in the interpreter outside every stub";
         }
     }
-    rig_expect_same_end(m[RIG_TRANSLATED], m[RIG_STEPPED], "the single-stepped run differs from the translated run");
+    if (halts) {
+        EXPECT_EQ(m[RIG_STEPPED]->pc, m[RIG_TRANSLATED]->pc) << "the single-stepped run ends elsewhere";
+    } else {
+        rig_expect_same_end(m[RIG_TRANSLATED], m[RIG_STEPPED], "the single-stepped run differs from the translated run");
+    }
     rig_expect_same_end(m[RIG_TRANSLATED], m[RIG_INTERPRETED], "the interpreted run differs from the translated run");
     EXPECT_EQ(rig_calls(m[RIG_STEPPED]), rig_calls(m[RIG_TRANSLATED])) << "the calls single-stepped";
     EXPECT_EQ(rig_calls(m[RIG_INTERPRETED]), rig_calls(m[RIG_TRANSLATED])) << "the calls interpreted";

@@ -3,8 +3,10 @@
 // frames of one routine in the three modes.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
+#include "runtime/gb_bus.h"
 #include "tests/game/rig_cases.h"
 
 namespace map {
@@ -58,6 +60,20 @@ struct PathRecord {
 };
 void place_paths(RigCart* cart, const std::vector<PathRecord>& records);
 
+// A machine in game state 0x0C whose own VBlank interrupt runs the game's path of the state (it
+// sets the flag the screens' frame wait looks for), so that the sequences that wait for frames
+// (the walks and fades) run frame by frame: the OAM-DMA routine in HRAM as the reset leaves it,
+// the map's four edge buffers aimed at the background map (the overview draws one a frame),
+// VBlank enabled and nothing pending. Runs that wait so are held as rig_call_modes(..., true)
+// holds them.
+void with_frames(GBContext* m);
+// The frame waits of each sequence: the fade out, the fade in, the walks out and in (the walk in
+// of mode 7 has no shade steps).
+constexpr int kFadeOutFrames = 36, kFadeInFrames = 12, kWalkFrames = 100, kWalkInSevenFrames = 96;
+// `each` `n` times over, and lists one after another: expected calls of frame-by-frame sequences.
+std::vector<u16> repeated(int n, const std::vector<u16>& each);
+std::vector<u16> joined(std::initializer_list<std::vector<u16>> parts);
+
 // The routines of the bank's second half stand in natively (map_stand_ins.cpp) in every test of
 // the map screens' programs; reset_hooks() clears a test's own instruments and puts them back.
 void stand_in_screen_routines();
@@ -75,9 +91,10 @@ std::vector<u16> outer_calls(const std::vector<u16>& calls, u16 routine, const s
 
 // `frames` calls of `entry` on one machine per mode (translated, interpreted, single-stepped),
 // `before(machine, frame)` ahead of each call; every call must return without a fallback that
-// no stub explains, and the three end alike with the same calls. Returns the translated machine
-// (destroy it with gb_context_destroy).
+// no stub explains, and the three end alike with the same calls (`halts`: as rig_call_modes holds
+// them). Returns the translated machine (destroy it with gb_context_destroy).
 using FrameFn = std::function<void(GBContext*, int)>;
-GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry, int frames, const FrameFn& before);
+GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry, int frames, const FrameFn& before,
+                           bool halts = false);
 
 } // namespace map

@@ -15,7 +15,6 @@ namespace map {
 
 namespace {
 
-void ret_only(GBContext* c) { rig_ret(c); }
 void keep_direction(GBContext* c)
 {
     rig_poke(c, sA786, c->a);
@@ -32,9 +31,9 @@ struct StandIn {
     RigInterceptFn fn;
 };
 const StandIn kStandIns[] = {
-    {kWalkOut, keep_direction},     {kWalkIn, keep_direction}, {kFadeOut, ret_only},
+    {kWalkOut, keep_direction},
+    {kWalkIn, keep_direction},
     {kFadeIn, fade_in},
-    {kFadeInColours, ret_only},
 };
 
 class StandIns : public ::testing::EmptyTestEventListener {
@@ -51,9 +50,10 @@ const bool kRegistered = [] {
 // The routines that run as they are in these tests, their calls recorded.
 // (The counter digits run as they are too, but only the test that looks for them watches them:
 // their address is an instruction of bank 0x29's edge drawers, which the map screen's set-up
-// runs, and single steps would show it.)
-const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x6AFF, 0x6B6A,
-                             0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x7909};
+// runs, and single steps would show it. Nor is the VBlank path watched: the machine's own
+// interrupt runs it, at other instructions in single steps; its own tests are test_screen_*.cpp.)
+const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x69FB,
+                             0x6B6A, 0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x78AD, 0x7909};
 
 bool runs_as_it_is(u16 addr)
 {

@@ -360,7 +360,7 @@ TEST(CursorHandler, ReleasingBShowsTheOverviewAtTheCursorAgain)
         rig_poke(m, sA7A0, 0xFF);
     }, kCursor);
     EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
-                                                     kFadeInColours, kColourToggle, kSpriteFour}));
+                                                     kFadeInColours, kFadeIn, kColourToggle, kSpriteFour}));
     EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
     gb_context_destroy(ctx);
 }
@@ -406,8 +406,9 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
 {
     // The loader's chain ends in the scene's start routine, which starts the scene's song.
     auto seq = [](bool music_first, u16 loader) {
-        return music_first ? std::vector<u16>{kSoundFrame, kFadeOut, loader, kSoundFrame, kWalkIn}
-                           : std::vector<u16>{kFadeOut, kSoundFrame, loader, kSoundFrame, kWalkIn};
+        const std::vector<u16> fade_out = joined({{kFadeOut}, repeated(kFadeOutFrames, {kSoundFrame})});
+        return music_first ? joined({{kSoundFrame}, fade_out, {loader, kSoundFrame, kWalkIn}})
+                           : joined({fade_out, {kSoundFrame, loader, kSoundFrame, kWalkIn}});
     };
     const u8 song[9] = {0, 0x1E, 0x10, 0x05, 0x1C, 0x12, 0x1B, 0x0E, 0x0D};
     const EntryCase cases[] = {
@@ -449,7 +450,8 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
             rig_poke(m, sA842, 0x11);
             rig_poke(m, sA843, 0x22);
             rig_poke(m, sA27E, 0x55);
-        }, kCursor);
+            with_frames(m);
+        }, kCursor, c.enters);
         EXPECT_EQ(calls_among(ctx, watched), c.calls);
         EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
         EXPECT_EQ(rig_peek(ctx, sA844), c.style_after);
@@ -464,8 +466,9 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
             EXPECT_EQ(rig_peek(ctx, sA842), 0x11);
             EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
         }
-        // Scene 7's start sets its palette shadow; the entry of scene 8 clears it after the loader.
-        EXPECT_EQ(rig_peek(ctx, sA27E), c.position == 0x15 ? 0x00 : c.enters && c.arrival == 0x5A ? 0xE1 : 0x55);
+        // The fade out leaves the palette shadow at 0; scene 7's start sets it, and so does scene
+        // 8's, but the entry of scene 8 clears it after the loader.
+        EXPECT_EQ(rig_peek(ctx, sA27E), !c.enters ? 0x55 : c.arrival == 0x5A ? 0xE1 : 0x00);
         gb_context_destroy(ctx);
     }
     map::reset_hooks();
@@ -503,7 +506,8 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
             rig_poke(m, hFF81, 0x08);
             rig_poke(m, sA844, 0x38);
             rig_poke(m, sA842, 0x11);
-        }, kCursor);
+            with_frames(m);
+        }, kCursor, true);
         EXPECT_EQ(rig_peek(ctx, kNote), e.arrival);
         EXPECT_EQ(rig_peek(ctx, kNote + 1), e.position == 0x15 ? 0x00 : 0xFF);
         EXPECT_EQ(rig_peek(ctx, kNote + 2), e.style_seen);
@@ -524,7 +528,10 @@ TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
         rig_poke(c, kNote, rig_peek(c, sA690));
         rig_ret(c);
     });
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) { standing(m, 0x06, 0); }, kCursor);
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        standing(m, 0x06, 0);
+        with_frames(m);
+    }, kCursor, true);
     EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
     EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
     gb_context_destroy(ctx);
@@ -538,7 +545,8 @@ TEST(ScreenEntries, SceneSixStartsItsFigureWhereAProgressBitSays)
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             standing(m, 0x0B, 0);
             rig_poke(m, sA862, progress);
-        }, kCursor);
+            with_frames(m);
+        }, kCursor, true);
         EXPECT_EQ(rig_peek(ctx, sA6C4), progress == 0x80 ? 0x50 : 0x38);
         gb_context_destroy(ctx);
     }

@@ -360,7 +360,12 @@ TEST(Walks, AlongAPathWithTheViewFollowingThenIntoTheSceneAtTheEnd)
     RigCart cart = overview_walk_cart();
     std::vector<u8> xs;
     std::vector<u16> views;
-    GBContext* ctx = frames_in_modes(cart, [](GBContext* m) { overview_start(m, 0x00); }, kCursor, 22,
+    GBContext* ctx = frames_in_modes(cart,
+                                     [](GBContext* m) {
+                                         overview_start(m, 0x00);
+                                         with_frames(m); // for the way into the scene at the end
+                                     },
+                                     kCursor, 22,
                                      [&](GBContext* m, int frame) {
                                          rig_poke(m, hFF81, frame == 0 ? 0x10 : 0x00);
                                          if (xs.size() < 22) {
@@ -372,7 +377,8 @@ TEST(Walks, AlongAPathWithTheViewFollowingThenIntoTheSceneAtTheEnd)
                                              EXPECT_EQ(rig_peek(m, sA690), 0x00);
                                              EXPECT_EQ(rig_peek(m, sA2B1), 0x20 + 13);
                                          }
-                                     });
+                                     },
+                                     true);
     // 20 frames of movement: the figure walks up to X 0x4C, then keeps its place there while the
     // view follows (one pixel on each of the 13 frames from the eighth on).
     const std::vector<u8> want_xs = {0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4B, 0x4B, 0x4B,

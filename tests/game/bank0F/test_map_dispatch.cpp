@@ -119,9 +119,10 @@ TEST(MapFrame, OverviewLeftThisFrameSkipsTheCountersAndObjectsButNotTheLevelChoi
         rig_watch(a);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         quiet_frame(m);
+        with_frames(m); // the scene is entered through the fade out
         rig_poke(m, sA840, 0x02);
         rig_poke(m, sA68B, 0x00);
-    }, kDispatch);
+    }, kDispatch, true);
     EXPECT_EQ(calls_among(ctx, kHandlerCalls), (std::vector<u16>{kViewUpdate, kCursor, kFadeOut}));
     EXPECT_EQ(rig_peek(ctx, sA68B), 2);
     EXPECT_EQ(rig_peek(ctx, sA69A), 0x00); // the scene's first value, and no count after it
@@ -182,7 +183,8 @@ TEST(MapFrame, BankEighteenScenesSkipOnLeftAndEndWithTheNextScreen)
             rig_poke(m, sA6E4, 0x27);
             for (u16 r = 0; r < 16; r++)
                 rig_poke(m, (u16)(sA6B7 + 3 * r), 0xFF); // no sprite records
-        }, kDispatch);
+            with_frames(m); // the next screen comes through the fade out
+        }, kDispatch, c.ends);
         EXPECT_EQ(rig_peek(ctx, sA7A6), c.state_after);
         EXPECT_EQ(rig_peek(ctx, sA7A7), c.count_after);
         const u16 machine = c.sub_mode == 0x0D ? kMachineD : kMachineE;
@@ -251,7 +253,8 @@ struct ChoiceCase {
 
 TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
 {
-    const std::vector<u16> chosen = {kSoundFrame, kFadeOut, kSave};
+    // The level's sound, then the fade out with a sound frame in each of its frames.
+    const std::vector<u16> chosen = joined({{kSoundFrame, kFadeOut}, repeated(kFadeOutFrames, {kSoundFrame}), {kSave}});
     const ChoiceCase cases[] = {
         {"A on a level", 0x30, 0x00, 0x01, 0x01, 0, 0, 1, 3, 0x00, 0x16, 0x16, 0, chosen},
         {"Start on a level", 0x30, 0x00, 0x08, 0x08, 0, 0, 0, 3, 0x00, 0x16, 0x16, 0, chosen},
@@ -288,7 +291,8 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
             rig_poke(m, sA460, 0x00);
             rig_poke(m, sA7B8, 0x00);
             rig_poke(m, rWX, 0x50);
-        }, kLevelChoice);
+            with_frames(m);
+        }, kLevelChoice, true);
         EXPECT_EQ(rig_peek(ctx, sA269), c.level);
         EXPECT_EQ(rig_peek(ctx, sA27D), c.passed_on);
         EXPECT_EQ(rig_peek(ctx, hFF9B), c.state);
@@ -325,6 +329,7 @@ TEST(LevelChoice, SixLocationsAreNotOfferedAgainOnceDone)
     RigCart cart = rig_game_cart();
     rig_table(&cart, 0x0F, kLocations, table_of(kPositionCount, 0xFE, by_position));
     rig_table(&cart, 0x0F, kLevels, table_of(kLevelTableSize, 0xFE, levels));
+    watch_home_calls(); // the sound driver stands aside: the chosen level's sound has no data here
     for (u8 i = 0; i < std::size(locations); i++) {
         for (u8 progress : {0x7F, 0x80}) {
             SCOPED_TRACE(testing::Message() << "location " << std::hex << (int)locations[i].location << ", progress "
@@ -338,8 +343,8 @@ TEST(LevelChoice, SixLocationsAreNotOfferedAgainOnceDone)
                 rig_poke(m, sA68B, 0x00);
                 rig_poke(m, sA269, 0x77);
                 rig_poke(m, sA27D, 0x55);
-                rig_poke(m, hFF9B, 0x0C);
-            }, kLevelChoice);
+                with_frames(m);
+            }, kLevelChoice, true);
             EXPECT_EQ(rig_peek(ctx, hFF9B), closed ? 0x0C : 0x16);
             EXPECT_EQ(rig_peek(ctx, sA269), closed ? 0x77 : 0x04);
             EXPECT_EQ(rig_peek(ctx, sA27D), closed ? 0x55 : progress);
@@ -351,6 +356,7 @@ TEST(LevelChoice, SixLocationsAreNotOfferedAgainOnceDone)
 TEST(LevelChoice, FigureTurnsToThePlayerExceptInSubModeThree)
 {
     RigCart cart = choice_cart();
+    watch_home_calls(); // the sound driver stands aside: the chosen level's sound has no data here
     for (u8 sub_mode : {0, 1, 3, 8}) {
         SCOPED_TRACE(sub_mode);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -360,7 +366,8 @@ TEST(LevelChoice, FigureTurnsToThePlayerExceptInSubModeThree)
             rig_poke(m, sA68B, sub_mode);
             for (u16 a = sA100; a < sA100 + 0x10; a++)
                 rig_poke(m, a, 0x99);
-        }, kLevelChoice);
+            with_frames(m);
+        }, kLevelChoice, true);
         const u8 turned[16] = {0x99, 0x99, 0x1B, 0x00, 0x99, 0x99, 0x0A, 0x20,
                                0x99, 0x99, 0x1C, 0x00, 0x99, 0x99, 0x0B, 0x20};
         for (int i = 0; i < 16; i++)
