@@ -1,0 +1,28 @@
+// The whole game on its synthetic cartridge from power-on, frame by frame through the run loop,
+// with the input script pressing the buttons and strict mode on (a dispatch fallback ends the
+// program with its address).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "diagnostics/input_script.h"
+#include "tests/game/rig.h"
+
+struct WholeRun {
+    RigCart cart;
+    GBContext* ctx = nullptr;
+    GBDiffInputScript script = {};
+    u8 joypad[2] = {0xFF, 0xFF};
+    uint32_t frames = 0;            // frames the LCD completed
+    std::vector<uint8_t> states;    // hFF9B after each completed frame
+};
+
+// A machine at power-on on the whole cartridge with the script (null: no buttons) loaded.
+void whole_run_begin(WholeRun* run, const char* script);
+// Runs until `frames` frames have been completed in all (at most a few LCD-off slices more).
+void whole_run_to(WholeRun* run, uint32_t frames);
+void whole_run_end(WholeRun* run);
+// The first completed frame after which the game state was `state`, or -1.
+int whole_first_frame_in(const WholeRun& run, uint8_t state);
+// Strict mode on for the rest of the process.
+void whole_strict_mode();
