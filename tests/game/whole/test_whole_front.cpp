@@ -103,6 +103,24 @@ TEST_F(WholeFront, StartScreenShowsItsPictureInItsColours)
         EXPECT_EQ(pixel(run, c.x, c.y), colour(bg, c.palette, 1)) << c.x << "," << c.y;
 }
 
+// The two digit sprites of a file's completed-level count, as the LCD's sprite memory holds
+// them: "" when they are there, else what is missing.
+std::string digits_shown(const WholeRun& run, u8 x, u8 count)
+{
+    const u8 tiles[2] = {(u8)(0x80 + (count >> 4)), (u8)(0x80 + (count & 15))};
+    std::string missing;
+    for (int d = 0; d < 2; d++) {
+        bool found = false;
+        for (int i = 0; i < 40; i++) {
+            const u8* s = run.ctx->oam + 4 * i;
+            found = found || (s[0] == 0x58 && s[1] == x + 8 * d && s[2] == tiles[d]);
+        }
+        if (!found)
+            missing += "digit " + std::to_string(d) + " of the file at x " + std::to_string(x) + "; ";
+    }
+    return missing;
+}
+
 TEST_F(WholeFront, FileSelectShowsItsFilesAndTheFigureOnTheFloor)
 {
     whole_run_begin(&run, kWholeScript);
@@ -112,19 +130,97 @@ TEST_F(WholeFront, FileSelectShowsItsFilesAndTheFigureOnTheFloor)
     EXPECT_EQ(vram_bytes(run, 0, 0x9800, 0x400), rom_bytes(run, 0x0C, 0x4A52, 0x400));
     expect_rows(run, 1, 0x25, 0x4000, 17, "attributes");
     EXPECT_EQ(vram_bytes(run, 0, 0x8000, 0x800), rom_bytes(run, 0x06, 0x4000, 0x800));
+    EXPECT_EQ(vram_bytes(run, 0, 0x8800, 0x300), rom_bytes(run, 0x1B, 0x7000, 0x300));
+    EXPECT_EQ(vram_bytes(run, 0, 0x8B00, 0x380), rom_bytes(run, 0x0C, 0x6ACA, 0x380));
+    EXPECT_EQ(vram_bytes(run, 0, 0x8E80, 0x380), rom_bytes(run, 0x07, 0x6A00, 0x380));
     EXPECT_EQ(vram_bytes(run, 0, 0x9200, 0x600), rom_bytes(run, 0x07, 0x5E00, 0x600));
     std::vector<u8> bg = rom_bytes(run, 0x26, 0x7D17, 64);
     EXPECT_EQ(std::vector<u8>(run.ctx->ppu->bg_palette_ram, run.ctx->ppu->bg_palette_ram + 64), bg);
-    // Power-on found the three save records broken and made them new: each shows 00.
-    for (u16 record : {0xA000, 0xA050, 0xA0A0}) {
-        EXPECT_EQ(rig_peek(run.ctx, (u16)(record + 0x42)), 0x00);
-        EXPECT_EQ(rig_peek(run.ctx, (u16)(record + 0x46)), 0x12);
-        EXPECT_EQ(rig_peek(run.ctx, (u16)(record + 0x49)), 0x78);
-    }
+    // File 0 was never written: power-on made it new (five lives, the marker). Files 1 and 2
+    // passed their check and show their counts.
+    EXPECT_EQ(rig_peek(run.ctx, 0xA043), 0x05);
+    EXPECT_EQ(rig_peek(run.ctx, 0xA046), 0x12);
+    EXPECT_EQ(rig_peek(run.ctx, 0xA049), 0x78);
+    for (unsigned n = 0; n < 3; n++)
+        EXPECT_EQ(digits_shown(run, (u8)(0x20 + 0x20 * n), kWholeSavedCounts[n]), "");
     // The figure has dropped onto the floor above file 0 and stands there.
     EXPECT_EQ(rig_peek(run.ctx, sA277), 1);
     EXPECT_EQ(rig_peek(run.ctx, hFFC0), 0x7C);
     EXPECT_EQ(rig_peek(run.ctx, hFFC2), 0x28);
+}
+
+TEST_F(WholeFront, FileSelectFigureWalksTheScriptsRoad)
+{
+    // Quiet moments of the road, after each part of the script has played out.
+    const struct {
+        uint32_t frame;
+        const char* what;
+        u8 sub, x, y, erase, option, variant;
+    } road[] = {
+        {250, "the option on", 1, 0x28, 0x7C, 0x00, 1, 0},
+        {280, "the option off", 1, 0x28, 0x7C, 0x00, 0, 0},
+        {330, "at file 1", 1, 0x48, 0x7C, 0x00, 0, 0},
+        {380, "at file 2", 1, 0x68, 0x7C, 0x00, 0, 0},
+        {430, "at the switch place", 1, 0x88, 0x7C, 0x00, 0, 0},
+        {470, "hanging at the top of the jump", 4, 0x88, 0x64, 0xFF, 0, 0},
+        {510, "erase mode on", 1, 0x88, 0x7C, 0xFF, 0, 0},
+        {610, "back at file 1", 1, 0x48, 0x7C, 0xFF, 0, 0},
+        {700, "popping out of the erased file", 6, 0x48, 0xBC, 0x00, 0, 0},
+        {840, "out again", 1, 0x48, 0x7C, 0x00, 0, 0},
+        {1100, "back from the right edge in the other colours", 1, 0x88, 0x7C, 0x00, 0, 1},
+        {1260, "back from the right edge in the first colours", 1, 0x88, 0x7C, 0x00, 0, 0},
+        {1410, "back at file 0", 1, 0x28, 0x7C, 0x00, 0, 0},
+        {1450, "going down into file 0", 5, 0x28, 0x99, 0x00, 0, 0},
+    };
+    whole_run_begin(&run, kWholeScript);
+    for (const auto& w : road) {
+        SCOPED_TRACE(w.what);
+        whole_run_to(&run, w.frame);
+        ASSERT_EQ(rig_peek(run.ctx, hFF9B), 0x1A);
+        EXPECT_EQ(rig_peek(run.ctx, sA277), w.sub);
+        EXPECT_EQ(rig_peek(run.ctx, hFFC2), w.x);
+        EXPECT_EQ(rig_peek(run.ctx, hFFC0), w.y);
+        EXPECT_EQ(rig_peek(run.ctx, sA2C6), w.erase);
+        EXPECT_EQ(rig_peek(run.ctx, sA2E4), w.option);
+        EXPECT_EQ(rig_peek(run.ctx, hFFF6) & 0x0F, w.variant);
+        if (w.frame == 840) {
+            // File 1 was erased to the new record and shows 00; file 2 kept its count.
+            EXPECT_EQ(digits_shown(run, 0x40, 0x00), "");
+            EXPECT_EQ(digits_shown(run, 0x60, kWholeSavedCounts[2]), "");
+            for (u16 a = 0xA050; a < 0xA090; a++)
+                ASSERT_EQ(rig_peek(run.ctx, a), 0) << a;
+            EXPECT_EQ(rig_peek(run.ctx, 0xA093), 0x05);
+            EXPECT_EQ(rig_peek(run.ctx, 0xA096), 0x12);
+        }
+        if (w.frame == 1100) { // the other colour variant's sprite tiles were loaded
+            EXPECT_EQ(vram_bytes(run, 0, 0x8000, 0x800), rom_bytes(run, 0x2B, 0x4200, 0x800));
+        }
+    }
+    // File 0 loaded: the game goes on with its record's counters.
+    whole_run_to(&run, kWholeScreens[2].frame);
+    EXPECT_EQ(rig_peek(run.ctx, hFF9B), 0x0C);
+    EXPECT_EQ(rig_peek(run.ctx, sA2A3), 0x00);
+    EXPECT_EQ(rig_peek(run.ctx, sA224), 0x15);
+    EXPECT_EQ(rig_peek(run.ctx, sA2C5), 0x00);
+    EXPECT_EQ(rig_peek(run.ctx, sA22C), 0x05);
+}
+
+TEST_F(WholeFront, AttractDemoStartsWhenNobodyPressesStart)
+{
+    // The countdown of 0x0540 frames runs out without a press: demo 0 (the battery RAM's demo
+    // number is 0) is copied to the input table and its level is started in playback mode.
+    whole_run_begin(&run, nullptr);
+    while (run.frames < 1200 && rig_peek(run.ctx, hFF9B) != 0x0B)
+        whole_run_to(&run, run.frames + 1);
+    ASSERT_EQ(rig_peek(run.ctx, hFF9B), 0x0B);
+    EXPECT_GE(run.frames, 1085u);
+    EXPECT_LE(run.frames, 1095u);
+    EXPECT_EQ(rig_peek(run.ctx, sA2CE), 0x0F);
+    EXPECT_EQ(rig_peek(run.ctx, sA269), run.cart.rom[0x05 * 0x4000 + 0x0121]);
+    std::vector<u8> table;
+    for (u16 a = 0xA300; a < 0xA400; a++)
+        table.push_back(rig_peek(run.ctx, a));
+    EXPECT_EQ(table, rom_bytes(run, 0x05, 0x7F00, 0x100));
 }
 
 } // namespace

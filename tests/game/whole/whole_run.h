@@ -17,7 +17,13 @@ struct WholeRun {
     std::vector<uint8_t> states;    // hFF9B after each completed frame
 };
 
-// A machine at power-on on the whole cartridge with the script (null: no buttons) loaded.
+// The battery-backed records the machine finds at power-on: file 0 never written (it fails the
+// check and is made new), files 1 and 2 saved games that have completed kWholeSavedCounts
+// levels.
+extern const uint8_t kWholeSavedCounts[3];
+
+// A machine at power-on on the whole cartridge with those records and the script (null: no
+// buttons) loaded.
 void whole_run_begin(WholeRun* run, const char* script);
 // Runs until `frames` frames have been completed in all (at most a few LCD-off slices more).
 void whole_run_to(WholeRun* run, uint32_t frames);
