@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "diagnostics/diag_modes.h"
 #include "tests/game/rig_names.h"
@@ -13,14 +14,14 @@
 
 namespace {
 
-// The state-table entry that runs each screen's frames (the jump the state dispatch makes).
-u16 screen_entry(u8 state)
+// The state-table entry that sets each screen up (the state dispatch jumps there once each time
+// the screen is entered; state 0x14 sets up the map screen of state 0x0C).
+u16 setup_entry(u8 state)
 {
     switch (state) {
-    case 0x01: return 0x2CDB;
-    case 0x1A: return 0x2BF0;
-    case 0x14: return 0x2C23;
-    case 0x0C: return 0x2C2E;
+    case 0x01: return 0x2CC4;
+    case 0x1A: return 0x2BE5;
+    case 0x0C: return 0x2C23;
     default: return 0;
     }
 }
@@ -31,8 +32,11 @@ TEST(WholeCosim, TranslatedGameMatchesTheInterpreterAlongTheScript)
     WholeRun a, b;
     whole_run_begin(&a, nullptr);
     whole_run_begin(&b, nullptr);
-    for (size_t i = 0; i < kWholeScreenCount; i++)
-        rig_watch(screen_entry(kWholeScreens[i].state));
+    std::vector<u16> road;
+    for (size_t i = 0; i < kWholeScreenCount; i++) {
+        road.push_back(setup_entry(kWholeScreens[i].state));
+        rig_watch(road.back());
+    }
     GBCosimOptions options;
     gb_cosim_default_options(&options);
     options.frames = kWholeScriptFrames;
@@ -44,15 +48,20 @@ TEST(WholeCosim, TranslatedGameMatchesTheInterpreterAlongTheScript)
     EXPECT_EQ(result.frames, kWholeScriptFrames);
     EXPECT_EQ(a.ctx->total_fallbacks, 0u);
     EXPECT_EQ(rig_unexplained_fallbacks(a.ctx), "");
+    // The screens set up, in order, against the script's road.
+    std::vector<u16> setups;
     std::string reached;
-    for (size_t i = 0; i < kWholeScreenCount; i++) {
-        bool seen = false;
-        for (const RigCall& c : rig_calls(a.ctx))
-            seen = seen || c.addr == screen_entry(kWholeScreens[i].state);
-        EXPECT_TRUE(seen) << kWholeScreens[i].name;
-        if (seen)
-            reached += std::string(reached.empty() ? "" : ", ") + kWholeScreens[i].name;
+    for (const RigCall& c : rig_calls(a.ctx)) {
+        for (size_t i = 0; i < kWholeScreenCount; i++) {
+            if (c.addr == road[i]) {
+                if (setups.size() < kWholeScreenCount && road[setups.size()] == c.addr)
+                    reached += std::string(reached.empty() ? "" : ", ") + kWholeScreens[setups.size()].name;
+                setups.push_back(c.addr);
+                break;
+            }
+        }
     }
+    EXPECT_EQ(setups, road);
     EXPECT_EQ(rig_peek(a.ctx, hFF9B), kWholeScreens[kWholeScreenCount - 1].state);
     printf("whole-game co-simulation: %llu frames, %llu checkpoints, fallbacks %llu, screens reached: %s\n",
            (unsigned long long)result.frames, (unsigned long long)result.checkpoints,

@@ -62,19 +62,22 @@ struct WholeFront : ::testing::Test {
 TEST_F(WholeFront, ScriptWalksFromPowerOnToTheMapScreen)
 {
     whole_run_begin(&run, kWholeScript);
+    uint32_t since = 0;
     for (size_t i = 0; i < kWholeScreenCount; i++) {
         const WholeScreenMark& mark = kWholeScreens[i];
         SCOPED_TRACE(mark.name);
         whole_run_to(&run, mark.frame);
         ASSERT_EQ(run.frames, mark.frame) << "the LCD stopped completing frames";
-        int first = whole_first_frame_in(run, mark.state);
-        EXPECT_GT(first, 0) << "never in state " << (int)mark.state;
-        if (i > 0) {
-            int before = whole_first_frame_in(run, kWholeScreens[i - 1].state);
-            EXPECT_LT(before, first) << "reached before the screen ahead of it";
-        }
         EXPECT_EQ(rig_peek(run.ctx, hFF9B), mark.state) << "frame " << run.frames;
+        // The screen was entered anew since the mark before it.
+        bool entered = false;
+        for (uint32_t f = since; f < mark.frame && !entered; f++)
+            entered = run.states[f] == mark.state && (f == 0 || run.states[f - 1] != mark.state);
+        EXPECT_TRUE(entered) << "not entered between frames " << since << " and " << mark.frame;
+        since = mark.frame;
     }
+    // Double speed, switched on by the first colour start-up, was kept by the second.
+    EXPECT_TRUE(run.ctx->cgb_double_speed);
 }
 
 TEST_F(WholeFront, StartScreenShowsItsPictureInItsColours)
@@ -170,7 +173,8 @@ TEST_F(WholeFront, FileSelectFigureWalksTheScriptsRoad)
         {1100, "back from the right edge in the other colours", 1, 0x88, 0x7C, 0x00, 0, 1},
         {1260, "back from the right edge in the first colours", 1, 0x88, 0x7C, 0x00, 0, 0},
         {1410, "back at file 0", 1, 0x28, 0x7C, 0x00, 0, 0},
-        {1450, "going down into file 0", 5, 0x28, 0x99, 0x00, 0, 0},
+        {1640, "on the floor again after the soft reset", 1, 0x28, 0x7C, 0x00, 0, 0},
+        {1690, "going down into file 0", 5, 0x28, 0x99, 0x00, 0, 0},
     };
     whole_run_begin(&run, kWholeScript);
     for (const auto& w : road) {
@@ -197,7 +201,7 @@ TEST_F(WholeFront, FileSelectFigureWalksTheScriptsRoad)
         }
     }
     // File 0 loaded: the game goes on with its record's counters.
-    whole_run_to(&run, kWholeScreens[2].frame);
+    whole_run_to(&run, kWholeScreens[kWholeScreenCount - 1].frame);
     EXPECT_EQ(rig_peek(run.ctx, hFF9B), 0x0C);
     EXPECT_EQ(rig_peek(run.ctx, sA2A3), 0x00);
     EXPECT_EQ(rig_peek(run.ctx, sA224), 0x15);

@@ -76,11 +76,3 @@ void whole_run_end(WholeRun* run)
     rig_destroy(run->ctx);
     run->ctx = nullptr;
 }
-
-int whole_first_frame_in(const WholeRun& run, uint8_t state)
-{
-    for (size_t i = 0; i < run.states.size(); i++)
-        if (run.states[i] == state)
-            return (int)i + 1;
-    return -1;
-}

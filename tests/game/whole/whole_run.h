@@ -28,7 +28,5 @@ void whole_run_begin(WholeRun* run, const char* script);
 // Runs until `frames` frames have been completed in all (at most a few LCD-off slices more).
 void whole_run_to(WholeRun* run, uint32_t frames);
 void whole_run_end(WholeRun* run);
-// The first completed frame after which the game state was `state`, or -1.
-int whole_first_frame_in(const WholeRun& run, uint8_t state);
 // Strict mode on for the rest of the process.
 void whole_strict_mode();
