@@ -118,6 +118,47 @@ Bytes demo(unsigned n)
     return out;
 }
 
+// A channel-1 step record (sweep off, half duty, a falling envelope, the note with its restart
+// bit, then the step's frames) and a noise step record (length, falling envelope, the noise,
+// restart, frames).
+Bytes pulse(uint16_t note, uint8_t frames)
+{
+    return {0x00, 0x80, 0xF3, (uint8_t)note, (uint8_t)(0x80 | ((note >> 8) & 7)), frames};
+}
+
+Bytes noise(uint8_t kind, uint8_t frames) { return {0x00, 0xF2, kind, 0x80, frames}; }
+
+// `count` records of `make(k)`, placed after a table of their addresses at `table`.
+template <typename Make>
+void record_table(WholeRom* rom, uint16_t table, unsigned count, unsigned size, Make make)
+{
+    Bytes words_out, records;
+    uint16_t at = (uint16_t)(table + 2 * count);
+    for (unsigned k = 0; k < count; k++) {
+        words(&words_out, {(uint16_t)(at + size * k)});
+        Bytes r = make(k);
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    put(rom, 0x04, table, words_out);
+    put(rom, 0x04, at, records);
+}
+
+// The steps of the sound effects the file select asks for (bank 04): channel-1 effects 1 (a
+// step of the figure), 5 (into a file: the release record, then a rising run of four notes), 8
+// (erase mode switched: three falling notes) and noise effects 4 (the erase mode's tick) and 5
+// (an erased file: a hiss that thins out over seven short records).
+void sound_records(WholeRom* rom)
+{
+    put(rom, 0x04, 0x4134, pulse(0x783, 4));
+    put(rom, 0x04, 0x46C6, {0x00, 0x80, 0x31, 0x83, 0x87, 0x02});
+    record_table(rom, 0x41D3, 4, 6, [](unsigned k) { return pulse((uint16_t)(0x700 + 0x20 * k), 3); });
+    put(rom, 0x04, 0x4259, pulse(0x7A0, 4));
+    record_table(rom, 0x4253, 3, 6, [](unsigned k) { return pulse((uint16_t)(0x780 - 0x30 * k), 4); });
+    put(rom, 0x04, 0x4F7D, noise(0x55, 2));
+    put(rom, 0x04, 0x4FAB, noise(0x40, 3));
+    record_table(rom, 0x4F9D, 7, 3, [](unsigned k) { return Bytes{(uint8_t)(0x41 + 0x10 * k), 0x80, 3}; });
+}
+
 } // namespace
 
 void whole_cart_front(WholeRom* rom)
@@ -152,6 +193,7 @@ void whole_cart_front(WholeRom* rom)
     put(rom, 0x04, 0x472A, wave_continue);
     put(rom, 0x04, 0x4E64, noise_start);
     put(rom, 0x04, 0x4E7A, noise_continue);
+    sound_records(rom);
 
     // The colour start-up (game state 0): 20:4000-4FFF, the start screen's 256 tiles for VRAM
     // bank 0 at 0x8800; 20:5000-5FFF, 256 more for VRAM bank 1 (stored with their last 48
