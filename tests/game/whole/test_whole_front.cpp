@@ -227,4 +227,34 @@ TEST_F(WholeFront, AttractDemoStartsWhenNobodyPressesStart)
     EXPECT_EQ(table, rom_bytes(run, 0x05, 0x7F00, 0x100));
 }
 
+TEST_F(WholeFront, MachineWithoutColourShowsTheMonochromeScreenForGood)
+{
+    whole_run_begin_monochrome(&run);
+    whole_run_to(&run, 60);
+    EXPECT_EQ(rig_peek(run.ctx, hFF9B), 0x00);
+    EXPECT_EQ(run.ctx->ppu->lcdc, 0x91);
+    EXPECT_EQ(run.ctx->ppu->bgp, 0xE4);
+    EXPECT_FALSE(run.ctx->cgb_double_speed);
+    // It loops at 30:570A for good: the frames end there or in the VBlank handler that
+    // interrupts it, and nothing else outside the home bank runs.
+    EXPECT_EQ(rig_peek(run.ctx, sA24E), 0x30);
+    bool looped = false;
+    for (u32 i = 0; i < GB_DISPATCH_HISTORY; i++) {
+        const GBDispatchTraceEntry& e = run.ctx->dispatch_history[i];
+        if (e.pc >= 0x4000 && e.pc < 0x8000) {
+            EXPECT_EQ(e.bank, 0x30);
+            EXPECT_TRUE(e.pc == 0x570A || e.pc == 0x570B) << e.pc;
+            looped = true;
+        }
+    }
+    EXPECT_TRUE(looped);
+    EXPECT_EQ(vram_bytes(run, 0, 0x8000, 0x14A0), rom_bytes(run, 0x30, 0x4000, 0x14A0));
+    EXPECT_EQ(vram_bytes(run, 0, 0x9800, 0x240), rom_bytes(run, 0x30, 0x54A0, 0x240));
+    // Every tile's top row is drawn in colour 1: with BGP 0xE4, the lighter grey.
+    const GBPpu* ppu = run.ctx->ppu;
+    for (unsigned y : {0u, 64u, 136u})
+        for (unsigned x : {0u, 80u, 152u})
+            EXPECT_EQ(ppu->framebuffer[y * ppu->view_width + ppu->margin_left + x], 1) << x << "," << y;
+}
+
 } // namespace

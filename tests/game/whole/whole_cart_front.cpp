@@ -212,6 +212,15 @@ void whole_cart_front(WholeRom* rom)
         put(rom, bank, 0x4200, tiles(0x200, 128));
         put(rom, bank, 0x4A00, tiles(0x280, 128));
     }
+    // The start-up's other road: a machine without colour gets a monochrome screen instead and
+    // stays there. 30:4000-549F, its 330 tiles for 0x8000; 30:54A0-56DF, its map's 18 rows.
+    put(rom, 0x30, 0x4000, tiles(0x500, 330));
+    Bytes mono;
+    for (unsigned y = 0; y < 18; y++)
+        for (unsigned x = 0; x < 32; x++)
+            mono.push_back(x < 20 ? (uint8_t)(y * 14 + x) : 0x00);
+    put(rom, 0x30, 0x54A0, mono);
+
     // The start screen (bank 05): 05:59E5, its background map; 05:4121, the level of each
     // demo; 05:7C00-7FFF, the four demo recordings (demo n at 0x(7F - n)00).
     put(rom, 0x05, 0x59E5, picture(0x80, 0xFF));

@@ -56,6 +56,23 @@ void whole_run_begin(WholeRun* run, const char* script)
     run->states.clear();
 }
 
+void whole_run_begin_monochrome(WholeRun* run)
+{
+    run->cart.rom = whole_cart_rom();
+    rig_destroy(rig_machine(run->cart)); // the rig's dispatcher and coverage, for every machine
+    GBConfig c = {};
+    c.model = 0;
+    c.serial_enabled = 1;
+    run->ctx = gb_context_create(&c);
+    gb_context_load_rom(run->ctx, run->cart.rom.data(), run->cart.rom.size());
+    gb_boot_start(run->ctx);
+    run->ctx->pc = 0x0100;
+    run->ctx->joypad = run->joypad;
+    run->script = {};
+    run->frames = 0;
+    run->states.clear();
+}
+
 void whole_run_to(WholeRun* run, uint32_t frames)
 {
     // A frame with the LCD off ends after a frame's cycles without being completed; the game

@@ -25,6 +25,8 @@ extern const uint8_t kWholeSavedCounts[3];
 // A machine at power-on on the whole cartridge with those records and the script (null: no
 // buttons) loaded.
 void whole_run_begin(WholeRun* run, const char* script);
+// The same on a machine without colour.
+void whole_run_begin_monochrome(WholeRun* run);
 // Runs until `frames` frames have been completed in all (at most a few LCD-off slices more).
 void whole_run_to(WholeRun* run, uint32_t frames);
 void whole_run_end(WholeRun* run);
