@@ -408,8 +408,8 @@ void music(WholeRom* rom)
 constexpr uint8_t kLevel = kNodeLevel, kLevelBank = 0x3B, kDefsBank = 0x08;
 constexpr uint16_t kDefs = 0x5000;
 constexpr uint16_t kCamY = 0x0148, kCamX = 0x0180;       // the start camera
-constexpr uint16_t kPlayerY = 0x0190, kPlayerX = 0x01C0; // the start position (feet on row 26)
-constexpr int kGroundRow = 26;
+constexpr uint16_t kPlayerY = 0x0190, kPlayerX = 0x01C0; // the start position, 4 pixels above the ground
+constexpr int kGroundRow = 27;
 // Block values: below 0x38 solid for the side probes, below 0x48 ground for the feet; 0x48 and
 // above is air (0x48-0x4B would be items and the exit).
 constexpr uint8_t kGround = 0x10, kTopsoil = 0x11, kAir = 0x60, kCloud = 0x61;
@@ -522,7 +522,10 @@ void level_graphics(WholeRom* rom)
 
 // The speed tables (01:4000, and 01:42E4 for colour variant 1; the home bank's at 0x1AFF): the
 // pixels of each frame phase from the speed byte on, 0 around rest (0x80), up to 3 a frame at
-// the running speeds.
+// the running speeds. The vertical tables of bank 01 (normal 0x4200, movement mode 0x424C,
+// region 0x4298; the variant's 0x2E4 bytes on), by the action counter: the signed step, rising
+// from 6 pixels a frame at the jump's start (0x4B) to 1 at 0x19, then falling 1 to 5 a frame
+// as the counter runs down to 0.
 // Bank 3's object lists (0x6037: a pointer per level): two objects far right of where the player
 // can walk in a few hundred frames, so the list is read and none comes into view.
 // Bank 26's palettes of the level (26:4000 + 0x40 n BG, 26:5000 + 0x40 n OBJ).
@@ -534,6 +537,13 @@ void level_play(WholeRom* rom)
     put(rom, 0x01, 0x4000, speeds);
     put(rom, 0x01, 0x42E4, speeds);
     put(rom, 0, 0x1AFF, speeds);
+    Bytes vertical;
+    for (int i = 0; i < 0x4C; i++)
+        vertical.push_back((uint8_t)(i < 0x19 ? 1 + (0x18 - i) / 6 : -1 - (i - 0x19) / 10));
+    for (uint16_t t : {0x4200, 0x424C, 0x4298}) {
+        put(rom, 0x01, t, vertical);
+        put(rom, 0x01, (uint16_t)(t + 0x2E4), vertical);
+    }
     Bytes lists;
     for (int l = 0; l < 32; l++)
         word(&lists, 0x7000);
@@ -542,6 +552,44 @@ void level_play(WholeRom* rom)
     put(rom, 0x26, (uint16_t)(0x4000 + 0x40 * kLevel), palettes(0x0008));
     put(rom, 0x26, (uint16_t)(0x5000 + 0x40 * kLevel), palettes(0x4008));
 }
+
+// The level's colours beyond its palettes. 21:4000 + 0x100 n: the tile-to-attribute table of
+// level n (ground tiles palette 1, clouds 2, the rest 0). Bank 24: the VRAM-bank-1 tile set
+// 0 (24:4000, 0xD00 bytes), the attribute-row pointers per level (24:6000) to one window row
+// (24:6100, 20 bytes: palette 7 over the status bar), the status bar's tiles (24:7C24) and the
+// three per-level tables that the colour start-up copies to 0xA540: the colour-variant flags
+// (24:7D00, 0xFF: keep the variant), the deceleration steps (24:7D20, 0xFF: the default) and the
+// automatic scroll steps (24:7D40, 0: none). Banks 2A and 2B (the two
+// colour variants): the tile blocks that the tile-set request loads (four for VRAM bank 0, one
+// for bank 1, 0x800 bytes each from 0x4200).
+void level_colours(WholeRom* rom)
+{
+    Bytes attrs(0x100, 0x00);
+    for (int t = 0x40; t < 0x48; t++)
+        attrs[t] = 0x01;
+    for (int t = 0x84; t < 0x88; t++)
+        attrs[t] = 0x02;
+    put(rom, 0x21, (uint16_t)(0x4000 + 0x100 * kLevel), attrs);
+    put(rom, 0x24, 0x4000, tile_pattern(0xD0, 0x11));
+    Bytes rows;
+    for (int l = 0; l < 32; l++)
+        word(&rows, 0x6100);
+    put(rom, 0x24, 0x6000, rows);
+    put(rom, 0x24, 0x6100, filled(20, 0x07));
+    Bytes bar(0x20, 0x8A);
+    for (int i = 0; i < 20; i++)
+        bar[i] = (uint8_t)(i % 5 == 0 ? 0x8B : 0x8A);
+    put(rom, 0x24, 0x7C24, bar);
+    Bytes per_level = filled(0x40, 0xFF);
+    per_level.resize(0x60, 0x00);
+    put(rom, 0x24, 0x7D00, per_level);
+    for (uint16_t bank : {0x2A, 0x2B})
+        put(rom, bank, 0x4200, tile_pattern(0x280, (uint8_t)bank));
+}
+
+// The sound effect the map screen plays when a level is chosen (0x16 of the pulse channel):
+// one step of sweep off, half duty, a falling envelope, a high note, six frames.
+void choice_effect(WholeRom* rom) { put(rom, 0x04, 0x45DC, {0x00, 0x80, 0xF3, 0xC0, 0x86, 0x06}); }
 
 } // namespace
 
@@ -563,4 +611,6 @@ void whole_cart_levels(WholeRom* rom)
     level_metasprites(rom);
     level_graphics(rom);
     level_play(rom);
+    level_colours(rom);
+    choice_effect(rom);
 }
