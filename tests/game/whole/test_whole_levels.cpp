@@ -17,6 +17,7 @@
 #include "runtime/gb_interp.h"
 #include "tests/game/rig_cases.h"
 #include "tests/game/whole/whole_cart.h"
+#include "tests/game/whole/whole_levels.h"
 
 namespace {
 
@@ -200,13 +201,8 @@ const std::vector<Hold> kScript = {
     {kRun, kEnd, kB},
 };
 
-// The overview's world as the generator draws it (tile numbers of the map at 0D:7000) and the
-// figure's places: what the screen must show.
-constexpr u8 kGrass = 0x80, kRoad = 0x82, kStone = 0x83;
-constexpr u16 kViewX = 0x0040, kViewY = 0x0040;
-// Level 2: header, start and the blocks of its map.
-constexpr u16 kCamY = 0x0148, kCamX = 0x0180, kPlayerY = 0x0190, kPlayerX = 0x01C0;
-constexpr u8 kLevelBank = 0x3B, kGround = 0x10, kTopsoil = 0x11, kAir = 0x60;
+constexpr u16 kViewX = kWholeMapViewX, kViewY = kWholeMapViewY;
+constexpr u16 kCamY = kWholeCamY, kCamX = kWholeCamX, kPlayerY = kWholePlayerY, kPlayerX = kWholePlayerX;
 
 u8 vram0(const GBContext* m, u16 a) { return m->vram[a - 0x8000]; }
 u8 vram1(const GBContext* m, u16 a) { return m->vram[0x2000 + (a - 0x8000)]; }
@@ -222,10 +218,10 @@ TEST(WholeLevels, FromTheFileSelectThroughTheMapScreenIntoALevel)
     ASSERT_TRUE(run.to_frame(kWalk - 1));
     EXPECT_EQ(run.at(hFF9B), 0x0C);
     EXPECT_EQ(run.at(sA68B), 0x00) << "the overview";
-    EXPECT_EQ(run.at(sA840), 0x00);
+    EXPECT_EQ(run.at(sA840), kWholeStartNode);
     EXPECT_EQ(run.at(sA690), 0x00) << "the figure stands";
-    EXPECT_EQ(run.at(sA842), 0x10);
-    EXPECT_EQ(run.at(sA843), 0x48);
+    EXPECT_EQ(run.at(sA842), kWholeStartX);
+    EXPECT_EQ(run.at(sA843), kWholeNodeY);
     EXPECT_EQ(run.at(hFFB9) | run.at(hFFBA) << 8, kViewX);
     EXPECT_EQ(run.at(hFFB7) | run.at(hFFB8) << 8, kViewY);
     EXPECT_EQ(run.at(rLCDC), 0xE3);
@@ -233,12 +229,12 @@ TEST(WholeLevels, FromTheFileSelectThroughTheMapScreenIntoALevel)
     // What is drawn: the map's road with its stones along map row 15 (the start's stone at
     // column 9, the level node's at 15) with their palettes, grass around; the figure's four
     // sprites at its place; the five counters of the status row (lives 05).
-    EXPECT_EQ(vram0(run.m, bg_cell(15, 9)), kStone);
+    EXPECT_EQ(vram0(run.m, bg_cell(15, 9)), kWholeStone);
     EXPECT_EQ(vram1(run.m, bg_cell(15, 9)) & 0x07, 0x03);
-    EXPECT_EQ(vram0(run.m, bg_cell(15, 12)), kRoad);
+    EXPECT_EQ(vram0(run.m, bg_cell(15, 12)), kWholeRoad);
     EXPECT_EQ(vram1(run.m, bg_cell(15, 12)) & 0x07, 0x02);
-    EXPECT_EQ(vram0(run.m, bg_cell(15, 15)), kStone);
-    EXPECT_EQ(vram0(run.m, bg_cell(14, 12)), kGrass);
+    EXPECT_EQ(vram0(run.m, bg_cell(15, 15)), kWholeStone);
+    EXPECT_EQ(vram0(run.m, bg_cell(14, 12)), kWholeGrass);
     EXPECT_EQ(vram1(run.m, bg_cell(14, 12)) & 0x07, 0x00);
     EXPECT_EQ(run.at(0xA100), 0x48);
     EXPECT_EQ(run.at(0xA101), 0x10);
@@ -251,29 +247,28 @@ TEST(WholeLevels, FromTheFileSelectThroughTheMapScreenIntoALevel)
     EXPECT_EQ(run.at(sA690), 0xFF) << "walking";
     EXPECT_GT(run.at(sA842), 0x10);
     ASSERT_TRUE(run.until(kEnter - kWalk - 8, [&] { return run.at(sA690) == 0x00; })) << "the walk ends";
-    EXPECT_EQ(run.at(sA840), 0x03);
-    EXPECT_EQ(run.at(sA842), 0x40);
-    EXPECT_EQ(run.at(sA843), 0x48);
+    EXPECT_EQ(run.at(sA840), kWholeLevelNode);
+    EXPECT_EQ(run.at(sA842), kWholeLevelX);
+    EXPECT_EQ(run.at(sA843), kWholeNodeY);
     EXPECT_EQ(run.at(hFF9B), 0x0C);
 
     // A: level 2 is chosen; the screen fades out, the save record is written, and the states
     // 0x16, 0x0B (the header), 2 (the load) and 3 (the start) lead into play (state 4).
     ASSERT_TRUE(run.until(200, [&] { return run.at(hFF9B) == 0x04; })) << "state " << std::hex << (int)run.at(hFF9B);
     EXPECT_LT(run.frame(), kMove);
-    EXPECT_EQ(run.at(sA269), 0x02);
+    EXPECT_EQ(run.at(sA269), kWholeLevel);
     EXPECT_EQ(run.at(sA84B) & 0x80, 0x00) << "the level is not finished yet";
-    EXPECT_EQ(run.at(sA258), kLevelBank);
+    EXPECT_EQ(run.at(sA258), kWholeLevelBank);
     EXPECT_EQ(run.at16(sA800), kPlayerY) << "the header";
     EXPECT_EQ(run.at16(sA804), kCamY);
     EXPECT_EQ(run.at16(sA806), kCamX);
     EXPECT_EQ(run.at16(hFFC8), kCamY);
     EXPECT_EQ(run.at16(hFFCA), kCamX);
     EXPECT_EQ(run.at(rLCDC), 0xE3);
-    // The block map in cartridge RAM (48 rows of 256): air down to row 26, the top soil in row
-    // 27, ground below.
-    EXPECT_EQ(run.at((u16)(0xB000 + 26 * 0x100 + 0x1C)), kAir);
-    EXPECT_EQ(run.at((u16)(0xB000 + 27 * 0x100 + 0x1C)), kTopsoil);
-    EXPECT_EQ(run.at((u16)(0xB000 + 30 * 0x100 + 0x40)), kGround);
+    // The block map in cartridge RAM: 48 rows of 256 blocks.
+    for (int row : {0, 12, 26, 27, 30, 47})
+        for (int col : {0x00, 0x1C, 0x40, 0xFF})
+            ASSERT_EQ(run.at((u16)(0xB000 + row * 0x100 + col)), whole_level_block(row, col)) << row << " " << col;
 
     // Standing: the player has dropped the four pixels onto the ground and stays there while the
     // level's song plays.
@@ -284,13 +279,13 @@ TEST(WholeLevels, FromTheFileSelectThroughTheMapScreenIntoALevel)
     EXPECT_EQ(run.at16(hFFC0), kPlayerY + 4);
     EXPECT_EQ(run.at(sA214), 0xFF) << "on the ground";
     EXPECT_EQ(run.at(sA218), 0x00) << "no wall pushes";
-    EXPECT_EQ(run.at(sA469), 0x21) << "the level's song";
+    EXPECT_EQ(run.at(sA469), kWholeSong) << "the level's song";
     EXPECT_GT(run.player.note_starts, notes_before) << "notes started on the pulse channels";
     // The background shows the block kinds around the camera: block (row, column) as tiles
     // 4 kind .. 4 kind + 3 at BG cells (2 (row % 16), 2 (column % 16)).
-    for (int row : {26, 27, 28})
-        for (int col : {0x18, 0x1C, 0x1F}) {
-            const u8 kind = row < 27 ? kAir : row == 27 ? kTopsoil : kGround;
+    for (int row : {20, 25, 26, 27, 28})
+        for (int col : {0x18, 0x1A, 0x1C, 0x1F}) {
+            const u8 kind = whole_level_block(row, col);
             const u16 cell = (u16)(0x9800 + (row % 16) * 0x40 + (col % 16) * 2);
             EXPECT_EQ(vram0(run.m, cell), (u8)(4 * kind)) << std::hex << row << " " << col;
             EXPECT_EQ(vram0(run.m, (u16)(cell + 0x21)), (u8)(4 * kind + 3)) << std::hex << row << " " << col;
@@ -308,7 +303,7 @@ TEST(WholeLevels, FromTheFileSelectThroughTheMapScreenIntoALevel)
     EXPECT_GE(run.at(sA200), 0xC0) << "running speed";
     EXPECT_GT(run.at16(hFFC2) - walked, walked - kPlayerX) << "running covers more ground than walking did";
     EXPECT_GT(run.at16(hFFCA), kCamX + 0x40) << "the camera follows";
-    EXPECT_EQ(run.at(sA469), 0x21);
+    EXPECT_EQ(run.at(sA469), kWholeSong);
     EXPECT_GT(run.player.sound_writes, 0u);
     EXPECT_EQ(rig_unexplained_fallbacks(run.m), "");
 }
