@@ -270,13 +270,13 @@ TEST(WholeLevels, FromTheFileSelectThroughTheMapScreenIntoALevel)
         for (int col : {0x00, 0x1C, 0x40, 0xFF})
             ASSERT_EQ(run.at((u16)(0xB000 + row * 0x100 + col)), whole_level_block(row, col)) << row << " " << col;
 
-    // Standing: the player has dropped the four pixels onto the ground and stays there while the
-    // level's song plays.
+    // Standing: the player stays on the ground where the header put it while the level's song
+    // plays.
     const u32 notes_before = run.player.note_starts;
     ASSERT_TRUE(run.to_frame(kMove));
     EXPECT_EQ(run.at(hFF9B), 0x04);
     EXPECT_EQ(run.at16(hFFC2), kPlayerX);
-    EXPECT_EQ(run.at16(hFFC0), kPlayerY + 4);
+    EXPECT_EQ(run.at16(hFFC0), kPlayerY);
     EXPECT_EQ(run.at(sA214), 0xFF) << "on the ground";
     EXPECT_EQ(run.at(sA218), 0x00) << "no wall pushes";
     EXPECT_EQ(run.at(sA469), kWholeSong) << "the level's song";

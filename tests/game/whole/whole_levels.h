@@ -11,10 +11,10 @@ constexpr uint8_t kWholeStartX = 0x10, kWholeLevelX = 0x40, kWholeNodeY = 0x48;
 constexpr uint8_t kWholeGrass = 0x80, kWholeTree = 0x81, kWholeRoad = 0x82, kWholeStone = 0x83;
 uint8_t whole_map_tile(int row, int col);
 
-// Level 2: the header's start position and camera, its banks, and the block of its map at
-// (row, column): a patterned sky of neutral air blocks (0x58-0x7D), the top soil in row 27 and
-// ground below. Block kind k is drawn as tiles 4k .. 4k + 3.
-constexpr uint16_t kWholeCamY = 0x0148, kWholeCamX = 0x0180, kWholePlayerY = 0x0190, kWholePlayerX = 0x01C0;
+// Level 2: the header's start position (standing on the ground) and camera, its banks, and the
+// block of its map at (row, column): a patterned sky of neutral air blocks (0x58-0x7D), the top
+// soil in row 27 and ground below. Block kind k is drawn as tiles 4k .. 4k + 3.
+constexpr uint16_t kWholeCamY = 0x0148, kWholeCamX = 0x0180, kWholePlayerY = 0x0194, kWholePlayerX = 0x01C0;
 constexpr uint8_t kWholeLevelBank = 0x3B, kWholeDefsBank = 0x08, kWholeSong = 0x21;
 constexpr uint16_t kWholeDefs = 0x5000;
 constexpr int kWholeGroundRow = 27;
