@@ -10,6 +10,8 @@
 
 #include "runtime/gb_bus.h"
 #include "tests/game/rig_cases.h"
+#include "tests/game/whole/whole_cart.h"
+#include "tests/game/whole/whole_levels.h"
 
 namespace {
 
@@ -279,10 +281,11 @@ TEST(LevelStart, RedrawFromTheSavedCamera)
 
 // ---- a synthetic level, from its preparation to its first in-level frame ------------------------
 
-// The level's objects: bank 3's compact list of level 2 (three bytes an object) and the six-byte
-// records it becomes from 0xAB00 (X high, X low, flag, Y high, Y low, kind), after six bytes 0xFF
-// and before two. Both lie far right of the start camera: none comes into view.
-const std::vector<u8> kCompactObjects = {0x2A, 0x45, 0xA3, 0x9C, 0xFF, 0x7F, 0xFF};
+// Level 2 of the whole game's cartridge: its state table, per-level bytes, block definitions
+// (kind k shows tiles 4k .. 4k + 3), level bank with map 0 and bank 3's compact object list
+// (three bytes an object), which becomes the six-byte records from 0xAB00 (X high, X low, flag,
+// Y high, Y low, kind), after six bytes 0xFF and before two. Both objects lie far right of the
+// start camera: none comes into view.
 const std::vector<u8> kObjectRecords = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // before the first
     0x0A, 0x28, 0x01, 0x01, 0x18, 0x0A, // X 0x0A28, flag, Y 0x0118, kind 0x0A
@@ -290,55 +293,13 @@ const std::vector<u8> kObjectRecords = {
     0xFF, 0xFF,                         // after the last
 };
 
-// Block kinds of the synthetic map: 64 kinds in a pattern that differs along rows and columns.
-u8 map_kind(int row, int col) { return (u8)((row * 5 + col * 3) & 0x3F); }
 u8 block_tile(u8 kind, int corner) { return (u8)(kind * 4 + corner); }
 
-constexpr u16 kDefs = 0x5000;                       // bank 08: the block definitions
-constexpr u16 kCamY = 0x0148, kCamX = 0x0180;       // the start camera
-constexpr u16 kPlayerY = 0x0190, kPlayerX = 0x01C0; // the start position
+constexpr u16 kDefs = kWholeDefs;                                 // bank 08: the block definitions
+constexpr u16 kCamY = kWholeCamY, kCamX = kWholeCamX;             // the start camera
+constexpr u16 kPlayerY = kWholePlayerY, kPlayerX = kWholePlayerX; // the start position
 
-RigCart synthetic_level()
-{
-    RigCart cart = rig_game_cart();
-    rig_plain_metasprites(&cart); // the player's sprite is drawn through bank 01's drawer
-    // The state table: 2 level load, 3 level start, 4 in-level frame; the others idle.
-    std::vector<u8> states;
-    for (int k = 0; k < 36; k++) {
-        u16 to = k == 2 ? 0x03F1 : k == 3 ? 0x04F1 : k == 4 ? 0x05D5 : 0x02FE;
-        states.push_back((u8)to);
-        states.push_back((u8)(to >> 8));
-    }
-    rig_table(&cart, 0, 0x02B0, states);
-    // The per-level bytes of level 2 in bank 0.
-    rig_table(&cart, 0, 0x1F51 + 2, {0x3C});
-    rig_table(&cart, 0, 0x1F71 + 2, {0x00});
-    rig_table(&cart, 0, 0x1F91 + 2, {0x00});
-    rig_table(&cart, 0, 0x360A + 2, {0x00});
-    rig_table(&cart, 0, 0x35EA + 2, {0xFF});
-    rig_table(&cart, 0, 0x362A + 8, {0x32, 0x00, 0x00, 0x50});
-    rig_table(&cart, 0, 0x36AA + 8, {0x33, 0x00, 0x00, 0x60});
-    // Block definitions (bank 08): kind k shows tiles 4k .. 4k + 3.
-    std::vector<u8> defs(0x200);
-    for (int i = 0; i < 0x200; i++)
-        defs[i] = (u8)i;
-    rig_table(&cart, 0x08, kDefs, defs);
-    // The level bank: the screens' flags and scripts (none), map 0 packed as single blocks.
-    rig_table(&cart, kLevelBank, 0x4000, {0x00, 0x41, 0x00, 0x42});
-    rig_table(&cart, kLevelBank, 0x4100, std::vector<u8>(0x30, 0x00));
-    rig_table(&cart, kLevelBank, 0x4200, std::vector<u8>(0x30, 0x00));
-    rig_table(&cart, kLevelBank, 0x42F0, {0x00, 0x44});
-    std::vector<u8> map;
-    for (int r = 0; r < 48; r++)
-        for (int c = 0; c < 256; c++)
-            map.push_back(map_kind(r, c));
-    rig_table(&cart, kLevelBank, 0x4400, map);
-    // Bank 1's speed table: no step at any speed.
-    rig_table(&cart, 0x01, 0x4000, std::vector<u8>(0x100, 0x00));
-    rig_table(&cart, 0x03, kObjectLists + 2 * 2, {0x00, 0x70});
-    rig_table(&cart, 0x03, 0x7000, kCompactObjects);
-    return cart;
-}
+RigCart synthetic_level() { return RigCart{whole_cart_rom(), {}}; }
 
 // The header of level 2 and the state the title screens leave; the main loop enters state 2.
 void prepare_level(GBContext* m)
@@ -432,7 +393,7 @@ TEST(SyntheticLevel, PreparedStartedAndItsFirstFramePlayed)
     const int top = (kCamY - 0x78) >> 4, left = (kCamX - 0x80) >> 4;
     for (int r = top; r < top + 16; r++)
         for (int c = left; c < left + 16; c++) {
-            const u8 kind = map_kind(r, c);
+            const u8 kind = whole_level_block(r, c);
             const u16 at_bg = (u16)(0x9800 + (r % 16) * 0x40 + (c % 16) * 2);
             for (int k = 0; k < 4; k++) {
                 const u16 a = (u16)(at_bg + (k & 1) + (k >> 1) * 0x20);

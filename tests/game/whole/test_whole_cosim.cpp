@@ -15,13 +15,15 @@
 namespace {
 
 // The state-table entry that sets each screen up (the state dispatch jumps there once each time
-// the screen is entered; state 0x14 sets up the map screen of state 0x0C).
+// the screen is entered; state 0x14 sets up the map screen of state 0x0C, state 2 loads the
+// level that state 4 plays).
 u16 setup_entry(u8 state)
 {
     switch (state) {
     case 0x01: return 0x2CC4;
     case 0x1A: return 0x2BE5;
     case 0x0C: return 0x2C23;
+    case 0x04: return 0x03F1;
     default: return 0;
     }
 }

@@ -1,6 +1,6 @@
 // The whole game from power-on on its synthetic cartridge, frame by frame through the run loop
-// in strict mode: the input script walks the start screen and the file select and hands the
-// game to the map screen; each screen is checked by the game's own state and by what VRAM and
+// in strict mode: the input script walks the start screen, the file select and the map screen
+// into a level; each screen is checked by the game's own state and by what VRAM and
 // the palettes hold, and no address ever falls back to the interpreter.
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ struct WholeFront : ::testing::Test {
     }
 };
 
-TEST_F(WholeFront, ScriptWalksFromPowerOnToTheMapScreen)
+TEST_F(WholeFront, ScriptWalksFromPowerOnIntoALevel)
 {
     whole_run_begin(&run, kWholeScript);
     uint32_t since = 0;
@@ -78,6 +78,9 @@ TEST_F(WholeFront, ScriptWalksFromPowerOnToTheMapScreen)
     }
     // Double speed, switched on by the first colour start-up, was kept by the second.
     EXPECT_TRUE(run.ctx->cgb_double_speed);
+    // The rest of the road is played in the level.
+    whole_run_to(&run, kWholeScriptFrames);
+    EXPECT_EQ(rig_peek(run.ctx, hFF9B), kWholeScreens[kWholeScreenCount - 1].state);
 }
 
 TEST_F(WholeFront, StartScreenShowsItsPictureInItsColours)
@@ -201,7 +204,8 @@ TEST_F(WholeFront, FileSelectFigureWalksTheScriptsRoad)
         }
     }
     // File 0 loaded: the game goes on with its record's counters.
-    whole_run_to(&run, kWholeScreens[kWholeScreenCount - 1].frame);
+    for (size_t i = 0; i < kWholeScreenCount && kWholeScreens[i].state != 0x0C; i++)
+        whole_run_to(&run, kWholeScreens[i + 1].frame);
     EXPECT_EQ(rig_peek(run.ctx, hFF9B), 0x0C);
     EXPECT_EQ(rig_peek(run.ctx, sA2A3), 0x00);
     EXPECT_EQ(rig_peek(run.ctx, sA224), 0x15);
@@ -209,7 +213,7 @@ TEST_F(WholeFront, FileSelectFigureWalksTheScriptsRoad)
     EXPECT_EQ(rig_peek(run.ctx, sA22C), 0x05);
 }
 
-TEST_F(WholeFront, AttractDemoStartsWhenNobodyPressesStart)
+TEST_F(WholeFront, AttractDemoPlaysItsLevelAndResetsToTheNextDemo)
 {
     // The countdown of 0x0540 frames runs out without a press: demo 0 (the battery RAM's demo
     // number is 0) is copied to the input table and its level is started in playback mode.
@@ -225,6 +229,24 @@ TEST_F(WholeFront, AttractDemoStartsWhenNobodyPressesStart)
     for (u16 a = 0xA300; a < 0xA400; a++)
         table.push_back(rig_peek(run.ctx, a));
     EXPECT_EQ(table, rom_bytes(run, 0x05, 0x7F00, 0x100));
+    // The level plays the recording; the sound driver is held, so the music request made at
+    // the demo's start waits. The recording's end resets the game to the start screen, with
+    // the next demo's number kept below the cleared RAM.
+    const uint32_t start = run.frames;
+    bool played = false;
+    while (run.frames < start + 600 && rig_peek(run.ctx, hFF9B) != 0x01) {
+        whole_run_to(&run, run.frames + 1);
+        if (rig_peek(run.ctx, hFF9B) == 0x04) {
+            played = true;
+            EXPECT_EQ(rig_peek(run.ctx, sA468), 0xFF) << "frame " << run.frames;
+        }
+    }
+    EXPECT_TRUE(played);
+    ASSERT_EQ(rig_peek(run.ctx, hFF9B), 0x01);
+    // Demo 0 holds buttons for 280 frames in all before its end byte.
+    EXPECT_GE(run.frames, start + 280);
+    EXPECT_EQ(rig_peek(run.ctx, sA2CE), 0x00);
+    EXPECT_EQ(rig_peek(run.ctx, sA0F0), 0x01);
 }
 
 TEST_F(WholeFront, MachineWithoutColourShowsTheMonochromeScreenForGood)

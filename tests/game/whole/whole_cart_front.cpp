@@ -224,7 +224,7 @@ void whole_cart_front(WholeRom* rom)
     // The start screen (bank 05): 05:59E5, its background map; 05:4121, the level of each
     // demo; 05:7C00-7FFF, the four demo recordings (demo n at 0x(7F - n)00).
     put(rom, 0x05, 0x59E5, picture(0x80, 0xFF));
-    put(rom, 0x05, 0x4121, {0x00, 0x00, 0x00, 0x00});
+    put(rom, 0x05, 0x4121, {0x02, 0x02, 0x02, 0x02});
     for (unsigned n = 0; n < 4; n++)
         put(rom, 0x05, (uint16_t)((0x7F - n) << 8), demo(n));
 

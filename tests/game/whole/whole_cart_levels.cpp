@@ -1,16 +1,19 @@
 // The map screen, a level and a song of the whole game's synthetic cartridge.
 //
-// The map is a small world on the overview of game state 0x0C: cursor position 0x01 is where the
-// figure stands when the file select hands over, and two paths lead right from it to the level
-// nodes 0x03 (level 2) and 0x04 (level 3). Level 2 is a playable level: its header, per-level
-// tables, graphics, block map and object list. Every song number plays one short song. The
-// tables are plausible for the game's state machines, never random: a run from the map screen
-// into the level touches only bytes placed here (or code).
+// The map is a small world on the overview of game state 0x0C: cursor position 0x00 is where the
+// figure of a fresh save file stands when the file select hands over, a path leads right from it
+// to the level node 0x03 (level 2) and on to node 0x04 (level 3). Level 2 is a playable level:
+// its header, per-level tables, graphics, colours, block map and object list; every level number
+// finds the same. Every song number plays one short song. The tables are plausible for the
+// game's state machines, never random: a run from the map screen into the level and a few hundred
+// frames of play read no byte of the cartridge that is neither code nor placed here or by the
+// front's part.
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "tests/game/whole/whole_cart.h"
+#include "tests/game/whole/whole_levels.h"
 
 namespace {
 
@@ -51,16 +54,15 @@ void state_table(WholeRom* rom)
     put(rom, 0, 0x02B0, b);
 }
 
-
 // ---- the map screen (game state 0x0C, overview) --------------------------------------------------
 
 // Cursor positions of the overview that the synthetic map uses: the start, and two level nodes
 // to its right. The figure's screen X grows by 8 per path step; none crosses the scrolling
 // thresholds (X 0x4C), so the view stays where the node record puts it.
-constexpr uint8_t kStartNode = 0x00, kLevelNode = 0x03, kFarNode = 0x04;
-constexpr uint8_t kNodeLevel = 0x02, kFarLevel = 0x03;
-constexpr uint16_t kViewX = 0x0040, kViewY = 0x0040;
-constexpr uint8_t kNodeY = 0x48, kStartX = 0x10, kLevelX = 0x40, kFarX = 0x48;
+constexpr uint8_t kStartNode = kWholeStartNode, kLevelNode = kWholeLevelNode, kFarNode = 0x04;
+constexpr uint8_t kNodeLevel = kWholeLevel, kFarLevel = 0x03;
+constexpr uint16_t kViewX = kWholeMapViewX, kViewY = kWholeMapViewY;
+constexpr uint8_t kNodeY = kWholeNodeY, kStartX = kWholeStartX, kLevelX = kWholeLevelX, kFarX = 0x48;
 
 // 0F:650E: the location number of each cursor position (0xFE: none). The level nodes are
 // locations 3 and 4; their progress bytes are 0xA84B and 0xA84C.
@@ -229,15 +231,6 @@ void shades_and_status(WholeRom* rom)
 // 7800 (bottom left), 7C00 (bottom right): grass (tile 0x80) with a border of trees (0x81), and a
 // road (0x82) along map row 15 with stones (0x83) at the nodes. The 0x200-byte sprite blocks at
 // 24:7400 and 24:7600 (the colour variants) are the figure's tiles.
-uint8_t map_tile(int row, int col)
-{
-    if (row == 0 || col == 0 || row == 63 || col == 63)
-        return 0x81;
-    if (row == 15)
-        return (col == 9 || col == 15 || col == 16) ? 0x83 : (col >= 9 && col <= 16) ? 0x82 : 0x80;
-    return 0x80;
-}
-
 Bytes tile_pattern(int count, uint8_t salt)
 {
     Bytes t;
@@ -257,7 +250,7 @@ void map_graphics(WholeRom* rom)
         const int top = q >= 2 ? 32 : 0, left = (q & 1) ? 32 : 0;
         for (int r = 0; r < 32; r++)
             for (int c = 0; c < 32; c++)
-                quarter.push_back(map_tile(top + r, left + c));
+                quarter.push_back(whole_map_tile(top + r, left + c));
         put(rom, 0x0D, (uint16_t)(0x7000 + 0x400 * q), quarter);
     }
     put(rom, 0x24, 0x7400, tile_pattern(0x20, 0x40));
@@ -405,27 +398,14 @@ void music(WholeRom* rom)
 // Level 2 is a field of grass over solid ground: the player starts standing on the ground and can
 // walk or run right for several screens. Its block map lies in level bank 0x3B, its block
 // definitions in bank 08, its header in bank 01.
-constexpr uint8_t kLevel = kNodeLevel, kLevelBank = 0x3B, kDefsBank = 0x08;
-constexpr uint16_t kDefs = 0x5000;
-constexpr uint16_t kCamY = 0x0148, kCamX = 0x0180;       // the start camera
-constexpr uint16_t kPlayerY = 0x0190, kPlayerX = 0x01C0; // the start position (feet on row 26)
-constexpr int kGroundRow = 26;
-// Block values: below 0x38 solid for the side probes, below 0x48 ground for the feet; 0x48 and
-// above is air (0x48-0x4B would be items and the exit).
-constexpr uint8_t kGround = 0x10, kTopsoil = 0x11, kAir = 0x60, kCloud = 0x61;
-
-uint8_t level_block(int row, int col)
-{
-    if (row > kGroundRow)
-        return kGround;
-    if (row == kGroundRow)
-        return kTopsoil;
-    return (row == 12 && col % 16 < 3) ? kCloud : kAir;
-}
+constexpr uint8_t kLevel = kNodeLevel, kLevelBank = kWholeLevelBank, kDefsBank = kWholeDefsBank;
+constexpr uint16_t kDefs = kWholeDefs;
+constexpr uint16_t kCamY = kWholeCamY, kCamX = kWholeCamX, kPlayerY = kWholePlayerY, kPlayerX = kWholePlayerX;
 
 // 01:55CB: the header of each level, a pointer per level into bank 01 (all levels share level
 // 2's); the header: start position Y and X, start camera Y and X (little-endian words), three
-// bytes the level start does not read, the block definitions' address and bank... (see below).
+// bytes the level start does not read, the block definitions' address and bank, the level bank,
+// the song, the three DMG palettes, the map number and the time.
 // 0x377B: the eight bytes of the alternative start per level (the same position and camera).
 void level_header(WholeRom* rom)
 {
@@ -434,7 +414,7 @@ void level_header(WholeRom* rom)
         (uint8_t)kPlayerY, (uint8_t)(kPlayerY >> 8), (uint8_t)kPlayerX, (uint8_t)(kPlayerX >> 8), // start position
         (uint8_t)kCamY, (uint8_t)(kCamY >> 8), (uint8_t)kCamX, (uint8_t)(kCamX >> 8),             // start camera
         0x00, 0x00, 0x00, (uint8_t)kDefs, (uint8_t)(kDefs >> 8), kLevelBank,                      // block definitions, bank
-        0x21, 0xE4, 0xD2, 0x93, 0x00, 0x03,                                                       // song, palettes, map, time
+        kWholeSong, 0xE4, 0xD2, 0x93, 0x00, 0x03,                                                 // song, palettes, map, time
     };
     put(rom, 0x01, kHeader, header);
     Bytes pointers, alternative;
@@ -516,13 +496,16 @@ void level_graphics(WholeRom* rom)
     Bytes map;
     for (int r = 0; r < 48; r++)
         for (int c = 0; c < 256; c++)
-            map.push_back(level_block(r, c));
+            map.push_back(whole_level_block(r, c));
     put(rom, kLevelBank, 0x4400, map);
 }
 
 // The speed tables (01:4000, and 01:42E4 for colour variant 1; the home bank's at 0x1AFF): the
 // pixels of each frame phase from the speed byte on, 0 around rest (0x80), up to 3 a frame at
-// the running speeds.
+// the running speeds. The vertical tables of bank 01 (normal 0x4200, movement mode 0x424C,
+// region 0x4298; the variant's 0x2E4 bytes on), by the action counter: the signed step, rising
+// from 6 pixels a frame at the jump's start (0x4B) to 1 at 0x19, then falling 1 to 5 a frame
+// as the counter runs down to 0.
 // Bank 3's object lists (0x6037: a pointer per level): two objects far right of where the player
 // can walk in a few hundred frames, so the list is read and none comes into view.
 // Bank 26's palettes of the level (26:4000 + 0x40 n BG, 26:5000 + 0x40 n OBJ).
@@ -534,6 +517,13 @@ void level_play(WholeRom* rom)
     put(rom, 0x01, 0x4000, speeds);
     put(rom, 0x01, 0x42E4, speeds);
     put(rom, 0, 0x1AFF, speeds);
+    Bytes vertical;
+    for (int i = 0; i < 0x4C; i++)
+        vertical.push_back((uint8_t)(i < 0x19 ? 1 + (0x18 - i) / 6 : -1 - (i - 0x19) / 10));
+    for (uint16_t t : {0x4200, 0x424C, 0x4298}) {
+        put(rom, 0x01, t, vertical);
+        put(rom, 0x01, (uint16_t)(t + 0x2E4), vertical);
+    }
     Bytes lists;
     for (int l = 0; l < 32; l++)
         word(&lists, 0x7000);
@@ -543,7 +533,66 @@ void level_play(WholeRom* rom)
     put(rom, 0x26, (uint16_t)(0x5000 + 0x40 * kLevel), palettes(0x4008));
 }
 
+// The level's colours beyond its palettes. 21:4000 + 0x100 n: the tile-to-attribute table of
+// level n (ground tiles palette 1, the sky 0). Bank 24: the VRAM-bank-1 tile set
+// 0 (24:4000, 0xD00 bytes), the attribute-row pointers per level (24:6000) to one window row
+// (24:6100, 20 bytes: palette 7 over the status bar), the status bar's tiles (24:7C24) and the
+// three per-level tables that the colour start-up copies to 0xA540: the colour-variant flags
+// (24:7D00, 0xFF: keep the variant), the deceleration steps (24:7D20, 0xFF: the default) and the
+// automatic scroll steps (24:7D40, 0: none). Banks 2A and 2B (the two
+// colour variants): the tile blocks that the tile-set request loads (four for VRAM bank 0, one
+// for bank 1, 0x800 bytes each from 0x4200).
+void level_colours(WholeRom* rom)
+{
+    Bytes attrs(0x100, 0x00);
+    for (int t = 0x40; t < 0x48; t++)
+        attrs[t] = 0x01;
+    put(rom, 0x21, (uint16_t)(0x4000 + 0x100 * kLevel), attrs);
+    put(rom, 0x24, 0x4000, tile_pattern(0xD0, 0x11));
+    Bytes rows;
+    for (int l = 0; l < 32; l++)
+        word(&rows, 0x6100);
+    put(rom, 0x24, 0x6000, rows);
+    put(rom, 0x24, 0x6100, filled(20, 0x07));
+    Bytes bar(0x20, 0x8A);
+    for (int i = 0; i < 20; i++)
+        bar[i] = (uint8_t)(i % 5 == 0 ? 0x8B : 0x8A);
+    put(rom, 0x24, 0x7C24, bar);
+    Bytes per_level = filled(0x40, 0xFF);
+    per_level.resize(0x60, 0x00);
+    put(rom, 0x24, 0x7D00, per_level);
+    for (uint16_t bank : {0x2A, 0x2B})
+        put(rom, bank, 0x4200, tile_pattern(0x280, (uint8_t)bank));
+}
+
+// The sound effect the map screen plays when a level is chosen (0x16 of the pulse channel):
+// one step of sweep off, half duty, a falling envelope, a high note, six frames.
+void choice_effect(WholeRom* rom) { put(rom, 0x04, 0x45DC, {0x00, 0x80, 0xF3, 0xC0, 0x86, 0x06}); }
+
 } // namespace
+
+// The overview's map: grass with a border of trees, and a road along map row 15 with stones at
+// the three nodes' places.
+uint8_t whole_map_tile(int row, int col)
+{
+    if (row == 0 || col == 0 || row == 63 || col == 63)
+        return kWholeTree;
+    if (row == 15)
+        return (col == 9 || col == 15 || col == 16) ? kWholeStone : (col >= 9 && col <= 16) ? kWholeRoad : kWholeGrass;
+    return kWholeGrass;
+}
+
+// Level 2's blocks. Below 0x38 a block is solid for the side probes, below 0x48 ground for the
+// feet; 0x48-0x57 are items, exits, mode switches, hazards and regions, 0x58-0x7D plain air,
+// which the sky uses in a pattern that differs along rows and columns.
+uint8_t whole_level_block(int row, int col)
+{
+    if (row > kWholeGroundRow)
+        return kWholeGround;
+    if (row == kWholeGroundRow)
+        return kWholeTopsoil;
+    return (uint8_t)(0x58 + (row * 5 + col * 3) % 0x26);
+}
 
 void whole_cart_levels(WholeRom* rom)
 {
@@ -563,4 +612,6 @@ void whole_cart_levels(WholeRom* rom)
     level_metasprites(rom);
     level_graphics(rom);
     level_play(rom);
+    level_colours(rom);
+    choice_effect(rom);
 }

@@ -8,7 +8,8 @@
 // off again) and back to file 0. There A, B, Select and Start held together reset the game: the
 // start screen again (the colour start-up finds the CPU at double speed already), Start, the
 // figure drops in again and goes down into file 0: the file loads and the game hands over to
-// the map screen's states.
+// the map screen. There the cursor figure walks right from its start to the node of level 2,
+// A chooses the level, and the player runs, jumps and turns in it to the end of the road.
 const char kWholeScript[] = "F150:S:4,"                      // start screen: Start
                             "F230:T:2,F260:T:2,"             // the option on and off
                             "F290:R:2,F340:R:2,F390:R:2,"    // files 1 and 2, the switch place
@@ -20,7 +21,13 @@ const char kWholeScript[] = "F150:S:4,"                      // start screen: St
                             "F1270:L:2,F1320:L:2,F1370:L:2," // back to file 0
                             "F1430:ABTS:1,"                  // soft reset (one frame: one reset)
                             "F1560:S:4,"                     // start screen: Start
-                            "F1660:D:2";                     // into file 0: load it
+                            "F1660:D:2,"                     // into file 0: load it
+                            "F1800:R:2,"                     // map: walk to level 2's node
+                            "F1900:A:2,"                     // choose the level
+                            "F1980:R:60,F2050:A:12,"         // level 2: run right, jump
+                            "F2100:RB:60,F2200:L:30,"        // run with B, turn left
+                            "F2300:A:8,F2400:R:200,"         // jump, run right
+                            "F2450:A:10,F2700:L:40";         // jump on the run, turn
 
 const WholeScreenMark kWholeScreens[] = {
     {"start screen", 0x01, 100},
@@ -28,6 +35,7 @@ const WholeScreenMark kWholeScreens[] = {
     {"start screen after the soft reset", 0x01, 1500},
     {"file select again", 0x1A, 1640},
     {"map screen", 0x0C, 1800},
+    {"level 2", 0x04, 2000},
 };
 const size_t kWholeScreenCount = sizeof kWholeScreens / sizeof kWholeScreens[0];
 
