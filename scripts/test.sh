@@ -12,6 +12,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # The sanitizer tree also records which instruction starts of the game code the tests run.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBRO_SANITIZE=ON -DTAMBRO_GAME_COVERAGE=ON
 cmake --build build-asan -j "$jobs"
+# The report is printed in the log also when a test fails; the run still ends with ctest's status.
+status=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
-cat build-asan/game-coverage/report.txt
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=$?
+echo "== Instruction-start coverage of the game code (build-asan/game-coverage/report.txt)"
+cat build-asan/game-coverage/report.txt || status=1
+exit "$status"

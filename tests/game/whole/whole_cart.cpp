@@ -10,16 +10,28 @@ namespace {
 
 constexpr uint32_t kBanks = 64;
 
-// The instruction of the reconstruction that covers BB:AAAA, or -1.
+// The instruction of the reconstruction that covers BB:AAAA, or -1. The starts are spread over
+// a table of every ROM address once, so a placement costs a look-up per byte.
 int code_start_over(uint16_t bank, uint16_t addr)
 {
-    for (uint32_t i = 0; i < tambro_code_start_count; i++) {
-        const TambroCodeStart& s = tambro_code_starts[i];
-        uint16_t b = s.addr < 0x4000 ? 0 : s.bank;
-        if (b == bank && addr >= s.addr && addr < s.addr + s.len)
-            return s.addr;
-    }
-    return -1;
+    static const std::vector<int32_t> cover = [] {
+        std::vector<int32_t> t((size_t)kBanks * 0x4000, -1);
+        for (uint32_t i = 0; i < tambro_code_start_count; i++) {
+            const TambroCodeStart& s = tambro_code_starts[i];
+            if (s.addr >= 0x8000)
+                continue;
+            uint32_t b = s.addr < 0x4000 ? 0 : s.bank;
+            for (uint32_t k = 0; k < s.len && b < kBanks; k++) {
+                uint32_t a = (uint32_t)s.addr + k;
+                if ((a < 0x4000) == (s.addr < 0x4000) && a < 0x8000)
+                    t[(size_t)b * 0x4000 + (a & 0x3FFF)] = s.addr;
+            }
+        }
+        return t;
+    }();
+    if (bank >= kBanks || addr >= 0x8000)
+        return -1;
+    return cover[(size_t)bank * 0x4000 + (addr & 0x3FFF)];
 }
 
 } // namespace

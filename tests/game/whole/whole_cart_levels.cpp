@@ -54,7 +54,6 @@ void state_table(WholeRom* rom)
     put(rom, 0, 0x02B0, b);
 }
 
-
 // ---- the map screen (game state 0x0C, overview) --------------------------------------------------
 
 // Cursor positions of the overview that the synthetic map uses: the start, and two level nodes
