@@ -64,8 +64,8 @@ void on_read(GBContext* ctx, u16 addr)
     for (const Hold& h : p->script)
         if (frame >= h.from && frame < h.to)
             keys |= h.keys;
-    p->masks[0] = (u8)~(keys >> 4);
-    p->masks[1] = (u8)~(keys & 0x0F);
+    p->masks[0] = (u8) ~(keys >> 4);
+    p->masks[1] = (u8) ~(keys & 0x0F);
 }
 
 void on_write(GBContext* ctx, u16 addr, u8 value)
@@ -172,7 +172,8 @@ struct Game {
 
     // Runs frame by frame until `done` holds (checked after each frame) or `limit` frames
     // have passed; true when it held.
-    template <typename F> bool until(u64 limit, F done)
+    template <typename F>
+    bool until(u64 limit, F done)
     {
         const u64 end = frame() + limit;
         while (frame() < end) {

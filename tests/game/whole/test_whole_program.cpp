@@ -306,10 +306,25 @@ TEST(WholeProgram, LauncherStartsTheGameIntoTheStartScreenInStrictMode)
 
     // Nothing inherited that changes the run; the launcher adds the program's own variables.
     const std::vector<std::string> env = {
-        "HOME=" + home, "XDG_DATA_HOME=" + xdg, "LANG=C", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
-        "TRAVOK_ROM_PATH", "TRAVOK_STATE_DIR", "TRAVOK_ASSET_DIR", "TRAVOK_NO_LAUNCHER", "TRAVOK_STRICT_STATIC",
-        "TRAVOK_HEADLESS", "TRAVOK_BENCHMARK", "QUIL_DATA_DIR", "QUIL_ASPECT", "APPIMAGE", "SDL_VIDEODRIVER",
-        "ZORVEK_VIEW_WIDTH", "ZORVEK_WS_WIP", "GBRT_HARDWARE_MODE",
+        "HOME=" + home,
+        "XDG_DATA_HOME=" + xdg,
+        "LANG=C",
+        "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=detect_leaks=0",
+        "TRAVOK_ROM_PATH",
+        "TRAVOK_STATE_DIR",
+        "TRAVOK_ASSET_DIR",
+        "TRAVOK_NO_LAUNCHER",
+        "TRAVOK_STRICT_STATIC",
+        "TRAVOK_HEADLESS",
+        "TRAVOK_BENCHMARK",
+        "QUIL_DATA_DIR",
+        "QUIL_ASPECT",
+        "APPIMAGE",
+        "SDL_VIDEODRIVER",
+        "ZORVEK_VIEW_WIDTH",
+        "ZORVEK_WS_WIP",
+        "GBRT_HARDWARE_MODE",
     };
     Program p;
     ASSERT_TRUE(p.start(under_xvfb(xvfb, {install + "/Launch"}), env, root.path));
@@ -343,10 +358,22 @@ TEST(WholeProgram, ScriptWalksTheScreensInStrictMode)
     const std::string rom = dir.file("game.gbc");
     ASSERT_TRUE(copy_to(kRom, rom));
     const std::vector<std::string> env = {
-        "TRAVOK_ROM_PATH=" + rom, "TRAVOK_STATE_DIR=" + dir.path, "TRAVOK_ASSET_DIR=" + dir.path,
-        "TRAVOK_NO_LAUNCHER=1", "TRAVOK_STRICT_STATIC=1", "TRAVOK_HEADLESS", "TRAVOK_BENCHMARK", "APPIMAGE",
-        "QUIL_DATA_DIR", "QUIL_ASPECT", "SDL_VIDEODRIVER", "ZORVEK_VIEW_WIDTH", "ZORVEK_WS_WIP", "GBRT_HARDWARE_MODE",
-        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+        "TRAVOK_ROM_PATH=" + rom,
+        "TRAVOK_STATE_DIR=" + dir.path,
+        "TRAVOK_ASSET_DIR=" + dir.path,
+        "TRAVOK_NO_LAUNCHER=1",
+        "TRAVOK_STRICT_STATIC=1",
+        "TRAVOK_HEADLESS",
+        "TRAVOK_BENCHMARK",
+        "APPIMAGE",
+        "QUIL_DATA_DIR",
+        "QUIL_ASPECT",
+        "SDL_VIDEODRIVER",
+        "ZORVEK_VIEW_WIDTH",
+        "ZORVEK_WS_WIP",
+        "GBRT_HARDWARE_MODE",
+        "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=detect_leaks=0",
     };
     Program p;
     ASSERT_TRUE(p.start(under_xvfb(xvfb, {kTambro, "--input", kWholeScript}), env, dir.path));
@@ -357,8 +384,8 @@ TEST(WholeProgram, ScriptWalksTheScreensInStrictMode)
     for (size_t i = 0; i < kWholeScreenCount; i++) {
         const WholeScreenMark& m = kWholeScreens[i];
         SCOPED_TRACE(m.name);
-        ASSERT_TRUE(p.wait_for_screen(m.state, 8, &seen))
-            << "game states seen (state@frame): " << seen << "\n" << p.err();
+        ASSERT_TRUE(p.wait_for_screen(m.state, 8, &seen)) << "game states seen (state@frame): " << seen << "\n"
+                                                          << p.err();
         std::string file = m.name;
         for (char& c : file)
             c = c == ' ' ? '_' : c;

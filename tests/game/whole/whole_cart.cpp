@@ -66,8 +66,8 @@ std::string whole_place(WholeRom* rom, uint16_t bank, uint16_t addr, const std::
     for (size_t i = 0; i < bytes.size(); i++) {
         int start = code_start_over(bank, (uint16_t)(addr + i));
         if (start >= 0) {
-            snprintf(buf, sizeof buf, "%02X:%04X+%zu covers the instruction at %02X:%04X", bank, addr, bytes.size(), bank,
-                     start);
+            snprintf(buf, sizeof buf, "%02X:%04X+%zu covers the instruction at %02X:%04X", bank, addr, bytes.size(),
+                     bank, start);
             return buf;
         }
     }

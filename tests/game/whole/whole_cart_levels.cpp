@@ -140,7 +140,8 @@ void figure(WholeRom* rom)
     auto picture = [](uint8_t first, bool flip) {
         const uint8_t attr = flip ? 0x20 : 0x00;
         if (flip)
-            return Bytes{(uint8_t)(first + 1), attr, first, attr, (uint8_t)(first + 3), attr, (uint8_t)(first + 2), attr};
+            return Bytes{(uint8_t)(first + 1), attr, first, attr, (uint8_t)(first + 3), attr,
+                         (uint8_t)(first + 2), attr};
         return Bytes{first, attr, (uint8_t)(first + 1), attr, (uint8_t)(first + 2), attr, (uint8_t)(first + 3), attr};
     };
     Bytes pointers, records;
@@ -176,9 +177,9 @@ void figure(WholeRom* rom)
     put(rom, 0x0F, 0x498C, {0x00, 0x08, 0x10, 0x08});
     // Free scroll: five sprites each (a 2x2 figure and a marker), the second block's last entry
     // ending in the code that follows it.
-    put(rom, 0x0F, 0x4A11, {0x50, 0x50, 0x60, 0x00, 0x50, 0x58, 0x61, 0x00, 0x58, 0x50, 0x62, 0x00, 0x58, 0x58, 0x63,
-                            0x00, 0x48, 0x54, 0x64, 0x00, 0x50, 0x50, 0x65, 0x00, 0x50, 0x58, 0x66, 0x00, 0x58, 0x50,
-                            0x67, 0x00});
+    put(rom, 0x0F, 0x4A11,
+        {0x50, 0x50, 0x60, 0x00, 0x50, 0x58, 0x61, 0x00, 0x58, 0x50, 0x62, 0x00, 0x58, 0x58, 0x63, 0x00,
+         0x48, 0x54, 0x64, 0x00, 0x50, 0x50, 0x65, 0x00, 0x50, 0x58, 0x66, 0x00, 0x58, 0x50, 0x67, 0x00});
 }
 
 // The screen objects of the overview: the initial list (18 entries: X/Y high nibbles, X low,
@@ -189,7 +190,8 @@ void screen_objects(WholeRom* rom)
     Bytes list;
     for (int k = 0; k < 18; k++) {
         const uint8_t layout = k == 0 ? 0x00 : k <= 3 ? 0x01 : k <= 9 ? 0x02 : k == 14 ? 0x05 : 0xFF;
-        list.insert(list.end(), {(uint8_t)0x00, (uint8_t)(0x20 + 0x10 * (k % 8)), (uint8_t)(0x30 + 0x10 * (k / 8)), layout});
+        list.insert(list.end(),
+                    {(uint8_t)0x00, (uint8_t)(0x20 + 0x10 * (k % 8)), (uint8_t)(0x30 + 0x10 * (k / 8)), layout});
     }
     put(rom, 0x0F, 0x4BFD, list);
     constexpr int kLayouts = 16;
@@ -222,7 +224,8 @@ void shades_and_status(WholeRom* rom)
     Bytes status;
     const uint8_t tiles[9] = {0x6A, 0x6B, 0x6C, 0x70, 0x70, 0x6D, 0x6E, 0x70, 0x70};
     for (int i = 0; i < 9; i++)
-        status.insert(status.end(), {(uint8_t)0x9C, (uint8_t)(0x18 + 8 * i + (i >= 5 ? 0x18 : 0)), tiles[i], (uint8_t)0x00});
+        status.insert(status.end(),
+                      {(uint8_t)0x9C, (uint8_t)(0x18 + 8 * i + (i >= 5 ? 0x18 : 0)), tiles[i], (uint8_t)0x00});
     put(rom, 0x0F, 0x7251, status);
 }
 
@@ -264,7 +267,8 @@ Bytes palettes(uint16_t tint)
 {
     Bytes p;
     for (int pal = 0; pal < 8; pal++)
-        for (uint16_t c : {(uint16_t)0x7FFF, (uint16_t)(0x5294 ^ tint), (uint16_t)(0x294A ^ (pal << 5)), (uint16_t)0x0000})
+        for (uint16_t c :
+             {(uint16_t)0x7FFF, (uint16_t)(0x5294 ^ tint), (uint16_t)(0x294A ^ (pal << 5)), (uint16_t)0x0000})
             word(&p, c);
     return p;
 }
@@ -281,7 +285,6 @@ void map_colours(WholeRom* rom)
     attrs[0x83] = 0x03;
     put(rom, 0x29, 0x6542, attrs);
 }
-
 
 // ---- the sound driver's data (bank 04) -----------------------------------------------------------
 
@@ -348,7 +351,11 @@ void music(WholeRom* rom)
     put(rom, 0x04, 0x5B86, waves);
     Bytes noise;
     for (int n = 0; n < 0x40; n++)
-        noise.push_back((uint8_t)(n % 5 == 0 ? 0xA1 : n % 5 == 1 ? 0x00 : n % 5 == 2 ? 0x3F : n % 5 == 3 ? 0x30 + n : 0x80));
+        noise.push_back((uint8_t)(n % 5 == 0   ? 0xA1
+                                  : n % 5 == 1 ? 0x00
+                                  : n % 5 == 2 ? 0x3F
+                                  : n % 5 == 3 ? 0x30 + n
+                                               : 0x80));
     put(rom, 0x04, 0x5C06, noise);
     Bytes release;
     for (int m = 1; m <= 256; m++)
@@ -381,7 +388,8 @@ void music(WholeRom* rom)
     // Channel 1: instrument (envelope 0xB3, release after half the note with envelope 2, duty
     // 50 % and vibrato), then four notes up and down a chord and a rest. Channel 2: a soft
     // instrument, the root held and the fifth.
-    put(rom, 0x04, kPattern1, {0x9D, 0xB3, 0x82, 0x81, 0xA1, 0x1C, 0xA1, 0x22, 0xA1, 0x2A, 0xA1, 0x22, 0xA1, 0x01, 0x00});
+    put(rom, 0x04, kPattern1,
+        {0x9D, 0xB3, 0x82, 0x81, 0xA1, 0x1C, 0xA1, 0x22, 0xA1, 0x2A, 0xA1, 0x22, 0xA1, 0x01, 0x00});
     put(rom, 0x04, kPattern2, {0x9D, 0x84, 0x01, 0x40, 0xA5, 0x00, 0xA3, 0x0E, 0x00});
     Bytes table, panning;
     for (int n = 1; n <= 42; n++) {
@@ -391,7 +399,6 @@ void music(WholeRom* rom)
     put(rom, 0x04, 0x5244, table);
     put(rom, 0x04, 0x52F7, panning);
 }
-
 
 // ---- level 2 ---------------------------------------------------------------------------------------
 
@@ -411,10 +418,26 @@ void level_header(WholeRom* rom)
 {
     constexpr uint16_t kHeader = 0x6600;
     const Bytes header = {
-        (uint8_t)kPlayerY, (uint8_t)(kPlayerY >> 8), (uint8_t)kPlayerX, (uint8_t)(kPlayerX >> 8), // start position
-        (uint8_t)kCamY, (uint8_t)(kCamY >> 8), (uint8_t)kCamX, (uint8_t)(kCamX >> 8),             // start camera
-        0x00, 0x00, 0x00, (uint8_t)kDefs, (uint8_t)(kDefs >> 8), kLevelBank,                      // block definitions, bank
-        kWholeSong, 0xE4, 0xD2, 0x93, 0x00, 0x03,                                                 // song, palettes, map, time
+        (uint8_t)kPlayerY,
+        (uint8_t)(kPlayerY >> 8),
+        (uint8_t)kPlayerX,
+        (uint8_t)(kPlayerX >> 8), // start position
+        (uint8_t)kCamY,
+        (uint8_t)(kCamY >> 8),
+        (uint8_t)kCamX,
+        (uint8_t)(kCamX >> 8), // start camera
+        0x00,
+        0x00,
+        0x00,
+        (uint8_t)kDefs,
+        (uint8_t)(kDefs >> 8),
+        kLevelBank, // block definitions, bank
+        kWholeSong,
+        0xE4,
+        0xD2,
+        0x93,
+        0x00,
+        0x03, // song, palettes, map, time
     };
     put(rom, 0x01, kHeader, header);
     Bytes pointers, alternative;
@@ -474,10 +497,10 @@ void level_metasprites(WholeRom* rom)
 }
 
 // The level's graphics: four sets of 0x380 bytes in bank 07, the status digits and level tiles
-// of sets 1-3 (0x300 each from 1B:7300; set 0's are the front's), the level's own tiles at 32:5000 (0x380) and 33:6000 (0x600); the
-// block definitions at 08:5000 (kind k shows tiles 4k .. 4k + 3, 128 kinds).
-// Level bank 0x3B: the pointers to the screens' flag bytes (0x4100) and scripts (0x4200), none
-// set; map 0 (0x42F0 holds its address) at 0x4400, 48 rows of 256 blocks, all literal.
+// of sets 1-3 (0x300 each from 1B:7300; set 0's are the front's), the level's own tiles at 32:5000 (0x380) and 33:6000
+// (0x600); the block definitions at 08:5000 (kind k shows tiles 4k .. 4k + 3, 128 kinds). Level bank 0x3B: the pointers
+// to the screens' flag bytes (0x4100) and scripts (0x4200), none set; map 0 (0x42F0 holds its address) at 0x4400, 48
+// rows of 256 blocks, all literal.
 void level_graphics(WholeRom* rom)
 {
     for (uint16_t s : {0x4000, 0x4400, 0x4800, 0x4C00})

@@ -13,8 +13,8 @@ struct WholeRun {
     GBContext* ctx = nullptr;
     GBDiffInputScript script = {};
     u8 joypad[2] = {0xFF, 0xFF};
-    uint32_t frames = 0;            // frames the LCD completed
-    std::vector<uint8_t> states;    // hFF9B after each completed frame
+    uint32_t frames = 0;         // frames the LCD completed
+    std::vector<uint8_t> states; // hFF9B after each completed frame
 };
 
 // The battery-backed records the machine finds at power-on: file 0 never written (it fails the

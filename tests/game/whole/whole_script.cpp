@@ -30,12 +30,8 @@ const char kWholeScript[] = "F150:S:4,"                      // start screen: St
                             "F2450:A:10,F2700:L:40";         // jump on the run, turn
 
 const WholeScreenMark kWholeScreens[] = {
-    {"start screen", 0x01, 100},
-    {"file select", 0x1A, 220},
-    {"start screen after the soft reset", 0x01, 1500},
-    {"file select again", 0x1A, 1640},
-    {"map screen", 0x0C, 1800},
-    {"level 2", 0x04, 2000},
+    {"start screen", 0x01, 100},       {"file select", 0x1A, 220}, {"start screen after the soft reset", 0x01, 1500},
+    {"file select again", 0x1A, 1640}, {"map screen", 0x0C, 1800}, {"level 2", 0x04, 2000},
 };
 const size_t kWholeScreenCount = sizeof kWholeScreens / sizeof kWholeScreens[0];
 
