@@ -145,7 +145,8 @@ TEST(WalkingThrower, WalksReleasesPausesRecoils)
             at("the pause's end facing -X: back three to +X, 0x58 to the next", kWalker,
                {{hFFDF, 3}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0}},
                {{hFFDF, 1}, {hFFE9, 0x58}, {hFFEC, 0}, {hFFD1, 0x53}}),
-            at("the pause's end facing +X: back three to -X", kWalker, {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x20}},
+            at("the pause's end facing +X: back three to -X", kWalker,
+               {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x20}},
                {{hFFDF, 2}, {hFFE9, 0x58}, {hFFD1, 0x4D}}),
             at("any other attribute bit counts as facing +X", kWalker,
                {{hFFDF, 3}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x10}}, {{hFFDF, 1}, {hFFD1, 0x4D}}),
@@ -169,7 +170,8 @@ TEST(WalkingThrower, ReleaseAndPauseFromEitherSide)
                {{hFFDF, 4}, {hFFE9, 0xF0}, {hFFEC, 9}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFDD, 0x20}},
                {{hFFDF, 4}, {hFFE9, 0xEF}, {hFFEC, 8}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0}}),
             at("the pause's last call in state 4 facing -X: the side comes from the facing, not the state",
-               kWalker, {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0}}, {{hFFDF, 2}, {hFFE9, 0x58}, {hFFD1, 0x53}}),
+               kWalker, {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0}},
+               {{hFFDF, 2}, {hFFE9, 0x58}, {hFFD1, 0x53}}),
         });
 }
 
@@ -245,7 +247,8 @@ TEST(AcceleratingShot, CreepingEdges)
                   {
                       at("to -X on an odd frame: still", kShot, {{hFFDF, 1}, {hFFF0, 3}, {hFFDB, 0x45}},
                          {{hFFDF, 1}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
-                      at("to +X on an even frame between the fourth: still", kShot, {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x45}},
+                      at("to +X on an even frame between the fourth: still", kShot,
+                         {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x45}},
                          {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
                       at("to +X on an odd frame: still", kShot, {{hFFDF, 2}, {hFFF0, 1}, {hFFDB, 0x45}},
                          {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
