@@ -247,6 +247,8 @@ TEST(AcceleratingShot, CreepingEdges)
                   {
                       at("to -X on an odd frame: still", kShot, {{hFFDF, 1}, {hFFF0, 3}, {hFFDB, 0x45}},
                          {{hFFDF, 1}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
+                      at("to -X on the frame after a fourth: still", kShot, {{hFFDF, 1}, {hFFF0, 5}, {hFFDB, 0x45}},
+                         {{hFFDF, 1}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
                       at("to +X on an even frame between the fourth: still", kShot,
                          {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x45}},
                          {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
