@@ -36,7 +36,8 @@ TEST(HidingWalker, WalksHidesComesOut)
     rig_run_cases(
         later_cart(),
         {
-            at("set-up: facing the player, the frame cycle already", kHider, {{hFFDF, 0}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x5C}},
+            at("set-up: facing the player, the frame cycle already", kHider,
+               {{hFFDF, 0}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x5C}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFEA, 1}, {hFFDB, 0x5D}}),
             // The four-step frame cycle runs in both walking states: 0x5D, 0x5C, 0x5E, 0x5C.
             at("walking, the player far", kHider, {{hFFDF, 1}, {hFFF0, 2}, {hFFEC, 0}, {hFFEA, 1}, {hFFDB, 0x5D}},
@@ -70,6 +71,67 @@ TEST(HidingWalker, WalksHidesComesOut)
         });
 }
 
+// The counts' last calls, the looks on odd frames and from the -X side, and the frame steps that
+// wait for the fourth frames.
+TEST(HidingWalker, LastCallsAndOddFrames)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("the cool-down's last call: the player near still ignored", kHider,
+               {{hFFDF, 1}, {hFFEC, 1}, {hFFF0, 1}, player_at(4)}, {{hFFDF, 1}, {hFFEC, 0}, {hFFE2, 0}}),
+            at("an odd frame: the look all the same", kHider, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 1}, player_at(8)},
+               {{hFFDF, 3}, {hFFD1, 0x50}, {hFFDB, 0x63}, {hFFE2, 0x4C}}),
+            at("the player within 0x20 to -X: hiding", kHider, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 1}, player_at(-0x1F)},
+               {{hFFDF, 3}, {hFFE2, 0x4C}}),
+            at("the player 0x20 to -X: walking on", kHider, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 1}, player_at(-0x20)},
+               {{hFFDF, 1}, {hFFE2, 0}}),
+            at("hiding on odd frames: no frame step", kHider, {{hFFDF, 3}, {hFFF0, 1}, {hFFDB, 0x63}},
+               {{hFFDF, 3}, {hFFDB, 0x63}}),
+            at("hiding on frames 2 and 3 of four: no frame step", kHider, {{hFFDF, 3}, {hFFF0, 3}, {hFFDB, 0x62}},
+               {{hFFDF, 3}, {hFFDB, 0x62}}),
+            at("the hold's last call: no frame step yet", kHider, {{hFFDF, 4}, {hFFF0, 4}, {hFFEC, 1}, {hFFDB, 0x61}},
+               {{hFFDF, 4}, {hFFEC, 0}, {hFFDB, 0x61}}),
+            at("coming out on odd frames: no frame step", kHider, {{hFFDF, 4}, {hFFF0, 1}, {hFFEC, 0}, {hFFDB, 0x62}},
+               {{hFFDF, 4}, {hFFDB, 0x62}, {hFFE2, 0}}),
+            at("coming out, the player to +X: walking to +X", kHider,
+               {{hFFDF, 4}, {hFFF0, 0}, {hFFEC, 0}, {hFFDB, 0x62}, {hFFDD, 0}, player_at(0x30)},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDB, 0x63}, {hFFE2, 0x4D}, {hFFEC, 0x40}}),
+        });
+}
+
+// With the player standing 0x10 pixels to +X: hiding on the first walking call, two frames down on
+// the fourth frames, 0x20 calls hidden, two frames up, out towards the player, and hiding again
+// on the first call after the 0x40 calls of cool-down.
+TEST(HidingWalker, OneRoundOfHiding)
+{
+    GBContext* ctx = object_sequence(
+        later_cart(),
+        [](GBContext* m) {
+            object_flat_terrain(m, 8);
+            object_set_x(m, 0x0150);
+            object_set_y(m, 0x0180);
+            rig_poke16(m, sAF30, 0x0160);
+        },
+        [](GBContext* m, RigMode mode) {
+            object_call(m, kHider, mode);
+            std::vector<std::pair<int, int>> changes;
+            std::vector<std::pair<int, int>> frames;
+            for (int i = 0; i < 0x72; i++) {
+                const u8 state = rig_peek(m, hFFDF), frame = rig_peek(m, hFFDB);
+                rig_poke(m, hFFF0, (u8)i);
+                object_call(m, kHider, mode);
+                if (rig_peek(m, hFFDF) != state)
+                    changes.push_back({i, rig_peek(m, hFFDF)});
+                if ((state == 3 || state == 4) && rig_peek(m, hFFDB) != frame)
+                    frames.push_back({i, rig_peek(m, hFFDB)});
+            }
+            EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 3}, {8, 4}, {0x30, 2}, {0x71, 3}}));
+            EXPECT_EQ(frames, (std::vector<std::pair<int, int>>{{4, 0x62}, {8, 0x61}, {0x2C, 0x62}, {0x30, 0x63}}));
+        });
+    rig_destroy(ctx);
+}
+
 // ---- the sleeper ------------------------------------------------------------------------------------
 
 constexpr u16 kSleeper = 0x61F6;
@@ -94,6 +156,24 @@ TEST(Sleeper, WakesAndFliesAway)
             at("flying to -X, odd frames keep the frame", kSleeper, {{hFFDF, 2}, {hFFF0, 3}, {hFFDB, 0x51}},
                {{hFFDF, 2}, {hFFD1, 0x4D}, {hFFD4, 0x7F}, {hFFDB, 0x51}}),
         });
+}
+
+// The player as far to -X as to +X, the wake on an odd frame, and the flight to +X on odd frames.
+TEST(Sleeper, WakeDistanceFromBothSides)
+{
+    rig_run_cases(later_cart(),
+                  {
+                      at("the player 0x18 to -X: asleep", kSleeper, {{hFFDF, 3}, {hFFF0, 1}, player_at(-0x18)},
+                         {{hFFDF, 3}, {sA470, 0}}),
+                      at("the player 0x17 to -X on an odd frame: awake, off to +X", kSleeper,
+                         {{hFFDF, 3}, {hFFF0, 1}, {hFFDD, 0x20}, player_at(-0x17)},
+                         {{hFFDF, 1}, {hFFDD, 0}, {sA470, 0x17}, {hFFD1, 0x50}}),
+                      at("flying to +X on an odd frame: the frame kept", kSleeper,
+                         {{hFFDF, 1}, {hFFF0, 1}, {hFFDB, 0x50}, {hFFD0, 0x01}, {hFFD1, 0xFE}},
+                         {{hFFDF, 1}, {hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x7F}, {hFFDB, 0x50}}),
+                      at("flying to -X, the frame toggled", kSleeper, {{hFFDF, 2}, {hFFF0, 0}, {hFFDB, 0x50}},
+                         {{hFFDF, 2}, {hFFD1, 0x4D}, {hFFD4, 0x7F}, {hFFDB, 0x51}}),
+                  });
 }
 
 // ---- the carrier and the sinking platform ------------------------------------------------------------------
@@ -151,10 +231,83 @@ TEST(SinkingPlatform, SinksRisesResets)
                {{hFFDF, 2}, {hFFE7, 8}, {hFFEC, 7}, {hFFE8, 9}, {hFFE9, 0x18}},
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE8, 9}, {hFFD4, 0x80}}),
             at("reset: loaded again from its list entry", kSinker,
-               {{hFFDF, 3}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0C, 0x01}, {0xAB0D, 0x23}, {0xAB0E, 0x02}, {0xAB0F, 0x00},
+               {{hFFDF, 3}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0C, 0x01}, {0xAB0D, 0x23}, {0xAB0E, 0x02},
+                {0xAB0F, 0x00},
                 {0xAB10, 0x45}, {hFFD8, 2}},
                {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00}, {hFFD4, 0x45}, {hFFDF, 0}, {hFFD8, 1}}),
         });
+}
+
+// The last pixel, stepping off at the bottom, and the wait's count before the rise.
+TEST(SinkingPlatform, LastPixelAndStepOffAtTheBottom)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("the last pixel: still sinking, no reset yet", kSinker, {{hFFDF, 1}, {hFFF0, 4}, {hFFE7, 8}, {hFFE8, 1}},
+               {{hFFDF, 1}, {hFFE8, 0}, {hFFD4, 0x81}, {RIG_WORD | hFFC0, kPlayerY + 1}}),
+            at("0x18 sunk, an odd frame: waiting for the moving call", kSinker,
+               {{hFFDF, 1}, {hFFF0, 1}, {hFFE7, 8}, {hFFE8, 0}}, {{hFFDF, 1}, {hFFD4, 0x80}}),
+            at("stepping off at the bottom: rising, not reset", kSinker, {{hFFDF, 1}, {hFFE7, 0}, {hFFE8, 0}},
+               {{hFFDF, 2}, {hFFEC, 0x10}, {hFFE8, 0}}),
+            at("other contact bits without bit 3: off", kSinker, {{hFFDF, 1}, {hFFE7, 0xF7}, {hFFE8, 5}},
+               {{hFFDF, 2}, {hFFEC, 0x10}, {hFFD4, 0x80}}),
+            at("set-up: other contact bits without bit 3 wait on", kSinker, {{hFFDF, 0}, {hFFE7, 0xF7}},
+               {{hFFDF, 0}, {hFFE2, 0x20}}),
+            at("off, the rise stops where it started, however far that is", kSinker,
+               {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x0A}, {hFFE9, 0x0A}}, {{hFFE8, 0x0A}, {hFFD4, 0x80}}),
+        });
+}
+
+// The whole ride: with the player on it sinks a pixel on every even frame, 0x18 in all, and turns
+// to the reset on the next even frame; with the player stepping off after five pixels it holds
+// for 0x10 calls and rises a pixel a call back to where it started.
+TEST(SinkingPlatform, SinksTheWholeWayOrRisesBack)
+{
+    const struct {
+        const char* name;
+        int off_after; // even frames ridden before the player steps off; 0: never
+    } rides[] = {{"ridden to the bottom", 0}, {"left after five pixels", 5}};
+    for (const auto& r : rides) {
+        SCOPED_TRACE(r.name);
+        GBContext* ctx = object_sequence(
+            later_cart(),
+            [](GBContext* m) {
+                object_set_x(m, 0x0150);
+                object_set_y(m, 0x0180);
+                rig_poke16(m, hFFC0, kPlayerY);
+                rig_poke(m, hFFE7, 8);
+            },
+            [&](GBContext* m, RigMode mode) {
+                object_call(m, kSinker, mode);
+                std::vector<u16> ys;
+                int reset_at = -1;
+                for (int i = 0; i < 0x40 && reset_at < 0; i++) {
+                    if (r.off_after && i == 2 * r.off_after)
+                        rig_poke(m, hFFE7, 0);
+                    rig_poke(m, hFFF0, (u8)i);
+                    object_call(m, kSinker, mode);
+                    ys.push_back(object_y(m));
+                    if (rig_peek(m, hFFDF) == 3)
+                        reset_at = i;
+                }
+                if (!r.off_after) {
+                    EXPECT_EQ(reset_at, 0x30);
+                    EXPECT_EQ(ys[0x2E], 0x0180 + 0x18);
+                    EXPECT_EQ(ys[0x2F], 0x0180 + 0x18);
+                    EXPECT_EQ(rig_peek16(m, hFFC0), kPlayerY + 0x18);
+                    return;
+                }
+                EXPECT_EQ(reset_at, -1);
+                const int off = 2 * r.off_after;
+                for (int i = off; i < off + 0x10; i++)
+                    EXPECT_EQ(ys[i], 0x0180 + 5) << "call " << i;
+                for (int i = off + 0x10; i < 0x40; i++)
+                    EXPECT_EQ(ys[i], 0x0180 + std::max(0, 4 - (i - off - 0x10))) << "call " << i;
+                EXPECT_EQ(rig_peek16(m, hFFC0), kPlayerY + 5);
+            });
+        rig_destroy(ctx);
+    }
 }
 
 // ---- the emerging bouncing walker ----------------------------------------------------------------------
@@ -172,7 +325,8 @@ TEST(EmergingBouncingWalker, RisesThenBounces)
                {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 0x10}, {hFFDC, 0x80}, {hFFEA, 0}, {hFFDB, 0x20}},
                {{hFFDF, 5}, {hFFE8, 0x0F}, {hFFD4, 0x7F}, {hFFDC, 0x80}, {hFFEA, 0}, {hFFDB, 0x20}}),
             at("odd frames: still", kEmerging, {{hFFDF, 5}, {hFFF0, 1}, {hFFE8, 0x10}}, {{hFFE8, 0x10}, {hFFD4, 0x80}}),
-            at("the frame cycle runs in the rise", kEmerging, {{hFFDF, 5}, {hFFF0, 4}, {hFFE8, 9}, {hFFEA, 0}, {hFFDB, 0x20}},
+            at("the frame cycle runs in the rise", kEmerging,
+               {{hFFDF, 5}, {hFFF0, 4}, {hFFE8, 9}, {hFFEA, 0}, {hFFDB, 0x20}},
                {{hFFEA, 1}, {hFFDB, 0x21}, {hFFE8, 8}}),
             at("risen: in front, facing the player", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 1}, {hFFDC, 0x80}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDC, 0}, {hFFE8, 0}, {hFFD4, 0x7F}}),
@@ -212,6 +366,53 @@ TEST(EmergingBouncingWalker, BouncingStatesAreTheBouncingWalkers)
     }
 }
 
+// The frame cycle in the bouncing states too but not at the set-up, the turn towards a player on
+// the -X side, and the whole rise: 0x10 pixels on the even frames, behind the scenery until the
+// last.
+TEST(EmergingBouncingWalker, FramesTurnAndTheWholeRise)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("set-up on a fourth frame: no frame step", kEmerging,
+               {{hFFDF, 0}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x20}},
+               {{hFFDF, 5}, {hFFEA, 0}, {hFFDB, 0x20}}),
+            at("bouncing (state 1) on a fourth frame: the frame cycle", kEmerging,
+               {{hFFDF, 1}, {hFFF0, 4}, {hFFE8, 3}, {hFFEA, 0}, {hFFDB, 0x20}}, {{hFFEA, 1}, {hFFDB, 0x21}}),
+            at("bouncing (state 4) on a fourth frame: the frame cycle", kEmerging,
+               {{hFFDF, 4}, {hFFF0, 8}, {hFFE8, 3}, {hFFEA, 1}, {hFFDB, 0x21}}, {{hFFEA, 2}, {hFFDB, 0x22}}),
+            at("risen, the player to -X: facing -X", kEmerging,
+               {{hFFDF, 5}, {hFFF0, 0}, {hFFE8, 1}, {hFFDC, 0x80}, {hFFDD, 0x20}, player_at(-0x40)},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFDC, 0}}),
+            at("the rise one pixel short: still behind", kEmerging, {{hFFDF, 5}, {hFFF0, 0}, {hFFE8, 2}, {hFFDC, 0x80}},
+               {{hFFDF, 5}, {hFFE8, 1}, {hFFDC, 0x80}, {hFFD4, 0x7F}}),
+        });
+
+    GBContext* ctx = object_sequence(
+        later_cart(),
+        [](GBContext* m) {
+            object_set_x(m, 0x0150);
+            object_set_y(m, 0x0180);
+            rig_poke16(m, sAF30, 0x0300);
+        },
+        [](GBContext* m, RigMode mode) {
+            object_call(m, kEmerging, mode);
+            int risen_at = -1;
+            for (int i = 0; i < 0x1F; i++) {
+                EXPECT_EQ(rig_peek(m, hFFDC), 0x80) << "call " << i;
+                rig_poke(m, hFFF0, (u8)i);
+                object_call(m, kEmerging, mode);
+                EXPECT_EQ(object_y(m), 0x0180 - (i / 2 + 1)) << "call " << i;
+                if (rig_peek(m, hFFDF) != 5 && risen_at < 0)
+                    risen_at = i;
+            }
+            EXPECT_EQ(risen_at, 0x1E);
+        });
+    EXPECT_EQ(rig_peek(ctx, hFFDF), 2);
+    EXPECT_EQ(rig_peek(ctx, hFFDC), 0);
+    rig_destroy(ctx);
+}
+
 // ---- the pacing patrollers -----------------------------------------------------------------------------
 
 constexpr u16 kPacer = 0x630E, kSpinner = 0x6721;
@@ -242,6 +443,31 @@ TEST(PacingPatrollers, Steps)
                {{hFFEA, 6}, {hFFDD, 0x20}}),
             at("the spinner's set-up overwrites the flip its spin set", kSpinner, {{hFFDF, 0}, {hFFEA, 2}, {hFFDD, 0}},
                {{hFFEA, 3}, {hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFE9, 0x38}, {hFFE8, 0x70}}),
+        });
+}
+
+// The leg's length comes from hFFE8 and the turn flips only the facing bit; the -X leg's end; the
+// toggling kind's frame on its set-up call.
+TEST(PacingPatrollers, TurnsAndSetUpFrames)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("the -X leg's last step: to +X next, the leg as long as hFFE8 says", kPacer,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFE9, 1}, {hFFE8, 0x2A}, {hFFDD, 0x41}},
+               {{hFFDF, 2}, {hFFDD, 0x61}, {hFFE9, 0x2A}, {hFFE8, 0x2A}, {hFFD1, 0x4F}}),
+            at("the +X leg's last step with the other bits set", kPacer,
+               {{hFFDF, 2}, {hFFF0, 4}, {hFFE9, 1}, {hFFE8, 0x33}, {hFFDD, 0x7F}},
+               {{hFFDF, 1}, {hFFDD, 0x5F}, {hFFE9, 0x33}, {hFFD1, 0x51}}),
+            at("a step to +X, the leg not done", kPacer, {{hFFDF, 2}, {hFFF0, 6}, {hFFE9, 2}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE9, 1}, {hFFD1, 0x51}}),
+            at("the toggling kind's set-up on an even frame: the frame toggled", kPacer,
+               {{hFFDF, 0}, {hFFF0, 2}, {hFFDB, 0x10}}, {{hFFDF, 2}, {hFFDB, 0x11}, {hFFD1, 0x50}}),
+            at("the spinner's set-up: no step", kSpinner, {{hFFDF, 0}, {hFFF0, 0}, {hFFEA, 0}},
+               {{hFFDF, 2}, {hFFD1, 0x50}, {hFFEA, 1}}),
+            at("the spinner's -X leg's last step", kSpinner,
+               {{hFFDF, 1}, {hFFF0, 0}, {hFFE9, 1}, {hFFE8, 0x70}, {hFFDD, 0}, {hFFEA, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE9, 0x70}, {hFFD1, 0x4F}}),
         });
 }
 

@@ -148,11 +148,72 @@ TEST(WalkingThrower, WalksReleasesPausesRecoils)
             at("the pause's end facing -X: back three to +X, 0x58 to the next", kWalker,
                {{hFFDF, 3}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0}},
                {{hFFDF, 1}, {hFFE9, 0x58}, {hFFEC, 0}, {hFFD1, 0x53}}),
-            at("the pause's end facing +X: back three to -X", kWalker, {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x20}},
+            at("the pause's end facing +X: back three to -X", kWalker,
+               {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x20}},
                {{hFFDF, 2}, {hFFE9, 0x58}, {hFFD1, 0x4D}}),
             at("any other attribute bit counts as facing +X", kWalker,
                {{hFFDF, 3}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0x10}}, {{hFFDF, 1}, {hFFD1, 0x4D}}),
         });
+}
+
+// The walking thrower's release and pause from the other side, and the calls it makes nothing of.
+TEST(WalkingThrower, ReleaseAndPauseFromEitherSide)
+{
+    rig_run_cases(
+        later_cart(),
+        {
+            at("released facing -X, on an odd frame: the object faces -X too", kWalker,
+               {{hFFDF, 1}, {hFFE9, 1}, {hFFF0, 1}, {hFFEA, 3}, {hFFDB, 0x40}, {hFFDD, 0}},
+               plus({{hFFDF, 3}, {hFFE9, 0}, {hFFEC, 0x10}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0x11}},
+                    created(0x26, 0x45, 0))),
+            at("walking on odd frames: the count only, no step and no frame", kWalker,
+               {{hFFDF, 1}, {hFFE9, 5}, {hFFF0, 1}, {hFFEA, 1}, {hFFDB, 0x41}},
+               {{hFFDF, 1}, {hFFE9, 4}, {hFFD1, 0x50}, {hFFEA, 1}, {hFFDB, 0x41}, {sA470, 0}}),
+            at("pausing in state 4, an even frame: no frame cycle, no step", kWalker,
+               {{hFFDF, 4}, {hFFE9, 0xF0}, {hFFEC, 9}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFDD, 0x20}},
+               {{hFFDF, 4}, {hFFE9, 0xEF}, {hFFEC, 8}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0}}),
+            at("the pause's last call in state 4 facing -X: the side comes from the facing, not the state",
+               kWalker, {{hFFDF, 4}, {hFFE9, 0xF2}, {hFFEC, 1}, {hFFDD, 0}},
+               {{hFFDF, 2}, {hFFE9, 0x58}, {hFFD1, 0x53}}),
+        });
+}
+
+// From the set-up: the first release on the 0x30th call, a pause of 0x10 calls that ends three
+// pixels back, and every later release 0x58 calls after the pause before it.
+TEST(WalkingThrower, ReleasesOnItsCount)
+{
+    GBContext* ctx = object_sequence(
+        later_cart(),
+        [](GBContext* m) {
+            object_flat_terrain(m, 8);
+            object_set_x(m, 0x0150);
+            object_set_y(m, 0x0180);
+            rig_poke16(m, sAF30, 0x0300);
+        },
+        [](GBContext* m, RigMode mode) {
+            object_call(m, kWalker, mode);
+            std::vector<int> releases, recoils;
+            for (int i = 1; i <= 0x100; i++) {
+                const u16 x = object_x(m);
+                const u8 state = rig_peek(m, hFFDF);
+                rig_poke(m, hFFF0, (u8)i);
+                rig_poke(m, sA470, 0);
+                object_call(m, kWalker, mode);
+                if (rig_peek(m, sA470) == 0x11)
+                    releases.push_back(i);
+                if (state == 4) {
+                    if (rig_peek(m, hFFDF) == 2) {
+                        recoils.push_back(i);
+                        EXPECT_EQ(object_x(m), x - 3) << "call " << i;
+                    } else {
+                        EXPECT_EQ(object_x(m), x) << "call " << i;
+                    }
+                }
+            }
+            EXPECT_EQ(releases, (std::vector<int>{0x30, 0x98, 0x100}));
+            EXPECT_EQ(recoils, (std::vector<int>{0x40, 0xA8}));
+        });
+    rig_destroy(ctx);
 }
 
 // ---- the accelerating shot ----------------------------------------------------------------------------
@@ -179,6 +240,65 @@ TEST(AcceleratingShot, CreepsThenFlies)
             at("flying to -X on any frame", kShot, {{hFFDF, 3}, {hFFF0, 3}}, {{hFFDF, 3}, {hFFD1, 0x4E}}),
             at("flying to +X", kShot, {{hFFDF, 4}, {hFFF0, 1}}, {{hFFDF, 4}, {hFFD1, 0x52}}),
         });
+}
+
+// The creeping states' fourth frames in both directions, the last creeping step to -X, and the
+// frame count wrapping.
+TEST(AcceleratingShot, CreepingEdges)
+{
+    rig_run_cases(later_cart(),
+                  {
+                      at("to -X on an odd frame: still", kShot, {{hFFDF, 1}, {hFFF0, 3}, {hFFDB, 0x45}},
+                         {{hFFDF, 1}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
+                      at("to -X on the frame after a fourth: still", kShot, {{hFFDF, 1}, {hFFF0, 5}, {hFFDB, 0x45}},
+                         {{hFFDF, 1}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
+                      at("to +X on an even frame between the fourth: still", kShot,
+                         {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x45}},
+                         {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
+                      at("to +X on an odd frame: still", kShot, {{hFFDF, 2}, {hFFF0, 1}, {hFFDB, 0x45}},
+                         {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDB, 0x45}}),
+                      at("to +X a step, not yet flying", kShot, {{hFFDF, 2}, {hFFF0, 4}, {hFFDB, 0x46}},
+                         {{hFFDF, 2}, {hFFD1, 0x51}, {hFFDB, 0x47}}),
+                      at("frame 0x49 to -X: flying to -X next", kShot, {{hFFDF, 1}, {hFFF0, 0xFC}, {hFFDB, 0x48}},
+                         {{hFFDF, 3}, {hFFD1, 0x4F}, {hFFDB, 0x49}}),
+                      at("the frame count wraps past 0xFF", kShot, {{hFFDF, 2}, {hFFF0, 0}, {hFFDB, 0xFF}},
+                         {{hFFDF, 2}, {hFFD1, 0x51}, {hFFDB, 0x00}}),
+                  });
+}
+
+// Made with frame 0x45: four creeping steps on the fourth frames, then two pixels on every call.
+TEST(AcceleratingShot, FourCreepingStepsThenFlight)
+{
+    GBContext* ctx = object_sequence(
+        later_cart(),
+        [](GBContext* m) {
+            object_set_x(m, 0x0150);
+            object_set_y(m, 0x0180);
+            rig_poke(m, hFFDD, 0x20);
+            rig_poke(m, hFFDB, 0x45);
+        },
+        [](GBContext* m, RigMode mode) {
+            object_call(m, kShot, mode);
+            std::vector<int> creeps;
+            int flying_from = -1;
+            for (int i = 0; i < 0x20; i++) {
+                const u16 x = object_x(m);
+                const bool flying = rig_peek(m, hFFDF) == 4;
+                rig_poke(m, hFFF0, (u8)i);
+                object_call(m, kShot, mode);
+                if (flying)
+                    EXPECT_EQ(object_x(m), x + 2) << "call " << i;
+                else if (object_x(m) == x + 1)
+                    creeps.push_back(i);
+                if (flying_from < 0 && rig_peek(m, hFFDF) == 4)
+                    flying_from = i;
+            }
+            EXPECT_EQ(creeps, (std::vector<int>{0, 4, 8, 12}));
+            EXPECT_EQ(flying_from, 12);
+        });
+    EXPECT_EQ(object_x(ctx), 0x0150 + 0x0B + 4 + 2 * (0x20 - 13));
+    EXPECT_EQ(object_y(ctx), 0x0180 - 0x0F);
+    rig_destroy(ctx);
 }
 
 } // namespace
