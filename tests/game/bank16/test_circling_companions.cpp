@@ -279,7 +279,8 @@ TEST(Companion, FollowsUntilTheParentIsGone)
                 {sAF26, 0}, {hFFD2, 0x10}, {sA28D, 0x05}},
                removed, parent(0)),
             at("not created but listed: its level-list byte left alone on leaving", kCompanion,
-               {{hFFDF, 1}, {hFFD6, 0xAB}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}, {sAF26, 0}, {hFFD2, 0x20}},
+               {{hFFDF, 1}, {hFFD6, 0xAB}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}, {sAF26, 0},
+                {hFFD2, 0x20}},
                {{0xAB20, 0x55}, {hFFD8, 0}, {sAF3E, 2}, {sAF41, 4}, {sAF26, 0}},
                [](GBContext* m) {
                    object_flat_terrain(m, 8);
