@@ -243,6 +243,8 @@ TEST(WalkingSpawner, WalksAndFalls)
                {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, 0x80}}, ground(false)),
             at("state 4, even frame: three to -X", kSpawner, {{hFFDF, 4}, {hFFF0, 0}}, {{hFFDF, 4}, {hFFD1, 0x4D}},
                ground(false)),
+            at("state 4, an even frame off the fourth: three to -X, no drop", kSpawner, {{hFFDF, 4}, {hFFF0, 2}},
+               {{hFFDF, 4}, {hFFD1, 0x4D}, {hFFD4, 0x80}}, ground(false)),
             at("state 3, odd frame: the drop on the curve, still falling", kSpawner,
                {{hFFDF, 3}, {hFFF0, 1}, {hFFE0, 0x0C}},
                {{hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, (u16)(0x80 + kProfile[0x0C])}, {hFFE0, 0x0D}}, ground(false)),
@@ -276,6 +278,16 @@ TEST(Companion, FollowsUntilTheParentIsGone)
                {{hFFDF, 1}, {hFFD5, 0x37}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}, {sAF40, 3},
                 {sAF26, 0}, {hFFD2, 0x10}, {sA28D, 0x05}},
                removed, parent(0)),
+            at("not created but listed: its level-list byte left alone on leaving", kCompanion,
+               {{hFFDF, 1}, {hFFD6, 0xAB}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}, {sAF26, 0},
+                {hFFD2, 0x20}},
+               {{0xAB20, 0x55}, {hFFD8, 0}, {sAF3E, 2}, {sAF41, 4}, {sAF26, 0}},
+               [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   const u8 entry[9] = {0x55, 0x34, 0x00, 0x01, 0x90, 0x44, 0x00, 0x00, 0x00};
+                   for (u16 i = 0; i < 9; i++)
+                       rig_poke(m, (u16)(0xAB20 + i), entry[i]);
+               }),
             at("the parent only loaded (status 1): removed too", kCompanion,
                {{hFFDF, 1}, {hFFD6, 0xAD}, {hFFD7, 0x20}, {hFFD8, 2}, {hFFF0, 1}, {sAF41, 5}},
                {{hFFD0, 0}, {hFFD8, 0}, {sAF3E, 2}, {sAF41, 4}}, parent(1)),

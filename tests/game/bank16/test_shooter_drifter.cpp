@@ -47,6 +47,11 @@ TEST_F(PacingShooter, WalksAimsAndFires)
                {{hFFDF, 1}, {hFFE9, 8}, {hFFD1, 0x4F}, {hFFDB, 0x92}}),
             at("walking to +X on any frame", kShooter, {{hFFDF, 2}, {hFFE9, 9}, {hFFF0, 1}, {hFFDB, 0x92}},
                {{hFFDF, 2}, {hFFE9, 8}, {hFFD1, 0x51}, {hFFDB, 0x92}}),
+            at("walking to +X, the frame toggled on fourth frames", kShooter,
+               {{hFFDF, 2}, {hFFE9, 9}, {hFFF0, 8}, {hFFDB, 0x93}},
+               {{hFFDF, 2}, {hFFE9, 8}, {hFFD1, 0x51}, {hFFDB, 0x92}}),
+            at("walking to +X, no toggle on the even frames between", kShooter,
+               {{hFFDF, 2}, {hFFE9, 9}, {hFFF0, 6}, {hFFDB, 0x93}}, {{hFFD1, 0x51}, {hFFDB, 0x93}}),
             at("the leg's end, the player above: aiming up", kShooter, {{hFFDF, 2}, {hFFE9, 1}, {hFFF0, 1}},
                {{hFFDF, 3}, {hFFEF, 2}, {hFFEC, 0x10}, {hFFDB, 0x94}, {sAF2C, 0xFF}, {hFFD1, 0x51}}),
             at("the player below: aiming level", kShooter,
@@ -100,6 +105,52 @@ TEST(PacingShooterRhythm, FirstLegAndWait)
             }
             EXPECT_EQ(waited, 0x11) << "0x10 runs of waiting, then the shot";
             EXPECT_EQ(rig_peek(m, 0xAD65), 0x4E);
+        });
+    rig_destroy(ctx);
+}
+
+// A whole round from the set-up with the player above and to +X: half a leg to +X, the aim up
+// and the shot, 0x20 runs of waiting, then a full leg of 0x30 back to -X and the aim there.
+TEST(PacingShooterRhythm, ShootsTurnsAndWalksAFullLegBack)
+{
+    GBContext* ctx = object_sequence(
+        late_cart(),
+        [](GBContext* m) {
+            object_slots(m, 3);
+            for (const RigVal& v : kind_object(shooter({{hFFDF, 0}})))
+                rig_set(m, v);
+        },
+        [](GBContext* m, RigMode mode) {
+            int frame = 0;
+            auto run = [&] {
+                rig_poke(m, hFFF0, (u8)frame++);
+                object_call(m, kShooter, mode);
+            };
+            auto runs_in = [&](u8 state) {
+                int n = 0;
+                while (rig_peek(m, hFFDF) == state && n < 0x100) {
+                    run();
+                    n++;
+                }
+                return n;
+            };
+            run();
+            ASSERT_EQ(rig_peek(m, hFFDF), 2);
+            EXPECT_EQ(runs_in(2), 0x18);
+            EXPECT_EQ(rig_peek(m, hFFDB), 0x94) << "the player above";
+            EXPECT_EQ(runs_in(3), 0x11);
+            EXPECT_EQ(rig_peek(m, 0xAD6D), 0x21) << "the shot to +X and upward";
+            EXPECT_EQ(rig_peek(m, sA470), 0x11);
+            EXPECT_EQ(runs_in(4), 0x20) << "the wait after the shot";
+            EXPECT_EQ(rig_peek(m, hFFDF), 1);
+            EXPECT_EQ(rig_peek(m, hFFDD), 0);
+            EXPECT_EQ(rig_peek(m, hFFE9), 0x30);
+            EXPECT_EQ(object_x(m), 0x0150 + 0x18);
+            EXPECT_EQ(runs_in(1), 0x30);
+            EXPECT_EQ(object_x(m), 0x0150 + 0x18 - 0x30);
+            EXPECT_EQ(rig_peek(m, hFFDF), 3);
+            EXPECT_EQ(rig_peek(m, hFFEF), 1) << "walking to -X kept for after the next shot";
+            EXPECT_EQ(rig_peek(m, hFFEC), 0x10);
         });
     rig_destroy(ctx);
 }
