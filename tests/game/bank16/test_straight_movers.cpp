@@ -23,7 +23,8 @@ constexpr u16 kCrumble = 0x6CB4, kCrumbleVariant = 0x6CCF;
 TEST(CollapsingPlatform, CrumblesAndGoes)
 {
     // A platform of the level list (entry flag at 0xAB08), active.
-    const std::vector<RigVal> listed = {{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2}, {0xAB08, 0x02}, {sAF41, 5}, {sA478, 0}};
+    const std::vector<RigVal> listed = {{hFFD6, 0xAB},  {hFFD7, 0x08}, {hFFD8, 2},
+                                        {0xAB08, 0x02}, {sAF41, 5},    {sA478, 0}};
     auto with = [&](std::vector<RigVal> set) {
         set.insert(set.begin(), listed.begin(), listed.end());
         return set;
@@ -32,12 +33,15 @@ TEST(CollapsingPlatform, CrumblesAndGoes)
         last_cart(),
         {
             at("only every 8th run", kCrumble, with({{hFFF0, 4}, {hFFDB, 0xCD}}), {{hFFDB, 0xCD}, {sA478, 0}}),
-            at("the frame onwards", kCrumble, with({{hFFF0, 8}, {hFFDB, 0xCC}}), {{hFFDB, 0xCD}, {sA478, 0}, {hFFD8, 2}}),
-            at("frame 0xCE: the crumbling sound", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCD}}), {{hFFDB, 0xCE}, {sA478, 1}}),
+            at("the frame onwards", kCrumble, with({{hFFF0, 8}, {hFFDB, 0xCC}}),
+               {{hFFDB, 0xCD}, {sA478, 0}, {hFFD8, 2}}),
+            at("frame 0xCE: the crumbling sound", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCD}}),
+               {{hFFDB, 0xCE}, {sA478, 1}}),
             at("frame 0xCF: no sound again", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCE}}), {{hFFDB, 0xCF}, {sA478, 0}}),
             at("frame 0xD0: removed, its list entry free again", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCF}}),
                {{sAF3E, 2}, {0xAB08, 0x00}, {sAF41, 4}}, record_cleared),
-            at("the variant: 0xE2 sounds", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xE1}}), {{hFFDB, 0xE2}, {sA478, 1}}),
+            at("the variant: 0xE2 sounds", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xE1}}),
+               {{hFFDB, 0xE2}, {sA478, 1}}),
             at("the variant: not at 0xCE", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xCD}}),
                {{hFFDB, 0xCE}, {sA478, 0}}),
             at("the variant: not removed at 0xD0", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xCF}}),
@@ -115,7 +119,8 @@ std::vector<RigVal> drifter(std::vector<RigVal> more)
 
 TEST(BlinkingDrifters, States)
 {
-    const std::vector<RigVal> back = {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00}, {hFFD4, 0x45}, {hFFD8, 1}, {hFFDF, 0}};
+    const std::vector<RigVal> back = {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00},
+                                      {hFFD4, 0x45}, {hFFD8, 1},    {hFFDF, 0}};
     rig_run_cases(
         last_cart(),
         {
@@ -123,7 +128,8 @@ TEST(BlinkingDrifters, States)
                {{hFFDF, 2}, {hFFEC, 0x20}, {hFFDE, 0x10}, {hFFDD, 0}, {hFFE2, 0}}),
             at("+X: set-up, mirrored", kRightDrifter, {{hFFDF, 0}, {hFFDD, 0}},
                {{hFFDF, 2}, {hFFEC, 0x20}, {hFFDE, 0x10}, {hFFDD, 0x20}}),
-            at("waiting: drawn when the count has bits 1-2 clear", kLeftDrifter, {{hFFDF, 2}, {hFFEC, 0x19}, {sAF3E, 0}},
+            at("waiting: drawn when the count has bits 1-2 clear", kLeftDrifter,
+               {{hFFDF, 2}, {hFFEC, 0x19}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFEC, 0x18}, {sAF3E, 0}}),
             at("waiting: hidden otherwise", kRightDrifter, {{hFFDF, 2}, {hFFEC, 0x1C}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFEC, 0x1B}, {sAF3E, 1}}),
@@ -134,7 +140,8 @@ TEST(BlinkingDrifters, States)
                {{hFFDF, 1}, {hFFD1, 0x4E}, {hFFD8, 2}}),
             at("-X: screen X 0xB0 or more, back to the list entry", kLeftDrifter,
                drifter({{hFFDF, 1}, {hFFDA, 0xB0}, {hFFF0, 1}}), back),
-            at("+X: two pixels, still at screen X 0xB7", kRightDrifter, drifter({{hFFDF, 1}, {hFFDA, 0xB7}, {hFFF0, 1}}),
+            at("+X: two pixels, still at screen X 0xB7", kRightDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0xB7}, {hFFF0, 1}}),
                {{hFFDF, 1}, {hFFD1, 0x52}, {hFFD8, 2}}),
             at("+X: 0xB8, back to the list entry", kRightDrifter, drifter({{hFFDF, 1}, {hFFDA, 0xB8}, {hFFF0, 1}}),
                back),
@@ -210,7 +217,8 @@ TEST(ShuttlePlatform, States)
             at("pausing", kShuttle, {{hFFDF, 3}, {hFFEC, 0x30}, {hFFE8, 0x50}, {hFFE0, 1}},
                {{hFFDF, 3}, {hFFEC, 0x2F}, {hFFE0, 1}, {hFFD1, 0x50}}),
             at("state 3's pause ends: -X, a full leg, two pixels first", kShuttle,
-               {{hFFDF, 3}, {hFFEC, 1}, {hFFE8, 0x50}, {hFFE0, 1}}, {{hFFDF, 4}, {hFFE9, 0x50}, {hFFE0, 0}, {hFFD1, 0x50}}),
+               {{hFFDF, 3}, {hFFEC, 1}, {hFFE8, 0x50}, {hFFE0, 1}},
+               {{hFFDF, 4}, {hFFE9, 0x50}, {hFFE0, 0}, {hFFD1, 0x50}}),
             at("state 1's pause ends: +X", kShuttle, {{hFFDF, 1}, {hFFEC, 1}, {hFFE8, 0x50}, {hFFE0, 1}},
                {{hFFDF, 2}, {hFFE9, 0x50}, {hFFE0, 0}}),
             at("on the file-select screen: no move on odd runs", kShuttle,
