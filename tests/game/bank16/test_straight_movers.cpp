@@ -437,6 +437,8 @@ TEST(BobbingShell, States)
                {{hFFDB, 0x7C}, {hFFDF, 3}}),
             at("opening: a frame", kShell, {{hFFDF, 3}, {hFFF0, 8}, {hFFDB, 0x7C}, {hFFEC, 0}},
                {{hFFDB, 0x7B}, {hFFDF, 3}}),
+            at("opening: not on odd runs", kShell, {{hFFDF, 3}, {hFFF0, 5}, {hFFDB, 0x7C}, {hFFEC, 0}},
+               {{hFFDB, 0x7C}, {hFFDF, 3}}),
             at("opening: not on the other even runs", kShell, {{hFFDF, 3}, {hFFF0, 2}, {hFFDB, 0x7C}, {hFFEC, 0}},
                {{hFFDB, 0x7C}, {hFFDF, 3}}),
             at("opening: on every 4th, not only every 8th", kShell, {{hFFDF, 3}, {hFFF0, 4}, {hFFDB, 0x7C}, {hFFEC, 0}},
