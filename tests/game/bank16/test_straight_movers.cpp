@@ -23,7 +23,8 @@ constexpr u16 kCrumble = 0x6CB4, kCrumbleVariant = 0x6CCF;
 TEST(CollapsingPlatform, CrumblesAndGoes)
 {
     // A platform of the level list (entry flag at 0xAB08), active.
-    const std::vector<RigVal> listed = {{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2}, {0xAB08, 0x02}, {sAF41, 5}, {sA478, 0}};
+    const std::vector<RigVal> listed = {{hFFD6, 0xAB},  {hFFD7, 0x08}, {hFFD8, 2},
+                                        {0xAB08, 0x02}, {sAF41, 5},    {sA478, 0}};
     auto with = [&](std::vector<RigVal> set) {
         set.insert(set.begin(), listed.begin(), listed.end());
         return set;
@@ -32,12 +33,15 @@ TEST(CollapsingPlatform, CrumblesAndGoes)
         last_cart(),
         {
             at("only every 8th run", kCrumble, with({{hFFF0, 4}, {hFFDB, 0xCD}}), {{hFFDB, 0xCD}, {sA478, 0}}),
-            at("the frame onwards", kCrumble, with({{hFFF0, 8}, {hFFDB, 0xCC}}), {{hFFDB, 0xCD}, {sA478, 0}, {hFFD8, 2}}),
-            at("frame 0xCE: the crumbling sound", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCD}}), {{hFFDB, 0xCE}, {sA478, 1}}),
+            at("the frame onwards", kCrumble, with({{hFFF0, 8}, {hFFDB, 0xCC}}),
+               {{hFFDB, 0xCD}, {sA478, 0}, {hFFD8, 2}}),
+            at("frame 0xCE: the crumbling sound", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCD}}),
+               {{hFFDB, 0xCE}, {sA478, 1}}),
             at("frame 0xCF: no sound again", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCE}}), {{hFFDB, 0xCF}, {sA478, 0}}),
             at("frame 0xD0: removed, its list entry free again", kCrumble, with({{hFFF0, 0}, {hFFDB, 0xCF}}),
                {{sAF3E, 2}, {0xAB08, 0x00}, {sAF41, 4}}, record_cleared),
-            at("the variant: 0xE2 sounds", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xE1}}), {{hFFDB, 0xE2}, {sA478, 1}}),
+            at("the variant: 0xE2 sounds", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xE1}}),
+               {{hFFDB, 0xE2}, {sA478, 1}}),
             at("the variant: not at 0xCE", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xCD}}),
                {{hFFDB, 0xCE}, {sA478, 0}}),
             at("the variant: not removed at 0xD0", kCrumbleVariant, with({{hFFF0, 0x10}, {hFFDB, 0xCF}}),
@@ -47,6 +51,57 @@ TEST(CollapsingPlatform, CrumblesAndGoes)
             at("the variant only every 8th run", kCrumbleVariant, with({{hFFF0, 0x0F}, {hFFDB, 0xE1}}),
                {{hFFDB, 0xE1}, {sA478, 0}}),
         });
+}
+
+// From a few frames before the end, runs counted up from 1: the frame moves on only on every 8th
+// run, the sound comes once, in the run that reaches the sound frame, and the platform goes 8 runs
+// after its frame reached the one before the last.
+TEST(CollapsingPlatform, EveryEighthRunToTheEnd)
+{
+    const struct {
+        u16 entry;
+        u8 first, sound, last;
+    } kinds[] = {{kCrumble, 0xCC, 0xCE, 0xD0}, {kCrumbleVariant, 0xE0, 0xE2, 0xE4}};
+    for (const auto& k : kinds) {
+        GBContext* ctx = object_sequence(
+            last_cart(),
+            [&](GBContext* m) {
+                object_flat_terrain(m, 8);
+                for (const RigVal& v : kind_object({{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2}, {0xAB08, 0x02},
+                                                    {sAF41, 5}, {sAF3E, 0}, {hFFDF, 2}, {hFFDB, k.first}}))
+                    rig_set(m, v);
+            },
+            [&](GBContext* m, RigMode mode) {
+                int sound_run = -1, before_last_run = -1, gone_run = -1;
+                for (int run = 1; run <= 64 && gone_run < 0; run++) {
+                    rig_poke(m, hFFF0, (u8)run);
+                    rig_poke(m, sA478, 0);
+                    const u8 before = rig_peek(m, hFFDB);
+                    object_call(m, k.entry, mode);
+                    if (rig_peek(m, sAF3E) == 2) {
+                        gone_run = run;
+                        break;
+                    }
+                    const u8 after = rig_peek(m, hFFDB);
+                    EXPECT_EQ(after, (u8)(before + (run % 8 == 0))) << "run " << run;
+                    if (rig_peek(m, sA478) != 0) {
+                        EXPECT_EQ(sound_run, -1) << "run " << run;
+                        EXPECT_EQ(rig_peek(m, sA478), 1);
+                        EXPECT_EQ(after, k.sound);
+                        sound_run = run;
+                    }
+                    if (after != before && after == k.last - 1)
+                        before_last_run = run;
+                }
+                EXPECT_EQ(sound_run, 16);
+                EXPECT_EQ(before_last_run, 24);
+                EXPECT_EQ(gone_run, 32);
+                record_cleared(m);
+                EXPECT_EQ(rig_peek(m, 0xAB08), 0x00);
+                EXPECT_EQ(rig_peek(m, sAF41), 4);
+            });
+        rig_destroy(ctx);
+    }
 }
 
 // ---- the blinking drifters ------------------------------------------------------------------------
@@ -64,7 +119,8 @@ std::vector<RigVal> drifter(std::vector<RigVal> more)
 
 TEST(BlinkingDrifters, States)
 {
-    const std::vector<RigVal> back = {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00}, {hFFD4, 0x45}, {hFFD8, 1}, {hFFDF, 0}};
+    const std::vector<RigVal> back = {{hFFD0, 0x01}, {hFFD1, 0x23}, {hFFD3, 0x00},
+                                      {hFFD4, 0x45}, {hFFD8, 1},    {hFFDF, 0}};
     rig_run_cases(
         last_cart(),
         {
@@ -72,7 +128,8 @@ TEST(BlinkingDrifters, States)
                {{hFFDF, 2}, {hFFEC, 0x20}, {hFFDE, 0x10}, {hFFDD, 0}, {hFFE2, 0}}),
             at("+X: set-up, mirrored", kRightDrifter, {{hFFDF, 0}, {hFFDD, 0}},
                {{hFFDF, 2}, {hFFEC, 0x20}, {hFFDE, 0x10}, {hFFDD, 0x20}}),
-            at("waiting: drawn when the count has bits 1-2 clear", kLeftDrifter, {{hFFDF, 2}, {hFFEC, 0x19}, {sAF3E, 0}},
+            at("waiting: drawn when the count has bits 1-2 clear", kLeftDrifter,
+               {{hFFDF, 2}, {hFFEC, 0x19}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFEC, 0x18}, {sAF3E, 0}}),
             at("waiting: hidden otherwise", kRightDrifter, {{hFFDF, 2}, {hFFEC, 0x1C}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFEC, 0x1B}, {sAF3E, 1}}),
@@ -83,12 +140,28 @@ TEST(BlinkingDrifters, States)
                {{hFFDF, 1}, {hFFD1, 0x4E}, {hFFD8, 2}}),
             at("-X: screen X 0xB0 or more, back to the list entry", kLeftDrifter,
                drifter({{hFFDF, 1}, {hFFDA, 0xB0}, {hFFF0, 1}}), back),
-            at("+X: two pixels, still at screen X 0xB7", kRightDrifter, drifter({{hFFDF, 1}, {hFFDA, 0xB7}, {hFFF0, 1}}),
+            at("+X: two pixels, still at screen X 0xB7", kRightDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0xB7}, {hFFF0, 1}}),
                {{hFFDF, 1}, {hFFD1, 0x52}, {hFFD8, 2}}),
             at("+X: 0xB8, back to the list entry", kRightDrifter, drifter({{hFFDF, 1}, {hFFDA, 0xB8}, {hFFF0, 1}}),
                back),
             at("flying: the frames move on every 4th run", kLeftDrifter,
                drifter({{hFFDF, 1}, {hFFDA, 0x50}, {hFFF0, 4}, {hFFDB, 0x40}, {hFFEA, 0}}), {{hFFEA, 1}}),
+            at("-X flying: not on the other even runs", kLeftDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0x50}, {hFFF0, 2}, {hFFDB, 0x40}, {hFFEA, 0}}),
+               {{hFFEA, 0}, {hFFDB, 0x40}, {hFFD1, 0x4E}}),
+            at("+X flying: the frames move on every 4th run", kRightDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0x50}, {hFFF0, 8}, {hFFDB, 0x40}, {hFFEA, 0}}),
+               {{hFFEA, 1}, {hFFDB, 0x41}, {hFFD1, 0x52}}),
+            at("-X flying: the third frame steps back to the first", kLeftDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0x50}, {hFFF0, 0x0C}, {hFFDB, 0x42}, {hFFEA, 2}}),
+               {{hFFEA, 0}, {hFFDB, 0x40}}),
+            at("+X flying: the third frame steps back to the first", kRightDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0x50}, {hFFF0, 0x0C}, {hFFDB, 0x42}, {hFFEA, 2}}),
+               {{hFFEA, 0}, {hFFDB, 0x40}}),
+            at("+X flying: not on the other even runs", kRightDrifter,
+               drifter({{hFFDF, 1}, {hFFDA, 0x50}, {hFFF0, 6}, {hFFDB, 0x40}, {hFFEA, 0}}),
+               {{hFFEA, 0}, {hFFDB, 0x40}, {hFFD1, 0x52}}),
         });
 }
 
@@ -150,7 +223,8 @@ TEST(ShuttlePlatform, States)
             at("pausing", kShuttle, {{hFFDF, 3}, {hFFEC, 0x30}, {hFFE8, 0x50}, {hFFE0, 1}},
                {{hFFDF, 3}, {hFFEC, 0x2F}, {hFFE0, 1}, {hFFD1, 0x50}}),
             at("state 3's pause ends: -X, a full leg, two pixels first", kShuttle,
-               {{hFFDF, 3}, {hFFEC, 1}, {hFFE8, 0x50}, {hFFE0, 1}}, {{hFFDF, 4}, {hFFE9, 0x50}, {hFFE0, 0}, {hFFD1, 0x50}}),
+               {{hFFDF, 3}, {hFFEC, 1}, {hFFE8, 0x50}, {hFFE0, 1}},
+               {{hFFDF, 4}, {hFFE9, 0x50}, {hFFE0, 0}, {hFFD1, 0x50}}),
             at("state 1's pause ends: +X", kShuttle, {{hFFDF, 1}, {hFFEC, 1}, {hFFE8, 0x50}, {hFFE0, 1}},
                {{hFFDF, 2}, {hFFE9, 0x50}, {hFFE0, 0}}),
             at("on the file-select screen: no move on odd runs", kShuttle,
@@ -161,6 +235,29 @@ TEST(ShuttlePlatform, States)
                {{hFFE0, 1}, {hFFD1, 0x52}, {hFFE9, 0x26}, {hFFEA, 1}, {hFFDB, (u16)(0x40 + kFourSteps[1])}}),
             at("other bits of the mode flag do not slow it", kShuttle,
                {{hFFDF, 2}, {hFFE0, 0}, {hFFE9, 0x28}, {hFFF0, 3}, {sA2E4, 0xFE}}, {{hFFD1, 0x52}}),
+            at("+X: the frames kept on the other even runs", kShuttle,
+               {{hFFDF, 2}, {hFFE0, 0}, {hFFE9, 0x28}, {hFFF0, 2}, {hFFDB, 0x40}, {hFFEA, 0}},
+               {{hFFD1, 0x52}, {hFFEA, 0}, {hFFDB, 0x40}}),
+            at("-X: the frames step on every 4th run", kShuttle,
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFE9, 0x50}, {hFFF0, 8}, {hFFDB, 0x40}, {hFFEA, 0}},
+               {{hFFD1, 0x4E}, {hFFEA, 1}, {hFFDB, (u16)(0x40 + kFourSteps[1])}}),
+            at("+X: on to the fourth frame", kShuttle,
+               {{hFFDF, 2}, {hFFE0, 0}, {hFFE9, 0x28}, {hFFF0, 4}, {hFFDB, 0x43}, {hFFEA, 2}},
+               {{hFFEA, 3}, {hFFDB, (u8)(0x43 + kFourSteps[3])}}),
+            at("-X: the fourth frame steps back to the first", kShuttle,
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFE9, 0x50}, {hFFF0, 4}, {hFFDB, 0x43}, {hFFEA, 3}},
+               {{hFFEA, 0}, {hFFDB, (u8)(0x43 + kFourSteps[0])}}),
+            at("-X: the frames kept on the other even runs", kShuttle,
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFE9, 0x50}, {hFFF0, 6}, {hFFDB, 0x40}, {hFFEA, 0}},
+               {{hFFD1, 0x4E}, {hFFEA, 0}, {hFFDB, 0x40}}),
+            at("-X on the file-select screen: no move on odd runs", kShuttle,
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFE9, 0x50}, {hFFF0, 5}, {sA2E4, 0x01}},
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFD1, 0x50}, {hFFE9, 0x50}}),
+            at("-X on the file-select screen: moves on even runs", kShuttle,
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFE9, 0x50}, {hFFF0, 2}, {sA2E4, 0x01}},
+               {{hFFE0, 1}, {hFFD1, 0x4E}, {hFFE9, 0x4E}}),
+            at("-X: other bits of the mode flag do not slow it", kShuttle,
+               {{hFFDF, 4}, {hFFE0, 0}, {hFFE9, 0x50}, {hFFF0, 3}, {sA2E4, 0xFE}}, {{hFFD1, 0x4E}, {hFFE9, 0x4E}}),
         });
 }
 
@@ -245,6 +342,9 @@ TEST(RectanglePatroller, SetUpAndSides)
         at("a side: a pixel a run, the frame toggled on even runs", kPatroller,
            {{hFFDF, 3}, {hFFE0, 2}, {hFFE9, 0x10}, {hFFF0, 2}, {hFFDB, 0x74}},
            {{hFFDF, 3}, {hFFD4, 0x81}, {hFFE9, 0x0F}, {hFFDB, 0x75}}),
+        at("a side on an odd run: the frame kept", kPatroller,
+           {{hFFDF, 1}, {hFFE0, 1}, {hFFE9, 0x10}, {hFFF0, 3}, {hFFDB, 0x74}},
+           {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFE9, 0x0F}, {hFFDB, 0x74}}),
     };
     static std::vector<std::string> names;
     names.clear();
@@ -325,6 +425,9 @@ TEST(BobbingShell, States)
                {{hFFDF, 1}, {hFFE0, 0}, {hFFE8, 1}, {hFFE9, 3}, {hFFEA, 1}, {hFFE2, 0x4C}},
                {{hFFD4, 0x7F}, {hFFE8, 0}, {hFFEA, 0}, {hFFE0, 0}, {hFFDF, 2}, {hFFE2, 0}}),
             at("closing: only every 4th run", kShell, {{hFFDF, 2}, {hFFF0, 5}, {hFFDB, 0x7A}}, {{hFFDB, 0x7A}}),
+            at("closing: not on the other even runs", kShell, {{hFFDF, 2}, {hFFF0, 6}, {hFFDB, 0x7A}}, {{hFFDB, 0x7A}}),
+            at("closing: on every 4th, not only every 8th", kShell, {{hFFDF, 2}, {hFFF0, 0x0C}, {hFFDB, 0x7A}},
+               {{hFFDB, 0x7B}}),
             at("closing: a frame", kShell, {{hFFDF, 2}, {hFFF0, 4}, {hFFDB, 0x7A}}, {{hFFDB, 0x7B}, {hFFDF, 2}}),
             at("closed: the wait of 0x20", kShell, {{hFFDF, 2}, {hFFF0, 4}, {hFFDB, 0x7B}},
                {{hFFDB, 0x7C}, {hFFDF, 3}, {hFFEC, 0x20}}),
@@ -334,6 +437,14 @@ TEST(BobbingShell, States)
                {{hFFDB, 0x7C}, {hFFDF, 3}}),
             at("opening: a frame", kShell, {{hFFDF, 3}, {hFFF0, 8}, {hFFDB, 0x7C}, {hFFEC, 0}},
                {{hFFDB, 0x7B}, {hFFDF, 3}}),
+            at("opening: not on odd runs", kShell, {{hFFDF, 3}, {hFFF0, 5}, {hFFDB, 0x7C}, {hFFEC, 0}},
+               {{hFFDB, 0x7C}, {hFFDF, 3}}),
+            at("opening: not on the other even runs", kShell, {{hFFDF, 3}, {hFFF0, 2}, {hFFDB, 0x7C}, {hFFEC, 0}},
+               {{hFFDB, 0x7C}, {hFFDF, 3}}),
+            at("opening: on every 4th, not only every 8th", kShell, {{hFFDF, 3}, {hFFF0, 4}, {hFFDB, 0x7C}, {hFFEC, 0}},
+               {{hFFDB, 0x7B}, {hFFDF, 3}}),
+            at("shut: the wait's last run, no frame yet", kShell, {{hFFDF, 3}, {hFFF0, 4}, {hFFDB, 0x7C}, {hFFEC, 1}},
+               {{hFFDB, 0x7C}, {hFFEC, 0}, {hFFDF, 3}}),
             at("open: from the set-up again at once", kShell,
                {{hFFDF, 3}, {hFFF0, 8}, {hFFDB, 0x7B}, {hFFEC, 0}, {hFFE2, 0}, {hFFE0, 0}},
                {{hFFDB, 0x7A}, {hFFDF, 1}, {hFFE2, 0x4C}, {hFFE8, 3}, {hFFE9, 3}, {hFFEA, 3}, {hFFD4, 0x80}}),
