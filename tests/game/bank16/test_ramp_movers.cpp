@@ -33,7 +33,8 @@ TEST(HoppingSpawner, Hops)
         {
             at("set-up: towards the player, rising, two hops", kSpawner, {{hFFDF, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE8, 1}, {hFFE9, 2}}),
-            at("set-up towards a player at -X", kSpawner, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}}, {{hFFDF, 1}, {hFFDD, 0}}),
+            at("set-up towards a player at -X", kSpawner, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}},
+               {{hFFDF, 1}, {hFFDD, 0}}),
             at("odd runs: the drift alone", kSpawner, {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}},
                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 3}}),
             at("even runs: rising on the speeding-up curve", kSpawner, {{hFFDF, 2}, {hFFF0, 2}, {hFFE8, 1}, {hFFE0, 3}},
@@ -50,6 +51,9 @@ TEST(HoppingSpawner, Hops)
             at("the end of the second: stops, the direction kept", kSpawner,
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFF0, 2}, {hFFE8, 0}, {hFFE0, 0x0E}, {hFFE9, 1}},
                {{hFFE9, 0}, {hFFE8, 1}, {hFFEF, 2}, {hFFDF, 3}, {hFFDD, 0x20}}),
+            at("the end of the second going to -X: that way kept", kSpawner,
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFF0, 2}, {hFFE8, 0}, {hFFE0, 0x0E}, {hFFE9, 1}},
+               {{hFFE9, 0}, {hFFE8, 1}, {hFFEF, 1}, {hFFDF, 3}, {hFFDD, 0}}),
         });
 }
 
@@ -89,6 +93,9 @@ TEST(HoppingSpawner, Releases)
                       at("then hopping on as before, two more hops", kSpawner,
                          {{hFFDF, 4}, {hFFEC, 1}, {hFFEF, 1}, {hFFE9, 0}, {hFFDD, 0}},
                          {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 2}, {hFFDD, 0}, {hFFD1, 0x50}}),
+                      at("or on to +X, if that was its way", kSpawner,
+                         {{hFFDF, 4}, {hFFEC, 1}, {hFFEF, 2}, {hFFE9, 0}, {hFFDD, 0x20}},
+                         {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 2}, {hFFDD, 0x20}, {hFFD1, 0x50}}),
                   });
 }
 
@@ -154,7 +161,8 @@ constexpr u16 kFaller = 0x706D;
 
 TEST(LeapingFaller, LeapsFallsLands)
 {
-    const std::vector<RigVal> listed = {{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2}, {0xAB08, 0x02}, {sAF41, 5}};
+    const std::vector<RigVal> listed = {{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2},
+                                        {0xAB08, 0x02}, {sAF41, 5}, {sA28D, 0x41}};
     std::vector<RigVal> gone = listed;
     gone.insert(gone.end(), {{hFFDF, 3}, {hFFEC, 1}});
     rig_run_cases(
@@ -175,8 +183,8 @@ TEST(LeapingFaller, LeapsFallsLands)
             at("on the ground: landed, not moved down", kFaller, {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 5}, {hFFDB, 0x40}},
                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFDB, 0x71}, {hFFDF, 3}, {hFFEC, 0x10}, {hFFE0, 5}}),
             at("landed: waiting", kFaller, {{hFFDF, 3}, {hFFEC, 0x10}}, {{hFFDF, 3}, {hFFEC, 0x0F}, {hFFD4, 0x80}}),
-            at("then gone, its list entry left as it was", kFaller, gone,
-               {{sAF3E, 2}, {sAF26, 0}, {0xAB08, 0x02}, {sAF41, 4}}, true, record_cleared),
+            at("then gone, its list entry left as it was and no defeat counted", kFaller, gone,
+               {{sAF3E, 2}, {sAF26, 0}, {0xAB08, 0x02}, {sAF41, 4}, {sA28D, 0x41}}, true, record_cleared),
         });
 }
 
@@ -200,11 +208,20 @@ TEST(BouncingFlyer, Bounces)
                {{hFFD1, 0x52}, {hFFD4, (u16)(0x80 + kProfile[3] + 1)}, {hFFE0, 4}}),
             at("the top: falling next, the way kept", kBouncer,
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFF0, 2}, {hFFE8, 0}, {hFFE0, 0x14}},
-               {{hFFD4, (u16)(0x80 - kProfile[kBounceUp + 0x14] - 1)}, {hFFE0, 0}, {hFFE8, 1}, {hFFDF, 2}, {hFFDD, 0x20}}),
+               {{hFFD4, (u16)(0x80 - kProfile[kBounceUp + 0x14] - 1)},
+                {hFFE0, 0},
+                {hFFE8, 1},
+                {hFFDF, 2},
+                {hFFDD, 0x20}}),
             at("the bottom: rising at once", kBouncer, {{hFFDF, 1}, {hFFF0, 2}, {hFFE8, 1}, {hFFE0, 0x14}},
                {{hFFD4, (u16)(0x80 + kProfile[0x14] + 1)}, {hFFE0, 0}, {hFFE8, 0}, {hFFDF, 1}}),
             at("flapping every 4th run", kBouncer, {{hFFDF, 1}, {hFFF0, 4}, {hFFDB, 0x20}, {hFFE0, 0}},
                {{hFFDB, 0x21}, {hFFD1, 0x4E}}),
+            at("not flapping on the even runs between", kBouncer,
+               {{hFFDF, 1}, {hFFF0, 6}, {hFFDB, 0x21}, {hFFE0, 0}},
+               {{hFFDB, 0x21}, {hFFD1, 0x4E}}),
+            at("flapping back", kBouncer, {{hFFDF, 2}, {hFFF0, 8}, {hFFDB, 0x21}, {hFFE0, 0}},
+               {{hFFDB, 0x20}, {hFFD1, 0x52}}),
         });
 }
 
