@@ -99,6 +99,22 @@ TEST(HoppingSpawner, Releases)
                   });
 }
 
+// The release animation steps on runs 4 and 8 of every eight, and on no other.
+TEST(HoppingSpawner, ReleaseAnimationRate)
+{
+    std::vector<RigCase> cases;
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(8);
+    for (u8 run = 1; run <= 8; run++) {
+        const bool steps = run % 4 == 0;
+        names.push_back("run " + std::to_string(run) + (steps ? ": a frame" : ": none"));
+        cases.push_back(at(names.back().c_str(), kSpawner, {{hFFDF, 3}, {hFFF0, run}, {hFFDB, 0x6E}},
+                           {{hFFDB, (u16)(steps ? 0x6F : 0x6E)}, {hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, 0x80}}));
+    }
+    rig_run_cases(last_cart(), cases);
+}
+
 // From the set-up: two hops, each a rise of 15 even runs that turns it round at the top and a fall
 // of 15, drifting a pixel on every run and moving up or down on even runs only; then the stop,
 // with the way it was going kept.
@@ -223,6 +239,29 @@ TEST(BouncingFlyer, Bounces)
             at("flapping back", kBouncer, {{hFFDF, 2}, {hFFF0, 8}, {hFFDB, 0x21}, {hFFE0, 0}},
                {{hFFDB, 0x20}, {hFFD1, 0x52}}),
         });
+}
+
+// Each way over runs 1-8: across and along the curve on even runs only, a flap on every fourth.
+TEST(BouncingFlyer, RunRates)
+{
+    std::vector<RigCase> cases;
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(16);
+    for (u8 state = 1; state <= 2; state++)
+        for (u8 run = 1; run <= 8; run++) {
+            const bool moves = run % 2 == 0, flaps = run % 4 == 0;
+            const int dx = state == 1 ? -2 : 2, dy = state == 1 ? -(kProfile[kBounceUp + 3] + 1) : kProfile[3] + 1;
+            names.push_back((state == 1 ? "to -X rising, run " : "to +X falling, run ") + std::to_string(run));
+            cases.push_back(at(names.back().c_str(), kBouncer,
+                               {{hFFDF, state}, {hFFF0, run}, {hFFE8, (u16)(state - 1)}, {hFFE0, 3}, {hFFDB, 0x20}},
+                               {{hFFD1, (u16)(0x50 + (moves ? dx : 0))},
+                                {hFFD4, (u16)(0x80 + (moves ? dy : 0))},
+                                {hFFE0, (u16)(moves ? 4 : 3)},
+                                {hFFDB, (u16)(flaps ? 0x21 : 0x20)},
+                                {hFFDF, state}}));
+        }
+    rig_run_cases(last_cart(), cases);
 }
 
 // ---- the swingers ---------------------------------------------------------------------------------
