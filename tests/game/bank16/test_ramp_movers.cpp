@@ -204,6 +204,26 @@ TEST(LeapingFaller, LeapsFallsLands)
         });
 }
 
+// Ground under the column it drifts into (X 0x14F), none under the one it leaves (X 0x150): the
+// ground is looked for after this run's pixel across, so to -X it lands and to +X it falls on.
+TEST(LeapingFaller, GroundWhereItHasDrifted)
+{
+    RigSetup edge = [](GBContext* m) {
+        u8 rows[16];
+        for (u8& r : rows)
+            r = 0xFF;
+        rows[4] = 8;
+        object_terrain(m, rows);
+    };
+    rig_run_cases(last_cart(),
+                  {
+                      RigCase{"to -X: onto the ground", kFaller, kind_object({{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 5}}),
+                              {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFDF, 3}, {hFFEC, 0x10}, {hFFDB, 0x71}}, 0, edge},
+                      RigCase{"to +X: off it, falling on", kFaller, kind_object({{hFFDF, 2}, {hFFE8, 1}, {hFFE0, 5}}),
+                              {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 + kProfile[5])}, {hFFDF, 2}, {hFFE0, 6}}, 0, edge},
+                  });
+}
+
 // ---- the bouncing flyer ---------------------------------------------------------------------------
 
 constexpr u16 kBouncer = 0x7177;
