@@ -65,8 +65,9 @@ TEST(ArcFlyers, Arcs)
                                     {hFFD4, (u16)(0x80 + a.dy * down[i])}}));
             }
             names.push_back(std::string(k.name) + ", arc " + std::to_string(state) + "'s end byte");
-            cases.push_back(at(names.back().c_str(), k.entry, {{hFFDF, state}, {hFFE9, (u8)(last + 1)}, {hFFF0, 1}},
-                               {{hFFDF, a.next}, {hFFE9, 0}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFD0, 0x01}, {hFFD3, 0x01}}));
+            cases.push_back(
+                at(names.back().c_str(), k.entry, {{hFFDF, state}, {hFFE9, (u8)(last + 1)}, {hFFF0, 1}},
+                   {{hFFDF, a.next}, {hFFE9, 0}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFD0, 0x01}, {hFFD3, 0x01}}));
         }
     rig_run_cases(last_cart(), cases);
 }
@@ -92,6 +93,34 @@ TEST(ArcFlyers, AnEmptyArc)
                             at("arc 4 too (the same list)", kSecond, {{hFFDF, 4}, {hFFE9, 0}, {hFFF0, 1}},
                                {{hFFDF, 1}, {hFFE9, 0}, {hFFD1, 0x50}, {hFFD4, 0x80}}),
                         });
+}
+
+// Only the byte 0x80 ends an arc: a step of 0x81 is flown like any other (across into the high
+// byte), in each arc of both kinds.
+TEST(ArcFlyers, OnlyTheEndByteEnds)
+{
+    constexpr u8 kAt = 5;
+    RigCart cart = last_cart();
+    for (const Kind& k : kKinds)
+        for (u16 list : k.t->across_at)
+            rig_table(&cart, kObjectBank, (u16)(list + kAt), {0x81});
+    std::vector<RigCase> cases;
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(8);
+    for (const Kind& k : kKinds)
+        for (u8 state = 1; state <= 4; state++) {
+            const auto& a = kArcs[state];
+            const u16 x = (u16)(0x0150 + a.dx * 0x81);
+            names.push_back(std::string(k.name) + ", arc " + std::to_string(state) + ": a step of 0x81");
+            cases.push_back(at(names.back().c_str(), k.entry, {{hFFDF, state}, {hFFE9, kAt}, {hFFF0, 1}},
+                               {{hFFDF, state},
+                                {hFFE9, kAt + 1},
+                                {hFFD0, (u16)(x >> 8)},
+                                {hFFD1, (u16)(x & 0xFF)},
+                                {hFFD4, (u16)(0x80 + a.dy * k.t->down[a.pair][kAt])}}));
+        }
+    rig_run_cases(cart, cases);
 }
 
 // A whole loop from arc 1: the arcs 1, 3, 2, 4 and back to 1, each one run longer than its steps;

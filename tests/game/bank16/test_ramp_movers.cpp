@@ -33,7 +33,8 @@ TEST(HoppingSpawner, Hops)
         {
             at("set-up: towards the player, rising, two hops", kSpawner, {{hFFDF, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE8, 1}, {hFFE9, 2}}),
-            at("set-up towards a player at -X", kSpawner, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}}, {{hFFDF, 1}, {hFFDD, 0}}),
+            at("set-up towards a player at -X", kSpawner, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}},
+               {{hFFDF, 1}, {hFFDD, 0}}),
             at("odd runs: the drift alone", kSpawner, {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}},
                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 3}}),
             at("even runs: rising on the speeding-up curve", kSpawner, {{hFFDF, 2}, {hFFF0, 2}, {hFFE8, 1}, {hFFE0, 3}},
@@ -50,6 +51,9 @@ TEST(HoppingSpawner, Hops)
             at("the end of the second: stops, the direction kept", kSpawner,
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFF0, 2}, {hFFE8, 0}, {hFFE0, 0x0E}, {hFFE9, 1}},
                {{hFFE9, 0}, {hFFE8, 1}, {hFFEF, 2}, {hFFDF, 3}, {hFFDD, 0x20}}),
+            at("the end of the second going to -X: that way kept", kSpawner,
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFF0, 2}, {hFFE8, 0}, {hFFE0, 0x0E}, {hFFE9, 1}},
+               {{hFFE9, 0}, {hFFE8, 1}, {hFFEF, 1}, {hFFDF, 3}, {hFFDD, 0}}),
         });
 }
 
@@ -89,7 +93,26 @@ TEST(HoppingSpawner, Releases)
                       at("then hopping on as before, two more hops", kSpawner,
                          {{hFFDF, 4}, {hFFEC, 1}, {hFFEF, 1}, {hFFE9, 0}, {hFFDD, 0}},
                          {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 2}, {hFFDD, 0}, {hFFD1, 0x50}}),
+                      at("or on to +X, if that was its way", kSpawner,
+                         {{hFFDF, 4}, {hFFEC, 1}, {hFFEF, 2}, {hFFE9, 0}, {hFFDD, 0x20}},
+                         {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 2}, {hFFDD, 0x20}, {hFFD1, 0x50}}),
                   });
+}
+
+// The release animation steps on runs 4 and 8 of every eight, and on no other.
+TEST(HoppingSpawner, ReleaseAnimationRate)
+{
+    std::vector<RigCase> cases;
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(8);
+    for (u8 run = 1; run <= 8; run++) {
+        const bool steps = run % 4 == 0;
+        names.push_back("run " + std::to_string(run) + (steps ? ": a frame" : ": none"));
+        cases.push_back(at(names.back().c_str(), kSpawner, {{hFFDF, 3}, {hFFF0, run}, {hFFDB, 0x6E}},
+                           {{hFFDB, (u16)(steps ? 0x6F : 0x6E)}, {hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, 0x80}}));
+    }
+    rig_run_cases(last_cart(), cases);
 }
 
 // From the set-up: two hops, each a rise of 15 even runs that turns it round at the top and a fall
@@ -154,7 +177,8 @@ constexpr u16 kFaller = 0x706D;
 
 TEST(LeapingFaller, LeapsFallsLands)
 {
-    const std::vector<RigVal> listed = {{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2}, {0xAB08, 0x02}, {sAF41, 5}};
+    const std::vector<RigVal> listed = {{hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2},
+                                        {0xAB08, 0x02}, {sAF41, 5}, {sA28D, 0x41}};
     std::vector<RigVal> gone = listed;
     gone.insert(gone.end(), {{hFFDF, 3}, {hFFEC, 1}});
     rig_run_cases(
@@ -175,9 +199,29 @@ TEST(LeapingFaller, LeapsFallsLands)
             at("on the ground: landed, not moved down", kFaller, {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 5}, {hFFDB, 0x40}},
                {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFDB, 0x71}, {hFFDF, 3}, {hFFEC, 0x10}, {hFFE0, 5}}),
             at("landed: waiting", kFaller, {{hFFDF, 3}, {hFFEC, 0x10}}, {{hFFDF, 3}, {hFFEC, 0x0F}, {hFFD4, 0x80}}),
-            at("then gone, its list entry left as it was", kFaller, gone,
-               {{sAF3E, 2}, {sAF26, 0}, {0xAB08, 0x02}, {sAF41, 4}}, true, record_cleared),
+            at("then gone, its list entry left as it was and no defeat counted", kFaller, gone,
+               {{sAF3E, 2}, {sAF26, 0}, {0xAB08, 0x02}, {sAF41, 4}, {sA28D, 0x41}}, true, record_cleared),
         });
+}
+
+// Ground under the column it drifts into (X 0x14F), none under the one it leaves (X 0x150): the
+// ground is looked for after this run's pixel across, so to -X it lands and to +X it falls on.
+TEST(LeapingFaller, GroundWhereItHasDrifted)
+{
+    RigSetup edge = [](GBContext* m) {
+        u8 rows[16];
+        for (u8& r : rows)
+            r = 0xFF;
+        rows[4] = 8;
+        object_terrain(m, rows);
+    };
+    rig_run_cases(last_cart(),
+                  {
+                      RigCase{"to -X: onto the ground", kFaller, kind_object({{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 5}}),
+                              {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFDF, 3}, {hFFEC, 0x10}, {hFFDB, 0x71}}, 0, edge},
+                      RigCase{"to +X: off it, falling on", kFaller, kind_object({{hFFDF, 2}, {hFFE8, 1}, {hFFE0, 5}}),
+                              {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 + kProfile[5])}, {hFFDF, 2}, {hFFE0, 6}}, 0, edge},
+                  });
 }
 
 // ---- the bouncing flyer ---------------------------------------------------------------------------
@@ -200,12 +244,44 @@ TEST(BouncingFlyer, Bounces)
                {{hFFD1, 0x52}, {hFFD4, (u16)(0x80 + kProfile[3] + 1)}, {hFFE0, 4}}),
             at("the top: falling next, the way kept", kBouncer,
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFF0, 2}, {hFFE8, 0}, {hFFE0, 0x14}},
-               {{hFFD4, (u16)(0x80 - kProfile[kBounceUp + 0x14] - 1)}, {hFFE0, 0}, {hFFE8, 1}, {hFFDF, 2}, {hFFDD, 0x20}}),
+               {{hFFD4, (u16)(0x80 - kProfile[kBounceUp + 0x14] - 1)},
+                {hFFE0, 0},
+                {hFFE8, 1},
+                {hFFDF, 2},
+                {hFFDD, 0x20}}),
             at("the bottom: rising at once", kBouncer, {{hFFDF, 1}, {hFFF0, 2}, {hFFE8, 1}, {hFFE0, 0x14}},
                {{hFFD4, (u16)(0x80 + kProfile[0x14] + 1)}, {hFFE0, 0}, {hFFE8, 0}, {hFFDF, 1}}),
             at("flapping every 4th run", kBouncer, {{hFFDF, 1}, {hFFF0, 4}, {hFFDB, 0x20}, {hFFE0, 0}},
                {{hFFDB, 0x21}, {hFFD1, 0x4E}}),
+            at("not flapping on the even runs between", kBouncer,
+               {{hFFDF, 1}, {hFFF0, 6}, {hFFDB, 0x21}, {hFFE0, 0}},
+               {{hFFDB, 0x21}, {hFFD1, 0x4E}}),
+            at("flapping back", kBouncer, {{hFFDF, 2}, {hFFF0, 8}, {hFFDB, 0x21}, {hFFE0, 0}},
+               {{hFFDB, 0x20}, {hFFD1, 0x52}}),
         });
+}
+
+// Each way over runs 1-8: across and along the curve on even runs only, a flap on every fourth.
+TEST(BouncingFlyer, RunRates)
+{
+    std::vector<RigCase> cases;
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(16);
+    for (u8 state = 1; state <= 2; state++)
+        for (u8 run = 1; run <= 8; run++) {
+            const bool moves = run % 2 == 0, flaps = run % 4 == 0;
+            const int dx = state == 1 ? -2 : 2, dy = state == 1 ? -(kProfile[kBounceUp + 3] + 1) : kProfile[3] + 1;
+            names.push_back((state == 1 ? "to -X rising, run " : "to +X falling, run ") + std::to_string(run));
+            cases.push_back(at(names.back().c_str(), kBouncer,
+                               {{hFFDF, state}, {hFFF0, run}, {hFFE8, (u16)(state - 1)}, {hFFE0, 3}, {hFFDB, 0x20}},
+                               {{hFFD1, (u16)(0x50 + (moves ? dx : 0))},
+                                {hFFD4, (u16)(0x80 + (moves ? dy : 0))},
+                                {hFFE0, (u16)(moves ? 4 : 3)},
+                                {hFFDB, (u16)(flaps ? 0x21 : 0x20)},
+                                {hFFDF, state}}));
+        }
+    rig_run_cases(last_cart(), cases);
 }
 
 // ---- the swingers ---------------------------------------------------------------------------------
