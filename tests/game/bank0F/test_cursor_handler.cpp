@@ -358,7 +358,8 @@ TEST(CursorHandler, ReleasingBShowsTheOverviewAtTheCursorAgain)
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x05, 0);
         rig_poke(m, sA7A0, 0xFF);
-    }, kCursor);
+        with_frames(m); // the overview comes back through the fade in
+    }, kCursor, true);
     EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
                                                      kFadeInColours, kFadeIn, kColourToggle, kSpriteFour}));
     EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
@@ -680,8 +681,9 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
             standing(m, c.position, c.sub_mode);
             rig_poke(m, hFF81, c.press);
             rig_poke(m, sA844, 0x31);
+            with_frames(m); // the overview comes back through the fade in
             rig_poke(m, hFF9B, 0x11);
-        }, kCursor);
+        }, kCursor, c.leaves);
         if (c.leaves) {
             EXPECT_EQ(calls_among(ctx, exit_calls), exit_calls);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_out);
@@ -712,7 +714,8 @@ TEST(SceneExits, ThirtyTwoCountsTheFigureAsWalkingWhileItWalksOut)
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x32, 3);
         rig_poke(m, hFF81, 0x20);
-    }, kCursor);
+        with_frames(m);
+    }, kCursor, true);
     EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
     EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
     gb_context_destroy(ctx);
@@ -731,7 +734,9 @@ TEST(SceneExits, GameStateFourteenComesBackPastTheWalkOut)
         GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
             standing(m, 0x33, 4);
             rig_poke(m, sA690, 0x5A);
-        }, w.entry);
+            with_frames(m);
+            rig_poke(m, hFF9B, 0x14); // back from a level: the state the way back runs in
+        }, w.entry, true);
         EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn}));
         EXPECT_EQ(rig_peek(ctx, sA840), w.arrival);
         EXPECT_EQ(rig_peek(ctx, sA844), w.style);
