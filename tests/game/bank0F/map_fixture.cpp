@@ -25,7 +25,8 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records)
 
 std::vector<u16> map_calls(const GBContext* ctx)
 {
-    return outer_calls(rig_call_addrs(ctx), kOverviewSetUp, {kViewUpdate, kSpriteFour, kTileBlock});
+    return outer_calls(rig_call_addrs(ctx), kOverviewSetUp,
+                       {kSoundFrame, kSoundDriver, kViewUpdate, kSpriteFour, kTileBlock});
 }
 
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of)

@@ -22,14 +22,17 @@ constexpr u16 kRightIf = 0x4A31, kRight = 0x4A37, kLeftIf = 0x4A5D, kLeft = 0x4A
 
 // The stubs (rig_stubs.cpp) and home-bank routines of what these routines call.
 constexpr u16 kSoundFrame = 0x2AAA, kSave = 0x2934, kBankCopy = 0x2BFB, kBankJump = 0x3E00;
-// The home bank's sound frame and banked copy run translated: watched, so that the calls show them,
-// and the sound driver's frame behind 0x2AAA (04:4030) a plain return, so that the song and sound
-// requests stay for the tests to see.
+// The sound driver's frame behind 0x2AAA (bank 4) as a plain return, so that the song and sound
+// requests stay for the tests to see (and the driver reads no sound data the cartridge lacks).
+constexpr u16 kSoundDriver = 0x4030;
+inline void quiet_sound_driver() { rig_intercept(kSoundDriver, rig_stub_ret_fn); }
+// The home bank's sound frame and banked copy run translated: watched, so that the calls show
+// them; the sound driver quiet.
 inline void watch_home_calls()
 {
     rig_watch(kSoundFrame);
     rig_watch(kBankCopy);
-    rig_intercept(0x4030, rig_stub_ret_fn);
+    quiet_sound_driver();
 }
 constexpr u16 kViewUpdate = 0x6D4C, kPositionRecord = 0x6EA4, kOverviewSetUp = 0x7156, kFadeInColours = 0x78AD,
               kColourToggle = 0x6B6A, kSpriteFour = 0x6B83, kDirectionTest = 0x61D7, kWalkOut = 0x62F7,
@@ -80,8 +83,8 @@ void stand_in_screen_routines();
 void reset_hooks();
 
 // The calls as the screen code makes them: rig_call_addrs without the calls the map screen's
-// set-up makes itself (the view, the marker's sprite hook, the tile block; its own tests check
-// them).
+// set-up makes itself (its sound frame, the view, the marker's sprite hook, the tile block; its
+// own tests check them).
 std::vector<u16> map_calls(const GBContext* ctx);
 // Only the calls of these addresses among those, in order.
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of);

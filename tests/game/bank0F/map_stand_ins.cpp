@@ -2,10 +2,10 @@
 // screens' common routines of the second half. Most of those run as they are, their calls
 // recorded (the wandering figure's steps, the exit test, the record drawing, the object sets, the
 // VBlank path, the colour toggle, the sprite hook, the view and its edges, the node record, the
-// level flags, the map screen's set-up, the white loads, the fades, the tile block); the tests
-// whose runs wait for frames give their machines VBlank (with_frames). Those that still stand
-// in here natively, with the effect these callers rely on, are the walks out and in; their own
-// tests are test_screen_*.cpp. Every test of these programs starts with them in place.
+// level flags, the map screen's set-up, the white loads, the walk out, the fades, the tile
+// block); the tests whose runs wait for frames give their machines VBlank (with_frames). The
+// one that still stands in here natively, with the effect these callers rely on, is the walk in;
+// its own tests are test_screen_*.cpp. Every test of these programs starts with it in place.
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
@@ -26,7 +26,6 @@ struct StandIn {
     RigInterceptFn fn;
 };
 const StandIn kStandIns[] = {
-    {kWalkOut, keep_direction},
     {kWalkIn, keep_direction},
 };
 
@@ -46,8 +45,8 @@ const bool kRegistered = [] {
 // their address is an instruction of bank 0x29's edge drawers, which the map screen's set-up
 // runs, and single steps would show it. Nor is the VBlank path watched: the machine's own
 // interrupt runs it, at other instructions in single steps; its own tests are test_screen_*.cpp.)
-const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x69FB, 0x6A9A,
-                             0x6B6A, 0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x78AD, 0x7909};
+const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x62F7, 0x69FB,
+                             0x6A9A, 0x6B6A, 0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x78AD, 0x7909};
 
 bool runs_as_it_is(u16 addr)
 {

@@ -642,6 +642,28 @@ TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)
 
 // ---- exits --------------------------------------------------------------------------------------
 
+// The walk out animates the scene on every frame, and the frames of its fade leave the scene
+// little time (the colours brightened, and in mode 7 the raster effect's VBlank work): the scene
+// draws only the sprite records its handler sets (no_sprite_records), every sprite pattern and
+// tile block of bank 0x18 is empty (both pointer tables), and its sounds, which have no data
+// here, are not played.
+RigCart walk_out_cart()
+{
+    RigCart cart = cursor_cart();
+    std::vector<u8> empty;
+    for (u16 at = 0x62E6; at < 0x63EA + 0x200; at += 2)
+        empty.insert(empty.end(), {0xF0, 0x7F});
+    rig_table(&cart, 0x18, 0x62E6, empty);
+    rig_table(&cart, 0x18, 0x7FF0, {0xFF, 0x00, 0xFF}); // an empty block and an empty pattern
+    quiet_sound_driver();
+    return cart;
+}
+void no_sprite_records(GBContext* m)
+{
+    for (u16 r = 0; r < 16; r++)
+        rig_poke(m, (u16)(sA6B7 + 3 * r), 0xFF);
+}
+
 struct ExitCase {
     const char* name;
     u8 position, press, sub_mode;
@@ -674,19 +696,25 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
         {"0x74 (presses Left itself)", 0x74, 0x00, 8, true, 2, 0x17, 0x02},
     };
     const std::vector<u16> exit_calls = {kWalkOut, kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn};
-    RigCart cart = cursor_cart();
+    RigCart cart = walk_out_cart();
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             standing(m, c.position, c.sub_mode);
             rig_poke(m, hFF81, c.press);
             rig_poke(m, sA844, 0x31);
-            with_frames(m); // the overview comes back through the fade in
-            rig_poke(m, hFF9B, 0x11);
+            no_sprite_records(m);
+            // The walk out and the fade in wait for the frames of state 0x0C, the scenes' own;
+            // where the figure stays, another state shows that nothing sets it (the way back from
+            // state 0x14 shows the exits' store of 0x0C).
+            with_frames(m);
+            if (!c.leaves)
+                rig_poke(m, hFF9B, 0x11);
         }, kCursor, c.leaves);
         if (c.leaves) {
             EXPECT_EQ(calls_among(ctx, exit_calls), exit_calls);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_out);
+            EXPECT_EQ(rig_peek(ctx, sA79D), 0x00) << "the scene's palettes no longer held";
             EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
             EXPECT_EQ(rig_peek(ctx, sA844), c.style);
             EXPECT_EQ(rig_peek(ctx, sA68B), 0);
@@ -704,16 +732,13 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
 
 TEST(SceneExits, ThirtyTwoCountsTheFigureAsWalkingWhileItWalksOut)
 {
-    RigCart cart = cursor_cart();
-    // The walk out notes whether the figure counts as walking (sA690) when it starts.
-    rig_intercept(kWalkOut, [](GBContext* c) {
-        rig_poke(c, sA786, c->a);
-        rig_poke(c, kNote, rig_peek(c, sA690));
-        rig_ret(c);
-    });
+    RigCart cart = walk_out_cart();
+    // Whether the figure counts as walking (sA690) when the walk out starts.
+    rig_observe(kWalkOut, [](GBContext* c) { rig_poke(c, kNote, rig_peek(c, sA690)); });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x32, 3);
         rig_poke(m, hFF81, 0x20);
+        no_sprite_records(m);
         with_frames(m);
     }, kCursor, true);
     EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
