@@ -71,15 +71,28 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records);
 // holds them.
 void with_frames(GBContext* m);
 // The frame waits of each sequence: the fade out, the fade in, the walks out and in (the walk in
-// of mode 7 has no shade steps).
+// of mode 7 has no shade steps); and the scene's animation steps in either walk (one a frame but
+// at the shade steps).
 constexpr int kFadeOutFrames = 36, kFadeInFrames = 12, kWalkFrames = 100, kWalkInSevenFrames = 96;
+constexpr int kWalkAnimations = 96;
+// The walks animate the scene on every frame, and some frames leave it little time (a fade's
+// brightened colours, mode 7's raster effect in VBlank): bank 0x18's sprite patterns and tile
+// blocks all empty (both pointer tables), so that the scene's drawing fits in its frames as the
+// game's own short patterns do.
+void empty_scene_drawings(RigCart* cart);
+// What the walk in finds on arrival, noted by an observer for every walk in of the test: where
+// the entry placed the figure, the palette shadow, the walking flag and the frame count (which
+// the walk itself changes).
+void note_walk_in_arrival();
+u8 seen_at_walk_in(const GBContext* ctx, u16 addr);
 // `each` `n` times over, and lists one after another: expected calls of frame-by-frame sequences.
 std::vector<u16> repeated(int n, const std::vector<u16>& each);
 std::vector<u16> joined(std::initializer_list<std::vector<u16>> parts);
 
-// The routines of the bank's second half stand in natively (map_stand_ins.cpp) in every test of
-// the map screens' programs; reset_hooks() clears a test's own instruments and puts them back.
-void stand_in_screen_routines();
+// The routines of the bank's second half that these programs call run as they are, watched
+// (map_stand_ins.cpp) in every test of the map screens' programs; reset_hooks() clears a test's
+// own instruments and watches them again.
+void watch_screen_routines();
 void reset_hooks();
 
 // The calls as the screen code makes them: rig_call_addrs without the calls the map screen's

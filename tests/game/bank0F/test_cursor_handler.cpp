@@ -406,10 +406,14 @@ struct EntryCase {
 TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
 {
     // The loader's chain ends in the scene's start routine, which starts the scene's song.
+    // The fade out and the walk in have a sound frame in each of their frames (mode 7's walk in
+    // has no shade steps).
     auto seq = [](bool music_first, u16 loader) {
         const std::vector<u16> fade_out = joined({{kFadeOut}, repeated(kFadeOutFrames, {kSoundFrame})});
-        return music_first ? joined({{kSoundFrame}, fade_out, {loader, kSoundFrame, kWalkIn}})
-                           : joined({fade_out, {kSoundFrame, loader, kSoundFrame, kWalkIn}});
+        const std::vector<u16> walk_in =
+            joined({{kWalkIn}, repeated(loader == kLoader[7] ? kWalkInSevenFrames : kWalkFrames, {kSoundFrame})});
+        return music_first ? joined({{kSoundFrame}, fade_out, {loader, kSoundFrame}, walk_in})
+                           : joined({fade_out, {kSoundFrame, loader, kSoundFrame}, walk_in});
     };
     const u8 song[9] = {0, 0x1E, 0x10, 0x05, 0x1C, 0x12, 0x1B, 0x0E, 0x0D};
     const EntryCase cases[] = {
@@ -437,7 +441,9 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
     const std::vector<u16> watched = {kSoundFrame, kFadeOut, kWalkIn, kLoader[1], kLoader[2], kLoader[3], kLoader[4],
                                       kLoader[5], kLoader[6], kLoader[7], kLoader[8]};
     RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
     watch_home_calls();
+    note_walk_in_arrival();
     for (int n = 1; n <= 8; n++)
         rig_watch(kLoader[n]);
     for (const EntryCase& c : cases) {
@@ -457,8 +463,13 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
         EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
         EXPECT_EQ(rig_peek(ctx, sA844), c.style_after);
         if (c.enters) {
-            EXPECT_EQ(rig_peek(ctx, sA842), c.x);
-            EXPECT_EQ(rig_peek(ctx, sA843), c.y);
+            // Placed at the scene's edge, the figure walks in 48 pixels.
+            EXPECT_EQ(seen_at_walk_in(ctx, sA842), c.x);
+            EXPECT_EQ(seen_at_walk_in(ctx, sA843), c.y);
+            const int dx = c.walk_in == 1 ? 48 : c.walk_in == 2 ? -48 : 0;
+            const int dy = c.walk_in == 8 ? 48 : c.walk_in == 4 ? -48 : 0;
+            EXPECT_EQ(rig_peek(ctx, sA842), (u8)(c.x + dx));
+            EXPECT_EQ(rig_peek(ctx, sA843), (u8)(c.y + dy));
             EXPECT_EQ(rig_peek(ctx, sA224), 0xFF);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_in);
             EXPECT_EQ(rig_peek(ctx, sA468), song[std::min<u8>(rig_peek(ctx, sA68B), 8)]);
@@ -468,8 +479,14 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
             EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
         }
         // The fade out leaves the palette shadow at 0; scene 7's start sets it, and so does scene
-        // 8's, but the entry of scene 8 clears it after the loader.
-        EXPECT_EQ(rig_peek(ctx, sA27E), !c.enters ? 0x55 : c.arrival == 0x5A ? 0xE1 : 0x00);
+        // 8's, but the entry of scene 8 clears it after the loader. The walk in brings it to the
+        // shades of the scene (mode 7's at once).
+        if (c.enters) {
+            EXPECT_EQ(seen_at_walk_in(ctx, sA27E), c.arrival == 0x5A ? 0xE1 : 0x00);
+            EXPECT_EQ(rig_peek(ctx, sA27E), c.arrival == 0x5A ? 0xE1 : 0xE4);
+        } else {
+            EXPECT_EQ(rig_peek(ctx, sA27E), 0x55);
+        }
         gb_context_destroy(ctx);
     }
     map::reset_hooks();
@@ -499,6 +516,8 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
                    {0x12, 0x3C, 0x10, 0x38}, {0x67, 0x4B, 0x92, 0x08}, {0x0D, 0x46, 0x4B, 0x08},
                    {0x11, 0x5A, 0x81, 0x38}, {0x0B, 0x50, 0x0C, 0x38}, {0x15, 0x15, 0x11, 0x38}};
     RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
     for (const auto& e : entries) {
         SCOPED_TRACE(e.position);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -523,17 +542,14 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
 TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
 {
     RigCart cart = cursor_cart();
-    // The walk in notes whether the figure counts as walking (sA690) when it starts.
-    rig_intercept(kWalkIn, [](GBContext* c) {
-        rig_poke(c, sA786, c->a);
-        rig_poke(c, kNote, rig_peek(c, sA690));
-        rig_ret(c);
-    });
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
+    note_walk_in_arrival(); // whether the figure counts as walking (sA690) when the walk in starts
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x06, 0);
         with_frames(m);
     }, kCursor, true);
-    EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
+    EXPECT_EQ(seen_at_walk_in(ctx, sA690), 0xFF);
     EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
     gb_context_destroy(ctx);
 }
@@ -541,6 +557,11 @@ TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
 TEST(ScreenEntries, SceneSixStartsItsFigureWhereAProgressBitSays)
 {
     RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
+    // The figure's X (record 5) as the walk in finds it; as the marker walks in past X 0x2E, the
+    // scene walks the figure on towards 0x4A.
+    rig_observe(kWalkIn, [](GBContext* c) { rig_poke(c, kNote, rig_peek(c, sA6C4)); });
     for (u8 progress : {0x7F, 0x80}) {
         SCOPED_TRACE(progress);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -548,7 +569,8 @@ TEST(ScreenEntries, SceneSixStartsItsFigureWhereAProgressBitSays)
             rig_poke(m, sA862, progress);
             with_frames(m);
         }, kCursor, true);
-        EXPECT_EQ(rig_peek(ctx, sA6C4), progress == 0x80 ? 0x50 : 0x38);
+        EXPECT_EQ(rig_peek(ctx, kNote), progress == 0x80 ? 0x50 : 0x38);
+        EXPECT_EQ(rig_peek(ctx, sA6C4), progress == 0x80 ? 0x50 : 0x47);
         gb_context_destroy(ctx);
     }
 }
@@ -644,17 +666,12 @@ TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)
 
 // The walk out animates the scene on every frame, and the frames of its fade leave the scene
 // little time (the colours brightened, and in mode 7 the raster effect's VBlank work): the scene
-// draws only the sprite records its handler sets (no_sprite_records), every sprite pattern and
-// tile block of bank 0x18 is empty (both pointer tables), and its sounds, which have no data
-// here, are not played.
+// draws only the sprite records its handler sets (no_sprite_records) and bank 0x18's empty
+// patterns and blocks, and its sounds, which have no data here, are not played.
 RigCart walk_out_cart()
 {
     RigCart cart = cursor_cart();
-    std::vector<u8> empty;
-    for (u16 at = 0x62E6; at < 0x63EA + 0x200; at += 2)
-        empty.insert(empty.end(), {0xF0, 0x7F});
-    rig_table(&cart, 0x18, 0x62E6, empty);
-    rig_table(&cart, 0x18, 0x7FF0, {0xFF, 0x00, 0xFF}); // an empty block and an empty pattern
+    empty_scene_drawings(&cart);
     quiet_sound_driver();
     return cart;
 }
