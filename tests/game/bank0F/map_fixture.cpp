@@ -1,6 +1,7 @@
 #include "map_fixture.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/gb_run.h"
 
@@ -25,7 +26,8 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records)
 
 std::vector<u16> map_calls(const GBContext* ctx)
 {
-    return outer_calls(rig_call_addrs(ctx), kOverviewSetUp, {kViewUpdate, kSpriteFour, kTileBlock});
+    return outer_calls(rig_call_addrs(ctx), kOverviewSetUp,
+                       {kSoundFrame, kSoundDriver, kViewUpdate, kSpriteFour, kTileBlock});
 }
 
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of)
@@ -47,6 +49,38 @@ void with_frames(GBContext* m)
         rig_poke16(m, at, 0x9800);
     gb_write8(m, rIF, 0x00);
     gb_write8(m, rIE, 0x01);
+}
+
+void empty_scene_drawings(RigCart* cart)
+{
+    std::vector<u8> pointers;
+    for (u16 at = 0x62E6; at < 0x63EA + 0x200; at += 2)
+        pointers.insert(pointers.end(), {0xF0, 0x7F});
+    rig_table(cart, 0x18, 0x62E6, pointers);
+    rig_table(cart, 0x18, 0x7FF0, {0xFF, 0x00, 0xFF}); // an empty block, and an empty pattern
+}
+
+namespace {
+// Scratch bytes of work RAM that the screens leave alone, one for each byte noted.
+constexpr u16 kWalkInNotes = 0xCF00;
+constexpr u16 kNotedAtWalkIn[] = {sA842, sA843, sA27E, sA690, sA69A};
+} // namespace
+
+void note_walk_in_arrival()
+{
+    rig_observe(kWalkIn, [](GBContext* c) {
+        for (u16 i = 0; i < std::size(kNotedAtWalkIn); i++)
+            rig_poke(c, (u16)(kWalkInNotes + i), rig_peek(c, kNotedAtWalkIn[i]));
+    });
+}
+
+u8 seen_at_walk_in(const GBContext* ctx, u16 addr)
+{
+    for (u16 i = 0; i < std::size(kNotedAtWalkIn); i++)
+        if (kNotedAtWalkIn[i] == addr)
+            return rig_peek(ctx, (u16)(kWalkInNotes + i));
+    ADD_FAILURE() << "the walk in's arrival does not note " << std::hex << addr;
+    return 0;
 }
 
 std::vector<u16> repeated(int n, const std::vector<u16>& each)

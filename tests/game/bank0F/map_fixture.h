@@ -22,14 +22,17 @@ constexpr u16 kRightIf = 0x4A31, kRight = 0x4A37, kLeftIf = 0x4A5D, kLeft = 0x4A
 
 // The stubs (rig_stubs.cpp) and home-bank routines of what these routines call.
 constexpr u16 kSoundFrame = 0x2AAA, kSave = 0x2934, kBankCopy = 0x2BFB, kBankJump = 0x3E00;
-// The home bank's sound frame and banked copy run translated: watched, so that the calls show them,
-// and the sound driver's frame behind 0x2AAA (04:4030) a plain return, so that the song and sound
-// requests stay for the tests to see.
+// The sound driver's frame behind 0x2AAA (bank 4) as a plain return, so that the song and sound
+// requests stay for the tests to see (and the driver reads no sound data the cartridge lacks).
+constexpr u16 kSoundDriver = 0x4030;
+inline void quiet_sound_driver() { rig_intercept(kSoundDriver, rig_stub_ret_fn); }
+// The home bank's sound frame and banked copy run translated: watched, so that the calls show
+// them; the sound driver quiet.
 inline void watch_home_calls()
 {
     rig_watch(kSoundFrame);
     rig_watch(kBankCopy);
-    rig_intercept(0x4030, rig_stub_ret_fn);
+    quiet_sound_driver();
 }
 constexpr u16 kViewUpdate = 0x6D4C, kPositionRecord = 0x6EA4, kOverviewSetUp = 0x7156, kFadeInColours = 0x78AD,
               kColourToggle = 0x6B6A, kSpriteFour = 0x6B83, kDirectionTest = 0x61D7, kWalkOut = 0x62F7,
@@ -68,20 +71,33 @@ void place_paths(RigCart* cart, const std::vector<PathRecord>& records);
 // holds them.
 void with_frames(GBContext* m);
 // The frame waits of each sequence: the fade out, the fade in, the walks out and in (the walk in
-// of mode 7 has no shade steps).
+// of mode 7 has no shade steps); and the scene's animation steps in either walk (one a frame but
+// at the shade steps).
 constexpr int kFadeOutFrames = 36, kFadeInFrames = 12, kWalkFrames = 100, kWalkInSevenFrames = 96;
+constexpr int kWalkAnimations = 96;
+// The walks animate the scene on every frame, and some frames leave it little time (a fade's
+// brightened colours, mode 7's raster effect in VBlank): bank 0x18's sprite patterns and tile
+// blocks all empty (both pointer tables), so that the scene's drawing fits in its frames as the
+// game's own short patterns do.
+void empty_scene_drawings(RigCart* cart);
+// What the walk in finds on arrival, noted by an observer for every walk in of the test: where
+// the entry placed the figure, the palette shadow, the walking flag and the frame count (which
+// the walk itself changes).
+void note_walk_in_arrival();
+u8 seen_at_walk_in(const GBContext* ctx, u16 addr);
 // `each` `n` times over, and lists one after another: expected calls of frame-by-frame sequences.
 std::vector<u16> repeated(int n, const std::vector<u16>& each);
 std::vector<u16> joined(std::initializer_list<std::vector<u16>> parts);
 
-// The routines of the bank's second half stand in natively (map_stand_ins.cpp) in every test of
-// the map screens' programs; reset_hooks() clears a test's own instruments and puts them back.
-void stand_in_screen_routines();
+// The routines of the bank's second half that these programs call run as they are, watched
+// (map_stand_ins.cpp) in every test of the map screens' programs; reset_hooks() clears a test's
+// own instruments and watches them again.
+void watch_screen_routines();
 void reset_hooks();
 
 // The calls as the screen code makes them: rig_call_addrs without the calls the map screen's
-// set-up makes itself (the view, the marker's sprite hook, the tile block; its own tests check
-// them).
+// set-up makes itself (its sound frame, the view, the marker's sprite hook, the tile block; its
+// own tests check them).
 std::vector<u16> map_calls(const GBContext* ctx);
 // Only the calls of these addresses among those, in order.
 std::vector<u16> calls_among(const GBContext* ctx, const std::vector<u16>& of);

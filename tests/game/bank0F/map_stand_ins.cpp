@@ -1,47 +1,25 @@
 // The map screens' tests (the first half of bank 0F) exercise the screen code above the
-// screens' common routines of the second half. Most of those run as they are, their calls
-// recorded (the wandering figure's steps, the exit test, the record drawing, the object sets, the
-// VBlank path, the colour toggle, the sprite hook, the view and its edges, the node record, the
-// level flags, the map screen's set-up, the white loads, the tile block). Those that still stand
-// in here natively, with the effect these callers rely on, are the walks out and in and the
-// fades, which wait for frames these machines do not run; their own tests are
-// test_screen_*.cpp. Every test of these programs starts with them in place.
+// screens' common routines of the second half. Those run as they are, their calls recorded (the
+// wandering figure's steps, the exit test, the record drawing, the object sets, the walks out
+// and in, the fades, the VBlank path, the colour toggle, the sprite hook, the view and its
+// edges, the node record, the level flags, the map screen's set-up, the white loads, the tile
+// block); the tests whose runs wait for frames (the walks and fades) give their machines a VBlank
+// that runs the game's path (with_frames). Every test of these programs starts with them
+// watched and with no instrument of an earlier test left.
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
-#include "runtime/gb_ops.h"
 
 namespace map {
 
 namespace {
 
-void keep_direction(GBContext* c)
-{
-    rig_poke(c, sA786, c->a);
-    rig_ret(c);
-}
-void fade_in(GBContext* c)
-{
-    c->ime = 1;
-    rig_ret(c);
-}
-
-struct StandIn {
-    u16 addr;
-    RigInterceptFn fn;
-};
-const StandIn kStandIns[] = {
-    {kWalkOut, keep_direction},
-    {kWalkIn, keep_direction},
-    {kFadeIn, fade_in},
-};
-
-class StandIns : public ::testing::EmptyTestEventListener {
+class ScreenRoutines : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { reset_hooks(); }
 };
 
 const bool kRegistered = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new StandIns);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScreenRoutines);
     return true;
 }();
 
@@ -52,22 +30,12 @@ const bool kRegistered = [] {
 // their address is an instruction of bank 0x29's edge drawers, which the map screen's set-up
 // runs, and single steps would show it. Nor is the VBlank path watched: the machine's own
 // interrupt runs it, at other instructions in single steps; its own tests are test_screen_*.cpp.)
-const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x69FB,
-                             0x6B6A, 0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x78AD, 0x7909};
+const u16 kRunAsTheyAre[] = {0x60CB, 0x60FD, 0x612F, 0x6147, 0x615F, 0x61D7, 0x6277, 0x62A2, 0x62F7, 0x63BA,
+                             0x69FB, 0x6A9A, 0x6B6A, 0x6B83, 0x6D4C, 0x6EA4, 0x6EF0, 0x7156, 0x7873, 0x78AD,
+                             0x7909};
 
-bool runs_as_it_is(u16 addr)
+void watch_screen_routines()
 {
-    for (u16 a : kRunAsTheyAre)
-        if (a == addr)
-            return true;
-    return false;
-}
-
-void stand_in_screen_routines()
-{
-    for (const StandIn& s : kStandIns)
-        if (!runs_as_it_is(s.addr))
-            rig_intercept(s.addr, s.fn);
     for (u16 a : kRunAsTheyAre)
         rig_watch(a);
 }
@@ -75,7 +43,7 @@ void stand_in_screen_routines()
 void reset_hooks()
 {
     rig_clear_hooks();
-    stand_in_screen_routines();
+    watch_screen_routines();
 }
 
 } // namespace map

@@ -358,7 +358,8 @@ TEST(CursorHandler, ReleasingBShowsTheOverviewAtTheCursorAgain)
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x05, 0);
         rig_poke(m, sA7A0, 0xFF);
-    }, kCursor);
+        with_frames(m); // the overview comes back through the fade in
+    }, kCursor, true);
     EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kDirectionTest, kPositionRecord, kViewUpdate, kOverviewSetUp,
                                                      kFadeInColours, kFadeIn, kColourToggle, kSpriteFour}));
     EXPECT_EQ(rig_peek(ctx, sA7A0), 0x00);
@@ -405,10 +406,14 @@ struct EntryCase {
 TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
 {
     // The loader's chain ends in the scene's start routine, which starts the scene's song.
+    // The fade out and the walk in have a sound frame in each of their frames (mode 7's walk in
+    // has no shade steps).
     auto seq = [](bool music_first, u16 loader) {
         const std::vector<u16> fade_out = joined({{kFadeOut}, repeated(kFadeOutFrames, {kSoundFrame})});
-        return music_first ? joined({{kSoundFrame}, fade_out, {loader, kSoundFrame, kWalkIn}})
-                           : joined({fade_out, {kSoundFrame, loader, kSoundFrame, kWalkIn}});
+        const std::vector<u16> walk_in =
+            joined({{kWalkIn}, repeated(loader == kLoader[7] ? kWalkInSevenFrames : kWalkFrames, {kSoundFrame})});
+        return music_first ? joined({{kSoundFrame}, fade_out, {loader, kSoundFrame}, walk_in})
+                           : joined({fade_out, {kSoundFrame, loader, kSoundFrame}, walk_in});
     };
     const u8 song[9] = {0, 0x1E, 0x10, 0x05, 0x1C, 0x12, 0x1B, 0x0E, 0x0D};
     const EntryCase cases[] = {
@@ -436,7 +441,9 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
     const std::vector<u16> watched = {kSoundFrame, kFadeOut, kWalkIn, kLoader[1], kLoader[2], kLoader[3], kLoader[4],
                                       kLoader[5], kLoader[6], kLoader[7], kLoader[8]};
     RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
     watch_home_calls();
+    note_walk_in_arrival();
     for (int n = 1; n <= 8; n++)
         rig_watch(kLoader[n]);
     for (const EntryCase& c : cases) {
@@ -456,8 +463,13 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
         EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
         EXPECT_EQ(rig_peek(ctx, sA844), c.style_after);
         if (c.enters) {
-            EXPECT_EQ(rig_peek(ctx, sA842), c.x);
-            EXPECT_EQ(rig_peek(ctx, sA843), c.y);
+            // Placed at the scene's edge, the figure walks in 48 pixels.
+            EXPECT_EQ(seen_at_walk_in(ctx, sA842), c.x);
+            EXPECT_EQ(seen_at_walk_in(ctx, sA843), c.y);
+            const int dx = c.walk_in == 1 ? 48 : c.walk_in == 2 ? -48 : 0;
+            const int dy = c.walk_in == 8 ? 48 : c.walk_in == 4 ? -48 : 0;
+            EXPECT_EQ(rig_peek(ctx, sA842), (u8)(c.x + dx));
+            EXPECT_EQ(rig_peek(ctx, sA843), (u8)(c.y + dy));
             EXPECT_EQ(rig_peek(ctx, sA224), 0xFF);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_in);
             EXPECT_EQ(rig_peek(ctx, sA468), song[std::min<u8>(rig_peek(ctx, sA68B), 8)]);
@@ -467,8 +479,14 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
             EXPECT_EQ(rig_peek(ctx, sA68B), c.sub_mode);
         }
         // The fade out leaves the palette shadow at 0; scene 7's start sets it, and so does scene
-        // 8's, but the entry of scene 8 clears it after the loader.
-        EXPECT_EQ(rig_peek(ctx, sA27E), !c.enters ? 0x55 : c.arrival == 0x5A ? 0xE1 : 0x00);
+        // 8's, but the entry of scene 8 clears it after the loader. The walk in brings it to the
+        // shades of the scene (mode 7's at once).
+        if (c.enters) {
+            EXPECT_EQ(seen_at_walk_in(ctx, sA27E), c.arrival == 0x5A ? 0xE1 : 0x00);
+            EXPECT_EQ(rig_peek(ctx, sA27E), c.arrival == 0x5A ? 0xE1 : 0xE4);
+        } else {
+            EXPECT_EQ(rig_peek(ctx, sA27E), 0x55);
+        }
         gb_context_destroy(ctx);
     }
     map::reset_hooks();
@@ -498,6 +516,8 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
                    {0x12, 0x3C, 0x10, 0x38}, {0x67, 0x4B, 0x92, 0x08}, {0x0D, 0x46, 0x4B, 0x08},
                    {0x11, 0x5A, 0x81, 0x38}, {0x0B, 0x50, 0x0C, 0x38}, {0x15, 0x15, 0x11, 0x38}};
     RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
     for (const auto& e : entries) {
         SCOPED_TRACE(e.position);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -522,17 +542,14 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
 TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
 {
     RigCart cart = cursor_cart();
-    // The walk in notes whether the figure counts as walking (sA690) when it starts.
-    rig_intercept(kWalkIn, [](GBContext* c) {
-        rig_poke(c, sA786, c->a);
-        rig_poke(c, kNote, rig_peek(c, sA690));
-        rig_ret(c);
-    });
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
+    note_walk_in_arrival(); // whether the figure counts as walking (sA690) when the walk in starts
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x06, 0);
         with_frames(m);
     }, kCursor, true);
-    EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
+    EXPECT_EQ(seen_at_walk_in(ctx, sA690), 0xFF);
     EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
     gb_context_destroy(ctx);
 }
@@ -540,6 +557,11 @@ TEST(ScreenEntries, SceneThreeCountsTheFigureAsWalkingWhileItWalksIn)
 TEST(ScreenEntries, SceneSixStartsItsFigureWhereAProgressBitSays)
 {
     RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
+    // The figure's X (record 5) as the walk in finds it; as the marker walks in past X 0x2E, the
+    // scene walks the figure on towards 0x4A.
+    rig_observe(kWalkIn, [](GBContext* c) { rig_poke(c, kNote, rig_peek(c, sA6C4)); });
     for (u8 progress : {0x7F, 0x80}) {
         SCOPED_TRACE(progress);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -547,7 +569,8 @@ TEST(ScreenEntries, SceneSixStartsItsFigureWhereAProgressBitSays)
             rig_poke(m, sA862, progress);
             with_frames(m);
         }, kCursor, true);
-        EXPECT_EQ(rig_peek(ctx, sA6C4), progress == 0x80 ? 0x50 : 0x38);
+        EXPECT_EQ(rig_peek(ctx, kNote), progress == 0x80 ? 0x50 : 0x38);
+        EXPECT_EQ(rig_peek(ctx, sA6C4), progress == 0x80 ? 0x50 : 0x47);
         gb_context_destroy(ctx);
     }
 }
@@ -641,6 +664,23 @@ TEST(ScreenEntries, TooDearAPaidScreenLeavesTheCursorStanding)
 
 // ---- exits --------------------------------------------------------------------------------------
 
+// The walk out animates the scene on every frame, and the frames of its fade leave the scene
+// little time (the colours brightened, and in mode 7 the raster effect's VBlank work): the scene
+// draws only the sprite records its handler sets (no_sprite_records) and bank 0x18's empty
+// patterns and blocks, and its sounds, which have no data here, are not played.
+RigCart walk_out_cart()
+{
+    RigCart cart = cursor_cart();
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
+    return cart;
+}
+void no_sprite_records(GBContext* m)
+{
+    for (u16 r = 0; r < 16; r++)
+        rig_poke(m, (u16)(sA6B7 + 3 * r), 0xFF);
+}
+
 struct ExitCase {
     const char* name;
     u8 position, press, sub_mode;
@@ -673,18 +713,25 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
         {"0x74 (presses Left itself)", 0x74, 0x00, 8, true, 2, 0x17, 0x02},
     };
     const std::vector<u16> exit_calls = {kWalkOut, kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn};
-    RigCart cart = cursor_cart();
+    RigCart cart = walk_out_cart();
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             standing(m, c.position, c.sub_mode);
             rig_poke(m, hFF81, c.press);
             rig_poke(m, sA844, 0x31);
-            rig_poke(m, hFF9B, 0x11);
-        }, kCursor);
+            no_sprite_records(m);
+            // The walk out and the fade in wait for the frames of state 0x0C, the scenes' own;
+            // where the figure stays, another state shows that nothing sets it (the way back from
+            // state 0x14 shows the exits' store of 0x0C).
+            with_frames(m);
+            if (!c.leaves)
+                rig_poke(m, hFF9B, 0x11);
+        }, kCursor, c.leaves);
         if (c.leaves) {
             EXPECT_EQ(calls_among(ctx, exit_calls), exit_calls);
             EXPECT_EQ(rig_peek(ctx, sA786), c.walk_out);
+            EXPECT_EQ(rig_peek(ctx, sA79D), 0x00) << "the scene's palettes no longer held";
             EXPECT_EQ(rig_peek(ctx, sA840), c.arrival);
             EXPECT_EQ(rig_peek(ctx, sA844), c.style);
             EXPECT_EQ(rig_peek(ctx, sA68B), 0);
@@ -702,17 +749,15 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
 
 TEST(SceneExits, ThirtyTwoCountsTheFigureAsWalkingWhileItWalksOut)
 {
-    RigCart cart = cursor_cart();
-    // The walk out notes whether the figure counts as walking (sA690) when it starts.
-    rig_intercept(kWalkOut, [](GBContext* c) {
-        rig_poke(c, sA786, c->a);
-        rig_poke(c, kNote, rig_peek(c, sA690));
-        rig_ret(c);
-    });
+    RigCart cart = walk_out_cart();
+    // Whether the figure counts as walking (sA690) when the walk out starts.
+    rig_observe(kWalkOut, [](GBContext* c) { rig_poke(c, kNote, rig_peek(c, sA690)); });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         standing(m, 0x32, 3);
         rig_poke(m, hFF81, 0x20);
-    }, kCursor);
+        no_sprite_records(m);
+        with_frames(m);
+    }, kCursor, true);
     EXPECT_EQ(rig_peek(ctx, kNote), 0xFF);
     EXPECT_EQ(rig_peek(ctx, sA690), 0x00);
     gb_context_destroy(ctx);
@@ -731,7 +776,9 @@ TEST(SceneExits, GameStateFourteenComesBackPastTheWalkOut)
         GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
             standing(m, 0x33, 4);
             rig_poke(m, sA690, 0x5A);
-        }, w.entry);
+            with_frames(m);
+            rig_poke(m, hFF9B, 0x14); // back from a level: the state the way back runs in
+        }, w.entry, true);
         EXPECT_EQ(map_calls(ctx), (std::vector<u16>{kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn}));
         EXPECT_EQ(rig_peek(ctx, sA840), w.arrival);
         EXPECT_EQ(rig_peek(ctx, sA844), w.style);

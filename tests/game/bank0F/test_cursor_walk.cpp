@@ -358,6 +358,9 @@ void overview_start(GBContext* m, u8 pattern)
 TEST(Walks, AlongAPathWithTheViewFollowingThenIntoTheSceneAtTheEnd)
 {
     RigCart cart = overview_walk_cart();
+    empty_scene_drawings(&cart); // the scene animates as the figure walks in
+    quiet_sound_driver();
+    note_walk_in_arrival();
     std::vector<u8> xs;
     std::vector<u16> views;
     GBContext* ctx = frames_in_modes(cart,
@@ -389,7 +392,8 @@ TEST(Walks, AlongAPathWithTheViewFollowingThenIntoTheSceneAtTheEnd)
     // Frame 21 at 0x06: its own Start press enters scene 3.
     EXPECT_EQ(rig_peek(ctx, sA840), 0x32);
     EXPECT_EQ(rig_peek(ctx, sA68B), 3);
-    EXPECT_EQ(rig_peek(ctx, sA842), 0xE2);
+    EXPECT_EQ(seen_at_walk_in(ctx, sA842), 0xE2);
+    EXPECT_EQ(rig_peek(ctx, sA842), 0x12) << "walked in 48 pixels to the right";
     gb_context_destroy(ctx);
 }
 

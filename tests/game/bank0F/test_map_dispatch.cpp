@@ -113,19 +113,24 @@ TEST(MapFrame, EachSubModeRunsItsHandlerAndOnlyTheCursorScreensOfferTheLevelChoi
 
 TEST(MapFrame, OverviewLeftThisFrameSkipsTheCountersAndObjectsButNotTheLevelChoice)
 {
-    // Position 0x02 enters scene 2 by itself (the cursor handler presses Start there).
+    // Position 0x02 enters scene 2 by itself (the cursor handler presses Start there); the scene
+    // is entered through the fade out and the walk in, which counts the frames of its steps.
     RigCart cart = quiet_cart();
+    empty_scene_drawings(&cart);
+    quiet_sound_driver();
+    note_walk_in_arrival();
     for (u16 a : {kCursor, kCounters, kObjects})
         rig_watch(a);
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         quiet_frame(m);
-        with_frames(m); // the scene is entered through the fade out
+        with_frames(m);
         rig_poke(m, sA840, 0x02);
         rig_poke(m, sA68B, 0x00);
     }, kDispatch, true);
-    EXPECT_EQ(calls_among(ctx, kHandlerCalls), (std::vector<u16>{kViewUpdate, kCursor, kFadeOut}));
+    EXPECT_EQ(calls_among(ctx, kHandlerCalls),
+              joined({{kViewUpdate, kCursor, kFadeOut}, repeated(kWalkAnimations, {kCounters})}));
     EXPECT_EQ(rig_peek(ctx, sA68B), 2);
-    EXPECT_EQ(rig_peek(ctx, sA69A), 0x00); // the scene's first value, and no count after it
+    EXPECT_EQ(seen_at_walk_in(ctx, sA69A), 0x00); // the scene's first value, and no count after it
     EXPECT_EQ(rig_peek(ctx, sA840), 0x23);
     EXPECT_EQ(rig_peek(ctx, sA7B8), 0x00); // Start, not A: the choice finds no level and notes nothing
     EXPECT_EQ(rig_peek(ctx, sA27D), 0x00); // but it ran: the chosen location's byte is cleared
@@ -300,7 +305,7 @@ TEST(LevelChoice, ChoosesOnANewPressOfAOrStartWhereTheCursorOffersALevel)
         EXPECT_EQ(rig_peek(ctx, sA7B8), c.noted);
         std::vector<u16> calls; // without the sound driver's stand-in
         for (u16 a : rig_call_addrs(ctx))
-            if (a != 0x4030)
+            if (a != kSoundDriver)
                 calls.push_back(a);
         EXPECT_EQ(calls, c.calls);
         const bool took = c.state == 0x16;

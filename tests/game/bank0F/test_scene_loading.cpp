@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         RigTest::SetUp();
-        map::stand_in_screen_routines();
+        map::watch_screen_routines();
         cart = loading_cart();
         for (int n = 1; n <= 8; n++)
             rig_watch(kStart[n]), rig_watch(kPaletteHook[n]);

@@ -264,15 +264,27 @@ TEST_F(Frames, FadeStepsRestoreThenBrighten)
     rig_run_cases(cart, cases);
 }
 
+// Whether every palette holds the white set of wD300 (both sets, 64 bytes each).
+bool holds_white_set(const GBContext* m)
+{
+    for (int i = 0; i < 64; i++)
+        if (m->ppu->bg_palette_ram[i] != 0xC0 + i || m->ppu->obj_palette_ram[i] != 0xC0 + i)
+            return false;
+    return true;
+}
+
 TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
 {
-    // The fade in that follows is the frames' own test; here it only returns.
-    rig_intercept(kFadeIn, rig_stub_ret_fn);
+    // The fade in that follows brings the colours back over its frames (its own test is below);
+    // here the palettes are seen as it starts, on a scratch byte.
+    constexpr u16 kSeen = 0xC0F0;
+    rig_observe(kFadeIn, [](GBContext* m) { rig_poke(m, kSeen, holds_white_set(m) ? 0x01 : 0x00); });
     for (u16 entry : {kWhite, kWhiteFadeIn}) {
         RigCase c = {entry == kWhite ? "white, then request 7" : "white, then the fade in", entry, {{hFFF8, 0}},
                      {}, 0,
                      [](GBContext* m) {
                          frame_machine(m, 0x0D);
+                         rig_poke(m, kSeen, 0xFF);
                          for (int i = 0; i < 64; i++)
                              set_wram2(m, (u16)(wD300 + i), (u8)(0xC0 + i));
                          memset(m->ppu->bg_palette_ram, 0, 64);
@@ -280,17 +292,17 @@ TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
                      },
                      [entry](GBContext* m) {
                          EXPECT_NE(m->wram_bank, 2) << "rSVBK back to 0";
-                         for (int i = 0; i < 64; i++) {
-                             ASSERT_EQ(m->ppu->bg_palette_ram[i], 0xC0 + i) << i;
-                             ASSERT_EQ(m->ppu->obj_palette_ram[i], 0xC0 + i) << i;
-                         }
                          if (entry == kWhite) {
+                             EXPECT_TRUE(holds_white_set(m));
                              EXPECT_EQ(rig_peek(m, hFFF8), 7);
                              EXPECT_EQ(calls_of(m, kFadeIn), 0);
+                             EXPECT_EQ(rig_peek(m, kSeen), 0xFF);
                          } else {
                              EXPECT_EQ(calls_of(m, kFadeIn), 1);
+                             EXPECT_EQ(rig_peek(m, kSeen), 0x01) << "every palette white as the fade in starts";
                          }
-                     }};
+                     },
+                     entry == kWhiteFadeIn};
         rig_run_cases(cart, {c});
     }
 }

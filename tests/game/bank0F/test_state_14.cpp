@@ -4,6 +4,8 @@
 // ways back in from the colour toggle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/gb_bus.h"
 #include "scene_fixture.h"
 
@@ -64,16 +66,24 @@ void run_back_cases(const std::vector<BackCase>& cases)
                                       {sA878, c.pattern_after}, {hFF9B, 0x0C}, {RIG_IME, 1}, {RIG_ROM_BANK, 0x0F}};
         expect.insert(expect.end(), c.more.begin(), c.more.end());
         const std::vector<u16> calls = c.calls;
+        // The overview comes back through the fade in, which waits for the frames of state 0x0C.
+        const bool fades_in = std::find(calls.begin(), calls.end(), kFadeIn) != calls.end();
         rows.push_back({c.name, c.entry,
                         {{sA840, c.position}, {sA224, c.entry_flag}, {sA2B4, c.came_back}, {sA24F, 0}, {sA878, 0},
                          {sA848, 0}, {sA86B, 0}, {sA86D, 0}, {sA86E, 0}, {sA86F, 0}, {sA84A, 0}, {sA84F, 0},
                          {sA850, 0}, {sA853, 0}, {sA858, 0}, {sA85E, 0}, {sA7BA, 0}, {sA7BB, 0}, {sA844, 0},
                          {hFF9B, 0x14}, {sA68B, 0x33}},
-                        expect, 0, scene_machine,
+                        expect, 0,
+                        fades_in ? [](GBContext* m) {
+                            scene_machine(m);
+                            map::with_frames(m);
+                            rig_poke(m, hFF9B, 0x14);
+                        } : RigSetup(scene_machine),
                         [calls](GBContext* m) {
                             // The level flags' own save left out: the screens' tests check it.
                             EXPECT_EQ(map::outer_calls(map::calls_among(m, kMarkers), kRecordResult, {kSave}), calls);
-                        }});
+                        },
+                        fades_in});
     }
     rig_run_cases(cart, rows);
     map::reset_hooks();
