@@ -354,6 +354,7 @@ void run_zones(const std::vector<Zone>& zones)
         SCOPED_TRACE(z.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_select_bank(m, 0x26);
+            rig_set(m, {rLCDC, 0x00}); // the LCD restarted: line 0 begins as the caller starts
             rig_set(m, {rLCDC, 0xC3});
             memset(m->ppu->obj_palette_ram, 0x22, 64);
             memset(m->wram + 0x2200, 0xEE, 0x80);
@@ -510,7 +511,7 @@ TEST_F(PaletteHooks, PositionHookLevels16And18)
 
 // The object colours are written only once rSTAT shows the LCD out of modes 2 and 3 (a write
 // while it draws is lost), with no second wait: each writer entered at points 32 cycles apart
-// over a whole line. The first two bytes always land; a later byte can meet the next line's
+// over a whole line, a few lines into the frame. The first two bytes always land; a later byte can meet the next line's
 // drawing when the wait ended on the last cycles of HBlank, and is then lost, as on the console.
 TEST_F(PaletteHooks, PositionHookColoursAtEveryPointOfTheLine)
 {
