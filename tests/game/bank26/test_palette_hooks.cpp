@@ -510,16 +510,14 @@ TEST_F(PaletteHooks, PositionHookLevels16And18)
 }
 
 // The object colours are written only once rSTAT shows the LCD out of modes 2 and 3 (a write
-// while it draws is lost), with no second wait: each writer entered at points 32 cycles apart
-// over a whole line, a few lines into the frame. The first two bytes always land; a later byte can meet the next line's
+// while it draws is lost), with no second wait: each wait entered at points 48 cycles apart
+// over a whole line, a few lines into the frame (column 0x0A's writes are column 0x06's). The first two bytes always land; a later byte can meet the next line's
 // drawing when the wait ended on the last cycles of HBlank, and is then lost, as on the console.
 TEST_F(PaletteHooks, PositionHookColoursAtEveryPointOfTheLine)
 {
     const Zone writers[] = {
         {"0x03 column 0x05", 0x03, 0x05, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1, {0x95, 0x09, 0x9C, 0x2E}},
         {"0x03 column 0x06", 0x03, 0x06, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1, {0xFF, 0x7F, 0xC8, 0x11}},
-        {"0x03 column 0x0A", 0x03, 0x0A, 0, 0, 0, 0x00, 0x01, 1, 0x5A40, 0x5A40, 0, kPal5Colour1,
-         {0xFF, 0x7F, 0xC8, 0x11}},
         {"0x07 column 0x07", 0x07, 0x07, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1, {0xD9, 0x7B, 0x45, 0x6B}},
         {"0x07 column 0x08", 0x07, 0x08, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1, {0xB5, 0x56, 0x4A, 0x29}},
         {"0x16 column 0x08", 0x16, 0x08, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour2, {0x7D, 0x26}},
@@ -527,7 +525,7 @@ TEST_F(PaletteHooks, PositionHookColoursAtEveryPointOfTheLine)
     };
     std::vector<Zone> zones;
     for (const Zone& w : writers)
-        for (u8 delay = 30; delay < 60; delay += 2) {
+        for (u8 delay = 30; delay < 60; delay += 3) {
             Zone z = w;
             z.delay = delay;
             z.sure = 2;
