@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
+#include "game/support/game_image.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_ops.h"
 #include "tests/game/rig_cases.h"
@@ -327,23 +329,32 @@ struct Zone {
     u16 obj_pointer = 0;  // sA1DE/sA1DF (0: untouched)
     u8 colours_at = 0;    // the first byte of OBJ palette memory written (0: none)
     std::vector<u8> colours = {};
+    u8 delay = 1;         // passes of the caller's 16-cycle loop before it jumps: the LCD's phase
+    u8 sure = 0xFF;       // the colour bytes that must land (the others land or are lost)
 };
 
 constexpr u8 kPushedA = 0xA0; // the player's Y less the camera's: the sprite's Y is 0x02 (wrapped)
+constexpr u8 kPal5Colour1 = 0x2A, kPal5Colour2 = 0x2C; // OBJ palette 5's colours 1 and 2
+constexpr u8 kB = 0x5B, kC = 0x5C, kD = 0x5D, kE = 0x5E; // the registers the caller leaves
 
 // Where the test enters: the player-sprite routine's last steps, PUSH AF and the far jump (here
-// a plain jump, with the bank already mapped).
+// a plain jump, with the bank already mapped), after a loop that sets how far into its line the
+// LCD is when the hook starts.
 constexpr u16 kCaller = 0x7FF0;
+constexpr u16 kDelay = 0xCF20; // the loop's passes
 
 void run_zones(const std::vector<Zone>& zones)
 {
     rig_intercept(0x54D8, note_arrival);
     RigCart cart = palette_cart();
-    rig_stub(&cart, 0x26, kCaller, {0xF5, 0xC3, 0x00, 0x6B}); // PUSH AF; JP 0x6B00
+    // LD A,[kDelay]; DEC A; JR NZ,-3; LD A,kPushedA; PUSH AF; JP 0x6B00
+    rig_stub(&cart, 0x26, kCaller,
+             {0xFA, kDelay & 0xFF, kDelay >> 8, 0x3D, 0x20, 0xFD, 0x3E, kPushedA, 0xF5, 0xC3, 0x00, 0x6B});
     for (const Zone& z : zones) {
         SCOPED_TRACE(z.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_select_bank(m, 0x26);
+            rig_set(m, {rLCDC, 0x00}); // the LCD restarted: line 0 begins as the caller starts
             rig_set(m, {rLCDC, 0xC3});
             memset(m->ppu->obj_palette_ram, 0x22, 64);
             memset(m->wram + 0x2200, 0xEE, 0x80);
@@ -357,7 +368,9 @@ void run_zones(const std::vector<Zone>& zones)
             rig_poke(m, hFFC7, 0x20);
             for (u16 a = sA1DC; a <= sA1DF; a++)
                 rig_poke(m, a, 0x12);
-            m->a = kPushedA;
+            memset(m->wram + 0x1200, 0xDD, 0x80); // bank 1's bytes at 0xD200
+            rig_poke(m, kDelay, z.delay);
+            m->b = kB, m->c = kC, m->d = kD, m->e = kE;
         }, kCaller);
         EXPECT_EQ(rig_peek(ctx, hFFC4), 0x02);
         EXPECT_EQ(rig_peek(ctx, sA23B), 0x02);
@@ -374,21 +387,33 @@ void run_zones(const std::vector<Zone>& zones)
         else
             for (u16 i = 0; i < 64; i++)
                 ASSERT_EQ(wram2(ctx, (u16)(0xD200 + i)), 0xEE) << i;
+        for (u16 a = 0xD240; a < 0xD280; a++) // a set is 64 bytes, in bank 2 only
+            ASSERT_EQ(wram2(ctx, a), 0xEE) << std::hex << a;
+        for (u16 i = 0; i < 0x80; i++)
+            ASSERT_EQ(ctx->wram[0x1200 + i], 0xDD) << "bank 1 " << i;
+        // The four-byte form of the object colours leaves B = 0x40; the two-byte form keeps the
+        // caller's B.
+        if (z.colours_at == kPal5Colour1) {
+            EXPECT_EQ(arrived_reg(ctx, 1), 0x40);
+        } else if (z.colours_at == kPal5Colour2) {
+            EXPECT_EQ(arrived_reg(ctx, 1), kB);
+        }
         const u16 bg_pointer = (u16)(rig_peek(ctx, sA1DC) << 8 | rig_peek(ctx, sA1DD));
         const u16 obj_pointer = (u16)(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF));
         EXPECT_EQ(bg_pointer, z.bg_pointer ? z.bg_pointer : 0x1212);
         EXPECT_EQ(obj_pointer, z.obj_pointer ? z.obj_pointer : 0x1212);
         for (u16 i = 0; i < 64; i++) {
             u8 want = 0x22;
-            if (z.colours_at && i >= z.colours_at && i < z.colours_at + z.colours.size())
+            if (z.colours_at && i >= z.colours_at && i < z.colours_at + z.colours.size()) {
                 want = z.colours[i - z.colours_at];
+                if (i - z.colours_at >= z.sure && ctx->ppu->obj_palette_ram[i] == 0x22)
+                    continue;
+            }
             ASSERT_EQ(ctx->ppu->obj_palette_ram[i], want) << i;
         }
         gb_context_destroy(ctx);
     }
 }
-
-constexpr u8 kPal5Colour1 = 0x2A, kPal5Colour2 = 0x2C;
 
 TEST_F(PaletteHooks, PositionHookLevels03And07)
 {
@@ -397,16 +422,19 @@ TEST_F(PaletteHooks, PositionHookLevels03And07)
         {"column 0x00: BG set 26:5A00", 0x03, 0x00, 0, 0, 0, 0x01, 0x00, 5, 0x5A00},
         {"column 0x00 again: nothing", 0x03, 0x00, 0, 0, 0, 0x00, 0x00},
         {"column 0x01: BG set 26:5A40", 0x03, 0x01, 0, 0, 0, 0x00, 0x01, 5, 0x5A40},
+        {"column 0x01 again: nothing", 0x03, 0x01, 0, 0, 0, 0x01, 0x01},
         {"column 0x05 after column 0x00: nothing", 0x03, 0x05, 0, 0, 0, 0x00, 0x00},
         {"column 0x05 after code 1: OBJ palette 5", 0x03, 0x05, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1,
          {0x95, 0x09, 0x9C, 0x2E}},
         {"column 0x06", 0x03, 0x06, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1, {0xFF, 0x7F, 0xC8, 0x11}},
+        {"column 0x06 again: nothing", 0x03, 0x06, 0, 0, 0, 0x01, 0x01},
         {"column 0x0A: BG set pointed to and the colours of column 0x06", 0x03, 0x0A, 0, 0, 0, 0x00, 0x01, 1,
          0x5A40, 0x5A40, 0, kPal5Colour1, {0xFF, 0x7F, 0xC8, 0x11}},
         {"column 0x0A with code 1: nothing", 0x03, 0x0A, 0, 0, 0, 0x01, 0x01},
         {"column 0x02: no zone", 0x03, 0x02, 0, 0, 0, 0x00, 0x00},
         {"level 0x07, column 0x07", 0x07, 0x07, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1,
          {0xD9, 0x7B, 0x45, 0x6B}},
+        {"level 0x07, column 0x07 again", 0x07, 0x07, 0, 0, 0, 0x00, 0x00},
         {"level 0x07, column 0x08", 0x07, 0x08, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1,
          {0xB5, 0x56, 0x4A, 0x29}},
         {"level 0x07, column 0x08 again", 0x07, 0x08, 0, 0, 0, 0x01, 0x01},
@@ -421,6 +449,8 @@ TEST_F(PaletteHooks, PositionHookLevels0C0D15)
         {"0x0C column 0x09: set 2", 0x0C, 0x09, 0, 0, 0, 0x00, 0x02, 5, 0x6180},
         {"0x0C column 0x09 again", 0x0C, 0x09, 0, 0, 0, 0x02, 0x02},
         {"0x0C column 0x03: no zone", 0x0C, 0x03, 0, 0, 0, 0x01, 0x01},
+        {"0x0C column 0x0E again", 0x0C, 0x0E, 0, 0, 0, 0x00, 0x00},
+        {"0x0C column 0x0D again", 0x0C, 0x0D, 0, 0, 0, 0x01, 0x01},
         // Every other column of the three sets, so that no compare of the list is left out.
         {"0x0C column 0x01: set 0", 0x0C, 0x01, 0, 0, 0, 0x02, 0x00, 5, 0x6100},
         {"0x0C column 0x02: set 1", 0x0C, 0x02, 0, 0, 0, 0x00, 0x01, 5, 0x6140},
@@ -438,6 +468,11 @@ TEST_F(PaletteHooks, PositionHookLevels0C0D15)
         {"0x0D column 0x06", 0x0D, 0x06, 1, 0, 0, 0x10, 0x01, 1, 0x6240, 0x6240},
         {"0x0D column 0x0B at any height", 0x0D, 0x0B, 0, 0, 0, 0x10, 0x02, 1, 0x6280, 0x6280},
         {"0x0D column 0x08 at any height", 0x0D, 0x08, 3, 0, 0, 0x00, 0x02, 1, 0x6280, 0x6280},
+        // Each set once only: the stored code already the row's.
+        {"0x0D column 0x00 again", 0x0D, 0x00, 1, 0, 0, 0x00, 0x00},
+        {"0x0D column 0x05 again", 0x0D, 0x05, 1, 0, 0, 0x10, 0x10},
+        {"0x0D column 0x06 again", 0x0D, 0x06, 1, 0, 0, 0x01, 0x01},
+        {"0x0D column 0x0B again", 0x0D, 0x0B, 1, 0, 0, 0x02, 0x02},
         {"0x15 column 0x05, sAF32 0x5D", 0x15, 0x05, 2, 0x5D, 0, 0x00, 0x01, 1, 0x60C0, 0x60C0},
         {"0x15 column 0x05, sAF32 0x5C: nothing", 0x15, 0x05, 2, 0x5C, 0, 0x00, 0x00},
         {"0x15 column 0x05, sAF32 0x09", 0x15, 0x05, 2, 0x09, 0, 0x00, 0x01, 1, 0x60C0, 0x60C0},
@@ -447,6 +482,8 @@ TEST_F(PaletteHooks, PositionHookLevels0C0D15)
         {"0x15 column 0x0B, sAF32 0x14", 0x15, 0x0B, 2, 0x14, 0, 0x01, 0x00, 1, 0x6080, 0x6080},
         {"0x15 column 0x0B, sAF32 0x15: nothing", 0x15, 0x0B, 2, 0x15, 0, 0x01, 0x01},
         {"0x15 column 0x0B at height 3: nothing", 0x15, 0x0B, 3, 0x00, 0, 0x01, 0x01},
+        {"0x15 column 0x0B again", 0x15, 0x0B, 2, 0x14, 0, 0x00, 0x00},
+        {"0x15 column 0x09 again", 0x15, 0x09, 2, 0x00, 0, 0x01, 0x01},
     });
 }
 
@@ -454,6 +491,7 @@ TEST_F(PaletteHooks, PositionHookLevels16And18)
 {
     run_zones({
         {"0x16 column 0x0C", 0x16, 0x0C, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour2, {0x7D, 0x26}},
+        {"0x16 column 0x0C again: nothing", 0x16, 0x0C, 0, 0, 0, 0x00, 0x00},
         {"0x16 column 0x0B", 0x16, 0x0B, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour2, {0x94, 0x52}},
         {"0x16 column 0x0A: no zone", 0x16, 0x0A, 0, 0, 0, 0x00, 0x00},
         {"0x16 column 0x08", 0x16, 0x08, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour2, {0x7D, 0x26}},
@@ -461,11 +499,39 @@ TEST_F(PaletteHooks, PositionHookLevels16And18)
         {"0x16 column 0x09 again: nothing", 0x16, 0x09, 0, 0, 0, 0x01, 0x01},
         {"0x18 column 0x08 at height 2", 0x18, 0x08, 2, 0, 0, 0x00, 0x01, 2, 0, 0, 0x62C0},
         {"0x18 column 0x08 at height 1: nothing", 0x18, 0x08, 1, 0, 0, 0x00, 0x00},
+        {"0x18 column 0x08 again", 0x18, 0x08, 2, 0, 0, 0x01, 0x01},
         {"0x18 column 0x00 at height 2", 0x18, 0x00, 2, 0, 0, 0x01, 0x02, 2, 0, 0, 0x6300},
+        {"0x18 column 0x00 at height 1: nothing", 0x18, 0x00, 1, 0, 0, 0x01, 0x01},
+        {"0x18 column 0x00 again", 0x18, 0x00, 2, 0, 0, 0x02, 0x02},
         {"0x18 column 0x05 at height 1", 0x18, 0x05, 1, 0, 0, 0x02, 0x03, 2, 0, 0, 0x6340},
         {"0x18 column 0x05 at height 2: nothing", 0x18, 0x05, 2, 0, 0, 0x02, 0x02},
         {"0x18 column 0x05 again", 0x18, 0x05, 1, 0, 0, 0x03, 0x03},
     });
+}
+
+// The object colours are written only once rSTAT shows the LCD out of modes 2 and 3 (a write
+// while it draws is lost), with no second wait: each wait entered at points 48 cycles apart
+// over a whole line, a few lines into the frame (column 0x0A's writes are column 0x06's). The first two bytes always land; a later byte can meet the next line's
+// drawing when the wait ended on the last cycles of HBlank, and is then lost, as on the console.
+TEST_F(PaletteHooks, PositionHookColoursAtEveryPointOfTheLine)
+{
+    const Zone writers[] = {
+        {"0x03 column 0x05", 0x03, 0x05, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1, {0x95, 0x09, 0x9C, 0x2E}},
+        {"0x03 column 0x06", 0x03, 0x06, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1, {0xFF, 0x7F, 0xC8, 0x11}},
+        {"0x07 column 0x07", 0x07, 0x07, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour1, {0xD9, 0x7B, 0x45, 0x6B}},
+        {"0x07 column 0x08", 0x07, 0x08, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour1, {0xB5, 0x56, 0x4A, 0x29}},
+        {"0x16 column 0x08", 0x16, 0x08, 0, 0, 0, 0x01, 0x00, 0x33, 0, 0, 0, kPal5Colour2, {0x7D, 0x26}},
+        {"0x16 column 0x09", 0x16, 0x09, 0, 0, 0, 0x00, 0x01, 0x33, 0, 0, 0, kPal5Colour2, {0x94, 0x52}},
+    };
+    std::vector<Zone> zones;
+    for (const Zone& w : writers)
+        for (u8 delay = 30; delay < 60; delay += 3) {
+            Zone z = w;
+            z.delay = delay;
+            z.sure = 2;
+            zones.push_back(z);
+        }
+    run_zones(zones);
 }
 
 TEST_F(PaletteHooks, PositionHookLevel19OnlyMovesRight)
@@ -519,6 +585,19 @@ TEST(PaletteHooksLayout, HooksResumeAtTheirInstructions)
         EXPECT_EQ(rig_count_starts(0x26, h.first, h.last), h.starts) << std::hex << h.first;
 }
 
+// Where the dispatcher resumes the position hook (its entry and the subroutine's aside), the
+// last two instructions of the far jump back included.
+const std::vector<u16> kPositionStarts = {
+    0x6B15, 0x6B36, 0x6B39, 0x6B3E, 0x6B50, 0x6B5A, 0x6B6C, 0x6B7F, 0x6B93, 0x6BBB,
+    0x6BC4, 0x6BDC, 0x6BFA, 0x6C28, 0x6C31, 0x6C40, 0x6C5B, 0x6CBB, 0x6CC0, 0x6CC5,
+    0x6CCA, 0x6CCD, 0x6CCF, 0x6CD4, 0x6CD9, 0x6CDE, 0x6CE3, 0x6CE8, 0x6CFA, 0x6D1A,
+    0x6D49, 0x6D7C, 0x6D80, 0x6DA5, 0x6DB0, 0x6DCF, 0x6DE9, 0x6DFD, 0x6E12, 0x6E47,
+    0x6E5E, 0x6E6F, 0x6E76, 0x6EB3, 0x6EBE, 0x6EC0, 0x6EEA, 0x6F05, 0x6F0A, 0x6F0D,
+    0x6F0E, 0x6F10, 0x6F17, 0x6F1A, 0x6F3A, 0x6F4E, 0x6F5F, 0x6F78, 0x6F89, 0x6FA1,
+    0x6FA8, 0x6FB5, 0x6FBC, 0x6FCB, 0x6FDE, 0x7000, 0x7021, 0x7035, 0x703A, 0x6BAA,
+    0x6BAB, 0x6BAD, 0x6BB0, 0x6BB3, 0x6BB6, 0x6BB9, 0x6BBE, 0x6BC0, 0x6BC3, 0x703C,
+    0x703F};
+
 TEST(PaletteHooksLayout, EntriesAndResumePoints)
 {
     rig_expect_entries(0x26, {{"func_26_765a", 0x765A}, {"func_26_77ec", 0x77EC}, {"func_26_7969", 0x7969},
@@ -546,15 +625,7 @@ TEST(PaletteHooksLayout, EntriesAndResumePoints)
     // The position hook: every place the dispatcher resumes it, the subroutine between two paths,
     // the far jump back at the end of the stretch, and the operand bytes it is never handed.
     rig_expect_entries(0x26, {{"func_26_6b00", 0x6B00}, {"func_26_6ba7", 0x6BA7}});
-    rig_expect_starts(0x26, {0x6B15, 0x6B36, 0x6B39, 0x6B3E, 0x6B50, 0x6B5A, 0x6B6C, 0x6B7F, 0x6B93, 0x6BBB,
-                             0x6BC4, 0x6BDC, 0x6BFA, 0x6C28, 0x6C31, 0x6C40, 0x6C5B, 0x6CBB, 0x6CC0, 0x6CC5,
-                             0x6CCA, 0x6CCD, 0x6CCF, 0x6CD4, 0x6CD9, 0x6CDE, 0x6CE3, 0x6CE8, 0x6CFA, 0x6D1A,
-                             0x6D49, 0x6D7C, 0x6D80, 0x6DA5, 0x6DB0, 0x6DCF, 0x6DE9, 0x6DFD, 0x6E12, 0x6E47,
-                             0x6E5E, 0x6E6F, 0x6E76, 0x6EB3, 0x6EBE, 0x6EC0, 0x6EEA, 0x6F05, 0x6F0A, 0x6F0D,
-                             0x6F0E, 0x6F10, 0x6F17, 0x6F1A, 0x6F3A, 0x6F4E, 0x6F5F, 0x6F78, 0x6F89, 0x6FA1,
-                             0x6FA8, 0x6FB5, 0x6FBC, 0x6FCB, 0x6FDE, 0x7000, 0x7021, 0x7035, 0x703A, 0x6BAA,
-                             0x6BAB, 0x6BAD, 0x6BB0, 0x6BB3, 0x6BB6, 0x6BB9, 0x6BBE, 0x6BC0, 0x6BC3, 0x703C,
-                             0x703F});
+    rig_expect_starts(0x26, kPositionStarts);
     rig_expect_operands(0x26, {0x6B3B, 0x6B45, 0x6B67, 0x6B6D, 0x6B6F, 0x6B7B, 0x6B80, 0x6B94, 0x6BA9, 0x6BBD,
                                0x6BBF, 0x6BC6, 0x6BCD, 0x6BE0, 0x6BEA, 0x6C00, 0x6C29, 0x6C39, 0x6C5F, 0x6C77,
                                0x6C7F, 0x6C80, 0x6CC4, 0x6CD0, 0x6CEA, 0x6CEE, 0x6D1C, 0x6D38, 0x6D3A, 0x6D5A,
@@ -574,6 +645,49 @@ TEST(PaletteHooksLayout, EntriesAndResumePoints)
     rig_expect_no_code(0x37, {{0x6800, 0x757F}});
     rig_expect_entries(0x37, {{"func_37_7580", 0x7580}});
     rig_expect_starts(0x37, {0x758A});
+}
+
+const u8* bank26()
+{
+    for (u32 i = 0; i < tambro_image_bank_count; i++)
+        if (tambro_image_banks[i].bank == 0x26)
+            return tambro_image_banks[i].bytes;
+    return nullptr;
+}
+
+// The position hook's places run translated; its one unreached byte follows an unconditional
+// jump and no jump of the hook leads to it (every jump and call of the hook lands on one of the
+// hook's own instructions, or leaves the bank for the copies and the far jump of bank 0).
+TEST(PaletteHooksLayout, PositionHookJumpsAndItsUnreachedByte)
+{
+    rig_expect_translated(0x26, {0x6B00, 0x6BA7});
+    rig_expect_translated(0x26, kPositionStarts);
+    const u8* rom = bank26();
+    ASSERT_NE(rom, nullptr);
+    auto at = [&](u32 addr) { return rom[addr - 0x4000]; };
+    rig_expect_no_code(0x26, {{0x6E1F, 0x6E1F}});
+    EXPECT_EQ(at(0x6E1F), 0xFF);
+    EXPECT_EQ(rig_code_at(0x26, 0x6E1E), 0x6E1C);
+    EXPECT_EQ(at(0x6E1C), 0xC3); // JP
+    const std::set<u16> away = {0x0336, 0x1905, 0x191A};
+    for (u32 a = 0x6B00; a <= 0x7041; a++) {
+        if (rig_code_at(0x26, (u16)a) != (int)a)
+            continue;
+        const u8 op = at(a);
+        int to = -1;
+        if (op == 0xC3 || op == 0xCD || ((op & 0xE7) == 0xC2) || ((op & 0xE7) == 0xC4))
+            to = at(a + 1) | at(a + 2) << 8;
+        else if (op == 0x18 || (op & 0xE7) == 0x20)
+            to = (int)(a + 2 + (i8)at(a + 1));
+        if (to < 0)
+            continue;
+        if (to < 0x4000) {
+            EXPECT_TRUE(away.count((u16)to)) << std::hex << a << " -> " << to;
+        } else {
+            EXPECT_TRUE(to >= 0x6B00 && to <= 0x7041) << std::hex << a << " -> " << to;
+            EXPECT_EQ(rig_code_at(0x26, (u16)to), to) << std::hex << a << " -> " << to;
+        }
+    }
 }
 
 } // namespace

@@ -376,10 +376,13 @@ TEST(Bank36Layout, EntriesAndDispatchPoints)
     // Each hook fills its stretch to the last byte, with this many instructions. 0x74D6 is one
     // of the map hook's starts although nothing resumes there: the tile copy of selector 0x18
     // (variant 8) has to leave room for its last loop test, a STAT wait and the OBJ index write
-    // at 0x74F6, so its second group of 24 one-byte moves starts at 0x74D3 at the latest, and
-    // behind the variant test and the whole first copy it cannot start before 0x74CA: the moves
-    // always cover 0x74D6. A loop in place of either unrolled group would clear that byte but
-    // cost 18 instructions, more than any other encoding could give back.
+    // at 0x74F6, so its second group of 24 one-byte moves starts at 0x74D5 at the latest, and
+    // behind the variant test and the whole first copy it cannot start before 0x74C7: plain
+    // moves always cover 0x74D6. A loop in place of either unrolled group would clear that byte
+    // but cost 18 instructions. The byte can be cleared only by fitting the encodings: LDH for
+    // the three STAT reads, the second count loaded in two halves and a two-byte JR to the next
+    // move inside the second group land 0x74D6 inside the JR with 274 starts in all (and cost
+    // 12 cycles per group of the second copy); the moves are kept plain.
     const struct {
         u16 first, last;
         u32 starts;
