@@ -293,12 +293,14 @@ TEST(SinkingPlatform, SinksTheWholeWayOrRisesBack)
                 }
                 if (!r.off_after) {
                     EXPECT_EQ(reset_at, 0x30);
+                    ASSERT_GE(ys.size(), 0x30u);
                     EXPECT_EQ(ys[0x2E], 0x0180 + 0x18);
                     EXPECT_EQ(ys[0x2F], 0x0180 + 0x18);
                     EXPECT_EQ(rig_peek16(m, hFFC0), kPlayerY + 0x18);
                     return;
                 }
                 EXPECT_EQ(reset_at, -1);
+                ASSERT_EQ(ys.size(), 0x40u);
                 const int off = 2 * r.off_after;
                 for (int i = off; i < off + 0x10; i++)
                     EXPECT_EQ(ys[i], 0x0180 + 5) << "call " << i;
