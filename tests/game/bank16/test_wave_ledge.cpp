@@ -1,5 +1,5 @@
-// The wave platform, the ledge pacer, the ceiling patroller's walking states and the standing
-// thrower's walk back (all read inside the folded movers' routine).
+// The wave platform, the ledge pacer, the ceiling patroller's walking states and the pacing
+// shooter's walk back (all read inside the folded movers' routine).
 #include "tests/game/bank16/later_kinds.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST(CeilingPatroller, StepsThenTurnsWhereTheCeilingEnds)
         });
 }
 
-// ---- the standing thrower's walk back ----------------------------------------------------------------
+// ---- the pacing shooter's walk back -----------------------------------------------------------------
 
 constexpr u16 kWalkBack = 0x6801;
 
