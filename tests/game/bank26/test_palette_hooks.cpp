@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "game/support/game_image.h"
 #include "runtime/devices/ppu.h"
@@ -371,6 +372,7 @@ void run_zones(const std::vector<Zone>& zones)
             memset(m->wram + 0x1200, 0xDD, 0x80); // bank 1's bytes at 0xD200
             rig_poke(m, kDelay, z.delay);
             m->b = kB, m->c = kC, m->d = kD, m->e = kE;
+            m->ime = 0;
         }, kCaller);
         EXPECT_EQ(rig_peek(ctx, hFFC4), 0x02);
         EXPECT_EQ(rig_peek(ctx, sA23B), 0x02);
@@ -379,6 +381,7 @@ void run_zones(const std::vector<Zone>& zones)
         EXPECT_EQ(arrived_bank(ctx), 0x01);
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x01);
         EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2); // the pushed AF taken, nothing else left
+        EXPECT_EQ(ctx->ime, 0) << "interrupts enabled";
         EXPECT_EQ(rig_peek(ctx, hFFAD), z.code);
         EXPECT_EQ(rig_peek(ctx, hFFF8), z.request);
         EXPECT_EQ(ctx->wram_bank, 1);
@@ -511,8 +514,9 @@ TEST_F(PaletteHooks, PositionHookLevels16And18)
 
 // The object colours are written only once rSTAT shows the LCD out of modes 2 and 3 (a write
 // while it draws is lost), with no second wait: each wait entered at points 48 cycles apart
-// over a whole line, a few lines into the frame (column 0x0A's writes are column 0x06's). The first two bytes always land; a later byte can meet the next line's
-// drawing when the wait ended on the last cycles of HBlank, and is then lost, as on the console.
+// over a whole line, a few lines into the frame (column 0x0A's writes are column 0x06's). The
+// first two bytes always land; a later byte can meet the next line's drawing when the wait
+// ended on the last cycles of HBlank, and is then lost, as on the console.
 TEST_F(PaletteHooks, PositionHookColoursAtEveryPointOfTheLine)
 {
     const Zone writers[] = {
@@ -546,6 +550,27 @@ TEST_F(PaletteHooks, PositionHookLevel19OnlyMovesRight)
         {"and a listed code below it is then ignored", 0x19, 0x07, 0, 0, 0x00, 0x80, 0x80},
         {"the nibbles swapped, 8 bits", 0x19, 0xF1, 0, 0, 0x80, 0x00, 0x27},
     });
+}
+
+// Each of the twelve codes that change the sets, reached from the code just below it, and the
+// codes between them, which are only stored.
+TEST_F(PaletteHooks, PositionHookLevel19EveryListedCode)
+{
+    std::vector<std::string> names;
+    std::vector<Zone> zones;
+    for (u16 code = 0x18; code <= 0x70; code += 8) {
+        const u16 offset = (u16)((code - 0x18) * 8);
+        // The code is the column's nibbles swapped, plus 8 for the right half of a column.
+        const u8 af31 = (u8)(code >> 4), af30 = (code & 8) ? 0x80 : 0x00;
+        names.push_back("code " + std::to_string(code));
+        zones.push_back({nullptr, 0x19, af31, 0, 0, af30, (u8)(code - 8), (u8)code, 4, (u16)(0x5A80 + offset), 0,
+                         (u16)(0x5D80 + offset)});
+        names.push_back("code " + std::to_string(code + 4) + ", off the list");
+        zones.push_back({nullptr, 0x19, (u8)(af31 | 0x40), 0, 0, af30, (u8)code, (u8)(code + 4)});
+    }
+    for (size_t i = 0; i < zones.size(); i++)
+        zones[i].name = names[i].c_str();
+    run_zones(zones);
 }
 
 // Where the dispatcher resumes the screen, direct, level and picture hooks: the instruction starts
