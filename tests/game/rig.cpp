@@ -18,7 +18,7 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
 #include "tests/game/rig_coverage.h"
-#include "tests/support/cart_header.h"
+#include "tests/game/image_rom.h"
 
 namespace {
 
@@ -161,19 +161,7 @@ const std::vector<RigCall> kNoCalls;
 RigCart rig_cartridge()
 {
     RigCart cart;
-    std::vector<u8>& rom = cart.rom;
-    rom.assign((size_t)kRigBanks * 0x4000, 0xFF);
-    for (u32 i = 0; i < tambro_image_bank_count; i++) {
-        const TambroImageBank& b = tambro_image_banks[i];
-        if (b.bank < kRigBanks)
-            memcpy(&rom[(size_t)b.bank * 0x4000], b.bytes, 0x4000);
-    }
-    TambroCartHeader h;
-    h.title = "TAMBRO TEST";
-    h.cgb = 0xC0;      // colour only
-    h.type = 0x1B;     // MBC5 + RAM + battery
-    h.ram_code = 0x03; // 32 KiB
-    tambro_write_cart_header(rom.data(), rom.size(), h);
+    cart.rom = game_image_rom(kRigBanks);
     return cart;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/support/game_image.h"
-#include "tests/support/cart_header.h"
+#include "tests/game/image_rom.h"
 
 namespace {
 
@@ -38,19 +38,7 @@ int code_start_over(uint16_t bank, uint16_t addr)
 
 WholeRom whole_cart_base()
 {
-    WholeRom rom((size_t)kBanks * 0x4000, 0xFF);
-    for (uint32_t i = 0; i < tambro_image_bank_count; i++) {
-        const TambroImageBank& b = tambro_image_banks[i];
-        if (b.bank < kBanks)
-            memcpy(&rom[(size_t)b.bank * 0x4000], b.bytes, 0x4000);
-    }
-    TambroCartHeader h;
-    h.title = "TAMBRO TEST";
-    h.cgb = 0xC0;      // colour only
-    h.type = 0x1B;     // MBC5 + RAM + battery
-    h.ram_code = 0x03; // 32 KiB
-    tambro_write_cart_header(rom.data(), rom.size(), h);
-    return rom;
+    return game_image_rom(kBanks);
 }
 
 std::string whole_place(WholeRom* rom, uint16_t bank, uint16_t addr, const std::vector<uint8_t>& bytes)
