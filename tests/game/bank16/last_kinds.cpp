@@ -14,8 +14,14 @@ std::vector<u8> steps(int count, int mul, int add)
 
 } // namespace
 
-const ArcTables kArcFirst = {{0x6E62, 0x6E87}, {0x6EAC, 0x6ED0}, {steps(36, 1, 0), steps(36, 3, 2)}, {steps(36, 3, 1), steps(36, 1, 3)}};
-const ArcTables kArcSecond = {{0x6F55, 0x6F76}, {0x6F97, 0x6FB7}, {steps(32, 1, 2), steps(32, 3, 0)}, {steps(32, 3, 3), steps(32, 1, 1)}};
+const ArcTables kArcFirst = {{0x6E62, 0x6E87},
+                             {0x6EAC, 0x6ED0},
+                             {steps(36, 1, 0), steps(36, 3, 2)},
+                             {steps(36, 3, 1), steps(36, 1, 3)}};
+const ArcTables kArcSecond = {{0x6F55, 0x6F76},
+                              {0x6F97, 0x6FB7},
+                              {steps(32, 1, 2), steps(32, 3, 0)},
+                              {steps(32, 3, 3), steps(32, 1, 1)}};
 
 void arc_tables(RigCart* cart, const ArcTables& t)
 {
