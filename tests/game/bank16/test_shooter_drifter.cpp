@@ -106,32 +106,36 @@ TEST(PacingShooterRhythm, FirstLegAndWait)
 
 TEST(Drifter, RisesOrDrifts)
 {
-    rig_run_cases(late_cart(),
-                  {
-                      at("set-up 0x21: rising to +X, the rise bit cleared", kDrifter, {{hFFDF, 0}, {hFFDD, 0x21}},
-                         {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x49}, {hFFD1, 0x50}}),
-                      at("set-up 0x01: rising to -X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x01}}, {{hFFDF, 1}, {hFFDD, 0x00}}),
-                      at("set-up 0x00: level to -X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x00}}, {{hFFDF, 3}, {hFFDD, 0x00}}),
-                      at("set-up 0x20: level to +X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x20}}, {{hFFDF, 4}, {hFFDD, 0x20}}),
-                      at("the other attribute bits kept", kDrifter, {{hFFDF, 0}, {hFFDD, 0x63}}, {{hFFDF, 2}, {hFFDD, 0x62}}),
-                      at("state 1: one across to -X, one up", kDrifter, {{hFFDF, 1}, {hFFF0, 1}},
-                         {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
-                      at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),
-                      at("state 3: two to -X", kDrifter, {{hFFDF, 3}, {hFFF0, 1}}, {{hFFDF, 3}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
-                      at("state 4: two to +X, across the high byte", kDrifter, {{hFFDF, 4}, {hFFD1, 0xFF}},
-                         {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}}),
-                  });
+    rig_run_cases(
+        late_cart(),
+        {
+            at("set-up 0x21: rising to +X, the rise bit cleared", kDrifter, {{hFFDF, 0}, {hFFDD, 0x21}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x49}, {hFFD1, 0x50}}),
+            at("set-up 0x01: rising to -X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x01}}, {{hFFDF, 1}, {hFFDD, 0x00}}),
+            at("set-up 0x00: level to -X, no step yet", kDrifter, {{hFFDF, 0}, {hFFDD, 0x00}},
+               {{hFFDF, 3}, {hFFDD, 0x00}, {hFFD1, 0x50}}),
+            at("set-up 0x20: level to +X, no step yet", kDrifter, {{hFFDF, 0}, {hFFDD, 0x20}},
+               {{hFFDF, 4}, {hFFDD, 0x20}, {hFFD1, 0x50}}),
+            at("the other attribute bits kept", kDrifter, {{hFFDF, 0}, {hFFDD, 0x63}}, {{hFFDF, 2}, {hFFDD, 0x62}}),
+            at("state 1: one across to -X, one up", kDrifter, {{hFFDF, 1}, {hFFF0, 1}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
+            at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),
+            at("state 3: two to -X", kDrifter, {{hFFDF, 3}, {hFFF0, 1}}, {{hFFDF, 3}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
+            at("state 4: two to +X, across the high byte", kDrifter, {{hFFDF, 4}, {hFFD1, 0xFF}},
+               {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}}),
+        });
 }
 
 TEST(HiddenMarker, OnlyKeepsItsSlot)
 {
-    rig_run_cases(late_cart(),
-                  {
-                      at("first run: its contact type, slot done", kMarker, {{hFFDF, 0}, {sAF3E, 0}, {hFFE2, 0}},
-                         {{hFFDF, 1}, {hFFE2, 0x10}, {sAF3E, 1}, {hFFD1, 0x50}}),
-                      at("later runs: slot done, nothing else", kMarker, {{hFFDF, 1}, {sAF3E, 0}, {hFFE2, 0x33}, {hFFDB, 7}},
-                         {{hFFDF, 1}, {hFFE2, 0x33}, {sAF3E, 1}, {hFFDB, 7}}),
-                  });
+    rig_run_cases(
+        late_cart(),
+        {
+            at("first run: its contact type, slot done", kMarker, {{hFFDF, 0}, {sAF3E, 0}, {hFFE2, 0}},
+               {{hFFDF, 1}, {hFFE2, 0x10}, {sAF3E, 1}, {hFFD1, 0x50}}),
+            at("later runs: slot done, nothing else", kMarker, {{hFFDF, 1}, {sAF3E, 0}, {hFFE2, 0x33}, {hFFDB, 7}},
+               {{hFFDF, 1}, {hFFE2, 0x33}, {sAF3E, 1}, {hFFDB, 7}}),
+        });
 }
 
 } // namespace
