@@ -126,6 +126,25 @@ TEST(Drifter, RisesOrDrifts)
         });
 }
 
+// The shooter's shot as the engine starts it: kind 0x4E through the alternate kind table (the slot
+// is cartridge data, placed here), its attribute bits as the shooter gave them.
+TEST(Drifter, TheShootersShotThroughTheKindTable)
+{
+    RigCart cart = late_cart();
+    place_kind_slots(&cart, {{true, 0x4E, kDrifter}});
+    auto shot = [](const char* name, u8 attributes, u8 state, u8 kept) {
+        RigCase c = kind_setup_case(name, true, 0x4E, {{hFFDF, state}, {hFFDD, kept}, {hFFE2, 0x49}, {hFFD1, 0x50}});
+        c.set.push_back({hFFDD, attributes});
+        return c;
+    };
+    rig_run_cases(cart, {
+                            shot("fired upward to +X", 0x21, 2, 0x20),
+                            shot("fired upward to -X", 0x01, 1, 0x00),
+                            shot("fired level to +X", 0x20, 4, 0x20),
+                            shot("fired level to -X", 0x00, 3, 0x00),
+                        });
+}
+
 TEST(HiddenMarker, OnlyKeepsItsSlot)
 {
     rig_run_cases(
