@@ -157,4 +157,50 @@ TEST(HiddenMarker, OnlyKeepsItsSlot)
         });
 }
 
+// The marker through the engine's order, its kind routine and then the level drawer of bank 0x23
+// on each pass: never a sprite, from the first pass on. The same object is drawn when the marker
+// has not run (the drawer's tables here give every frame one sprite).
+TEST(HiddenMarker, NeverDrawn)
+{
+    RigCart cart = late_cart();
+    std::vector<u8> pointers;
+    for (int i = 0; i < 256; i++)
+        pointers.insert(pointers.end(), {0x00, 0x58});
+    rig_table(&cart, 0x23, 0x4F11, pointers);
+    rig_table(&cart, 0x23, 0x5800, {0xF8, 0xFC, 0x01, 0x00, 0x80});
+    auto drawer = [](GBContext* m, RigMode mode) {
+        rig_select_bank(m, 0x23);
+        RigCallOptions opt;
+        opt.mode = mode;
+        EXPECT_TRUE(rig_call(m, 0x4000, opt).returned);
+    };
+    GBContext* ctx = object_sequence(
+        cart,
+        [](GBContext* m) {
+            for (const RigVal& v : kind_object({{hFFDF, 0},
+                                                {hFFD8, 2},
+                                                {hFFDB, 5},
+                                                {sAF06, 1},
+                                                {sA2B0, 0x10},
+                                                {sA2B1, 0},
+                                                {hFF8D, 0x08},
+                                                {sAF3E, 0}}))
+                rig_set(m, v);
+        },
+        [&](GBContext* m, RigMode mode) {
+            drawer(m, mode);
+            EXPECT_EQ(rig_peek(m, hFF8D), 0x0C) << "drawn without the marker's run";
+            rig_poke(m, hFF8D, 0x08);
+            for (int pass = 0; pass < 3; pass++) {
+                rig_poke(m, sAF3E, 0);
+                object_call(m, kMarker, mode);
+                drawer(m, mode);
+                EXPECT_EQ(rig_peek(m, hFF8D), 0x08) << "pass " << pass;
+            }
+            EXPECT_EQ(rig_peek(m, hFFDF), 1);
+            EXPECT_EQ(rig_peek(m, hFFE2), 0x10);
+        });
+    rig_destroy(ctx);
+}
+
 } // namespace
