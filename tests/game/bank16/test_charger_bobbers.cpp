@@ -43,7 +43,8 @@ TEST(LurkingCharger, CreepsAndCharges)
                {{hFFDF, 1}, {hFFE9, 0x17}, {hFFD1, 0x4F}, {hFFDC, 0x80}}),
             at("state 2: the wait first", kCharger, {{hFFDF, 2}, {hFFEC, 1}, {hFFE9, 0x18}},
                {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 0x18}, {hFFD1, 0x50}}),
-            at("state 2: creeping to +X", kCharger, {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 0x18}}, {{hFFD1, 0x51}, {hFFE9, 0x17}}),
+            at("state 2: creeping to +X", kCharger, {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 0x18}},
+               {{hFFD1, 0x51}, {hFFE9, 0x17}}),
             at("the creep's last step: to the front, charging, the sound", kCharger,
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 1}, {hFFDC, 0x80}, {sA470, 0}},
                {{hFFDF, 3}, {hFFE9, 0}, {hFFDC, 0}, {sA470, 0x10}, {hFFD1, 0x4F}}),
@@ -65,9 +66,21 @@ TEST(LurkingCharger, RespawnsOffTheScreen)
     auto off = [&](const char* name, u8 state, u8 screen_x) {
         return RigCase{name,
                        kCharger,
-                       kind_object({{hFFDF, state}, {hFFDA, screen_x}, {hFFD5, 0x31}, {hFFD6, 0xAB}, {hFFD7, 0x08},
-                                    {hFFD8, 2}, {hFFE9, 0}, {hFFEC, 0}}),
-                       {{hFFDF, 0}, {hFFD0, 0x02}, {hFFD1, 0x20}, {hFFD3, 0x01}, {hFFD4, 0x70}, {hFFD8, 1}, {sAF3E, 1},
+                       kind_object({{hFFDF, state},
+                                    {hFFDA, screen_x},
+                                    {hFFD5, 0x31},
+                                    {hFFD6, 0xAB},
+                                    {hFFD7, 0x08},
+                                    {hFFD8, 2},
+                                    {hFFE9, 0},
+                                    {hFFEC, 0}}),
+                       {{hFFDF, 0},
+                        {hFFD0, 0x02},
+                        {hFFD1, 0x20},
+                        {hFFD3, 0x01},
+                        {hFFD4, 0x70},
+                        {hFFD8, 1},
+                        {sAF3E, 1},
                         {hFFDB, object_default_shape(0x31)}},
                        0,
                        list};
@@ -79,21 +92,23 @@ TEST(LurkingCharger, RespawnsOffTheScreen)
 
 TEST(VerticalShuttle, WaitsThenShuttles)
 {
-    rig_run_cases(late_cart(),
-                  {
-                      at("set-up: waiting", kShuttle, {{hFFDF, 0}}, {{hFFDF, 3}, {hFFE2, 0x48}, {hFFE8, 8}, {hFFE9, 8}}),
-                      at("the player 0x20 away: waiting", kShuttle, {{hFFDF, 3}, {RIG_WORD | sAF30, 0x0130}, {hFFDB, 0x60}},
-                         {{hFFDF, 3}, {hFFDB, 0x60}}),
-                      at("0x1F away: up first, the moving frame", kShuttle,
-                         {{hFFDF, 3}, {RIG_WORD | sAF30, 0x0131}, {hFFDB, 0x60}}, {{hFFDF, 1}, {hFFDB, 0x61}}),
-                      at("from the +X side too", kShuttle, {{hFFDF, 3}, {RIG_WORD | sAF30, 0x016F}, {hFFDB, 0x61}},
-                         {{hFFDF, 1}, {hFFDB, 0x61}}),
-                      at("up a pixel", kShuttle, {{hFFDF, 1}, {hFFE8, 8}}, {{hFFDF, 1}, {hFFE8, 7}, {hFFD4, 0x7F}}),
-                      at("down a pixel", kShuttle, {{hFFDF, 2}, {hFFE8, 8}}, {{hFFDF, 2}, {hFFE8, 7}, {hFFD4, 0x81}}),
-                      at("the leg's end: the other way", kShuttle, {{hFFDF, 1}, {hFFE8, 1}, {hFFE9, 8}, {hFFDD, 0x20}},
-                         {{hFFDF, 2}, {hFFE8, 8}, {hFFDD, 0x20}, {hFFD4, 0x7F}}),
-                      at("down's end", kShuttle, {{hFFDF, 2}, {hFFE8, 1}, {hFFE9, 8}}, {{hFFDF, 1}, {hFFE8, 8}}),
-                  });
+    rig_run_cases(
+        late_cart(),
+        {
+            at("set-up: waiting", kShuttle, {{hFFDF, 0}}, {{hFFDF, 3}, {hFFE2, 0x48}, {hFFE8, 8}, {hFFE9, 8}}),
+            at("the player 0x20 away: waiting", kShuttle, {{hFFDF, 3}, {RIG_WORD | sAF30, 0x0130}, {hFFDB, 0x60}},
+               {{hFFDF, 3}, {hFFDB, 0x60}}),
+            at("0x1F away: up first, the moving frame, no step on this run", kShuttle,
+               {{hFFDF, 3}, {RIG_WORD | sAF30, 0x0131}, {hFFDB, 0x60}, {hFFE8, 8}},
+               {{hFFDF, 1}, {hFFDB, 0x61}, {hFFE8, 8}, {hFFD4, 0x80}}),
+            at("from the +X side too", kShuttle, {{hFFDF, 3}, {RIG_WORD | sAF30, 0x016F}, {hFFDB, 0x61}},
+               {{hFFDF, 1}, {hFFDB, 0x61}}),
+            at("up a pixel", kShuttle, {{hFFDF, 1}, {hFFE8, 8}}, {{hFFDF, 1}, {hFFE8, 7}, {hFFD4, 0x7F}}),
+            at("down a pixel", kShuttle, {{hFFDF, 2}, {hFFE8, 8}}, {{hFFDF, 2}, {hFFE8, 7}, {hFFD4, 0x81}}),
+            at("the leg's end: the other way", kShuttle, {{hFFDF, 1}, {hFFE8, 1}, {hFFE9, 8}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFE8, 8}, {hFFDD, 0x20}, {hFFD4, 0x7F}}),
+            at("down's end", kShuttle, {{hFFDF, 2}, {hFFE8, 1}, {hFFE9, 8}}, {{hFFDF, 1}, {hFFE8, 8}}),
+        });
 }
 
 // ---- the ride-triggered bobbers ---------------------------------------------------------------------------
@@ -118,14 +133,23 @@ TEST(TriggeredBobbers, WaitSinkAndJump)
     for (const Kind& k : kinds) {
         cases.push_back(at(name(k, "set-up"), k.entry, {{hFFDF, 0}, {hFFDE, 0}},
                            {{hFFDF, 3}, {hFFDE, 0x10}, {hFFE2, 0x20}, {hFFE8, 0x30}, {hFFE9, 0x30}}));
-        cases.push_back(at(name(k, "no rider: still"), k.entry, {{hFFDF, 3}, {hFFE7, 0x17}}, {{hFFDF, 3}, {hFFD4, 0x80}}));
+        cases.push_back(at(name(k, "set-up under a rider: no sink before the next run"), k.entry,
+                           {{hFFDF, 0}, {hFFE7, 0x08}, {hFFDB, 0x40}}, {{hFFDF, 3}, {hFFD4, 0x80}, {hFFDB, 0x40}}));
+        cases.push_back(
+            at(name(k, "no rider: still"), k.entry, {{hFFDF, 3}, {hFFE7, 0x17}}, {{hFFDF, 3}, {hFFD4, 0x80}}));
         cases.push_back(at(name(k, "ridden: sinks 8, a pause of 4"), k.entry, {{hFFDF, 3}, {hFFE7, 0x08}},
                            {{hFFDF, 4}, {hFFD4, 0x88}, {hFFDB, 0xDD}, {hFFEC, 4}}));
-        cases.push_back(at(name(k, "pausing"), k.entry, {{hFFDF, 4}, {hFFEC, 4}}, {{hFFDF, 4}, {hFFEC, 3}, {hFFD1, 0x50}}));
+        cases.push_back(
+            at(name(k, "pausing"), k.entry, {{hFFDF, 4}, {hFFEC, 4}}, {{hFFDF, 4}, {hFFEC, 3}, {hFFD1, 0x50}}));
         cases.push_back(at(name(k, "the jump: up and to -X, behind the scenery, bobbing"), k.entry,
                            {{hFFDF, 4}, {hFFEC, 1}, {hFFDC, 0}},
-                           {{hFFDF, 1}, {hFFEC, 0}, {hFFDC, 0x80}, {hFFD1, (u16)(0x50 - k.across)}, {hFFD4, 0x40},
-                            {hFFDB, 0xC1}, {hFFE2, 0x48}}));
+                           {{hFFDF, 1},
+                            {hFFEC, 0},
+                            {hFFDC, 0x80},
+                            {hFFD1, (u16)(0x50 - k.across)},
+                            {hFFD4, 0x40},
+                            {hFFDB, 0xC1},
+                            {hFFE2, 0x48}}));
     }
     rig_run_cases(late_cart(), cases);
 }
@@ -135,16 +159,19 @@ TEST(TriggeredBobbers, Bobbing)
     rig_run_cases(
         late_cart(),
         {
-            at("down four", kBobber62, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0}}, {{hFFDF, 1}, {hFFE8, 0x2C}, {hFFD4, 0x84}}),
+            at("down four", kBobber62, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0}},
+               {{hFFDF, 1}, {hFFE8, 0x2C}, {hFFD4, 0x84}}),
             at("down four whatever the other mode bits", kBobber63, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0xFE}},
                {{hFFDF, 1}, {hFFE8, 0x2C}, {hFFD4, 0x84}}),
             at("down two in the slow mode", kBobber63, {{hFFDF, 1}, {hFFE8, 0x30}, {sA2E4, 0x81}},
                {{hFFE8, 0x2E}, {hFFD4, 0x82}}),
-            at("up four", kBobber63, {{hFFDF, 2}, {hFFE8, 0x30}, {sA2E4, 0xFE}}, {{hFFDF, 2}, {hFFE8, 0x2C}, {hFFD4, 0x7C}}),
+            at("up four", kBobber63, {{hFFDF, 2}, {hFFE8, 0x30}, {sA2E4, 0xFE}},
+               {{hFFDF, 2}, {hFFE8, 0x2C}, {hFFD4, 0x7C}}),
             at("a rider now changes nothing", kBobber62, {{hFFDF, 2}, {hFFE8, 0x30}, {hFFE7, 0x08}},
                {{hFFDF, 2}, {hFFD4, 0x7C}}),
-            at("the way down's end: the thud, up next", kBobber62, {{hFFDF, 1}, {hFFE8, 4}, {hFFE9, 0x30}, {sA470, 0}},
-               {{hFFDF, 2}, {hFFE8, 0x30}, {sA470, 0x0A}, {hFFD4, 0x84}}),
+            at("the way down's end: the thud, up next, the facing kept", kBobber62,
+               {{hFFDF, 1}, {hFFE8, 4}, {hFFE9, 0x30}, {sA470, 0}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFE8, 0x30}, {sA470, 0x0A}, {hFFD4, 0x84}, {hFFDD, 0x20}}),
             at("the way up's end: no sound", kBobber63, {{hFFDF, 2}, {hFFE8, 2}, {hFFE9, 0x30}, {sA470, 0}, {sA2E4, 1}},
                {{hFFDF, 1}, {hFFE8, 0x30}, {sA470, 0}, {hFFD4, 0x7E}}),
         });

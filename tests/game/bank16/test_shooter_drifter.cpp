@@ -157,32 +157,101 @@ TEST(PacingShooterRhythm, ShootsTurnsAndWalksAFullLegBack)
 
 TEST(Drifter, RisesOrDrifts)
 {
-    rig_run_cases(late_cart(),
-                  {
-                      at("set-up 0x21: rising to +X, the rise bit cleared", kDrifter, {{hFFDF, 0}, {hFFDD, 0x21}},
-                         {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x49}, {hFFD1, 0x50}}),
-                      at("set-up 0x01: rising to -X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x01}}, {{hFFDF, 1}, {hFFDD, 0x00}}),
-                      at("set-up 0x00: level to -X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x00}}, {{hFFDF, 3}, {hFFDD, 0x00}}),
-                      at("set-up 0x20: level to +X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x20}}, {{hFFDF, 4}, {hFFDD, 0x20}}),
-                      at("the other attribute bits kept", kDrifter, {{hFFDF, 0}, {hFFDD, 0x63}}, {{hFFDF, 2}, {hFFDD, 0x62}}),
-                      at("state 1: one across to -X, one up", kDrifter, {{hFFDF, 1}, {hFFF0, 1}},
-                         {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
-                      at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),
-                      at("state 3: two to -X", kDrifter, {{hFFDF, 3}, {hFFF0, 1}}, {{hFFDF, 3}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
-                      at("state 4: two to +X, across the high byte", kDrifter, {{hFFDF, 4}, {hFFD1, 0xFF}},
-                         {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}}),
-                  });
+    rig_run_cases(
+        late_cart(),
+        {
+            at("set-up 0x21: rising to +X, the rise bit cleared", kDrifter, {{hFFDF, 0}, {hFFDD, 0x21}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x49}, {hFFD1, 0x50}}),
+            at("set-up 0x01: rising to -X", kDrifter, {{hFFDF, 0}, {hFFDD, 0x01}}, {{hFFDF, 1}, {hFFDD, 0x00}}),
+            at("set-up 0x00: level to -X, no step yet", kDrifter, {{hFFDF, 0}, {hFFDD, 0x00}},
+               {{hFFDF, 3}, {hFFDD, 0x00}, {hFFD1, 0x50}}),
+            at("set-up 0x20: level to +X, no step yet", kDrifter, {{hFFDF, 0}, {hFFDD, 0x20}},
+               {{hFFDF, 4}, {hFFDD, 0x20}, {hFFD1, 0x50}}),
+            at("the other attribute bits kept", kDrifter, {{hFFDF, 0}, {hFFDD, 0x63}}, {{hFFDF, 2}, {hFFDD, 0x62}}),
+            at("state 1: one across to -X, one up", kDrifter, {{hFFDF, 1}, {hFFF0, 1}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
+            at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),
+            at("state 3: two to -X", kDrifter, {{hFFDF, 3}, {hFFF0, 1}}, {{hFFDF, 3}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
+            at("state 4: two to +X, across the high byte", kDrifter, {{hFFDF, 4}, {hFFD1, 0xFF}},
+               {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}}),
+        });
+}
+
+// The shooter's shot as the engine starts it: kind 0x4E through the alternate kind table (the slot
+// is cartridge data, placed here), its attribute bits as the shooter gave them.
+TEST(Drifter, TheShootersShotThroughTheKindTable)
+{
+    RigCart cart = late_cart();
+    place_kind_slots(&cart, {{true, 0x4E, kDrifter}});
+    auto shot = [](const char* name, u8 attributes, u8 state, u8 kept) {
+        RigCase c = kind_setup_case(name, true, 0x4E, {{hFFDF, state}, {hFFDD, kept}, {hFFE2, 0x49}, {hFFD1, 0x50}});
+        c.set.push_back({hFFDD, attributes});
+        return c;
+    };
+    rig_run_cases(cart, {
+                            shot("fired upward to +X", 0x21, 2, 0x20),
+                            shot("fired upward to -X", 0x01, 1, 0x00),
+                            shot("fired level to +X", 0x20, 4, 0x20),
+                            shot("fired level to -X", 0x00, 3, 0x00),
+                        });
 }
 
 TEST(HiddenMarker, OnlyKeepsItsSlot)
 {
-    rig_run_cases(late_cart(),
-                  {
-                      at("first run: its contact type, slot done", kMarker, {{hFFDF, 0}, {sAF3E, 0}, {hFFE2, 0}},
-                         {{hFFDF, 1}, {hFFE2, 0x10}, {sAF3E, 1}, {hFFD1, 0x50}}),
-                      at("later runs: slot done, nothing else", kMarker, {{hFFDF, 1}, {sAF3E, 0}, {hFFE2, 0x33}, {hFFDB, 7}},
-                         {{hFFDF, 1}, {hFFE2, 0x33}, {sAF3E, 1}, {hFFDB, 7}}),
-                  });
+    rig_run_cases(
+        late_cart(),
+        {
+            at("first run: its contact type, slot done", kMarker, {{hFFDF, 0}, {sAF3E, 0}, {hFFE2, 0}},
+               {{hFFDF, 1}, {hFFE2, 0x10}, {sAF3E, 1}, {hFFD1, 0x50}}),
+            at("later runs: slot done, nothing else", kMarker, {{hFFDF, 1}, {sAF3E, 0}, {hFFE2, 0x33}, {hFFDB, 7}},
+               {{hFFDF, 1}, {hFFE2, 0x33}, {sAF3E, 1}, {hFFDB, 7}}),
+        });
+}
+
+// The marker through the engine's order, its kind routine and then the level drawer of bank 0x23
+// on each pass: never a sprite, from the first pass on. The same object is drawn when the marker
+// has not run (the drawer's tables here give every frame one sprite).
+TEST(HiddenMarker, NeverDrawn)
+{
+    RigCart cart = late_cart();
+    std::vector<u8> pointers;
+    for (int i = 0; i < 256; i++)
+        pointers.insert(pointers.end(), {0x00, 0x58});
+    rig_table(&cart, 0x23, 0x4F11, pointers);
+    rig_table(&cart, 0x23, 0x5800, {0xF8, 0xFC, 0x01, 0x00, 0x80});
+    auto drawer = [](GBContext* m, RigMode mode) {
+        rig_select_bank(m, 0x23);
+        RigCallOptions opt;
+        opt.mode = mode;
+        EXPECT_TRUE(rig_call(m, 0x4000, opt).returned);
+    };
+    GBContext* ctx = object_sequence(
+        cart,
+        [](GBContext* m) {
+            for (const RigVal& v : kind_object({{hFFDF, 0},
+                                                {hFFD8, 2},
+                                                {hFFDB, 5},
+                                                {sAF06, 1},
+                                                {sA2B0, 0x10},
+                                                {sA2B1, 0},
+                                                {hFF8D, 0x08},
+                                                {sAF3E, 0}}))
+                rig_set(m, v);
+        },
+        [&](GBContext* m, RigMode mode) {
+            drawer(m, mode);
+            EXPECT_EQ(rig_peek(m, hFF8D), 0x0C) << "drawn without the marker's run";
+            rig_poke(m, hFF8D, 0x08);
+            for (int pass = 0; pass < 3; pass++) {
+                rig_poke(m, sAF3E, 0);
+                object_call(m, kMarker, mode);
+                drawer(m, mode);
+                EXPECT_EQ(rig_peek(m, hFF8D), 0x08) << "pass " << pass;
+            }
+            EXPECT_EQ(rig_peek(m, hFFDF), 1);
+            EXPECT_EQ(rig_peek(m, hFFE2), 0x10);
+        });
+    rig_destroy(ctx);
 }
 
 } // namespace
