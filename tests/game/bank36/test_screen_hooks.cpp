@@ -369,24 +369,18 @@ TEST(Bank36Layout, EntriesAndDispatchPoints)
     // Bytes the dispatcher never resumes at: operands.
     rig_expect_operands(0x36, {0x7308, 0x7320, 0x7321, 0x733E, 0x7352, 0x7358, 0x735E, 0x7373, 0x7383, 0x73AD,
                                0x73C3, 0x73CD, 0x73D7, 0x73DA, 0x73ED, 0x73F3, 0x73FF, 0x7401, 0x7402, 0x7407,
-                               0x740A, 0x742B, 0x7436, 0x7444, 0x7480, 0x74F7, 0x74FF, 0x7501, // map
+                               0x740A, 0x742B, 0x7436, 0x7444, 0x7480, 0x74D6, 0x74F7, 0x74FF, 0x7501, // map
                                0x765D, 0x7695, 0x76B0, 0x76C3, 0x76C9, 0x76CB, 0x76D9, 0x76E6, 0x76F7, 0x76FF,
                                0x7701, 0x7704, 0x7707, 0x770A, 0x771A, 0x771C, 0x7722, 0x7728, 0x773D, // tiles
                                0x7747, 0x7755, 0x7778, 0x777F, 0x7781, 0x77BF});
-    // Each hook fills its stretch to the last byte, with this many instructions. 0x74D6 is one
-    // of the map hook's starts although nothing resumes there: the tile copy of selector 0x18
-    // (variant 8) has to leave room for its last loop test, a STAT wait and the OBJ index write
-    // at 0x74F6, so its second group of 24 one-byte moves starts at 0x74D5 at the latest, and
-    // behind the variant test and the whole first copy it cannot start before 0x74C7: plain
-    // moves always cover 0x74D6. A loop in place of either unrolled group would clear that byte
-    // but cost 18 instructions. The byte can be cleared only by fitting the encodings: LDH for
-    // the three STAT reads, the second count loaded in two halves and a two-byte JR to the next
-    // move inside the second group land 0x74D6 inside the JR with 274 starts in all (and cost
-    // 12 cycles per group of the second copy); the moves are kept plain.
+    // Each hook fills its stretch to the last byte, with this many instructions. Variant 8's
+    // tile copy is fitted so that 0x74D6, where nothing resumes, falls inside an instruction
+    // while every other start keeps its place: its waits read STAT with LDH, the second count is
+    // loaded in halves and a JR that is never taken sits inside the second copy's group.
     const struct {
         u16 first, last;
         u32 starts;
-    } hooks[] = {{0x7306, 0x7553, 272}, {0x7654, 0x7745, 93}, {0x7746, 0x7785, 30}, {0x7786, 0x77B9, 24},
+    } hooks[] = {{0x7306, 0x7553, 274}, {0x7654, 0x7745, 93}, {0x7746, 0x7785, 30}, {0x7786, 0x77B9, 24},
                  {0x77BA, 0x77D9, 19}};
     for (const auto& h : hooks) {
         EXPECT_EQ(rig_count_starts(0x36, h.first, h.last), h.starts) << std::hex << h.first;
