@@ -326,7 +326,8 @@
 ; after each wait, and a few colours written straight into palette memory (BG palette 4's also
 ; into 0xD200, so that later uploads keep them). The waits read STAT with LDH and the second
 ; copy's group carries a JR to its next move, so that the hook's instructions fall where its
-; callers and resume points expect them.
+; resume points expect them; the group's bytes reach VRAM as many cycles after the wait as the
+; first copy's.
     ld hl, $6C06
     ld de, $8900
     ld bc, $0080
@@ -372,13 +373,13 @@
     jr nz, .tiles2
     ld a, [hl+]
     ld [de], a
-    inc de
+    inc e               ; a group starts on a multiple of 8: E alone steps without a carry
     ld a, [hl+]
 .assert $74D5
-    jr nz, .second      ; never taken: Z is still the wait's (8 cycles)
+    jr z, .second       ; never taken, E being past the group's start
 .second:
     ld [de], a
-    inc de
+    inc e               ; with the first INC E, pays back the JR's 8 cycles
     ld a, [hl+]
     ld [de], a
     inc de

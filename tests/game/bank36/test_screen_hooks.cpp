@@ -3,6 +3,7 @@
 // tile blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
@@ -355,6 +356,84 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
         EXPECT_EQ(rig_peek(ctx, hFFF8), 0x33);
         expect_back_at_0ed2(ctx);
         gb_context_destroy(ctx);
+    }
+}
+
+// Variant 8's tiles with the LCD on, the copy entered at points all over a line (the caller's
+// loop of 16 cycles a pass, after up to three NOPs, sets the point), in both CPU speeds. Each
+// wait lets a group of eight bytes follow at once: a group's first bytes land whatever the
+// point, later ones can meet the next line's drawing when the wait ended on the last cycles of
+// HBlank or VBlank, and are then lost, as on the console. The second copy's groups are fitted to
+// reach VRAM as soon after their wait as the first copy's: both keep as many bytes sure. Whole
+// copies run in the three modes; single groups translated, at points down to 4 cycles apart.
+TEST_F(Bank36, ScreenMapHookVariant8TilesWithTheLcdOn)
+{
+    constexpr u16 kCaller = 0x7FF0, kDelay = 0xCF20;
+    rig_intercept(0x0ED2, note_arrival);
+    RigCart cart = screen_set_cart();
+    const struct {
+        const char* name;
+        u16 entry, hl, de, bc; // the hook's entry, or a copy's wait with its registers
+        u8 double_speed;
+        u32 apart;             // cycles between the points tried
+        int sure;              // the bytes of each group that must land
+    } cases[] = {
+        {"both copies from the hook's entry, double speed", 0x7306, 0, 0, 0, 1, 64, 6},
+        {"both copies from the hook's entry, single speed", 0x7306, 0, 0, 0, 0, 64, 2},
+        {"a group of the first copy, then the second copy, double speed", 0x749E, 0x6C06, 0x8900, 0x0001, 1, 16, 6},
+        {"a group of the second copy, double speed", 0x74CB, 0x7006, 0x8D00, 0x0001, 1, 4, 6},
+        {"a group of the second copy, single speed", 0x74CB, 0x7006, 0x8D00, 0x0001, 0, 4, 2},
+        {"the second copy's last group, double speed", 0x74CB, 0x72FE, 0x8FF8, 0x0001, 1, 16, 6},
+    };
+    for (const auto& c : cases) {
+        const bool whole = c.entry == 0x7306;
+        // A group of the first copy goes on with the whole second copy.
+        const u16 first = whole ? 0x8900 : c.de;
+        const u32 end = whole ? 0x9000 : c.entry == 0x749E ? 0x8908 : c.de + 8u;
+        const u32 line = c.double_speed ? 912 : 456;
+        for (u32 point = 0; point < line; point += c.apart) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << point << " cycles into the line");
+            const int nops = (int)(point % 16 / 4);
+            // NOP...; LD A,[kDelay]; DEC A; JR NZ,-3; JP entry
+            std::vector<u8> stub((size_t)nops, 0x00);
+            stub.insert(stub.end(), {0xFA, kDelay & 0xFF, kDelay >> 8, 0x3D, 0x20, 0xFD, 0xC3, (u8)(c.entry & 0xFF),
+                                     (u8)(c.entry >> 8)});
+            rig_stub(&cart, 0x36, kCaller, stub);
+            const RigSetup setup = [&](GBContext* m) {
+                transition_end(m, 0x18, 8);
+                rig_set(m, {rLCDC, 0x00}); // the LCD restarted: line 0 begins as the caller starts
+                rig_set(m, {rLCDC, 0xC3});
+                rig_poke(m, kDelay, (u8)(1 + point / 16));
+                m->cgb_double_speed = c.double_speed;
+                m->ime = 0;
+                if (!whole) {
+                    m->h = (u8)(c.hl >> 8), m->l = (u8)c.hl;
+                    m->d = (u8)(c.de >> 8), m->e = (u8)c.de;
+                    m->b = (u8)(c.bc >> 8), m->c = (u8)c.bc;
+                }
+            };
+            GBContext* ctx = nullptr;
+            if (whole) {
+                ctx = rig_call_modes(cart, setup, kCaller);
+            } else {
+                ctx = rig_game_machine(cart, setup);
+                const RigResult r = rig_call(ctx, kCaller);
+                ASSERT_TRUE(r.returned) << r.failure;
+            }
+            for (u32 a = 0x8000; a < 0xA000; a++) {
+                const u8 got = vram(ctx, 0, (u16)a);
+                const bool copied = (a >= first && a < end) || (c.entry == 0x749E && a >= 0x8D00 && a < 0x9000);
+                if (!copied) {
+                    ASSERT_EQ(got, 0x5C) << std::hex << a;
+                    continue;
+                }
+                if ((int)(a & 7) >= c.sure && got == 0x5C)
+                    continue; // lost to the drawing
+                ASSERT_EQ(got, bank36_byte((u16)(0x6C06 + (a - 0x8900)))) << std::hex << a;
+            }
+            EXPECT_EQ(rig_peek16(ctx, kNote), 0x0ED2);
+            gb_context_destroy(ctx);
+        }
     }
 }
 
