@@ -383,27 +383,28 @@ TEST_F(Bank36, ScreenMapHookVariant8TilesWithTheLcdOn)
         {"a group of the first copy, then the second copy, double speed", 0x749E, 0x6C06, 0x8900, 0x0001, 1, 16, 6},
         {"a group of the second copy, double speed", 0x74CB, 0x7006, 0x8D00, 0x0001, 1, 4, 6},
         {"a group of the second copy, single speed", 0x74CB, 0x7006, 0x8D00, 0x0001, 0, 4, 2},
-        {"the second copy's last group, double speed", 0x74CB, 0x72FE, 0x8FF8, 0x0001, 1, 16, 6},
+        {"the second copy's last group, double speed", 0x74CB, 0x72FE, 0x8FF8, 0x0001, 1, 4, 6},
     };
     for (const auto& c : cases) {
         const bool whole = c.entry == 0x7306;
         // A group of the first copy goes on with the whole second copy.
         const u16 first = whole ? 0x8900 : c.de;
         const u32 end = whole ? 0x9000 : c.entry == 0x749E ? 0x8908 : c.de + 8u;
+        // NOP x3; LD A,[kDelay]; DEC A; JR NZ,-3; JP entry: called past 0 to 3 of the NOPs
+        rig_stub(&cart, 0x36, kCaller, {0x00, 0x00, 0x00, 0xFA, kDelay & 0xFF, kDelay >> 8, 0x3D, 0x20, 0xFD, 0xC3,
+                                        (u8)(c.entry & 0xFF), (u8)(c.entry >> 8)});
+        // Single groups share one machine, the LCD restarted before each call.
+        GBContext* shared = whole ? nullptr : rig_game_machine(cart);
         const u32 line = c.double_speed ? 912 : 456;
         for (u32 point = 0; point < line; point += c.apart) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << point << " cycles into the line");
-            const int nops = (int)(point % 16 / 4);
-            // NOP...; LD A,[kDelay]; DEC A; JR NZ,-3; JP entry
-            std::vector<u8> stub((size_t)nops, 0x00);
-            stub.insert(stub.end(), {0xFA, kDelay & 0xFF, kDelay >> 8, 0x3D, 0x20, 0xFD, 0xC3, (u8)(c.entry & 0xFF),
-                                     (u8)(c.entry >> 8)});
-            rig_stub(&cart, 0x36, kCaller, stub);
+            const u16 call = (u16)(kCaller + 3 - point % 16 / 4);
             const RigSetup setup = [&](GBContext* m) {
                 transition_end(m, 0x18, 8);
                 rig_set(m, {rLCDC, 0x00}); // the LCD restarted: line 0 begins as the caller starts
                 rig_set(m, {rLCDC, 0xC3});
                 rig_poke(m, kDelay, (u8)(1 + point / 16));
+                rig_poke16(m, kNote, 0);
                 m->cgb_double_speed = c.double_speed;
                 m->ime = 0;
                 if (!whole) {
@@ -412,12 +413,12 @@ TEST_F(Bank36, ScreenMapHookVariant8TilesWithTheLcdOn)
                     m->b = (u8)(c.bc >> 8), m->c = (u8)c.bc;
                 }
             };
-            GBContext* ctx = nullptr;
+            GBContext* ctx = shared;
             if (whole) {
-                ctx = rig_call_modes(cart, setup, kCaller);
+                ctx = rig_call_modes(cart, setup, call);
             } else {
-                ctx = rig_game_machine(cart, setup);
-                const RigResult r = rig_call(ctx, kCaller);
+                setup(ctx);
+                const RigResult r = rig_call(ctx, call);
                 ASSERT_TRUE(r.returned) << r.failure;
             }
             for (u32 a = 0x8000; a < 0xA000; a++) {
@@ -432,8 +433,11 @@ TEST_F(Bank36, ScreenMapHookVariant8TilesWithTheLcdOn)
                 ASSERT_EQ(got, bank36_byte((u16)(0x6C06 + (a - 0x8900)))) << std::hex << a;
             }
             EXPECT_EQ(rig_peek16(ctx, kNote), 0x0ED2);
-            gb_context_destroy(ctx);
+            if (whole)
+                gb_context_destroy(ctx);
         }
+        if (shared)
+            gb_context_destroy(shared);
     }
 }
 
@@ -455,7 +459,8 @@ TEST(Bank36Layout, EntriesAndDispatchPoints)
     // Each hook fills its stretch to the last byte, with this many instructions. Variant 8's
     // tile copy is fitted so that 0x74D6, where nothing resumes, falls inside an instruction
     // while every other start keeps its place: its waits read STAT with LDH, the second count is
-    // loaded in halves and a JR that is never taken sits inside the second copy's group.
+    // loaded in halves and a JR that is never taken sits inside the second copy's group, paid
+    // for by two moves that step E alone.
     const struct {
         u16 first, last;
         u32 starts;
