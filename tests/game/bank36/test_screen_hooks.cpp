@@ -299,7 +299,8 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
     // Variant 8: the tiles into the VRAM bank that is selected (the hook leaves rVBK alone) and
     // colours straight into palette memory, BG palette 4's also into 0xD200; no request. Eight
     // bytes follow each wait, which with the LCD on can reach into mode 3 when the wait ends late
-    // in a line (the game's own timing): the copy is checked with the LCD off.
+    // in a line (the game's own timing): here the copy is checked with the LCD off, and with it
+    // on at points all over a line below.
     for (u8 vbk : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "variant 8, VRAM bank " << (int)vbk);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
