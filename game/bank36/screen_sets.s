@@ -280,7 +280,7 @@
     ld bc, $0080
 .assert $743E
 .fill:
-    ld a, [rSTAT]       ; three-byte reads of STAT in this hook's waits
+    ld a, [rSTAT]       ; three-byte read: the fill keeps its length
     bit 1, a
     jr nz, .fill
     ld a, $03
@@ -324,12 +324,15 @@
 
 ; Variant 8: the tiles of 36:6C06 to 0x8900-0x8FFF in whatever VRAM bank is selected, eight bytes
 ; after each wait, and a few colours written straight into palette memory (BG palette 4's also
-; into 0xD200, so that later uploads keep them).
+; into 0xD200, so that later uploads keep them). The waits read STAT with LDH and the second
+; copy's group carries a JR to its next move, so that the hook's instructions fall where its
+; resume points expect them; the group's bytes reach VRAM as many cycles after the wait as the
+; first copy's.
     ld hl, $6C06
     ld de, $8900
     ld bc, $0080
 .tiles:
-    ld a, [rSTAT]
+    ldh a, [rSTAT]
     bit 1, a
     jr nz, .tiles
     ld a, [hl+]
@@ -362,17 +365,21 @@
     jr nz, .tiles
     ld hl, $7006
     ld de, $8D00
-    ld bc, $0060
+    ld b, $00           ; the count in halves, and the JR below, fit the hook's layout
+    ld c, $60
 .tiles2:
-    ld a, [rSTAT]
+    ldh a, [rSTAT]
     bit 1, a
     jr nz, .tiles2
     ld a, [hl+]
     ld [de], a
-    inc de
+    inc e               ; a group starts on a multiple of 8: E alone steps without a carry
     ld a, [hl+]
+.assert $74D5
+    jr z, .second       ; never taken, E being past the group's start
+.second:
     ld [de], a
-    inc de
+    inc e               ; with the first INC E, pays back the JR's 8 cycles
     ld a, [hl+]
     ld [de], a
     inc de
@@ -396,7 +403,7 @@
     or c
     jr nz, .tiles2
 .obj:
-    ld a, [rSTAT]
+    ldh a, [rSTAT]
     bit 1, a
     jr nz, .obj
     ld a, $9C

@@ -3,6 +3,7 @@
 // tile blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
@@ -298,7 +299,8 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
     // Variant 8: the tiles into the VRAM bank that is selected (the hook leaves rVBK alone) and
     // colours straight into palette memory, BG palette 4's also into 0xD200; no request. Eight
     // bytes follow each wait, which with the LCD on can reach into mode 3 when the wait ends late
-    // in a line (the game's own timing): the copy is checked with the LCD off.
+    // in a line (the game's own timing): here the copy is checked with the LCD off, and with it
+    // on at points all over a line below.
     for (u8 vbk : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "variant 8, VRAM bank " << (int)vbk);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -358,6 +360,88 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
     }
 }
 
+// Variant 8's tiles with the LCD on, the copy entered at points all over a line (the caller's
+// loop of 16 cycles a pass, after up to three NOPs, sets the point), in both CPU speeds. Each
+// wait lets a group of eight bytes follow at once: a group's first bytes land whatever the
+// point, later ones can meet the next line's drawing when the wait ended on the last cycles of
+// HBlank or VBlank, and are then lost, as on the console. The second copy's groups are fitted to
+// reach VRAM as soon after their wait as the first copy's: both keep as many bytes sure. Whole
+// copies run in the three modes; single groups translated, at points down to 4 cycles apart.
+TEST_F(Bank36, ScreenMapHookVariant8TilesWithTheLcdOn)
+{
+    constexpr u16 kCaller = 0x7FF0, kDelay = 0xCF20;
+    rig_intercept(0x0ED2, note_arrival);
+    RigCart cart = screen_set_cart();
+    const struct {
+        const char* name;
+        u16 entry, hl, de, bc; // the hook's entry, or a copy's wait with its registers
+        u8 double_speed;
+        u32 apart;             // cycles between the points tried
+        int sure;              // the bytes of each group that must land
+    } cases[] = {
+        {"both copies from the hook's entry, double speed", 0x7306, 0, 0, 0, 1, 64, 6},
+        {"both copies from the hook's entry, single speed", 0x7306, 0, 0, 0, 0, 64, 2},
+        {"a group of the first copy, then the second copy, double speed", 0x749E, 0x6C06, 0x8900, 0x0001, 1, 16, 6},
+        {"a group of the second copy, double speed", 0x74CB, 0x7006, 0x8D00, 0x0001, 1, 4, 6},
+        {"a group of the second copy, single speed", 0x74CB, 0x7006, 0x8D00, 0x0001, 0, 4, 2},
+        {"the second copy's last group, double speed", 0x74CB, 0x72FE, 0x8FF8, 0x0001, 1, 4, 6},
+    };
+    for (const auto& c : cases) {
+        const bool whole = c.entry == 0x7306;
+        // A group of the first copy goes on with the whole second copy.
+        const u16 first = whole ? 0x8900 : c.de;
+        const u32 end = whole ? 0x9000 : c.entry == 0x749E ? 0x8908 : c.de + 8u;
+        // NOP x3; LD A,[kDelay]; DEC A; JR NZ,-3; JP entry: called past 0 to 3 of the NOPs
+        rig_stub(&cart, 0x36, kCaller, {0x00, 0x00, 0x00, 0xFA, kDelay & 0xFF, kDelay >> 8, 0x3D, 0x20, 0xFD, 0xC3,
+                                        (u8)(c.entry & 0xFF), (u8)(c.entry >> 8)});
+        // Single groups share one machine, the LCD restarted before each call.
+        GBContext* shared = whole ? nullptr : rig_game_machine(cart);
+        const u32 line = c.double_speed ? 912 : 456;
+        for (u32 point = 0; point < line; point += c.apart) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << point << " cycles into the line");
+            const u16 call = (u16)(kCaller + 3 - point % 16 / 4);
+            const RigSetup setup = [&](GBContext* m) {
+                transition_end(m, 0x18, 8);
+                rig_set(m, {rLCDC, 0x00}); // the LCD restarted: line 0 begins as the caller starts
+                rig_set(m, {rLCDC, 0xC3});
+                rig_poke(m, kDelay, (u8)(1 + point / 16));
+                rig_poke16(m, kNote, 0);
+                m->cgb_double_speed = c.double_speed;
+                m->ime = 0;
+                if (!whole) {
+                    m->h = (u8)(c.hl >> 8), m->l = (u8)c.hl;
+                    m->d = (u8)(c.de >> 8), m->e = (u8)c.de;
+                    m->b = (u8)(c.bc >> 8), m->c = (u8)c.bc;
+                }
+            };
+            GBContext* ctx = shared;
+            if (whole) {
+                ctx = rig_call_modes(cart, setup, call);
+            } else {
+                setup(ctx);
+                const RigResult r = rig_call(ctx, call);
+                ASSERT_TRUE(r.returned) << r.failure;
+            }
+            for (u32 a = 0x8000; a < 0xA000; a++) {
+                const u8 got = vram(ctx, 0, (u16)a);
+                const bool copied = (a >= first && a < end) || (c.entry == 0x749E && a >= 0x8D00 && a < 0x9000);
+                if (!copied) {
+                    ASSERT_EQ(got, 0x5C) << std::hex << a;
+                    continue;
+                }
+                if ((int)(a & 7) >= c.sure && got == 0x5C)
+                    continue; // lost to the drawing
+                ASSERT_EQ(got, bank36_byte((u16)(0x6C06 + (a - 0x8900)))) << std::hex << a;
+            }
+            EXPECT_EQ(rig_peek16(ctx, kNote), 0x0ED2);
+            if (whole)
+                gb_context_destroy(ctx);
+        }
+        if (shared)
+            gb_context_destroy(shared);
+    }
+}
+
 TEST(Bank36Layout, EntriesAndDispatchPoints)
 {
     rig_expect_entries(0x36, {{"func_36_7306", 0x7306}, {"func_36_7654", 0x7654}, {"func_36_7746", 0x7746}, {"func_36_7786", 0x7786},
@@ -369,24 +453,19 @@ TEST(Bank36Layout, EntriesAndDispatchPoints)
     // Bytes the dispatcher never resumes at: operands.
     rig_expect_operands(0x36, {0x7308, 0x7320, 0x7321, 0x733E, 0x7352, 0x7358, 0x735E, 0x7373, 0x7383, 0x73AD,
                                0x73C3, 0x73CD, 0x73D7, 0x73DA, 0x73ED, 0x73F3, 0x73FF, 0x7401, 0x7402, 0x7407,
-                               0x740A, 0x742B, 0x7436, 0x7444, 0x7480, 0x74F7, 0x74FF, 0x7501, // map
+                               0x740A, 0x742B, 0x7436, 0x7444, 0x7480, 0x74D6, 0x74F7, 0x74FF, 0x7501, // map
                                0x765D, 0x7695, 0x76B0, 0x76C3, 0x76C9, 0x76CB, 0x76D9, 0x76E6, 0x76F7, 0x76FF,
                                0x7701, 0x7704, 0x7707, 0x770A, 0x771A, 0x771C, 0x7722, 0x7728, 0x773D, // tiles
                                0x7747, 0x7755, 0x7778, 0x777F, 0x7781, 0x77BF});
-    // Each hook fills its stretch to the last byte, with this many instructions. 0x74D6 is one
-    // of the map hook's starts although nothing resumes there: the tile copy of selector 0x18
-    // (variant 8) has to leave room for its last loop test, a STAT wait and the OBJ index write
-    // at 0x74F6, so its second group of 24 one-byte moves starts at 0x74D5 at the latest, and
-    // behind the variant test and the whole first copy it cannot start before 0x74C7: plain
-    // moves always cover 0x74D6. A loop in place of either unrolled group would clear that byte
-    // but cost 18 instructions. The byte can be cleared only by fitting the encodings: LDH for
-    // the three STAT reads, the second count loaded in two halves and a two-byte JR to the next
-    // move inside the second group land 0x74D6 inside the JR with 274 starts in all (and cost
-    // 12 cycles per group of the second copy); the moves are kept plain.
+    // Each hook fills its stretch to the last byte, with this many instructions. Variant 8's
+    // tile copy is fitted so that 0x74D6, where nothing resumes, falls inside an instruction
+    // while every other start keeps its place: its waits read STAT with LDH, the second count is
+    // loaded in halves and a JR that is never taken sits inside the second copy's group, paid
+    // for by two moves that step E alone.
     const struct {
         u16 first, last;
         u32 starts;
-    } hooks[] = {{0x7306, 0x7553, 272}, {0x7654, 0x7745, 93}, {0x7746, 0x7785, 30}, {0x7786, 0x77B9, 24},
+    } hooks[] = {{0x7306, 0x7553, 274}, {0x7654, 0x7745, 93}, {0x7746, 0x7785, 30}, {0x7786, 0x77B9, 24},
                  {0x77BA, 0x77D9, 19}};
     for (const auto& h : hooks) {
         EXPECT_EQ(rig_count_starts(0x36, h.first, h.last), h.starts) << std::hex << h.first;
