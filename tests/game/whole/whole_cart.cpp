@@ -1,6 +1,7 @@
 #include "tests/game/whole/whole_cart.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/support/game_image.h"
@@ -36,10 +37,7 @@ int code_start_over(uint16_t bank, uint16_t addr)
 
 } // namespace
 
-WholeRom whole_cart_base()
-{
-    return game_image_rom(kBanks);
-}
+WholeRom whole_cart_base() { return game_image_rom(kBanks); }
 
 std::string whole_place(WholeRom* rom, uint16_t bank, uint16_t addr, const std::vector<uint8_t>& bytes)
 {
@@ -61,6 +59,15 @@ std::string whole_place(WholeRom* rom, uint16_t bank, uint16_t addr, const std::
     }
     memcpy(&(*rom)[base], bytes.data(), bytes.size());
     return "";
+}
+
+void whole_put(WholeRom* rom, uint16_t bank, uint16_t addr, const std::vector<uint8_t>& bytes)
+{
+    std::string why = whole_place(rom, bank, addr, bytes);
+    if (!why.empty()) {
+        fprintf(stderr, "whole cartridge: %s\n", why.c_str());
+        abort();
+    }
 }
 
 WholeRom whole_cart_rom()

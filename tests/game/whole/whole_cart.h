@@ -24,3 +24,6 @@ void whole_cart_levels(WholeRom* rom);
 // Places bytes at BB:AAAA (bank 0 below 0x4000). Returns "" or why it cannot: the bytes would
 // fall outside the cartridge or over an instruction of the reconstruction.
 std::string whole_place(WholeRom* rom, uint16_t bank, uint16_t addr, const std::vector<uint8_t>& bytes);
+// The same, for the generator's own tables: a placement that cannot be made is a fault of the
+// generator, so it says why and aborts.
+void whole_put(WholeRom* rom, uint16_t bank, uint16_t addr, const std::vector<uint8_t>& bytes);

@@ -12,15 +12,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put(WholeRom* rom, uint16_t bank, uint16_t addr, const Bytes& bytes)
-{
-    std::string why = whole_place(rom, bank, addr, bytes);
-    if (!why.empty()) {
-        fprintf(stderr, "whole_cart_front: %s\n", why.c_str());
-        abort();
-    }
-}
-
 void words(Bytes* out, std::initializer_list<uint16_t> list)
 {
     for (uint16_t w : list) {
@@ -106,8 +97,8 @@ void metasprites(WholeRom* rom, uint16_t bank)
                           (uint8_t)(tile + 1), (uint8_t)0x00, (uint8_t)0x80})
             records.push_back(b);
     }
-    put(rom, bank, 0x4000, pointers);
-    put(rom, bank, 0x4200, records);
+    whole_put(rom, bank, 0x4000, pointers);
+    whole_put(rom, bank, 0x4200, records);
 }
 
 // Demo n: the buttons of a short walk in its level, (buttons, frames) pairs ended by 0xFF.
@@ -139,8 +130,8 @@ void record_table(WholeRom* rom, uint16_t table, unsigned count, unsigned size, 
         Bytes r = make(k);
         records.insert(records.end(), r.begin(), r.end());
     }
-    put(rom, 0x04, table, words_out);
-    put(rom, 0x04, at, records);
+    whole_put(rom, 0x04, table, words_out);
+    whole_put(rom, 0x04, at, records);
 }
 
 // The steps of the sound effects the file select asks for (bank 04): channel-1 effects 1 (a
@@ -149,13 +140,13 @@ void record_table(WholeRom* rom, uint16_t table, unsigned count, unsigned size, 
 // (an erased file: a hiss that thins out over seven short records).
 void sound_records(WholeRom* rom)
 {
-    put(rom, 0x04, 0x4134, pulse(0x783, 4));
-    put(rom, 0x04, 0x46C6, {0x00, 0x80, 0x31, 0x83, 0x87, 0x02});
+    whole_put(rom, 0x04, 0x4134, pulse(0x783, 4));
+    whole_put(rom, 0x04, 0x46C6, {0x00, 0x80, 0x31, 0x83, 0x87, 0x02});
     record_table(rom, 0x41D3, 4, 6, [](unsigned k) { return pulse((uint16_t)(0x700 + 0x20 * k), 3); });
-    put(rom, 0x04, 0x4259, pulse(0x7A0, 4));
+    whole_put(rom, 0x04, 0x4259, pulse(0x7A0, 4));
     record_table(rom, 0x4253, 3, 6, [](unsigned k) { return pulse((uint16_t)(0x780 - 0x30 * k), 4); });
-    put(rom, 0x04, 0x4F7D, noise(0x55, 2));
-    put(rom, 0x04, 0x4FAB, noise(0x40, 3));
+    whole_put(rom, 0x04, 0x4F7D, noise(0x55, 2));
+    whole_put(rom, 0x04, 0x4FAB, noise(0x40, 3));
     record_table(rom, 0x4F9D, 7, 3, [](unsigned k) { return Bytes{(uint8_t)(0x41 + 0x10 * k), 0x80, 3}; });
 }
 
@@ -170,7 +161,7 @@ void whole_cart_front(WholeRom* rom)
     words(&states, {0x2CC4, 0x2CDB, 0x03F1, 0x04F1, 0x05D5, 0x27AF, 0x02FE, 0x287E, 0x2756, 0x311A, 0x02FE, 0x2CE9,
                     0x2C2E, 0x02FE, 0x02FE, 0x02FE, 0x2974, 0x29CA, 0x2CAE, 0x2CB9, 0x2C23, 0x353E, 0x3573, 0x35CD,
                     0x3547, 0x2BE5, 0x2BF0, 0x2AD3, 0x2ADE, 0x2AD3, 0x2AE9, 0x2AF4, 0x2A80, 0x2A8B, 0x2C98, 0x03AF});
-    put(rom, 0, 0x02B0, states);
+    whole_put(rom, 0, 0x02B0, states);
 
     // The sound driver's effect engines (bank 04), asked for by the screens from the file select
     // on: the start and the continue routine of each effect, by effect number from 1. Channel 1
@@ -190,46 +181,46 @@ void whole_cart_front(WholeRom* rom)
            0x4BD6, 0x4C3B, 0x4B2B, 0x4C5B, 0x4C78, 0x4C98, 0x4E42, 0x4CF5, 0x4D41, 0x4D7D, 0x4DC2, 0x4D41});
     words(&noise_start, {0x4EB3, 0x4EEB, 0x4F4B, 0x4F6A, 0x4F82, 0x4FC5, 0x5008, 0x5030, 0x5086, 0x50DC, 0x511C});
     words(&noise_continue, {0x4EB9, 0x4EF6, 0x4F56, 0x4F76, 0x4F88, 0x4FCB, 0x5014, 0x5036, 0x508C, 0x50E7, 0x5122});
-    put(rom, 0x04, 0x407E, ch1_start);
-    put(rom, 0x04, 0x40AE, ch1_continue);
-    put(rom, 0x04, 0x46FA, wave_start);
-    put(rom, 0x04, 0x472A, wave_continue);
-    put(rom, 0x04, 0x4E64, noise_start);
-    put(rom, 0x04, 0x4E7A, noise_continue);
+    whole_put(rom, 0x04, 0x407E, ch1_start);
+    whole_put(rom, 0x04, 0x40AE, ch1_continue);
+    whole_put(rom, 0x04, 0x46FA, wave_start);
+    whole_put(rom, 0x04, 0x472A, wave_continue);
+    whole_put(rom, 0x04, 0x4E64, noise_start);
+    whole_put(rom, 0x04, 0x4E7A, noise_continue);
     sound_records(rom);
 
     // The colour start-up (game state 0): 20:4000-4FFF, the start screen's 256 tiles for VRAM
     // bank 0 at 0x8800; 20:5000-5FFF, 256 more for VRAM bank 1 (stored with their last 48
     // first); 20:6800-6A3F, the attributes of the picture's 18 rows.
-    put(rom, 0x20, 0x4000, tiles(0, 256));
-    put(rom, 0x20, 0x5000, tiles(0x130, 208));
-    put(rom, 0x20, 0x5D00, tiles(0x100, 48));
-    put(rom, 0x20, 0x6800, attributes(18 * 32, 12));
+    whole_put(rom, 0x20, 0x4000, tiles(0, 256));
+    whole_put(rom, 0x20, 0x5000, tiles(0x130, 208));
+    whole_put(rom, 0x20, 0x5D00, tiles(0x100, 48));
+    whole_put(rom, 0x20, 0x6800, attributes(18 * 32, 12));
     // 26:7870 and 26:78B0: the background and sprite palettes it asks for.
-    put(rom, 0x26, 0x7870, palettes(0));
-    put(rom, 0x26, 0x78B0, palettes(1));
+    whole_put(rom, 0x26, 0x7870, palettes(0));
+    whole_put(rom, 0x26, 0x78B0, palettes(1));
     // 2A:4200-51FF: the sprite tiles the follow-up request copies to 0x8000 of both VRAM banks
     // while the graphics set selector is 0 (as after power-on); 2B the same for the other
     // colour variant.
     for (uint16_t bank : {0x2A, 0x2B}) {
-        put(rom, bank, 0x4200, tiles(0x200, 128));
-        put(rom, bank, 0x4A00, tiles(0x280, 128));
+        whole_put(rom, bank, 0x4200, tiles(0x200, 128));
+        whole_put(rom, bank, 0x4A00, tiles(0x280, 128));
     }
     // The start-up's other road: a machine without colour gets a monochrome screen instead and
     // stays there. 30:4000-549F, its 330 tiles for 0x8000; 30:54A0-56DF, its map's 18 rows.
-    put(rom, 0x30, 0x4000, tiles(0x500, 330));
+    whole_put(rom, 0x30, 0x4000, tiles(0x500, 330));
     Bytes mono;
     for (unsigned y = 0; y < 18; y++)
         for (unsigned x = 0; x < 32; x++)
             mono.push_back(x < 20 ? (uint8_t)(y * 14 + x) : 0x00);
-    put(rom, 0x30, 0x54A0, mono);
+    whole_put(rom, 0x30, 0x54A0, mono);
 
     // The start screen (bank 05): 05:59E5, its background map; 05:4121, the level of each
     // demo; 05:7C00-7FFF, the four demo recordings (demo n at 0x(7F - n)00).
-    put(rom, 0x05, 0x59E5, picture(0x80, 0xFF));
-    put(rom, 0x05, 0x4121, {0x02, 0x02, 0x02, 0x02});
+    whole_put(rom, 0x05, 0x59E5, picture(0x80, 0xFF));
+    whole_put(rom, 0x05, 0x4121, {0x02, 0x02, 0x02, 0x02});
     for (unsigned n = 0; n < 4; n++)
-        put(rom, 0x05, (uint16_t)((0x7F - n) << 8), demo(n));
+        whole_put(rom, 0x05, (uint16_t)((0x7F - n) << 8), demo(n));
 
     // The front's metasprites in both colour variants' banks.
     metasprites(rom, 0x2C);
@@ -238,24 +229,24 @@ void whole_cart_front(WholeRom* rom)
     // The file select (game states 0x19 and 0x1A, bank 0C). Its tiles, copied by 0x2B8B with
     // the LCD off: 06:4000 (sprites, 0x8000), 1B:7000 (0x8800), 0C:6ACA (0x8B00), 07:6A00
     // (0x8E80) and 07:5E00 (0x9200).
-    put(rom, 0x06, 0x4000, tiles(0x300, 128));
-    put(rom, 0x1B, 0x7000, tiles(0x380, 48));
-    put(rom, 0x0C, 0x6ACA, tiles(0x3B0, 56));
-    put(rom, 0x07, 0x6A00, tiles(0x3E8, 56));
-    put(rom, 0x07, 0x5E00, tiles(0x420, 96));
+    whole_put(rom, 0x06, 0x4000, tiles(0x300, 128));
+    whole_put(rom, 0x1B, 0x7000, tiles(0x380, 48));
+    whole_put(rom, 0x0C, 0x6ACA, tiles(0x3B0, 56));
+    whole_put(rom, 0x07, 0x6A00, tiles(0x3E8, 56));
+    whole_put(rom, 0x07, 0x5E00, tiles(0x420, 96));
     // 0C:4A52, its background map.
-    put(rom, 0x0C, 0x4A52, picture(0x90, 0x7F));
+    whole_put(rom, 0x0C, 0x4A52, picture(0x90, 0x7F));
     // 0C:412A, the erase figure's phase by (frame counter >> 2) & 3.
-    put(rom, 0x0C, 0x412A, {0x00, 0x01, 0x02, 0x01});
+    whole_put(rom, 0x0C, 0x412A, {0x00, 0x01, 0x02, 0x01});
     // 0C:4132, the figure's sub-state handlers 0-6: drop in, stand, walk right, walk left,
     // jump, into a file, out of an erased file.
     Bytes figure;
     words(&figure, {0x43D6, 0x4326, 0x42F1, 0x42C8, 0x426D, 0x41C6, 0x4140});
-    put(rom, 0x0C, 0x4132, figure);
+    whole_put(rom, 0x0C, 0x4132, figure);
     // 0C:41C2, the metasprites of the figure popping out of an erased file.
-    put(rom, 0x0C, 0x41C2, {0x0B, 0x0C, 0x0D, 0x0C});
+    whole_put(rom, 0x0C, 0x41C2, {0x0B, 0x0C, 0x0D, 0x0C});
     // 25:4000-4233, the file select's attribute map (rows 0-16 and 20 cells of row 17), and
     // 26:7D17, its background palettes.
-    put(rom, 0x25, 0x4000, attributes(17 * 32 + 20, 18));
-    put(rom, 0x26, 0x7D17, palettes(2));
+    whole_put(rom, 0x25, 0x4000, attributes(17 * 32 + 20, 18));
+    whole_put(rom, 0x26, 0x7D17, palettes(2));
 }

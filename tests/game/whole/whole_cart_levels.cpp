@@ -19,15 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put(WholeRom* rom, uint16_t bank, uint16_t addr, const Bytes& bytes)
-{
-    std::string why = whole_place(rom, bank, addr, bytes);
-    if (!why.empty()) {
-        fprintf(stderr, "whole_cart_levels: %s\n", why.c_str());
-        abort();
-    }
-}
-
 Bytes filled(size_t n, uint8_t v) { return Bytes(n, v); }
 
 void word(Bytes* b, uint16_t w)
@@ -51,7 +42,7 @@ void state_table(WholeRom* rom)
     Bytes b;
     for (uint16_t e : entries)
         word(&b, e);
-    put(rom, 0, 0x02B0, b);
+    whole_put(rom, 0, 0x02B0, b);
 }
 
 // ---- the map screen (game state 0x0C, overview) --------------------------------------------------
@@ -72,19 +63,19 @@ void map_tables(WholeRom* rom)
     Bytes locations = filled(0x83, 0xFE);
     locations[kLevelNode] = 0x03;
     locations[kFarNode] = 0x04;
-    put(rom, 0x0F, 0x650E, locations);
+    whole_put(rom, 0x0F, 0x650E, locations);
     Bytes levels = filled(0x82, 0xFE);
     levels[kLevelNode] = kNodeLevel;
     levels[kFarNode] = kFarLevel;
-    put(rom, 0x0F, 0x4218, levels);
+    whole_put(rom, 0x0F, 0x4218, levels);
     // 0F:4364, per location: the location whose progress bit it needs (the cursor handler's gated
     // exits on the scene screens). Each location needs only itself.
     Bytes needs(0x28);
     for (uint8_t l = 0; l < 0x28; l++)
         needs[l] = l;
-    put(rom, 0x0F, 0x4364, needs);
+    whole_put(rom, 0x0F, 0x4364, needs);
     // 0F:6591, per level: the held directions that leave a scene screen's level node. Up and down.
-    put(rom, 0x0F, 0x6591, filled(0x29, 0xC0));
+    whole_put(rom, 0x0F, 0x6591, filled(0x29, 0xC0));
 }
 
 // 18:5EE6: the node records (view X and Y big-endian, the figure's screen X and Y, two bytes
@@ -98,7 +89,7 @@ void node_records(WholeRom* rom)
                           (uint8_t)0, (uint8_t)0})
             records.push_back(b);
     }
-    put(rom, 0x18, 0x5EE6, records);
+    whole_put(rom, 0x18, 0x5EE6, records);
 }
 
 // Paths (bank 0x18): one movement code per step (1 right, 2 left), 0, the destination.
@@ -106,12 +97,12 @@ constexpr uint16_t kPathStartToLevel = 0x6800, kPathLevelToStart = 0x6808, kPath
                    kPathFarToLevel = 0x6814;
 void paths(WholeRom* rom)
 {
-    put(rom, 0x18, kPathStartToLevel, {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, kLevelNode});
-    put(rom, 0x18, kPathLevelToStart, {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x00, kStartNode});
-    put(rom, 0x18, kPathLevelToFar, {0x01, 0x00, kFarNode});
-    put(rom, 0x18, kPathFarToLevel, {0x02, 0x00, kLevelNode});
+    whole_put(rom, 0x18, kPathStartToLevel, {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, kLevelNode});
+    whole_put(rom, 0x18, kPathLevelToStart, {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x00, kStartNode});
+    whole_put(rom, 0x18, kPathLevelToFar, {0x01, 0x00, kFarNode});
+    whole_put(rom, 0x18, kPathFarToLevel, {0x02, 0x00, kLevelNode});
     // The fixed walk from positions 0x0C and 0x1E: one step down, back to where it started.
-    put(rom, 0x18, 0x5BF6, {0x08, 0x00, 0x0C});
+    whole_put(rom, 0x18, 0x5BF6, {0x08, 0x00, 0x0C});
     // 38:563A: per cursor position the paths right, left, up, down (0xFFFF: none).
     Bytes pointers;
     for (int p = 0; p < 0x7B; p++) {
@@ -129,7 +120,7 @@ void paths(WholeRom* rom)
         word(&pointers, 0xFFFF);
         word(&pointers, 0xFFFF);
     }
-    put(rom, 0x38, 0x563A, pointers);
+    whole_put(rom, 0x38, 0x563A, pointers);
 }
 
 // The cursor figure: 16 pictures of four sprites (tiles of the 0x200-byte block at VRAM 0x8000,
@@ -152,8 +143,8 @@ void figure(WholeRom* rom)
         Bytes r = picture((uint8_t)(first & 0x3F), p < 4);
         records.insert(records.end(), r.begin(), r.end());
     }
-    put(rom, 0x0F, 0x4AD7, pointers);
-    put(rom, 0x0F, 0x4AF7, records);
+    whole_put(rom, 0x0F, 0x4AD7, pointers);
+    whole_put(rom, 0x0F, 0x4AF7, records);
     // Styles: 0F:4B77/4B7F (style 8), 0F:4B87, 0F:4B8F + 8k and 0F:4BAF + 8k (walking left and
     // right), 0F:4BCF + the offsets at 0F:498C (standing).
     Bytes styles;
@@ -173,13 +164,13 @@ void figure(WholeRom* rom)
         Bytes r = picture((uint8_t)(0x54 + 4 * k), false);
         styles.insert(styles.end(), r.begin(), r.end());
     }
-    put(rom, 0x0F, 0x4B77, styles);
-    put(rom, 0x0F, 0x498C, {0x00, 0x08, 0x10, 0x08});
+    whole_put(rom, 0x0F, 0x4B77, styles);
+    whole_put(rom, 0x0F, 0x498C, {0x00, 0x08, 0x10, 0x08});
     // Free scroll: five sprites each (a 2x2 figure and a marker), the second block's last entry
     // ending in the code that follows it.
-    put(rom, 0x0F, 0x4A11,
-        {0x50, 0x50, 0x60, 0x00, 0x50, 0x58, 0x61, 0x00, 0x58, 0x50, 0x62, 0x00, 0x58, 0x58, 0x63, 0x00,
-         0x48, 0x54, 0x64, 0x00, 0x50, 0x50, 0x65, 0x00, 0x50, 0x58, 0x66, 0x00, 0x58, 0x50, 0x67, 0x00});
+    whole_put(rom, 0x0F, 0x4A11,
+              {0x50, 0x50, 0x60, 0x00, 0x50, 0x58, 0x61, 0x00, 0x58, 0x50, 0x62, 0x00, 0x58, 0x58, 0x63, 0x00,
+               0x48, 0x54, 0x64, 0x00, 0x50, 0x50, 0x65, 0x00, 0x50, 0x58, 0x66, 0x00, 0x58, 0x50, 0x67, 0x00});
 }
 
 // The screen objects of the overview: the initial list (18 entries: X/Y high nibbles, X low,
@@ -193,7 +184,7 @@ void screen_objects(WholeRom* rom)
         list.insert(list.end(),
                     {(uint8_t)0x00, (uint8_t)(0x20 + 0x10 * (k % 8)), (uint8_t)(0x30 + 0x10 * (k / 8)), layout});
     }
-    put(rom, 0x0F, 0x4BFD, list);
+    whole_put(rom, 0x0F, 0x4BFD, list);
     constexpr int kLayouts = 16;
     Bytes pointers, layouts;
     const uint16_t first = (uint16_t)(0x4C4D + 2 * kLayouts);
@@ -201,16 +192,16 @@ void screen_objects(WholeRom* rom)
         word(&pointers, (uint16_t)(first + 8 * n));
         layouts.insert(layouts.end(), {0x00, 0x00, (uint8_t)(0x68 + n), 0x01, 0x00, 0x00, 0xFF, 0x00});
     }
-    put(rom, 0x0F, 0x4C4D, pointers);
-    put(rom, 0x0F, first, layouts);
+    whole_put(rom, 0x0F, 0x4C4D, pointers);
+    whole_put(rom, 0x0F, first, layouts);
     Bytes flags;
     for (uint16_t a = 0xA84D; a < 0xA853; a++)
         word(&flags, a);
-    put(rom, 0x0F, 0x4E37, flags);
+    whole_put(rom, 0x0F, 0x4E37, flags);
     Bytes twinkles;
     for (int p = 0; p < 16; p++)
         twinkles.insert(twinkles.end(), {(uint8_t)(0x18 + 0x14 * (p & 7)), (uint8_t)(0x20 + 0x0C * p)});
-    put(rom, 0x0F, 0x4FA8, twinkles);
+    whole_put(rom, 0x0F, 0x4FA8, twinkles);
 }
 
 // The shades of the fades: 0F:6A54-6A57 the OBJ shade per fade-out step (E = 1-4, darkest
@@ -219,14 +210,14 @@ void screen_objects(WholeRom* rom)
 // digits; a coin, a digit and a cross, two digits).
 void shades_and_status(WholeRom* rom)
 {
-    put(rom, 0x0F, 0x6A53, {0x00, 0x00, 0x40, 0x90, 0xD0});
-    put(rom, 0x0F, 0x6A5C, {0x00, 0x00, 0x40, 0x04, 0x90, 0x18, 0xD0, 0x39});
+    whole_put(rom, 0x0F, 0x6A53, {0x00, 0x00, 0x40, 0x90, 0xD0});
+    whole_put(rom, 0x0F, 0x6A5C, {0x00, 0x00, 0x40, 0x04, 0x90, 0x18, 0xD0, 0x39});
     Bytes status;
     const uint8_t tiles[9] = {0x6A, 0x6B, 0x6C, 0x70, 0x70, 0x6D, 0x6E, 0x70, 0x70};
     for (int i = 0; i < 9; i++)
         status.insert(status.end(),
                       {(uint8_t)0x9C, (uint8_t)(0x18 + 8 * i + (i >= 5 ? 0x18 : 0)), tiles[i], (uint8_t)0x00});
-    put(rom, 0x0F, 0x7251, status);
+    whole_put(rom, 0x0F, 0x7251, status);
 }
 
 // Graphics of the overview: 0x180 tiles at 0D:4000 (VRAM 0x8000-0x97FF), each a two-colour
@@ -247,17 +238,17 @@ Bytes tile_pattern(int count, uint8_t salt)
 
 void map_graphics(WholeRom* rom)
 {
-    put(rom, 0x0D, 0x4000, tile_pattern(0x180, 0));
+    whole_put(rom, 0x0D, 0x4000, tile_pattern(0x180, 0));
     for (int q = 0; q < 4; q++) {
         Bytes quarter;
         const int top = q >= 2 ? 32 : 0, left = (q & 1) ? 32 : 0;
         for (int r = 0; r < 32; r++)
             for (int c = 0; c < 32; c++)
                 quarter.push_back(whole_map_tile(top + r, left + c));
-        put(rom, 0x0D, (uint16_t)(0x7000 + 0x400 * q), quarter);
+        whole_put(rom, 0x0D, (uint16_t)(0x7000 + 0x400 * q), quarter);
     }
-    put(rom, 0x24, 0x7400, tile_pattern(0x20, 0x40));
-    put(rom, 0x24, 0x7600, tile_pattern(0x20, 0x80));
+    whole_put(rom, 0x24, 0x7400, tile_pattern(0x20, 0x40));
+    whole_put(rom, 0x24, 0x7600, tile_pattern(0x20, 0x80));
 }
 
 // The map screen's colours: BG sets 26:6380 and 26:63C0 (the second beyond view X 0xE7), OBJ
@@ -275,15 +266,15 @@ Bytes palettes(uint16_t tint)
 
 void map_colours(WholeRom* rom)
 {
-    put(rom, 0x26, 0x6380, palettes(0x0000));
-    put(rom, 0x26, 0x63C0, palettes(0x0210));
-    put(rom, 0x26, 0x6400, palettes(0x4000));
-    put(rom, 0x26, 0x6440, palettes(0x4210));
+    whole_put(rom, 0x26, 0x6380, palettes(0x0000));
+    whole_put(rom, 0x26, 0x63C0, palettes(0x0210));
+    whole_put(rom, 0x26, 0x6400, palettes(0x4000));
+    whole_put(rom, 0x26, 0x6440, palettes(0x4210));
     Bytes attrs(0x100, 0x00);
     attrs[0x81] = 0x01;
     attrs[0x82] = 0x02;
     attrs[0x83] = 0x03;
-    put(rom, 0x29, 0x6542, attrs);
+    whole_put(rom, 0x29, 0x6542, attrs);
 }
 
 // ---- the sound driver's data (bank 04) -----------------------------------------------------------
@@ -298,22 +289,22 @@ void effect_tables(WholeRom* rom)
             word(&b, w);
         return b;
     };
-    put(rom, 0x04, 0x407E,
-        words({0x4127, 0x413A, 0x415E, 0x4188, 0x41A9, 0x41F3, 0x4217, 0x4238, 0x4271, 0x42B0, 0x42B2, 0x42E2,
-               0x434E, 0x438E, 0x43DC, 0x4408, 0x4465, 0x446B, 0x449C, 0x44D8, 0x4560, 0x459B, 0x45F1, 0x462C}));
-    put(rom, 0x04, 0x40AE,
-        words({0x412D, 0x4140, 0x416A, 0x4193, 0x41B4, 0x41F9, 0x421D, 0x423E, 0x427F, 0x42B1, 0x42B8, 0x42F0,
-               0x435C, 0x4399, 0x43E5, 0x4419, 0x44AA, 0x4471, 0x44AA, 0x44DE, 0x456E, 0x45A1, 0x45FF, 0x463A}));
-    put(rom, 0x04, 0x46FA,
-        words({0x475A, 0x480A, 0x489C, 0x48F7, 0x4932, 0x4994, 0x49F9, 0x4A34, 0x4AAF, 0x4AEA, 0x4AEA, 0x4B95,
-               0x4BC2, 0x4C2F, 0x4B1A, 0x4C48, 0x4C72, 0x4C8F, 0x4E42, 0x4CE1, 0x4D38, 0x4D6C, 0x4DAE, 0x4DEB}));
-    put(rom, 0x04, 0x472A,
-        words({0x4768, 0x4813, 0x48AA, 0x4908, 0x4943, 0x49B2, 0x4A0A, 0x4A45, 0x4AC0, 0x4AF6, 0x4AF6, 0x4B9D,
-               0x4BD6, 0x4C3B, 0x4B2B, 0x4C5B, 0x4C78, 0x4C98, 0x4E42, 0x4CF5, 0x4D41, 0x4D7D, 0x4DC2, 0x4D41}));
-    put(rom, 0x04, 0x4E64,
-        words({0x4EB3, 0x4EEB, 0x4F4B, 0x4F6A, 0x4F82, 0x4FC5, 0x5008, 0x5030, 0x5086, 0x50DC, 0x511C}));
-    put(rom, 0x04, 0x4E7A,
-        words({0x4EB9, 0x4EF6, 0x4F56, 0x4F76, 0x4F88, 0x4FCB, 0x5014, 0x5036, 0x508C, 0x50E7, 0x5122}));
+    whole_put(rom, 0x04, 0x407E,
+              words({0x4127, 0x413A, 0x415E, 0x4188, 0x41A9, 0x41F3, 0x4217, 0x4238, 0x4271, 0x42B0, 0x42B2, 0x42E2,
+                     0x434E, 0x438E, 0x43DC, 0x4408, 0x4465, 0x446B, 0x449C, 0x44D8, 0x4560, 0x459B, 0x45F1, 0x462C}));
+    whole_put(rom, 0x04, 0x40AE,
+              words({0x412D, 0x4140, 0x416A, 0x4193, 0x41B4, 0x41F9, 0x421D, 0x423E, 0x427F, 0x42B1, 0x42B8, 0x42F0,
+                     0x435C, 0x4399, 0x43E5, 0x4419, 0x44AA, 0x4471, 0x44AA, 0x44DE, 0x456E, 0x45A1, 0x45FF, 0x463A}));
+    whole_put(rom, 0x04, 0x46FA,
+              words({0x475A, 0x480A, 0x489C, 0x48F7, 0x4932, 0x4994, 0x49F9, 0x4A34, 0x4AAF, 0x4AEA, 0x4AEA, 0x4B95,
+                     0x4BC2, 0x4C2F, 0x4B1A, 0x4C48, 0x4C72, 0x4C8F, 0x4E42, 0x4CE1, 0x4D38, 0x4D6C, 0x4DAE, 0x4DEB}));
+    whole_put(rom, 0x04, 0x472A,
+              words({0x4768, 0x4813, 0x48AA, 0x4908, 0x4943, 0x49B2, 0x4A0A, 0x4A45, 0x4AC0, 0x4AF6, 0x4AF6, 0x4B9D,
+                     0x4BD6, 0x4C3B, 0x4B2B, 0x4C5B, 0x4C78, 0x4C98, 0x4E42, 0x4CF5, 0x4D41, 0x4D7D, 0x4DC2, 0x4D41}));
+    whole_put(rom, 0x04, 0x4E64,
+              words({0x4EB3, 0x4EEB, 0x4F4B, 0x4F6A, 0x4F82, 0x4FC5, 0x5008, 0x5030, 0x5086, 0x50DC, 0x511C}));
+    whole_put(rom, 0x04, 0x4E7A,
+              words({0x4EB9, 0x4EF6, 0x4F56, 0x4F76, 0x4F88, 0x4FCB, 0x5014, 0x5036, 0x508C, 0x50E7, 0x5122}));
 }
 
 // The music's tables: vibrato offsets (04:5ACC, 20 big-endian words), note frequencies
@@ -334,21 +325,21 @@ void music(WholeRom* rom)
         vibrato.push_back((uint8_t)((uint16_t)v >> 8));
         vibrato.push_back((uint8_t)v);
     }
-    put(rom, 0x04, 0x5ACC, vibrato);
+    whole_put(rom, 0x04, 0x5ACC, vibrato);
     Bytes frequencies;
     for (int n = 0; n < 32; n++) {
         // 2048 - 131072 / Hz, C3 = 130.81 Hz, twelve steps per octave.
         const double hz = 130.81 * __builtin_pow(2.0, n / 12.0);
         word(&frequencies, (uint16_t)(2048 - (int)(131072.0 / hz + 0.5)));
     }
-    put(rom, 0x04, 0x5AF4, frequencies);
+    whole_put(rom, 0x04, 0x5AF4, frequencies);
     Bytes waves;
     for (int w = 0; w < 8; w++)
         for (int i = 0; i < 16; i++) {
             const int hi = i < 8 ? 2 * i : 2 * (15 - i), lo = hi + 1;
             waves.push_back((uint8_t)(((hi >> (w / 3)) << 4) | (lo >> (w / 3))));
         }
-    put(rom, 0x04, 0x5B86, waves);
+    whole_put(rom, 0x04, 0x5B86, waves);
     Bytes noise;
     for (int n = 0; n < 0x40; n++)
         noise.push_back((uint8_t)(n % 5 == 0   ? 0xA1
@@ -356,11 +347,11 @@ void music(WholeRom* rom)
                                   : n % 5 == 2 ? 0x3F
                                   : n % 5 == 3 ? 0x30 + n
                                                : 0x80));
-    put(rom, 0x04, 0x5C06, noise);
+    whole_put(rom, 0x04, 0x5C06, noise);
     Bytes release;
     for (int m = 1; m <= 256; m++)
         release.push_back((uint8_t)(0xA1 + ((m - 1) & 0x07) - 0x10 * ((m - 1) & 0x07)));
-    put(rom, 0x04, 0x5CAC, release);
+    whole_put(rom, 0x04, 0x5CAC, release);
 
     Bytes song = {0x00};
     word(&song, kLengths);
@@ -369,35 +360,35 @@ void music(WholeRom* rom)
     word(&song, kOrder2);
     word(&song, 0x0000);
     word(&song, 0x0000);
-    put(rom, 0x04, kSong, song);
+    whole_put(rom, 0x04, kSong, song);
     Bytes lengths, second;
     for (int i = 0; i < 16; i++) {
         lengths.push_back((uint8_t)(6 * (i + 1)));
         second.push_back((uint8_t)(5 * (i + 1)));
     }
-    put(rom, 0x04, kLengths, lengths);
-    put(rom, 0x04, kSecondLengths, second);
+    whole_put(rom, 0x04, kLengths, lengths);
+    whole_put(rom, 0x04, kSecondLengths, second);
     // Order lists: the pattern, then a jump back to the list's start.
     for (auto [list, pattern] : {std::pair<uint16_t, uint16_t>{kOrder1, kPattern1}, {kOrder2, kPattern2}}) {
         Bytes order;
         word(&order, pattern);
         word(&order, 0xFF00);
         word(&order, list);
-        put(rom, 0x04, list, order);
+        whole_put(rom, 0x04, list, order);
     }
     // Channel 1: instrument (envelope 0xB3, release after half the note with envelope 2, duty
     // 50 % and vibrato), then four notes up and down a chord and a rest. Channel 2: a soft
     // instrument, the root held and the fifth.
-    put(rom, 0x04, kPattern1,
-        {0x9D, 0xB3, 0x82, 0x81, 0xA1, 0x1C, 0xA1, 0x22, 0xA1, 0x2A, 0xA1, 0x22, 0xA1, 0x01, 0x00});
-    put(rom, 0x04, kPattern2, {0x9D, 0x84, 0x01, 0x40, 0xA5, 0x00, 0xA3, 0x0E, 0x00});
+    whole_put(rom, 0x04, kPattern1,
+              {0x9D, 0xB3, 0x82, 0x81, 0xA1, 0x1C, 0xA1, 0x22, 0xA1, 0x2A, 0xA1, 0x22, 0xA1, 0x01, 0x00});
+    whole_put(rom, 0x04, kPattern2, {0x9D, 0x84, 0x01, 0x40, 0xA5, 0x00, 0xA3, 0x0E, 0x00});
     Bytes table, panning;
     for (int n = 1; n <= 42; n++) {
         word(&table, kSong);
         panning.insert(panning.end(), {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
     }
-    put(rom, 0x04, 0x5244, table);
-    put(rom, 0x04, 0x52F7, panning);
+    whole_put(rom, 0x04, 0x5244, table);
+    whole_put(rom, 0x04, 0x52F7, panning);
 }
 
 // ---- level 2 ---------------------------------------------------------------------------------------
@@ -439,14 +430,14 @@ void level_header(WholeRom* rom)
         0x00,
         0x03, // song, palettes, map, time
     };
-    put(rom, 0x01, kHeader, header);
+    whole_put(rom, 0x01, kHeader, header);
     Bytes pointers, alternative;
     for (int l = 0; l < 32; l++) {
         word(&pointers, kHeader);
         alternative.insert(alternative.end(), header.begin(), header.begin() + 8);
     }
-    put(rom, 0x01, 0x55CB, pointers);
-    put(rom, 0, 0x377B, Bytes(alternative.begin(), alternative.begin() + 0xF8));
+    whole_put(rom, 0x01, 0x55CB, pointers);
+    whole_put(rom, 0, 0x377B, Bytes(alternative.begin(), alternative.begin() + 0xF8));
 }
 
 // The per-level bytes of the home bank, 32 levels each: 0x1F51 (level-start byte into sA2D9),
@@ -458,22 +449,22 @@ void level_header(WholeRom* rom)
 constexpr uint8_t kGraphics = 0x12;
 void level_tables(WholeRom* rom)
 {
-    put(rom, 0, 0x1F51, filled(0x20, 0x3C));
-    put(rom, 0, 0x1F71, filled(0x20, 0x00));
-    put(rom, 0, 0x1F91, filled(0x20, 0x00));
-    put(rom, 0, 0x35EA, filled(0x20, 0xFF));
-    put(rom, 0, 0x360A, filled(0x20, kGraphics));
+    whole_put(rom, 0, 0x1F51, filled(0x20, 0x3C));
+    whole_put(rom, 0, 0x1F71, filled(0x20, 0x00));
+    whole_put(rom, 0, 0x1F91, filled(0x20, 0x00));
+    whole_put(rom, 0, 0x35EA, filled(0x20, 0xFF));
+    whole_put(rom, 0, 0x360A, filled(0x20, kGraphics));
     Bytes first, second;
     for (int l = 0; l < 32; l++) {
         first.insert(first.end(), {0x32, 0x00, 0x00, 0x50});
         second.insert(second.end(), {0x33, 0x00, 0x00, 0x60});
     }
-    put(rom, 0, 0x362A, first);
-    put(rom, 0, 0x36AA, second);
+    whole_put(rom, 0, 0x362A, first);
+    whole_put(rom, 0, 0x36AA, second);
     Bytes sets;
     for (uint16_t s : {0x4000, 0x4400, 0x4800, 0x4C00})
         word(&sets, s);
-    put(rom, 0, 0x0763, sets);
+    whole_put(rom, 0, 0x0763, sets);
 }
 
 // The levels' metasprites (the second pointer table of banks 0x2C and 0x2D, records from
@@ -491,8 +482,8 @@ void level_metasprites(WholeRom* rom)
             records.push_back(b);
     }
     for (uint16_t bank : {0x2C, 0x2D}) {
-        put(rom, bank, 0x6000, pointers);
-        put(rom, bank, 0x6200, records);
+        whole_put(rom, bank, 0x6000, pointers);
+        whole_put(rom, bank, 0x6200, records);
     }
 }
 
@@ -504,23 +495,23 @@ void level_metasprites(WholeRom* rom)
 void level_graphics(WholeRom* rom)
 {
     for (uint16_t s : {0x4000, 0x4400, 0x4800, 0x4C00})
-        put(rom, 0x07, s, tile_pattern(0x38, (uint8_t)(s >> 8)));
-    put(rom, 0x1B, 0x7300, tile_pattern(0x90, 0x30));
-    put(rom, 0x32, 0x5000, tile_pattern(0x38, 0x50));
-    put(rom, 0x33, 0x6000, tile_pattern(0x60, 0x70));
+        whole_put(rom, 0x07, s, tile_pattern(0x38, (uint8_t)(s >> 8)));
+    whole_put(rom, 0x1B, 0x7300, tile_pattern(0x90, 0x30));
+    whole_put(rom, 0x32, 0x5000, tile_pattern(0x38, 0x50));
+    whole_put(rom, 0x33, 0x6000, tile_pattern(0x60, 0x70));
     Bytes defs(0x200);
     for (int i = 0; i < 0x200; i++)
         defs[i] = (uint8_t)i;
-    put(rom, kDefsBank, kDefs, defs);
-    put(rom, kLevelBank, 0x4000, {0x00, 0x41, 0x00, 0x42});
-    put(rom, kLevelBank, 0x4100, filled(0x30, 0x00));
-    put(rom, kLevelBank, 0x4200, filled(0x30, 0x00));
-    put(rom, kLevelBank, 0x42F0, {0x00, 0x44});
+    whole_put(rom, kDefsBank, kDefs, defs);
+    whole_put(rom, kLevelBank, 0x4000, {0x00, 0x41, 0x00, 0x42});
+    whole_put(rom, kLevelBank, 0x4100, filled(0x30, 0x00));
+    whole_put(rom, kLevelBank, 0x4200, filled(0x30, 0x00));
+    whole_put(rom, kLevelBank, 0x42F0, {0x00, 0x44});
     Bytes map;
     for (int r = 0; r < 48; r++)
         for (int c = 0; c < 256; c++)
             map.push_back(whole_level_block(r, c));
-    put(rom, kLevelBank, 0x4400, map);
+    whole_put(rom, kLevelBank, 0x4400, map);
 }
 
 // The speed tables (01:4000, and 01:42E4 for colour variant 1; the home bank's at 0x1AFF): the
@@ -537,23 +528,23 @@ void level_play(WholeRom* rom)
     Bytes speeds(0x100);
     for (int i = 0; i < 0x100; i++)
         speeds[i] = (uint8_t)((i - 0x80) / 0x28);
-    put(rom, 0x01, 0x4000, speeds);
-    put(rom, 0x01, 0x42E4, speeds);
-    put(rom, 0, 0x1AFF, speeds);
+    whole_put(rom, 0x01, 0x4000, speeds);
+    whole_put(rom, 0x01, 0x42E4, speeds);
+    whole_put(rom, 0, 0x1AFF, speeds);
     Bytes vertical;
     for (int i = 0; i < 0x4C; i++)
         vertical.push_back((uint8_t)(i < 0x19 ? 1 + (0x18 - i) / 6 : -1 - (i - 0x19) / 10));
     for (uint16_t t : {0x4200, 0x424C, 0x4298}) {
-        put(rom, 0x01, t, vertical);
-        put(rom, 0x01, (uint16_t)(t + 0x2E4), vertical);
+        whole_put(rom, 0x01, t, vertical);
+        whole_put(rom, 0x01, (uint16_t)(t + 0x2E4), vertical);
     }
     Bytes lists;
     for (int l = 0; l < 32; l++)
         word(&lists, 0x7000);
-    put(rom, 0x03, 0x6037, lists);
-    put(rom, 0x03, 0x7000, {0x2A, 0x45, 0xA3, 0x9C, 0xFF, 0x7F, 0xFF});
-    put(rom, 0x26, (uint16_t)(0x4000 + 0x40 * kLevel), palettes(0x0008));
-    put(rom, 0x26, (uint16_t)(0x5000 + 0x40 * kLevel), palettes(0x4008));
+    whole_put(rom, 0x03, 0x6037, lists);
+    whole_put(rom, 0x03, 0x7000, {0x2A, 0x45, 0xA3, 0x9C, 0xFF, 0x7F, 0xFF});
+    whole_put(rom, 0x26, (uint16_t)(0x4000 + 0x40 * kLevel), palettes(0x0008));
+    whole_put(rom, 0x26, (uint16_t)(0x5000 + 0x40 * kLevel), palettes(0x4008));
 }
 
 // The level's colours beyond its palettes. 21:4000 + 0x100 n: the tile-to-attribute table of
@@ -570,27 +561,27 @@ void level_colours(WholeRom* rom)
     Bytes attrs(0x100, 0x00);
     for (int t = 0x40; t < 0x48; t++)
         attrs[t] = 0x01;
-    put(rom, 0x21, (uint16_t)(0x4000 + 0x100 * kLevel), attrs);
-    put(rom, 0x24, 0x4000, tile_pattern(0xD0, 0x11));
+    whole_put(rom, 0x21, (uint16_t)(0x4000 + 0x100 * kLevel), attrs);
+    whole_put(rom, 0x24, 0x4000, tile_pattern(0xD0, 0x11));
     Bytes rows;
     for (int l = 0; l < 32; l++)
         word(&rows, 0x6100);
-    put(rom, 0x24, 0x6000, rows);
-    put(rom, 0x24, 0x6100, filled(20, 0x07));
+    whole_put(rom, 0x24, 0x6000, rows);
+    whole_put(rom, 0x24, 0x6100, filled(20, 0x07));
     Bytes bar(0x20, 0x8A);
     for (int i = 0; i < 20; i++)
         bar[i] = (uint8_t)(i % 5 == 0 ? 0x8B : 0x8A);
-    put(rom, 0x24, 0x7C24, bar);
+    whole_put(rom, 0x24, 0x7C24, bar);
     Bytes per_level = filled(0x40, 0xFF);
     per_level.resize(0x60, 0x00);
-    put(rom, 0x24, 0x7D00, per_level);
+    whole_put(rom, 0x24, 0x7D00, per_level);
     for (uint16_t bank : {0x2A, 0x2B})
-        put(rom, bank, 0x4200, tile_pattern(0x280, (uint8_t)bank));
+        whole_put(rom, bank, 0x4200, tile_pattern(0x280, (uint8_t)bank));
 }
 
 // The sound effect the map screen plays when a level is chosen (0x16 of the pulse channel):
 // one step of sweep off, half duty, a falling envelope, a high note, six frames.
-void choice_effect(WholeRom* rom) { put(rom, 0x04, 0x45DC, {0x00, 0x80, 0xF3, 0xC0, 0x86, 0x06}); }
+void choice_effect(WholeRom* rom) { whole_put(rom, 0x04, 0x45DC, {0x00, 0x80, 0xF3, 0xC0, 0x86, 0x06}); }
 
 } // namespace
 
