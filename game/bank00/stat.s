@@ -20,6 +20,7 @@
     ldh [rBGP], a
 .done:
 .assert $3734
+.entry func_3734
     reti
 .endbody
 
@@ -37,5 +38,6 @@
 .assert $1916
     call func_2b0c          ; select bank A (shadow and register)
 .assert $1919
+.entry func_1919
     ret
 .endbody
