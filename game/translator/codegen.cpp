@@ -81,29 +81,41 @@ struct Gen {
     }
 };
 
-// The operation of a register-only, stack or memory instruction, without timing; `a` is the
-// instruction's own address (for the report of an undefined opcode).
-std::string operation(u8 op, u8 b1, u16 w)
+// The address of the one data access of an instruction that has one (not a stack access), as
+// the C++ expression that computes it.
+std::string access_address(u8 op, u8 b1, u16 w)
+{
+    switch (op) {
+    case 0x02: case 0x0A: return "gb_bc(ctx)";
+    case 0x12: case 0x1A: return "gb_de(ctx)";
+    case 0xE0: case 0xF0: return std::string("0x") + hex4(0xFF00 | b1);
+    case 0xE2: case 0xF2: return "(u16)(0xFF00 | ctx->c)";
+    case 0xEA: case 0xFA: return std::string("0x") + hex4(w);
+    default: return "gb_hl(ctx)";
+    }
+}
+
+// The operation of a register-only, stack or memory instruction, without timing; `at` is the
+// expression of its data access's address (access_address, or a variable that holds it).
+std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
 {
     int r = op & 7, d = (op >> 3) & 7, p = (op >> 4) & 3;
     if (op >= 0x40 && op < 0x80) {
         if (r == 6)
-            return std::string(REG[d]) + " = gb_read8(ctx, gb_hl(ctx));";
+            return std::string(REG[d]) + " = gb_read8(ctx, " + at + ");";
         if (d == 6)
-            return "gb_write8(ctx, gb_hl(ctx), " + std::string(REG[r]) + ");";
+            return "gb_write8(ctx, " + at + ", " + std::string(REG[r]) + ");";
         return std::string(REG[d]) + " = " + REG[r] + ";";
     }
     if (op >= 0x80 && op < 0xC0) {
-        std::string v = r == 6 ? "gb_read8(ctx, gb_hl(ctx))" : REG[r];
+        std::string v = r == 6 ? "gb_read8(ctx, " + at + ")" : REG[r];
         return std::string(ALU_FN[d]) + "(ctx, " + v + ");";
     }
     switch (op) {
     case 0x00: return "";
     case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, std::string("0x") + hex4(w));
-    case 0x02: return "gb_write8(ctx, gb_bc(ctx), ctx->a);";
-    case 0x12: return "gb_write8(ctx, gb_de(ctx), ctx->a);";
-    case 0x0A: return "ctx->a = gb_read8(ctx, gb_bc(ctx));";
-    case 0x1A: return "ctx->a = gb_read8(ctx, gb_de(ctx));";
+    case 0x02: case 0x12: return "gb_write8(ctx, " + at + ", ctx->a);";
+    case 0x0A: case 0x1A: return "ctx->a = gb_read8(ctx, " + at + ");";
     case 0x03: case 0x13: case 0x23: case 0x33: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " + 1)");
     case 0x0B: case 0x1B: case 0x2B: case 0x3B: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " - 1)");
     case 0x09: case 0x19: case 0x29: case 0x39: return std::string("gb_add16(ctx, ") + PAIR_GET[p] + ");";
@@ -113,7 +125,7 @@ std::string operation(u8 op, u8 b1, u16 w)
         return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
     case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
         return std::string(REG[d]) + " = 0x" + hex2(b1) + ";";
-    case 0x36: return "gb_write8(ctx, gb_hl(ctx), 0x" + hex2(b1) + ");";
+    case 0x36: return "gb_write8(ctx, " + at + ", 0x" + hex2(b1) + ");";
     case 0x07: return "gb_rlca(ctx);";
     case 0x0F: return "gb_rrca(ctx);";
     case 0x17: return "gb_rla(ctx);";
@@ -129,30 +141,12 @@ std::string operation(u8 op, u8 b1, u16 w)
     case 0xF5: return "gb_pack_flags(ctx); gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
     case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
         return std::string(ALU_FN[d]) + "(ctx, 0x" + hex2(b1) + ");";
-    case 0xE0: return "gb_write8(ctx, 0x" + hex4(0xFF00 | b1) + ", ctx->a);";
-    case 0xF0: return "ctx->a = gb_read8(ctx, 0x" + hex4(0xFF00 | b1) + ");";
-    case 0xE2: return "gb_write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a);";
-    case 0xF2: return "ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c));";
-    case 0xEA: return "gb_write8(ctx, 0x" + hex4(w) + ", ctx->a);";
-    case 0xFA: return "ctx->a = gb_read8(ctx, 0x" + hex4(w) + ");";
+    case 0xE0: case 0xE2: case 0xEA: return "gb_write8(ctx, " + at + ", ctx->a);";
+    case 0xF0: case 0xF2: case 0xFA: return "ctx->a = gb_read8(ctx, " + at + ");";
     case 0xE8: return "gb_add_sp(ctx, 0x" + hex2(b1) + ");";
     case 0xF8: return "gb_ld_hl_sp_n(ctx, 0x" + hex2(b1) + ");";
     case 0xF9: return "ctx->sp = gb_hl(ctx);";
     default: return "";
-    }
-}
-
-// The address of a kind 1 or 2 access (the one memory access after all the cycles), as it
-// appears in operation()'s text.
-std::string access_address(u8 op, u8 b1, u16 w)
-{
-    switch (op) {
-    case 0x02: case 0x0A: return "gb_bc(ctx)";
-    case 0x12: case 0x1A: return "gb_de(ctx)";
-    case 0xE0: case 0xF0: return std::string("0x") + hex4(0xFF00 | b1);
-    case 0xE2: case 0xF2: return "(u16)(0xFF00 | ctx->c)";
-    case 0xEA: case 0xFA: return std::string("0x") + hex4(w);
-    default: return "gb_hl(ctx)";
     }
 }
 
@@ -375,10 +369,9 @@ bool emit_instruction(Gen* g, const Instr& in)
     }
     unsigned n = OPCODE_CYCLES[op];
     unsigned kind = GB_OP_TIMING[op][0], trailing = GB_OP_TIMING[op][1];
-    std::string text = operation(op, b1, w);
-    bool touches_memory = kind != 0 || text.find("gb_read8") != std::string::npos ||
-                          text.find("gb_write") != std::string::npos || text.find("gb_push16") != std::string::npos ||
-                          text.find("gb_pop16") != std::string::npos;
+    const std::string addr = access_address(op, b1, w);
+    std::string text = operation(op, b1, w, addr);
+    bool touches_memory = kind != 0 || sm83_accesses_memory(in.bytes);
     bool single_access = (kind == 1 || kind == 2);
     if (touches_memory && !single_access)
         g->flush();
@@ -406,9 +399,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("}");
         g->pc(next);
     } else if (single_access) {
-        std::string addr = access_address(op, b1, w);
-        size_t at = text.find(addr);
-        std::string access = text.substr(0, at) + "addr" + text.substr(at + addr.size());
+        std::string access = operation(op, b1, w, "addr");
         g->pc(next);
         g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");

@@ -268,3 +268,27 @@ bool sm83_changes_tick_mode(const u8* b)
         return op >= 0x70 && op <= 0x77 && op != 0x76;    // LD [HL],r
     }
 }
+
+bool sm83_accesses_memory(const u8* b)
+{
+    u8 op = b[0];
+    if (op == 0xCB)
+        return (b[1] & 7) == 6; // the forms on [HL]
+    if (op >= 0x40 && op < 0x80)
+        return op != 0x76 && ((op & 7) == 6 || ((op >> 3) & 7) == 6); // LD r,[HL] and LD [HL],r
+    if (op >= 0x80 && op < 0xC0)
+        return (op & 7) == 6; // ALU A,[HL]
+    switch (op) {
+    case 0x02: case 0x12: case 0x22: case 0x32: case 0x0A: case 0x1A: case 0x2A: case 0x3A: // [BC] [DE] [HL+-]
+    case 0x34: case 0x35: case 0x36:                                                       // INC/DEC [HL], LD [HL],n
+    case 0x08:                                                                             // LD [nn],SP
+    case 0xE0: case 0xF0: case 0xE2: case 0xF2: case 0xEA: case 0xFA:                     // LDH, [C], [nn]
+    case 0xC1: case 0xD1: case 0xE1: case 0xF1: case 0xC5: case 0xD5: case 0xE5: case 0xF5: // POP, PUSH
+    case 0xC4: case 0xCC: case 0xCD: case 0xD4: case 0xDC:                                 // CALL
+    case 0xC0: case 0xC8: case 0xC9: case 0xD0: case 0xD8: case 0xD9:                      // RET, RETI
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: // RST
+        return true;
+    default:
+        return false;
+    }
+}

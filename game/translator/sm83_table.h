@@ -40,3 +40,6 @@ std::string sm83_disasm(const u8* bytes, u16 addr);
 // True when the instruction writes memory, changes the interrupt enable (DI, EI) or may switch
 // the speed (STOP): the conditions that the translated tick's common path relies on may change.
 bool sm83_changes_tick_mode(const u8* bytes);
+// True when the instruction reads or writes memory besides fetching itself (the stack
+// included): its cycles cannot join a batch of register-only instructions.
+bool sm83_accesses_memory(const u8* bytes);
