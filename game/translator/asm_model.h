@@ -45,6 +45,7 @@ struct Instr {
     u8 len = 0;
     u8 bytes[3] = {};
     SrcLoc loc;
+    std::string text; // the statement as the source writes it (names included), without comment
     int body = -1;
     bool given = false; // the address was asserted or named
     // A decoding entered inside an instruction of the main decoding: its bytes are other
@@ -62,6 +63,7 @@ struct Body {
     u16 bank = 0;
     std::vector<Stretch> stretches;
     SrcLoc loc;
+    int source = -1;            // the source (Program::sources) whose reading declared it
     bool gaps_allowed = false;  // declared after .allow_gaps: its stretches may hold empty bytes
     std::string name;           // body_BB_AAAA or body_AAAA, from its first instruction
     std::vector<int> instrs;    // indices into Program::instrs, by address
@@ -104,6 +106,7 @@ struct BankImage {
 };
 
 struct Program {
+    std::vector<std::string> sources; // the names of the sources assembled, in order
     std::map<u16, BankImage> banks;
     std::map<u16, BankImage> hram; // per bank tag, indexed by address - 0xFF80
     std::vector<Instr> instrs;
@@ -133,3 +136,5 @@ bool asm_read_include(const std::string& including_file, const std::string& name
 std::string hex2(unsigned v);
 std::string hex4(unsigned v);
 std::string routine_name(const char* prefix, u16 bank, u16 addr); // prefix_BB_AAAA / prefix_AAAA
+// A source file's name as the outputs show it: relative to `root` when one is given.
+std::string shown_path(const std::string& file, const std::string& root);

@@ -55,6 +55,13 @@ std::string hex4(unsigned v)
     return b;
 }
 
+std::string shown_path(const std::string& file, const std::string& root)
+{
+    if (root.empty())
+        return file;
+    return std::filesystem::path(file).lexically_relative(root).generic_string();
+}
+
 std::string routine_name(const char* prefix, u16 bank, u16 addr)
 {
     if (bank == 0)
@@ -98,6 +105,7 @@ struct Stmt {
     int body = -1;
     OpForm form;
     std::string expr;               // the instruction's operand expression
+    std::string text;               // the instruction as written
     std::vector<std::string> items; // db / dw / .insn items, .ds count and fill, assertion operands
     std::string local_prefix;
 };
@@ -120,6 +128,7 @@ struct PendingEntry {
     u16 bank;
     u16 addr;
     SrcLoc loc;
+    int source;
 };
 
 struct Assembler {
@@ -139,6 +148,7 @@ struct Assembler {
     int body = -1;
     std::string last_global;
     int include_depth = 0;
+    int source = -1; // the source being read (an index into Program::sources), includes and all
     bool allow_gaps = false;
     bool file_top = true;       // no statement yet in the file being read
     std::set<std::string> once; // files read already that asked to be read once, by normal path
@@ -479,6 +489,7 @@ void pass1_instruction(Assembler* as, const std::string& mnemonic, const std::st
     st.size = form.length;
     st.form = form;
     st.expr = expr;
+    st.text = rest.empty() ? mnemonic : mnemonic + " " + rest;
     add_stmt(as, st);
 }
 
@@ -511,7 +522,7 @@ void entry_inside_directive(Assembler* as, const std::vector<std::string>& ops, 
         return;
     }
     as->labels[name] = {(u16)as->bank, (u16)a, where};
-    as->inside_entries.push_back({name, (u16)as->bank, (u16)a, where});
+    as->inside_entries.push_back({name, (u16)as->bank, (u16)a, where, as->source});
 }
 
 // One name for one file, however an inclusion's path reaches it.
@@ -567,6 +578,7 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
             Body b;
             b.bank = (u16)as->bank;
             b.loc = where;
+            b.source = as->source;
             b.gaps_allowed = as->allow_gaps;
             b.stretches.push_back(s);
             as->prog->bodies.push_back(b);
@@ -606,7 +618,7 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
         }
         define_label(as, ops[0], where);
         if (as->loc >= 0 && as->bank >= 0)
-            as->entries.push_back({ops[0], (u16)as->bank, (u16)as->loc, where});
+            as->entries.push_back({ops[0], (u16)as->bank, (u16)as->loc, where, as->source});
         return true;
     }
     if (name == ".entry_inside") {
@@ -698,6 +710,7 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
             st.size = (u32)v;
         } else {
             st.kind = ST_RAW_INSN;
+            st.text = ".insn " + rest;
             if (ops.empty() || ops.size() > 3) {
                 as->error(where, "bad operand: .insn takes one to three bytes");
                 return true;
@@ -941,6 +954,7 @@ void pass2_insn(Assembler* as, int index)
     for (int i = 0; i < n; i++)
         in.bytes[i] = bytes[i];
     in.loc = st.loc;
+    in.text = st.text;
     in.body = st.body;
     as->prog->instrs.push_back(in);
 }
@@ -1042,6 +1056,8 @@ bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_inc
     as.diags = diags;
     as.read_include = read_include;
     for (const auto& src : sources) {
+        as.source = (int)prog->sources.size();
+        prog->sources.push_back(src.name);
         as.bank = -1;
         as.loc = -1;
         as.body = -1;
@@ -1060,10 +1076,10 @@ bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_inc
     export_symbols(&as);
     std::vector<LayoutEntry> entries;
     for (const auto& e : as.entries)
-        entries.push_back({e.name, e.bank, e.addr, e.loc});
+        entries.push_back({e.name, e.bank, e.addr, e.loc, e.source});
     std::vector<LayoutEntry> inside;
     for (const auto& e : as.inside_entries)
-        inside.push_back({e.name, e.bank, e.addr, e.loc});
+        inside.push_back({e.name, e.bank, e.addr, e.loc, e.source});
     std::vector<LayoutRequire> reqs;
     for (const auto& r : as.requires_)
         reqs.push_back({r.first, r.second});

@@ -501,12 +501,65 @@ CodeLayout codegen_layout(const Program& prog, size_t max_part)
     return layout;
 }
 
-std::string codegen_part(const Program& prog, const CodeLayout& layout, int part_index)
+namespace {
+
+// A line comment's text: a trailing backslash would splice the next line into the comment.
+std::string comment_text(std::string s)
+{
+    while (!s.empty() && (s.back() == '\\' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+std::string where(const SrcLoc& loc, const std::string& source_root)
+{
+    return shown_path(loc.file, source_root) + ":" + std::to_string(loc.line);
+}
+
+// The source of one instruction block: its file and line and the instruction as written; a
+// decoding inside another instruction names the one whose bytes it reads.
+std::string block_comment(const Program& prog, const Instr& in, const std::string& source_root)
+{
+    if (!in.inside)
+        return where(in.loc, source_root) + ": " + comment_text(in.text);
+    std::string s = where(in.loc, source_root) + ": " + sm83_disasm(in.bytes, in.addr);
+    if (in.holder >= 0)
+        return s + " (inside " + comment_text(prog.instrs[in.holder].text) + ")";
+    return s + " (inside data bytes)";
+}
+
+// What a part's function is, for the reader of the generated code: where its body is declared,
+// which entries lead into it, and for a decoding inside another instruction, which one.
+std::string part_comment(const Program& prog, const CodeLayout& layout, int part_index, const std::string& source_root)
+{
+    const Part& part = layout.parts[part_index];
+    const Body& body = prog.bodies[part.body];
+    const Instr& first = prog.instrs[body.instrs[part.first]];
+    std::string names;
+    for (const Entry& e : prog.entries)
+        if (e.body == part.body && codegen_part_at(prog, layout, e.bank, e.addr) == part_index)
+            names += (names.empty() ? "" : ", ") + e.name;
+    std::string s;
+    if (body.inside)
+        s = "// A decoding from " + hex2(first.bank) + ":" + hex4(first.addr) + " inside the instruction at " +
+            (first.holder >= 0 ? hex2(first.bank) + ":" + hex4(prog.instrs[first.holder].addr) : std::string("data bytes")) +
+            ", declared at " + where(body.loc, source_root);
+    else if (part.first == 0)
+        s = "// The body declared at " + where(body.loc, source_root);
+    else
+        s = "// The body declared at " + where(body.loc, source_root) + ", from " + hex2(first.bank) + ":" + hex4(first.addr);
+    return s + (names.empty() ? "" : "; entries " + names) + "\n";
+}
+
+} // namespace
+
+std::string codegen_part(const Program& prog, const CodeLayout& layout, int part_index, const std::string& source_root)
 {
     const Part& part = layout.parts[part_index];
     const Body& body = prog.bodies[part.body];
     Gen g{prog, layout, part_index, false, ""};
     const Instr& first = prog.instrs[body.instrs[part.first]];
+    g.out += part_comment(prog, layout, part_index, source_root);
     g.out += "void " + part.name + "(GBContext* ctx)\n{\n";
     g.out += "    bool common = gbt_common(ctx);\n    u32 pending = 0, slack = 0;\n";
     g.out += "    (void)common;\n    (void)pending;\n    (void)slack;\n";
@@ -533,8 +586,8 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     for (size_t i = part.first; i < part.last; i++) {
         int at = body.instrs[i];
         const Instr& in = prog.instrs[at];
-        g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " + hex4(in.addr) + ": " +
-                 sm83_disasm(in.bytes, in.addr) + "\n";
+        g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " +
+                 block_comment(prog, in, source_root) + "\n";
         bool runs_on = emit_instruction(&g, in);
         if (!runs_on)
             continue;

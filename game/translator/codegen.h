@@ -30,7 +30,9 @@ struct CodeLayout {
 CodeLayout codegen_layout(const Program& prog, size_t max_part);
 // The part's function. Cycle amounts and the order of pc store, tick and memory access come
 // from the interpreter's timing tables, so both execute every instruction alike.
-std::string codegen_part(const Program& prog, const CodeLayout& layout, int part);
+// Each instruction's block carries its source file and line (relative to `source_root` when
+// given) and the instruction as written, so a reader and a debugger find their way back.
+std::string codegen_part(const Program& prog, const CodeLayout& layout, int part, const std::string& source_root = "");
 // The part whose instruction starts at bank:addr, or -1.
 int codegen_part_at(const Program& prog, const CodeLayout& layout, u16 bank, u16 addr);
 // One stub: a function whose whole content is a jump into the part that covers its address.

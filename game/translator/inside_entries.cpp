@@ -54,6 +54,7 @@ bool decode(Program* prog, const LayoutEntry& e, Diagnostics* diags)
     Body body;
     body.bank = e.bank;
     body.loc = e.loc;
+    body.source = e.source;
     body.inside = true;
     body.name = routine_name("body", e.bank, e.addr);
     const int index = (int)prog->bodies.size();

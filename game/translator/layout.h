@@ -15,6 +15,7 @@ struct LayoutEntry {
     u16 bank;
     u16 addr;
     SrcLoc loc;
+    int source; // the source whose reading declared it
 };
 
 struct LayoutRequire {

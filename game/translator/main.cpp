@@ -1,6 +1,8 @@
 // tambro_translator: assembles the game's SM83 sources and writes their translated form.
-//   tambro_translator --out DIR [--banks BB,BB,...] [--units N] [--part-size N] [--source-root DIR]
-//                     [--rom FILE] FILE.s ...
+//   tambro_translator --out DIR [--banks BB,BB,...] [--units N | --source-units] [--part-size N]
+//                     [--source-root DIR] [--rom FILE] FILE.s|--data-source FILE.s ...
+// The sources are assembled in the order given; --data-source marks a source of data only (with
+// --source-units it has no unit, and every other source must hold code).
 // Errors are printed as "file:line: error: message", one per line, and the exit status is 1.
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,8 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: tambro_translator --out DIR [--banks BB,BB,...] [--units N] [--part-size N]\n"
-                    "                         [--source-root DIR] [--rom FILE] FILE.s ...\n");
+    fprintf(stderr, "usage: tambro_translator --out DIR [--banks BB,BB,...] [--units N | --source-units] [--part-size N]\n"
+                    "                         [--source-root DIR] [--rom FILE] FILE.s|--data-source FILE.s ...\n");
     return 2;
 }
 
@@ -56,6 +58,11 @@ int main(int argc, char** argv)
             opt.source_root = argv[++i];
         } else if (!strcmp(argv[i], "--rom") && more) {
             opt.rom_path = argv[++i];
+        } else if (!strcmp(argv[i], "--source-units")) {
+            opt.source_units = true;
+        } else if (!strcmp(argv[i], "--data-source") && more) {
+            files.push_back(argv[++i]);
+            opt.data_sources.push_back(files.back());
         } else if (argv[i][0] == '-') {
             return usage();
         } else {
@@ -76,6 +83,12 @@ int main(int argc, char** argv)
     Program prog;
     Diagnostics diags;
     if (!asm_assemble(sources, asm_read_include, &prog, &diags)) {
+        for (const auto& d : diags.errors)
+            fprintf(stderr, "%s\n", diag_format(d).c_str());
+        fprintf(stderr, "tambro_translator: %zu error(s)\n", diags.errors.size());
+        return 1;
+    }
+    if (!outputs_check_sources(prog, opt, &diags)) {
         for (const auto& d : diags.errors)
             fprintf(stderr, "%s\n", diag_format(d).c_str());
         fprintf(stderr, "tambro_translator: %zu error(s)\n", diags.errors.size());

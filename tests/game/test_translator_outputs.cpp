@@ -1,7 +1,8 @@
-// The translator's outputs at scale: code units by bank and address window, the split of long
-// bodies into parts, the re-test of the tick's common path after the instructions that the
-// table names, the coverage marks, source paths in the manifest, and a second run over changed
-// sources that rewrites only the changed bank's files.
+// The translator's outputs at scale: code units by source or by bank and address window, the
+// split of long bodies into parts, the re-test of the tick's common path after the instructions
+// that the table names, the coverage marks, the way back from the generated code to the source,
+// source paths in the manifest, and second runs over changed sources that rewrite only the
+// changed files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -192,6 +193,108 @@ TEST(TranslatorOutputs, CoverageMarksNumberEachBanksStartsInAddressOrder)
     EXPECT_NE(image.find("{0x02, 1, COVER_STARTS_02, COVER_HITS_02},"), std::string::npos) << image;
 }
 
+// Each block of generated code leads back to the source: the file (relative to the source tree)
+// and line and the instruction as written, names included; each function says where its body is
+// declared and which entries lead into it; a decoding inside another instruction names it.
+TEST(TranslatorOutputs, BlocksNameTheirSourceLineAndInstruction)
+{
+    Program p = assemble_ok(".bank 0\nvalue equ $C123\n.body $0100, $01FF\n.entry func_0100\n"
+                            "  ld a, [value]    ; a comment stays out\n"
+                            ".loop:\n"
+                            "  dec a\n"
+                            "  jr nz, .loop\n"
+                            "  ld b, $3E\n"
+                            "  inc a\n"
+                            "  ret\n"
+                            ".entry_inside func_0107, $0107\n",
+                            "/src/tree/game/bank00/a.s");
+    CodeLayout layout = codegen_layout(p, 256);
+    std::string body = codegen_part(p, layout, 0, "/src/tree");
+    // (assemble_ok puts a line in front)
+    for (const char* line : {"// The body declared at game/bank00/a.s:4; entries func_0100\nvoid body_0100(GBContext* ctx)",
+                             "L_0100: GBT_COVER(0); // game/bank00/a.s:6: ld a, [value]\n",
+                             "L_0103: GBT_COVER(1); // game/bank00/a.s:8: dec a\n",
+                             "L_0104: GBT_COVER(2); // game/bank00/a.s:9: jr nz, .loop\n",
+                             "L_0108: GBT_COVER(5); // game/bank00/a.s:11: inc a\n"})
+        EXPECT_NE(body.find(line), std::string::npos) << line << "\n" << body;
+    EXPECT_EQ(body.find("a comment"), std::string::npos) << body;
+    EXPECT_EQ(body.find("/src/tree"), std::string::npos) << body;
+    std::string inside = codegen_part(p, layout, 1, "/src/tree");
+    for (const char* line : {"// A decoding from 00:0107 inside the instruction at 00:0106, declared at game/bank00/a.s:13; "
+                             "entries func_0107\nvoid body_0107(GBContext* ctx)",
+                             "L_0107: GBT_COVER(4); // game/bank00/a.s:10: ld a, $3c (inside ld b, $3E)\n"})
+        EXPECT_NE(inside.find(line), std::string::npos) << line << "\n" << inside;
+    // A later part of a long body says from where it goes on.
+    Program long_body = assemble_ok(".bank 0\n.body $0100, $01FF\n  nop\n  nop\n  nop\n  nop\n  nop\n  ret\n", "b.s");
+    CodeLayout parts = codegen_layout(long_body, 4);
+    ASSERT_EQ(parts.parts.size(), 2u);
+    EXPECT_NE(codegen_part(long_body, parts, 1).find("// The body declared at b.s:3, from 00:0104\nvoid part_0104"),
+              std::string::npos);
+}
+
+// With units by source: one unit for each source that holds code, named after its folder and its
+// name, holding the routines of every bank the source declares; the sources of data only have
+// none, and the outputs refuse a build list that does not match the sources.
+TEST(TranslatorOutputs, OneUnitForEachSourceThatHoldsCode)
+{
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(asm_assemble({SourceText{"game/bank01/two_banks.s", ".allow_gaps\n.bank 1\n.body $4000, $40FF\n  ret\n"
+                                                                   ".bank 2\n.body $4000, $40FF\n.entry func_02_4000\n  ret\n"},
+                              SourceText{"game/bank01/tables.s", ".bank 1\n.data $5000, $50FF\n"},
+                              SourceText{"game/bank02/more.s", ".allow_gaps\n.bank 2\n.body $5000, $50FF\n  ret\n"}},
+                             nullptr, &p, &d));
+    CodeLayout layout = codegen_layout(p, 256);
+    EXPECT_EQ(outputs_source_unit_name("game/bank01/two_banks.s"), "code_bank01_two_banks.cpp");
+    EXPECT_EQ(outputs_source_unit_name("/abs/tests/game/opcodes.s"), "code_game_opcodes.cpp");
+    std::string unit = outputs_source_unit(p, layout, 0);
+    EXPECT_NE(unit.find("from game/bank01/two_banks.s"), std::string::npos) << unit;
+    for (const char* part : {"void body_01_4000(GBContext* ctx)\n{", "void body_02_4000(GBContext* ctx)\n{",
+                             "void func_02_4000(GBContext* ctx) { body_02_4000(ctx); }",
+                             "#define GBT_COVERAGE_HITS tambro_coverage_01\n",
+                             "#undef GBT_COVERAGE_HITS\n#define GBT_COVERAGE_HITS tambro_coverage_02\n"})
+        EXPECT_NE(unit.find(part), std::string::npos) << part << "\n" << unit;
+    EXPECT_EQ(unit.find("body_02_5000"), std::string::npos) << "another source's routine";
+    EXPECT_EQ(outputs_source_unit(p, layout, 1), "") << "data only";
+    EXPECT_NE(outputs_source_unit(p, layout, 2).find("void body_02_5000(GBContext* ctx)\n{"), std::string::npos);
+
+    OutputOptions opt;
+    opt.source_units = true;
+    opt.data_sources = {"game/bank01/tables.s"};
+    Diagnostics ok;
+    EXPECT_TRUE(outputs_check_sources(p, opt, &ok)) << (ok.errors.empty() ? "" : diag_format(ok.errors[0]));
+    struct Case {
+        const char* what;
+        std::vector<std::string> data;
+        std::string error;
+    } cases[] = {
+        {"a source of data only given as code", {},
+         "game/bank01/tables.s:1: error: no code in this source, so its unit would be empty"},
+        {"a source of code given as data only", {"game/bank01/tables.s", "game/bank02/more.s"},
+         "game/bank02/more.s:4: error: code in a source that the build holds for data only"},
+    };
+    for (const Case& c : cases) {
+        opt.data_sources = c.data;
+        Diagnostics diags;
+        EXPECT_FALSE(outputs_check_sources(p, opt, &diags)) << c.what;
+        ASSERT_EQ(diags.errors.size(), 1u) << c.what;
+        EXPECT_EQ(diag_format(diags.errors[0]).compare(0, c.error.size(), c.error), 0) << c.what << "\n"
+                                                                                       << diag_format(diags.errors[0]);
+    }
+    Program twins;
+    Diagnostics td;
+    ASSERT_TRUE(asm_assemble({SourceText{"game/bank01/x.s", ".allow_gaps\n.bank 1\n.body $4000, $40FF\n  ret\n"},
+                              SourceText{"game/bank01/x.more.s", ".allow_gaps\n.bank 1\n.body $4100, $41FF\n  ret\n"}},
+                             nullptr, &twins, &td));
+    opt.data_sources.clear();
+    Diagnostics clash;
+    EXPECT_FALSE(outputs_check_sources(twins, opt, &clash));
+    ASSERT_EQ(clash.errors.size(), 1u);
+    EXPECT_NE(clash.errors[0].message.find("its unit code_bank01_x.cpp is also the unit of game/bank01/x.s"),
+              std::string::npos)
+        << clash.errors[0].message;
+}
+
 TEST(TranslatorOutputs, ManifestNamesSourcesRelativeToTheSourceTree)
 {
     Program p = assemble_ok(".bank 0\n.body $0100, $01FF\n  ret\n.data $0110, $011F\n", "/src/tree/game/bank00/a.s");
@@ -259,6 +362,58 @@ TEST(TranslatorOutputs, SecondRunRewritesOnlyTheChangedBanksFiles)
     EXPECT_EQ(content("manifest.txt").find(d), std::string::npos) << "no absolute paths";
     std::string ls = "rm -rf " + d;
     ASSERT_EQ(system(ls.c_str()), 0);
+}
+
+// The program with units by source, twice: the unit of the source that did not change keeps its
+// content and time, a unit that no source makes any more is removed, and a build list that takes
+// a source of data only for code fails with the source named.
+TEST(TranslatorOutputs, SourceUnitsFollowTheSources)
+{
+    char dir[] = "/tmp/tambro_units_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string d = dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(d + "/" + name) << text;
+        return d + "/" + name;
+    };
+    auto exists = [&](const std::string& name) { return access((d + "/" + name).c_str(), R_OK) == 0; };
+    std::string one = write("one.s", ".allow_gaps\n.bank 1\n.body $4000, $40FF\n.entry func_01_4000\n  ld a, 1\n  ret\n");
+    std::string two = write("two.s", ".allow_gaps\n.bank 2\n.body $4000, $40FF\n  ld a, 2\n  ret\n");
+    std::string data = write("data.s", ".bank 2\n.data $5000, $50FF\n");
+    auto run = [&](const std::string& sources) {
+        std::string cmd = std::string(TAMBRO_TRANSLATOR_PATH) + " --out " + d + " --banks 01,02 --source-units --source-root " +
+                          d + " " + sources + " > " + d + "/log.txt 2>&1";
+        int status = system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto content = [&](const std::string& name) {
+        std::ifstream in(d + "/" + name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string sources = one + " " + two + " --data-source " + data;
+    ASSERT_EQ(run(sources), 0) << content("log.txt");
+    const std::string unit_one = outputs_source_unit_name(one), unit_two = outputs_source_unit_name(two);
+    EXPECT_TRUE(exists(unit_one) && exists(unit_two)) << unit_one << " " << unit_two;
+    EXPECT_FALSE(exists(outputs_source_unit_name(data)));
+    EXPECT_NE(content(unit_one).find("void func_01_4000(GBContext* ctx)"), std::string::npos);
+    struct stat before {};
+    ASSERT_EQ(stat((d + "/" + unit_one).c_str(), &before), 0);
+    write("code_gone_source.cpp", "// from a source that is no more\n");
+    usleep(20000); // past the file system's time stamp granularity
+    write("two.s", ".allow_gaps\n.bank 2\n.body $4000, $40FF\n  ld a, 3\n  ret\n");
+    ASSERT_EQ(run(sources), 0) << content("log.txt");
+    struct stat after {};
+    ASSERT_EQ(stat((d + "/" + unit_one).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << unit_one << " was rewritten";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_NE(content(unit_two).find("ctx->a = 0x03;"), std::string::npos);
+    EXPECT_FALSE(exists("code_gone_source.cpp"));
+    EXPECT_EQ(run(one + " " + two + " " + data), 1);
+    EXPECT_NE(content("log.txt").find(data + ":1: error: no code in this source"), std::string::npos) << content("log.txt");
+    std::string rm = "rm -rf " + d;
+    ASSERT_EQ(system(rm.c_str()), 0);
 }
 
 } // namespace
