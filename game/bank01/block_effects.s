@@ -244,7 +244,7 @@ effect_type_3:
 .assert $5B44
     call func_01_5cf1
 .assert $5B47
-    call $200C              ; the block's background-map address into sA205
+    call func_200c          ; the block's background-map address into sA205
 .assert $5B4A
     ld a, [sA206]
     ld h, a
@@ -335,7 +335,7 @@ effect_type_6_end:
     call func_01_5cf1
 .assert $5BD3
 block_tiles_plain:
-    call $200C
+    call func_200c
 .assert $5BD6
     ld a, [sA206]
     ld h, a
@@ -368,7 +368,7 @@ effect_bumped_start:
     call func_01_5cf1
 .assert $5C01
 block_tiles_blank:
-    call $200C
+    call func_200c
 .assert $5C04
     ld a, [sA206]
     ld h, a
@@ -395,7 +395,7 @@ block_tiles_blank:
 
 .org $5C2C
 block_tiles_7f:
-    call $200C
+    call func_200c
 .assert $5C2F
     ld a, [sA206]
     ld h, a

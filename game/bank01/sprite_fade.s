@@ -62,7 +62,7 @@
     ldh [rOCPD], a
 .draw:
 .assert $461A
-    call $2CF4              ; the metasprite drawer, through bank 0
+    call func_2cf4          ; the metasprite drawer, through bank 0
 .assert $461D
     ret
 
