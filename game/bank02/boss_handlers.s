@@ -149,7 +149,7 @@ kind_56fe_waiting:
     ldh [hFFDF], a
     ld a, $08
     ldh [hFFEA], a
-    call $57FA
+    call func_02_57fa
     ld a, $02
     ld [sA470], a
     ret
@@ -502,7 +502,7 @@ kind_5c36_waiting:
 .states:
     cp $03
     jr c, .table
-    call $63FF
+    call func_02_63ff
 .table:
     ldh a, [hFFDF]
     dec a
@@ -541,7 +541,7 @@ kind_5c36_waiting:
     jr nz, kind_14_states
     ld a, [sA266]
     cp $61
-    call z, $68FF
+    call z, func_02_68ff
     ld a, [sAFCF]
     and a
     call nz, func_02_72ef
