@@ -162,7 +162,7 @@
     jp nz, func_0f_47ec
 .paths:
 .assert $44D3
-    call $61D7          ; 0: a held direction is barred here
+    call func_0f_61d7   ; 0: a held direction is barred here
 .assert $44D6
     and a
     jp z, .entry_keys
@@ -199,18 +199,18 @@
     jp z, .colour_toggle
     ; B released after free scrolling: the overview again at the cursor.
 .assert $451F
-    call $6EA4
+    call func_0f_6ea4
 .assert $4522
-    call $6D4C
+    call func_0f_6d4c
 .assert $4525
-    call $7156
+    call func_0f_7156
 .assert $4528
-    call $78AD
+    call func_0f_78ad
 .colour_toggle:
 .assert $452B
     xor a
 .assert $452C
-    call $6B6A          ; Select alone: the other colour variant, the screen loaded again
+    call func_0f_6b6a   ; Select alone: the other colour variant, the screen loaded again
 .assert $452F
     ld a, [hFF81]
     and $F0
@@ -419,7 +419,7 @@
     jp nz, func_0f_47d9
     ld a, $08
 .assert $46BA
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
 .overview_at_19:
 .assert $46BD
     ld a, $19
@@ -434,7 +434,7 @@
     jp nz, func_0f_47d9
     ld a, $08
 .assert $46D4
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
 .overview_at_1c:
 .assert $46D7
     ld a, $1C
@@ -446,7 +446,7 @@
 .assert $46E4
     ld a, $08
 .assert $46E6
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
     ld a, $79
     call func_0f_47ca
     ld a, $08
@@ -456,7 +456,7 @@
 .assert $46F6
     ld a, $04
 .assert $46F8
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
     ld a, $7A
     call func_0f_47ca
     ld a, $08
@@ -473,7 +473,7 @@
     ld [sA690], a       ; the figure counts as walking while it walks out
     ld a, $02
 .assert $471C
-    call $62F7
+    call func_0f_62f7
     ld a, $00           ; two-byte load: the way in from game state 0x14 lands at 0x4724
     ld [sA690], a
 .overview_at_1b:
@@ -487,7 +487,7 @@
 .assert $4731
     ld a, $02
 .assert $4733
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
 .overview_at_1a:
 .assert $4736
     ld a, $1A
@@ -502,7 +502,7 @@
     jp nz, func_0f_47d9
     ld a, $04
 .assert $474D
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
 .overview_at_1e:
 .assert $4750
     ld a, $1E
@@ -514,7 +514,7 @@
 .assert $475D
     ld a, $04
 .assert $475F
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
     ld a, $65
     call func_0f_47ca
     ld a, $04
@@ -527,7 +527,7 @@
     jp nz, func_0f_47d9
     ld a, $02
 .assert $4779
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
 .overview_at_1d:
 .assert $477C
     ld a, $1D
@@ -542,7 +542,7 @@
     jp z, func_0f_47d9
     ld a, $01
 .assert $4793
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
     ld a, $64
     call func_0f_47ca
     ld a, $01
@@ -555,7 +555,7 @@
     jp nz, func_0f_47d9
     ld a, $02
 .assert $47AD
-    call $62F7          ; walk out, fade out
+    call func_0f_62f7   ; walk out, fade out
     ld a, $17
     call func_0f_47ca
     ld a, $02
@@ -565,11 +565,11 @@
 ; The overview set up again, game state 0x0C, faded in.
 overview_tail:
 .assert $47BD
-    call $7156
+    call func_0f_7156
     ld a, $0C
     ld [hFF9B], a
 .assert $47C5
-    call $6A9A
+    call func_0f_6a9a
 .assert $47C8
     ei
     ret

@@ -19,9 +19,9 @@
 .entry func_0f_47ca
     ld [sA840], a
 .assert $47CD
-    call $6EA4
+    call func_0f_6ea4
 .assert $47D0
-    call $6D4C
+    call func_0f_6d4c
 .assert $47D3
     ld a, $00           ; two-byte load: the standing step lands at 0x47D9
     ld [sA68B], a
@@ -320,7 +320,7 @@
     ld a, [de]
     ld [hl], a
 .assert $49B0
-    call $6B83          ; sprite 4, then the positions
+    call func_0f_6b83   ; sprite 4, then the positions
 .assert $49B3
     ei
     ret

@@ -154,7 +154,7 @@
     push de
     push hl
     di
-    call $2AAA
+    call func_2aaa
 .assert $6ADF
     ei
     pop hl

@@ -48,7 +48,7 @@
 ; (the cursor handler may have left it for a scene this frame).
 .overview:
 .assert $404D
-    call $6D4C          ; map view for the view position
+    call func_0f_6d4c   ; map view for the view position
 .assert $4050
     call func_0f_438c
 .assert $4053
@@ -65,49 +65,49 @@
 .scene_1:
 .assert $4063
     call func_0f_413e
-    call $58E6
+    call func_0f_58e6
     call func_0f_438c
     jp level_choice
 .scene_2:
 .assert $406F
     call func_0f_413e
-    call $5A2D
+    call func_0f_5a2d
     call func_0f_438c
     jp level_choice
 .scene_3:
 .assert $407B
     call func_0f_413e
-    call $5B12
+    call func_0f_5b12
     call func_0f_438c
     jp level_choice
 .scene_4:
 .assert $4087
     call func_0f_413e
-    call $5B40
+    call func_0f_5b40
     call func_0f_438c
     jp level_choice
 .scene_5:
 .assert $4093
     call func_0f_413e
-    call $5DD3
+    call func_0f_5dd3
     call func_0f_438c
     jp level_choice
 .scene_6:
 .assert $409F
     call func_0f_413e
-    call $5EC7
+    call func_0f_5ec7
     call func_0f_438c
     jp level_choice
 .scene_7:
 .assert $40AB
     call func_0f_413e
-    call $5FE8
+    call func_0f_5fe8
     call func_0f_438c
     jp level_choice
 .scene_8:
 .assert $40B7
     call func_0f_413e
-    call $5D8C
+    call func_0f_5d8c
     call func_0f_438c
 .assert $40C0
     jp level_choice
@@ -116,23 +116,23 @@
 .paid_9:
 .assert $40C3
     call func_0f_413e
-    call $5DC3
+    call func_0f_5dc3
 .assert $40C9
     ret
 .paid_a:
 .assert $40CA
     call func_0f_413e
-    call $5DC7
+    call func_0f_5dc7
     ret
 .paid_b:
 .assert $40D1
     call func_0f_413e
-    call $5DCB
+    call func_0f_5dcb
     ret
 .paid_c:
 .assert $40D8
     call func_0f_413e
-    call $5DCF
+    call func_0f_5dcf
     ret
 
 ; The two scenes that a bank-18 machine plays; holding Left skips ahead, and the machine's
@@ -161,9 +161,9 @@
     ld a, [sA7A6]
     cp $0A
     ret nz
-    call $69FB          ; fade out, background cleared
+    call func_0f_69fb   ; fade out, background cleared
 .assert $410A
-    call $6F2B          ; the next screen, as game state 0x14 sets it up
+    call func_0f_6f2b   ; the next screen, as game state 0x14 sets it up
 .assert $410D
     ret
 
@@ -191,9 +191,9 @@
     cp $0A
     ret nz
 .assert $4137
-    call $69FB
+    call func_0f_69fb
 .assert $413A
-    call $6F2B
+    call func_0f_6f2b
 .assert $413D
     ret
 
@@ -278,7 +278,7 @@ level_choice:
     ld [sA27D], a
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $41C4
     ; The figure turns to face the player; in sub-mode 3 it keeps its own tiles.
     ld a, [sA68B]
@@ -311,9 +311,9 @@ level_choice:
     ld a, $16
     ld [sA460], a
 .assert $41F1
-    call $69FB
+    call func_0f_69fb
 .assert $41F4
-    call $2934          ; save
+    call func_2934      ; save
 .assert $41F7
     ld a, $07
     ld [rWX], a         ; three-byte store: the level table starts at 0x4218

@@ -20,7 +20,7 @@
 .assert $715E
     ld a, $FF
     ld [sA468], a
-    call $2AAA          ; one sound-driver frame
+    call func_2aaa      ; one sound-driver frame
 .assert $7166
     di
     ld a, [hFFB7]       ; absolute, as the load below
@@ -281,13 +281,13 @@
 ; A banked copy (A, HL, BC, DE), then the colour variant's tile block over 0x8000-0x81FF.
 .body $791A, $7929
 .entry func_0f_791a
-    call $2BFB
+    call func_2bfb
 .assert $791D
     ld bc, $0200
     ld de, $8000
     call func_0f_7909
 .assert $7926
-    call $2BFB
+    call func_2bfb
 .assert $7929
     ret
 .endbody

@@ -34,7 +34,7 @@
     ld e, [hl]
     ld a, e
     cp $FF
-    call nz, $3F75      ; the record as a sprite pattern (bank 0x18)
+    call nz, func_3f75  ; the record as a sprite pattern (bank 0x18)
 .assert $6298
     pop hl
     ld bc, $0003
@@ -111,7 +111,7 @@
 .blocks_done:
     ld a, [sA68B]
     cp $0D
-    call c, $3F8E       ; the block list drawn (bank 0x18)
+    call c, func_3f8e   ; the block list drawn (bank 0x18)
 .assert $62F6
     ret
 .endbody

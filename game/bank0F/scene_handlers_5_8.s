@@ -192,7 +192,7 @@
 .body $5DC3, $5DC6
 ; The scene handler of sub-mode 9: 0F:74A0.
 .entry func_0f_5dc3
-    call $74A0
+    call func_0f_74a0
 .assert $5DC6
     ret
 .endbody
@@ -200,7 +200,7 @@
 .body $5DC7, $5DCA
 ; The scene handler of sub-mode 10: 0F:74A0.
 .entry func_0f_5dc7
-    call $74A0
+    call func_0f_74a0
 .assert $5DCA
     ret
 .endbody
@@ -208,7 +208,7 @@
 .body $5DCB, $5DCE
 ; The scene handler of sub-mode 11: 0F:74A0.
 .entry func_0f_5dcb
-    call $74A0
+    call func_0f_74a0
 .assert $5DCE
     ret
 .endbody
@@ -216,7 +216,7 @@
 .body $5DCF, $5DD2
 ; The scene handler of sub-mode 12: 0F:74A0.
 .entry func_0f_5dcf
-    call $74A0
+    call func_0f_74a0
 .assert $5DD2
     ret
 .endbody

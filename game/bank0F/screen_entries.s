@@ -22,17 +22,17 @@ entry_scene_2:
     ld a, $FF
     ld [sA224], a
 .assert $50EB
-    call $69FB
+    call func_0f_69fb
 .assert $50EE
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $50F6
-    call $50FF
+    call func_0f_50ff
 .assert $50F9
     ld a, $04
 .assert $50FB
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $50FF
 .endbody
@@ -50,15 +50,15 @@ entry_scene_1:
     ld [sA224], a
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $51FC
-    call $69FB
+    call func_0f_69fb
 .assert $51FF
-    call $5208
+    call func_0f_5208
 .assert $5202
     ld a, $04
 .assert $5204
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $5208
 .endbody
@@ -77,19 +77,19 @@ entry_scene_3:
     ld a, $FF
     ld [sA224], a
 .assert $5353
-    call $69FB
+    call func_0f_69fb
 .assert $5356
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $535E
-    call $5371
+    call func_0f_5371
 .assert $5361
     ld a, $FF
     ld [sA690], a
     ld a, $01
 .assert $5368
-    call $63BA
+    call func_0f_63ba
     ld a, $00           ; two-byte load: the stretch ends at 0x5370
     ld [sA690], a
     ret
@@ -108,19 +108,19 @@ entry_scene_4:
     ld a, $FF
     ld [sA224], a
 .assert $548B
-    call $69FB
+    call func_0f_69fb
 .assert $548E
 ; Scene 4's entry after its fade-out: the music stopped at once, then the scene's loader.
 .entry func_0f_548e
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $5496
-    call $549F
+    call func_0f_549f
 .assert $5499
     ld a, $01
 .assert $549B
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $549F
 .endbody
@@ -165,19 +165,19 @@ entry_scene_5:
     ld a, $FF
     ld [hl], a
 .assert $560B
-    call $69FB
+    call func_0f_69fb
 .assert $560E
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $5616
 ; Scene 5's entry after the music stop: its loader 0F:561F, then the walk-in (direction 8).
 .entry func_0f_5616
-    call $561F
+    call func_0f_561f
 .assert $5619
     ld a, $08
 .assert $561B
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $561F
 .endbody
@@ -198,15 +198,15 @@ entry_scene_7:
     ld [sA224], a
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $56DF
-    call $69FB
+    call func_0f_69fb
 .assert $56E2
-    call $56EB
+    call func_0f_56eb
 .assert $56E5
     ld a, $02
 .assert $56E7
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $56EB
 .endbody
@@ -227,13 +227,13 @@ entry_scene_6:
     ld a, $FF
     ld [sA224], a
 .assert $5777
-    call $69FB
+    call func_0f_69fb
 .assert $577A
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $5782
-    call $579A
+    call func_0f_579a
 .assert $5785
     ld b, $38
     ld a, [sA862]
@@ -245,7 +245,7 @@ entry_scene_6:
     ld [sA6C4], a
     ld a, $01
 .assert $5796
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $579A
 .endbody
@@ -256,11 +256,11 @@ entry_scene_6:
 entry_scene_8:
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
-    call $2AAA
+    call func_2aaa
 .assert $5850
-    call $69FB
+    call func_0f_69fb
 .assert $5853
-    call $5880
+    call func_0f_5880
 .assert $5856
     ld a, [sA844]
     and $0F
@@ -280,7 +280,7 @@ entry_scene_8:
     ld [sA27E], a
     ld a, $01
 .assert $587C
-    call $63BA
+    call func_0f_63ba
     ret
 .assert $5880
 .endbody
@@ -290,105 +290,105 @@ entry_scene_8:
 .assert $73B9
 paid_screen_9:
     ld hl, $0999
-    call $738F          ; A = 0: paid
+    call func_0f_738f   ; A = 0: paid
     and a
     jp nz, func_0f_47d9
 .assert $73C3
-    call $7307          ; music off, LCD off, the screen's colours
+    call func_0f_7307   ; music off, LCD off, the screen's colours
     ld a, $10
     ld hl, $7240
     ld de, $9800
     ld bc, $0400
-    call $2BFB
+    call func_2bfb
     ld a, $09
     ld [sA68B], a
     ld de, $66D4
-    call $62A2
+    call func_0f_62a2
 .assert $73DF
-    call $735A
+    call func_0f_735a
     ld a, $E1
     ld [sA27E], a
     ld a, $C3
     ld [rLCDC], a       ; three-byte store: the next entry lands 0x37 bytes on
-    call $7495
+    call func_0f_7495
     ret
 ; Position 0x70: paid screen 0x0A for 200 points.
 .assert $73F0
 paid_screen_a:
     ld hl, $0200
-    call $738F          ; A = 0: paid
+    call func_0f_738f   ; A = 0: paid
     and a
     jp nz, func_0f_47d9
 .assert $73FA
-    call $7307          ; music off, LCD off, the screen's colours
+    call func_0f_7307   ; music off, LCD off, the screen's colours
     ld a, $10
     ld hl, $7480
     ld de, $9800
     ld bc, $0400
-    call $2BFB
+    call func_2bfb
     ld a, $0A
     ld [sA68B], a
     ld de, $671C
-    call $62A2
+    call func_0f_62a2
 .assert $7416
-    call $735A
+    call func_0f_735a
     ld a, $E1
     ld [sA27E], a
     ld a, $C3
     ld [rLCDC], a       ; three-byte store: the next entry lands 0x37 bytes on
-    call $7495
+    call func_0f_7495
     ret
 ; Position 0x6F: paid screen 0x0B for 50 points.
 .assert $7427
 paid_screen_b:
     ld hl, $0050
-    call $738F          ; A = 0: paid
+    call func_0f_738f   ; A = 0: paid
     and a
     jp nz, func_0f_47d9
 .assert $7431
-    call $7307          ; music off, LCD off, the screen's colours
+    call func_0f_7307   ; music off, LCD off, the screen's colours
     ld a, $10
     ld hl, $76C0
     ld de, $9800
     ld bc, $0400
-    call $2BFB
+    call func_2bfb
     ld a, $0B
     ld [sA68B], a
     ld de, $6704
-    call $62A2
+    call func_0f_62a2
 .assert $744D
-    call $735A
+    call func_0f_735a
     ld a, $E1
     ld [sA27E], a
     ld a, $C3
     ld [rLCDC], a       ; three-byte store: the next entry lands 0x37 bytes on
-    call $7495
+    call func_0f_7495
     ret
 ; Position 0x6E: paid screen 0x0C for 30 points.
 .assert $745E
 paid_screen_c:
     ld hl, $0030
-    call $738F          ; A = 0: paid
+    call func_0f_738f   ; A = 0: paid
     and a
     jp nz, func_0f_47d9
 .assert $7468
-    call $7307          ; music off, LCD off, the screen's colours
+    call func_0f_7307   ; music off, LCD off, the screen's colours
     ld a, $10
     ld hl, $7900
     ld de, $9800
     ld bc, $0400
-    call $2BFB
+    call func_2bfb
     ld a, $0C
     ld [sA68B], a
     ld de, $66EC
-    call $62A2
+    call func_0f_62a2
 .assert $7484
-    call $735A
+    call func_0f_735a
     ld a, $E1
     ld [sA27E], a
     ld a, $C3
     ld [rLCDC], a       ; three-byte store: the next entry lands 0x37 bytes on
-    call $7495
+    call func_0f_7495
     ret
 .assert $7495
 .endbody

@@ -29,11 +29,11 @@
     bit 0, a
     jr nz, .odd
 .assert $6F47
-    call $74B1
+    call func_0f_74b1
     jr .shown
 .assert $6F4C
 .odd:
-    call $75A4
+    call func_0f_75a4
 .shown:
     ld a, $0C
     ld [hFF9B], a       ; three-byte store: the fix-ups land at 0x6F56
