@@ -39,8 +39,8 @@
     and $01
     jr nz, func_16_466d.vertical
     ld b, $01
-    call $3D22
-    call $3C1C
+    call func_3d22
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     ret z
@@ -58,8 +58,8 @@
     and $01
     jr nz, .vertical
     ld b, $01
-    call $3D32
-    call $3BB8
+    call func_3d32
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     ret z
@@ -80,8 +80,8 @@
     ldh a, [hFFE0]
     cp c
     jr z, .top
-    call $3D2D
-    call $3B7C              ; a block above the head ends the rise
+    call func_3d2d
+    call func_3b7c          ; a block above the head ends the rise
     ld a, [sAF2F]
     bit 2, a
     ret z
@@ -93,8 +93,8 @@
     ret
 .fall:
     call func_16_7451
-    call $3D3D
-    call $3B40
+    call func_3d3d
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ret z

@@ -41,7 +41,7 @@
     ld a, [sAF2E]
     and a
     jr nz, .break
-    call $3B68              ; a solid block above it
+    call func_3b68          ; a solid block above it
     ld a, [sAF2F]
     bit 2, a
     jr nz, .break
@@ -50,31 +50,31 @@
     ret nz
     xor a
     ld [sAF3A], a
-    call $3AB4              ; back to the carriable kind
+    call func_3ab4          ; back to the carriable kind
     ld b, $10
     ld a, [sA22B]
     cp $01
     jr nz, .drop_left
-    call $3D32              ; 16 pixels in front of the player, to the +X side
-    call $3BA4
+    call func_3d32          ; 16 pixels in front of the player, to the +X side
+    call func_3ba4
     ld a, [sAF2F]
     bit 0, a
     ret z
     ld b, $10               ; a wall: back into the hands, pushed to the -X side
-    call $3D22
+    call func_3d22
     ld a, $5F
     ldh [hFFE2], a
     ld a, $01
     ldh [hFFDF], a
     ret
 .drop_left:
-    call $3D22
-    call $3C08
+    call func_3d22
+    call func_3c08
     ld a, [sAF2F]
     bit 1, a
     ret z
     ld b, $10
-    call $3D32
+    call func_3d32
     ld a, $5F
     ldh [hFFE2], a
     ld a, $02
@@ -84,7 +84,7 @@
     ; LD A,0 (not XOR A) so that the pop-up movers start at 16:44CB.
     ld a, $00
     ld [sAF3A], a
-    call $3ADC              ; defeated and counted
+    call func_3adc          ; defeated and counted
     ret
 .assert $44CB
 .endbody

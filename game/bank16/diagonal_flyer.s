@@ -21,7 +21,7 @@
     ld a, $40
     ldh [hFFE2], a
     ld b, $0C
-    call $3D2D
+    call func_3d2d
     ldh a, [hFFDD]
     bit 6, a
     jr z, .direction
@@ -30,26 +30,26 @@
     ld a, $01
     ldh [hFFE8], a
 .direction:
-    call $3CB1              ; the state from the X flip
+    call func_3cb1          ; the state from the X flip
     ret
 .left:
 .assert $4613
     ld b, $02
-    call $3D22
+    call func_3d22
     jr .vertical
 .right:
 .assert $461A
     ld b, $02
-    call $3D32
+    call func_3d32
 .vertical:
     ld b, $01
     ldh a, [hFFE8]
     and a
     jr nz, .down
-    call $3D2D
+    call func_3d2d
     ret
 .down:
-    call $3D3D
+    call func_3d3d
     ret
 .assert $462E
 .endbody

@@ -40,8 +40,8 @@
 .step_left:
 .assert $49D3
     ld b, $01
-    call $3D22
-    call $3C30
+    call func_3d22
+    call func_3c30
     ld a, [sAF2F]
     bit 1, a
     ret z
@@ -50,7 +50,7 @@
     ret
 .ground:
 .assert $49E7
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ret nz
@@ -70,8 +70,8 @@
 .step_right:
 .assert $4A00
     ld b, $01
-    call $3D32
-    call $3BCC
+    call func_3d32
+    call func_3bcc
     ld a, [sAF2F]
     bit 0, a
     ret z
@@ -87,12 +87,12 @@
     jr z, func_16_49ca.step_left
 .fall:
 .assert $4A1A
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     jr nz, .landed
     call func_16_7451
-    call $3D3D
+    call func_3d3d
     ret
 .landed:
     xor a                   ; the next fall starts slow again
@@ -146,7 +146,7 @@
     ; A player standing on it is lifted by B, which 16:73C6 leaves holding the X high byte;
     ; the 8 in A is not what 0x3D10 uses.
     ld a, $08
-    call $3D10
+    call func_3d10
     ret
 .assert $4A6F
 .endbody

@@ -44,12 +44,12 @@
     ld a, $38
     ldh [hFFDB], a
 .go:
-    call $3C1C
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     jr nz, func_16_4883.wall
     ld b, $01
-    call $3D22
+    call func_3d22
     jr func_16_4883.vertical
 .assert $4883
 
@@ -64,18 +64,18 @@
     ld a, $38
     ldh [hFFDB], a
 .go:
-    call $3BB8
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     jr nz, .wall
     ld b, $01
-    call $3D32
+    call func_3d32
 .vertical:
     ldh a, [hFFE8]
     and a
     jr nz, .fall
     call func_16_746c
-    call $3D2D
+    call func_3d2d
     ldh a, [hFFE0]
     cp c
     ret nz
@@ -87,12 +87,12 @@
     ldh [hFFDB], a
     ret
 .fall:
-    call $3B40
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     jr nz, .landed
     call func_16_7445
-    call $3D3D
+    call func_3d3d
     ret
 .landed:
     xor a
@@ -174,7 +174,7 @@
     inc a
     ldh [hFFDB], a
     ld b, $04
-    call $3D22
+    call func_3d22
     ret
 .back:
     cp $06
@@ -185,7 +185,7 @@
     dec a
     ldh [hFFDB], a
     ld b, $04
-    call $3D32
+    call func_3d32
     ret
 .end:
     xor a                   ; hopping on the same way, turning round if that was the third hop
@@ -224,7 +224,7 @@
     inc a
     ldh [hFFDB], a
     ld b, $04
-    call $3D32
+    call func_3d32
     ret
 .back:
     cp $06
@@ -235,7 +235,7 @@
     dec a
     ldh [hFFDB], a
     ld b, $04
-    call $3D22
+    call func_3d22
     ret
 .assert $49A6
 

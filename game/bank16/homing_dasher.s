@@ -42,16 +42,16 @@
     and $01
     ret nz
     call func_16_7451
-    call $3D22
+    call func_3d22
 .drift:
     ld b, $01
     ldh a, [hFFE8]
     and a
     jr nz, .up
-    call $3D3D
+    call func_3d3d
     jr .end
 .up:
-    call $3D2D
+    call func_3d2d
 .end:
     ldh a, [hFFE0]          ; C: the curve's last index, from 16:7451
     cp c
@@ -86,7 +86,7 @@
     and $01
     ret nz
     call func_16_7451
-    call $3D32
+    call func_3d32
     jr func_16_4b58.drift
 .assert $4BBA
 .endbody

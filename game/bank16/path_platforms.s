@@ -47,8 +47,8 @@
     ldh a, [hFFE8]
     ld c, a
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
     ldh a, [hFFE0]
     inc a
     ldh [hFFE0], a
@@ -69,8 +69,8 @@
     ldh a, [hFFE8]
     ld c, a
     ld b, $01
-    call $3D3D
-    call $3CDF
+    call func_3d3d
+    call func_3cdf
     ldh a, [hFFE0]
     inc a
     ldh [hFFE0], a
@@ -88,8 +88,8 @@
 .body $4C1A, $4C40
 .entry func_16_4c1a
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
 .end:
 .assert $4C22
     ldh a, [hFFE8]          ; the full legs: twice the first one
@@ -111,8 +111,8 @@
 ; The vertical path platforms' state 4: a pixel down with the player.
 .entry func_16_4c37
     ld b, $01
-    call $3D3D
-    call $3CDF
+    call func_3d3d
+    call func_3cdf
     jr func_16_4c1a.end
 .assert $4C41
 .endbody
@@ -174,8 +174,8 @@
     ldh a, [hFFE8]
     ld c, a
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
     ldh a, [hFFE0]
     inc a
     ldh [hFFE0], a
@@ -199,8 +199,8 @@
     ldh a, [hFFE8]
     ld c, a
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     ldh a, [hFFE0]
     inc a
     ldh [hFFE0], a
@@ -216,8 +216,8 @@
 ; The horizontal path platforms' state 3: a pixel to -X with the player, then the leg count.
 .entry func_16_4cb9
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
 .end:
 .assert $4CC1
     ldh a, [hFFE8]          ; the full legs: twice the first one
@@ -239,8 +239,8 @@
 ; The horizontal path platforms' state 4: a pixel to +X with the player.
 .entry func_16_4cd6
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     jr func_16_4cb9.end
 .assert $4CE0
 .endbody
@@ -274,11 +274,11 @@
 ; The diagonal swing's state 1: a pixel to -X and down, with the player.
 .entry func_16_4d01
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
     ld b, $01
-    call $3D3D
-    call $3CDF
+    call func_3d3d
+    call func_3cdf
 .end:
 .assert $4D11
     ldh a, [hFFE8]
@@ -297,11 +297,11 @@
 ; The diagonal swing's state 2: a pixel to +X and up, with the player.
 .entry func_16_4d22
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
     jr func_16_4d01.end
 .assert $4D34
 .endbody
@@ -338,11 +338,11 @@
     ldh a, [hFFE8]
     ld c, a
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
     ldh a, [hFFE0]
     inc a
     ldh [hFFE0], a
@@ -360,11 +360,11 @@
     ldh a, [hFFE8]
     ld c, a
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     ld b, $01
-    call $3D3D
-    call $3CDF
+    call func_3d3d
+    call func_3cdf
     ldh a, [hFFE0]
     inc a
     ldh [hFFE0], a
@@ -380,11 +380,11 @@
 ; The diagonal shuttle's state 3: to -X and up, with the player.
 .entry func_16_4d9a
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
 .end:
 .assert $4DAA
     ldh a, [hFFE8]          ; the full legs: twice the first one
@@ -406,11 +406,11 @@
 ; The diagonal shuttle's state 4: to +X and down, with the player.
 .entry func_16_4dbf
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     ld b, $01
-    call $3D3D
-    call $3CDF
+    call func_3d3d
+    call func_3cdf
     jr func_16_4d9a.end
 .assert $4DD1
 .endbody
@@ -428,7 +428,7 @@
     and a
     jr nz, .states
     ld b, $20
-    call $3D2D
+    call func_3d2d
     call func_16_73c6
     ld a, $20
     ldh [hFFE2], a
@@ -447,8 +447,8 @@
 .org $4EA7
 .entry func_16_4ea7
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
 .end:
 .assert $4EAF
     ldh a, [hFFE9]
@@ -465,16 +465,16 @@
 ; The square path platform's state 2: a pixel to +X with the player.
 .entry func_16_4ebe
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     jr func_16_4ea7.end
 .assert $4EC8
 
 ; States 3 to 6: down, right, up, left.
 .entry func_16_4ec8
     ld b, $01
-    call $3D3D
-    call $3CDF
+    call func_3d3d
+    call func_3cdf
     ldh a, [hFFE8]
     dec a
     ldh [hFFE8], a
@@ -496,8 +496,8 @@
 ; The square path platform's state 4: a pixel to +X with the player, then the leg count.
 .entry func_16_4ee9
     ld b, $01
-    call $3D32
-    call $3CC0
+    call func_3d32
+    call func_3cc0
     ldh a, [hFFE9]
     dec a
     ldh [hFFE9], a
@@ -520,8 +520,8 @@
 ; The square path platform's state 5: a pixel up with the player, then the leg count.
 .entry func_16_4f0a
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
     ldh a, [hFFE8]
     dec a
     ldh [hFFE8], a
@@ -543,8 +543,8 @@
 ; The square path platform's state 6: a pixel to -X with the player, then the leg count.
 .entry func_16_4f2b
     ld b, $01
-    call $3D22
-    call $3CF1
+    call func_3d22
+    call func_3cf1
     ldh a, [hFFE9]
     dec a
     ldh [hFFE9], a

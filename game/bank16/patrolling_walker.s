@@ -47,8 +47,8 @@
     ; JP (not JR) here and in state 2 so that the pose starts at 16:4ABE.
     jp z, func_16_4abe
     ld b, $01
-    call $3D22
-    call $3C1C
+    call func_3d22
+    call func_3c1c
     ld a, [sAF2F]
     bit 1, a
     ret z
@@ -98,8 +98,8 @@
     and $3F
     jp z, func_16_4abe
     ld b, $01
-    call $3D32
-    call $3BB8
+    call func_3d32
+    call func_3bb8
     ld a, [sAF2F]
     bit 0, a
     ret z

@@ -62,7 +62,7 @@
 .entry func_16_450c
     call func_16_751a
     ld b, $01
-    call $3D2D
+    call func_3d2d
     ldh a, [hFFE8]
     dec a
     ldh [hFFE8], a
@@ -74,7 +74,7 @@
 .entry func_16_451c
     call func_16_751a
     ld b, $01
-    call $3D3D
+    call func_3d3d
     ldh a, [hFFE8]
     dec a
     ldh [hFFE8], a
@@ -129,7 +129,7 @@
 .entry func_16_4566
     call func_16_45da
     ld b, $01
-    call $3D2D
+    call func_3d2d
     ldh a, [hFFE8]
     dec a
     ldh [hFFE8], a
@@ -178,7 +178,7 @@
 .entry func_16_45b6
     call func_16_45da
     ld b, $01
-    call $3D3D
+    call func_3d3d
     ldh a, [hFFE8]
     dec a
     ldh [hFFE8], a

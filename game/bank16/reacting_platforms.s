@@ -39,9 +39,9 @@
     ret nz
 .fall:
     call func_16_7451
-    call $3D3D
-    call $3CDF              ; a player still on it goes down with it
-    call $3B40
+    call func_3d3d
+    call func_3cdf          ; a player still on it goes down with it
+    call func_3b40
     ld a, [sAF2F]
     bit 3, a
     ret z
@@ -101,8 +101,8 @@
     dec a
     ldh [hFFE8], a
     ld b, $01
-    call $3D2D
-    call $3D10
+    call func_3d2d
+    call func_3d10
     ret
 .left:
     ld a, $02
@@ -139,7 +139,7 @@
 .assert $4E76
     ldh [hFFE8], a
     ld b, $01
-    call $3D3D
+    call func_3d3d
     ret
 .assert $4E7E
 .endbody

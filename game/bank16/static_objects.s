@@ -39,7 +39,7 @@
     ldh [hFFDF], a
     call func_16_768b
     ld b, $02
-    call $3D2D
+    call func_3d2d
     ldh a, [hFFE8]
     add b
     ldh [hFFE8], a
@@ -75,7 +75,7 @@
     ld a, $02
     ldh [hFFDF], a
     ld b, $08
-    call $3D3D
+    call func_3d3d
     ret
 .hidden:
     ; LD A,n (not XOR A and INC A) so that the rise starts at 16:4787.
@@ -92,7 +92,7 @@
     and $01
     ret nz
     ld b, $01
-    call $3D2D
+    call func_3d2d
     ldh a, [hFFE8]
     inc a
     ldh [hFFE8], a
@@ -114,13 +114,13 @@
     ld a, $84
     ldh [hFFE2], a
     ld b, $38
-    call $3D2D
+    call func_3d2d
     ld a, $01
     ldh [hFFDF], a
     ret
 .down:
     ld b, $01
-    call $3D3D
+    call func_3d3d
     ret
 .assert $47BD
 .endbody

@@ -115,7 +115,7 @@
     jr nz, .touched
     call func_16_7511
     ld b, $01
-    call $3D2D
+    call func_3d2d
     ret
 .touched:
 .assert $4844
