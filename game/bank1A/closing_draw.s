@@ -20,7 +20,7 @@
     cp $0C
     jp nc, .top
 .assert $4408
-    call $2A96
+    call func_2a96
 .assert $440B
 .first_line:
     ld a, [rLY]
@@ -90,7 +90,7 @@
     add $E5
     ld [hFFC6], a
 .assert $448E
-    call $2B27
+    call func_2b27
 .assert $4491
     ret
 .assert $4492
@@ -124,7 +124,7 @@
     add $E8
     ld [hFFC6], a
 .assert $44C2
-    call $2B27
+    call func_2b27
 .assert $44C5
 ; The object 0x34 lines below the figure; the priority flag stays as the last group left it.
 .entry func_1a_44c5
@@ -138,7 +138,7 @@
     ld a, $EB
     ld [hFFC6], a
 .assert $44DC
-    call $2B27
+    call func_2b27
 .assert $44DF
     ret
 .assert $44E0
@@ -173,7 +173,7 @@
     ld a, [hl]
     ld [hFFC6], a
 .assert $4514
-    call $2B27
+    call func_2b27
 .assert $4517
     ret
 .assert $4518

@@ -34,7 +34,7 @@
 .entry func_1a_400f
     call func_1a_4016
 .assert $4012
-    call $2B4F
+    call func_2b4f
 .assert $4015
     ret
 .assert $4016
@@ -52,7 +52,7 @@
 .body $4042, $4062
 .entry func_1a_4042
     call func_1a_44c5
-    call $2A96
+    call func_2a96
     ld a, [sA248]
     and a
     ret nz
@@ -73,7 +73,7 @@
 .body $4063, $409D
 .entry func_1a_4063
     call func_1a_44c5
-    call $2A96
+    call func_2a96
     ld a, [sA248]
     and a
     ret nz
@@ -170,7 +170,7 @@
 ; The animated object at its fixed place until the countdown has run out.
 .body $41D2, $41FC
 .entry func_1a_41d2
-    call $2A96
+    call func_2a96
     call func_1a_44e0
     ld a, [sA266]
     ld b, a
@@ -195,7 +195,7 @@
 ; The object below the figure until the countdown has run out.
 .body $41FD, $421D
 .entry func_1a_41fd
-    call $2A96
+    call func_2a96
     call func_1a_44c5
     ld a, [sA266]
     ld b, a
@@ -217,7 +217,7 @@
 ; VBlank routine.
 .body $421E, $4240
 .entry func_1a_421e
-    call $2A96
+    call func_2a96
     ld a, [sA266]
     ld b, a
     ld a, [sA267]
@@ -242,7 +242,7 @@
     ld a, $2C
     ld [sA2E1], a
     call func_1a_4492
-    call $2A96
+    call func_2a96
     ld a, [sA266]
     ld b, a
     ld a, [sA267]
@@ -271,7 +271,7 @@
     ld [sA2E1], a
 .draw:
     call func_1a_4492
-    call $2A96
+    call func_2a96
     ld a, [sA2E1]
     cp $2C
     ret nz
@@ -298,7 +298,7 @@
     ld [sA2E1], a
 .draw:
     call func_1a_445f
-    call $2A96
+    call func_2a96
     ld a, [sA266]
     ld b, a
     ld a, [sA267]
@@ -321,7 +321,7 @@
 .body $42EE, $430E
 .entry func_1a_42ee
     call func_1a_445f
-    call $2A96
+    call func_2a96
     ld a, [sA266]
     ld b, a
     ld a, [sA267]

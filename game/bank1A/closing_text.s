@@ -26,7 +26,7 @@
 .assert $40AB
     call func_1a_4492
 .assert $40AE
-    call $2A96
+    call func_2a96
 .assert $40B1
 .split:
     ld a, [rLY]
@@ -96,7 +96,7 @@
 .entry func_1a_418b
     call func_1a_4492
 .assert $418E
-    call $2A96
+    call func_2a96
 .assert $4191
     ld a, [sA267]
     and $0F
@@ -144,7 +144,7 @@
 .assert $4274
     call func_1a_4492
 .assert $4277
-    call $2A96
+    call func_2a96
 .assert $427A
 .split:
     ld a, [rLY]
