@@ -23,7 +23,7 @@
     jr nz, .not_1
     ; 1: BG palettes from the pointer 0xA1DC.
 .assert $780A
-    call $18AF
+    call func_18af
 .assert $780D
     jp .end
 .not_1:
@@ -31,7 +31,7 @@
     jr nz, .not_2
     ; 2: OBJ palettes from the pointer 0xA1DE.
 .assert $7814
-    call $18DA
+    call func_18da
 .assert $7817
     jp .end
 .not_2:
@@ -39,9 +39,9 @@
     jr nz, .not_3
     ; 3: both.
 .assert $781E
-    call $18AF
+    call func_18af
 .assert $7821
-    call $18DA
+    call func_18da
 .assert $7824
     jp .end
 .not_3:
@@ -56,9 +56,9 @@
     ld a, $02
     ld [rSVBK], a
 .assert $783A
-    call $18AF
+    call func_18af
 .assert $783D
-    call $18DA
+    call func_18da
 .assert $7840
     ld a, $00
     ld [rSVBK], a
@@ -74,7 +74,7 @@
     ld a, $02
     ld [rSVBK], a
 .assert $785B
-    call $18AF
+    call func_18af
 .assert $785E
     ld a, $00
     ld [rSVBK], a
@@ -90,7 +90,7 @@
     ld a, $02
     ld [rSVBK], a
 .assert $7875
-    call $18B7
+    call func_18b7
 .assert $7878
     ld a, $00
     ld [rSVBK], a
@@ -129,7 +129,7 @@
     ld bc, $0800
     ld de, $8000
 .assert $78B8
-    call $1952
+    call func_1952
 .assert $78BB
     jr .end
 .not_7:
@@ -169,7 +169,7 @@
     ld a, [sA1EF]
     ld e, a
 .assert $78FB
-    call $1A76
+    call func_1a76
 .assert $78FE
     jr .end
 .end:
