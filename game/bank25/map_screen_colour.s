@@ -15,13 +15,13 @@
 ; The file select's start: the three save records checked, its palettes and attribute map.
 .entry func_25_4234
     ld hl, sA000
-    call $28EC
+    call func_28ec
 .assert $423A
     ld hl, sA050
-    call $28EC
+    call func_28ec
 .assert $4240
     ld hl, sA0A0
-    call $28EC
+    call func_28ec
 .assert $4246
     ld a, $7D           ; 26:7D17
     ld [sA1DC], a
