@@ -5,6 +5,58 @@
 
 namespace {
 
+// Calls, jumps and table words name the entries that the sources define: the name is what a
+// reader (and a search) finds. A target written as a number alone (no symbol, no location)
+// that is a named entry is refused. Its bank is known for bank 0's addresses and, in banked
+// code, for the bank's own window; from bank 0 a banked address reaches whichever bank is
+// mapped then, and HRAM holds whichever routine was copied there last, so those pass.
+const std::string* entry_named_by_number(Assembler* as, const Stmt& st, const std::string& expr, i64 v)
+{
+    if (expr.find('@') != std::string::npos)
+        return nullptr;
+    ExprScope numbers_only;
+    numbers_only.lookup = [](void*, const std::string&, i64*, int*) { return false; };
+    i64 value;
+    std::string missing;
+    if (expr_eval(expr, numbers_only, &value, &missing) != EXPR_OK)
+        return nullptr;
+    u32 bank;
+    if (v >= 0 && v < 0x4000)
+        bank = 0;
+    else if (v >= 0x4000 && v < 0x8000 && st.bank != 0)
+        bank = st.bank;
+    else
+        return nullptr;
+    auto it = as->entry_at.find(bank << 16 | (u32)v);
+    return it == as->entry_at.end() ? nullptr : &it->second;
+}
+
+// The operand of CALL, JP and JR (every condition) is the target.
+bool transfer_with_target(const OpForm& f)
+{
+    if (f.cb)
+        return false;
+    switch (f.opcode) {
+    case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
+    case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC:
+    case 0x18: case 0x20: case 0x28: case 0x30: case 0x38:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void check_named_transfer(Assembler* as, const Stmt& st, i64 v)
+{
+    if (!transfer_with_target(st.form))
+        return;
+    if (const std::string* name = entry_named_by_number(as, st, st.expr, v)) {
+        bool call = st.form.opcode == 0xCD || (st.form.opcode & 0xC7) == 0xC4;
+        as->error(st.loc,
+                  st.text + ": the target is the entry " + *name + (call ? "; call it by name" : "; jump to it by name"));
+    }
+}
+
 BankImage& image_for(Program* p, u16 bank, bool hram)
 {
     BankImage& img = hram ? p->hram[bank] : p->banks[bank];
@@ -75,6 +127,7 @@ void pass2_insn(Assembler* as, int index)
         i64 v = 0;
         if (f.kind != OPK_NONE && !asm_eval(as, st.expr, st.addr, st.local_prefix, st.loc, &v, nullptr))
             return;
+        check_named_transfer(as, st, v);
         u8 op = f.opcode;
         if (f.kind == OPK_VECTOR) {
             if (v < 0 || v > 0x38 || (v & 7)) {
@@ -177,6 +230,8 @@ void pass2_data(Assembler* as, int index)
             if (!range_value(as, st, v, -128, 255, "byte value") || !place(as, index, a++, (u8)v, 2))
                 return;
         } else {
+            if (const std::string* name = entry_named_by_number(as, st, it, v))
+                as->error(st.loc, "dw " + it + ": the word is the entry " + *name + "; write its name");
             if (!range_value(as, st, v, -32768, 65535, "word value") || !place(as, index, a, (u8)v, 2) ||
                 !place(as, index, a + 1, (u8)(v >> 8), 2))
                 return;
@@ -226,6 +281,10 @@ void fill_unreached(Assembler* as)
 
 void asm_pass2(Assembler* as)
 {
+    for (const PendingEntry& e : as->entries)
+        as->entry_at.emplace((u32)e.bank << 16 | e.addr, e.name);
+    for (const PendingEntry& e : as->inside_entries)
+        as->entry_at.emplace((u32)e.bank << 16 | e.addr, e.name);
     for (int i = 0; i < (int)as->stmts.size(); i++) {
         switch (as->stmts[i].kind) {
         case ST_INSN: case ST_RAW_INSN: pass2_insn(as, i); break;

@@ -70,6 +70,8 @@ struct Assembler {
     bool file_top = true;       // no statement yet in the file being read
     bool statement_at_top = false; // the statement being read is its file's first
     std::set<std::string> once; // files read already that asked to be read once, by normal path
+    // Pass 2: the name of the entry at (bank << 16 | address), for the targets written as numbers.
+    std::unordered_map<u32, std::string> entry_at;
 
     void error(const SrcLoc& where, const std::string& msg) { diag_error(diags, where, msg); }
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -398,6 +399,66 @@ TEST(Assembler, UnreachedBytesReadFF)
     ASSERT_EQ(p.data.size(), 2u);
     EXPECT_TRUE(p.data[0].unreached);
     EXPECT_FALSE(p.data[1].unreached);
+}
+
+// Calls, jumps and table words name the entries that the sources define: a target written as a
+// number alone that is a named entry of the bank it reaches is refused, with file, line and the
+// name to use. From bank 0 a banked address reaches whichever bank is mapped, so it passes.
+TEST(Assembler, CallsJumpsAndTableWordsNameTheirEntries)
+{
+    const std::string entries = ".allow_gaps\n.bank 0\n.body $0100, $010F\n.entry func_0100\n  ret\n"
+                                ".bank 1\n.body $4000, $400F\n.entry func_01_4000\n  ret\n";
+    struct Case {
+        const char* what;
+        const char* code;  // after the entries' bodies
+        const char* error; // "" when it assembles
+    } cases[] = {
+        {"a call by number", ".bank 0\n.body $0150, $01FF\n  call $0100",
+         "call $0100: the target is the entry func_0100; call it by name"},
+        {"a conditional call", ".bank 0\n.body $0150, $01FF\n  call nz, $100",
+         "call nz, $100: the target is the entry func_0100; call it by name"},
+        {"a jump", ".bank 0\n.body $0150, $01FF\n  jp 256",
+         "jp 256: the target is the entry func_0100; jump to it by name"},
+        {"a conditional jump", ".bank 0\n.body $0150, $01FF\n  jp c, $0100",
+         "jp c, $0100: the target is the entry func_0100; jump to it by name"},
+        {"a relative jump", ".bank 0\n.body $0110, $01FF\n  jr z, $0100",
+         "jr z, $0100: the target is the entry func_0100; jump to it by name"},
+        {"a table word", ".bank 0\n.body $0150, $01FF\n  ret\n  dw $0150, $0100",
+         "dw $0100: the word is the entry func_0100; write its name"},
+        {"banked code into its own bank", ".bank 1\n.body $4010, $40FF\n  call $4000",
+         "call $4000: the target is the entry func_01_4000; call it by name"},
+        {"banked code into bank 0", ".bank 1\n.body $4010, $40FF\n  jp $0100",
+         "jp $0100: the target is the entry func_0100; jump to it by name"},
+        {"arithmetic on numbers is a number", ".bank 0\n.body $0150, $01FF\n  call $00FF + 1",
+         "call $00FF + 1: the target is the entry func_0100"},
+        {"by name", ".bank 0\n.body $0150, $01FF\n  call func_0100", ""},
+        {"by a name and an offset", ".bank 0\n.body $0150, $01FF\n  jp func_0100 + 0", ""},
+        {"by the location", ".bank 0\n.body $0120, $01FF\n.org $0121\n  jr @ - $21", ""},
+        {"a number that is no entry", ".bank 0\n.body $0150, $01FF\n  call $0101", ""},
+        {"bank 0 into a banked address", ".bank 0\n.body $0150, $01FF\n  call $4000", ""},
+        {"another bank's address", ".bank 2\n.body $4010, $40FF\n  call $4000", ""},
+        {"a load of the number", ".bank 0\n.body $0150, $01FF\n  ld hl, $0100", ""},
+        {"a data word that is no entry", ".bank 0\n.body $0150, $01FF\n  ret\n  dw $0101", ""},
+        {"into HRAM, which holds what was copied last", ".bank 0\n.body $FF80, $FF80\n.org $FF80\n.entry func_ff80\n  ret\n"
+         ".body $0150, $01FF\n  call $FF80", ""},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        Diagnostics d;
+        std::string src = entries + c.code + "\n";
+        bool ok = assemble(src, &p, &d);
+        if (!*c.error) {
+            EXPECT_TRUE(ok) << c.what << "\n" << errors_of(d);
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.what;
+        ASSERT_EQ(d.errors.size(), 1u) << c.what << "\n" << errors_of(d);
+        int line = 1;
+        for (char ch : src.substr(0, src.rfind(c.code) + std::string(c.code).rfind('\n') + 1))
+            line += ch == '\n';
+        EXPECT_EQ(d.errors[0].loc.line, line) << c.what;
+        EXPECT_EQ(d.errors[0].message.compare(0, strlen(c.error), c.error), 0) << c.what << "\n" << errors_of(d);
+    }
 }
 
 // An entry inside an instruction gets a decoding of its own: from its address up to the first
