@@ -50,13 +50,18 @@ TEST_F(StateFile, AFailedSaveKeepsTheOldFile)
     std::string path = dir.file("slot");
     Bytes old(300, 0xAB);
     ASSERT_TRUE(write_bytes(path, old));
-    // The temporary file cannot be created: a folder holds its name.
-    ASSERT_EQ(0, mkdir((path + ".tmp").c_str(), 0700));
-    EXPECT_FALSE(gb_context_save_state_file(ctx, path.c_str()));
-    Bytes kept;
-    ASSERT_TRUE(read_bytes(path, &kept));
-    EXPECT_TRUE(kept == old);
-    rmdir((path + ".tmp").c_str());
+    // The disk fails once the temporary file exists, and once the data is in it.
+    for (GBAtomicStep failing : {GB_ATOMIC_TEMP_MADE, GB_ATOMIC_DATA_WRITTEN}) {
+        static GBAtomicStep s_failing;
+        s_failing = failing;
+        gb_atomic_write_hook = [](GBAtomicStep step) { return step != s_failing; };
+        EXPECT_FALSE(gb_context_save_state_file(ctx, path.c_str())) << failing;
+        gb_atomic_write_hook = nullptr;
+        Bytes kept;
+        ASSERT_TRUE(read_bytes(path, &kept));
+        EXPECT_TRUE(kept == old);
+        EXPECT_EQ(file_names(dir.path), std::vector<std::string>{"slot"}) << "the temporary file is removed again";
+    }
 
     // A target that cannot be replaced (a folder): the temporary file is removed again.
     std::string folder = dir.file("folder");
@@ -235,8 +240,9 @@ TEST_F(StateFile, SpecialFilesAreRefusedWithoutWaiting)
     }
 }
 
-// A link planted at NAME.tmp is never written through and never removed; a regular file left
-// there by an interrupted write does not block the next one.
+// A link planted where a temporary file could go is never written through and never removed,
+// and it blocks nothing: every write makes a temporary file of a name of its own. A regular
+// file left by an interrupted write blocks nothing either.
 TEST(AtomicFile, TheTemporaryFileIsMadeExclusively)
 {
     TempDir dir;
@@ -260,9 +266,7 @@ TEST(AtomicFile, TheTemporaryFileIsMadeExclusively)
         ASSERT_TRUE(p.make(tmp, target));
         char before[512] = {};
         ASSERT_GT(readlink(tmp.c_str(), before, sizeof before - 1), 0);
-        errno = 0;
-        EXPECT_FALSE(gb_write_file_atomic(path.c_str(), "data", 4));
-        EXPECT_EQ(errno, EEXIST);
+        EXPECT_TRUE(gb_write_file_atomic(path.c_str(), "data", 4));
         char after[512] = {};
         ASSERT_GT(readlink(tmp.c_str(), after, sizeof after - 1), 0) << "the link is still there";
         EXPECT_STREQ(before, after);
@@ -270,15 +274,18 @@ TEST(AtomicFile, TheTemporaryFileIsMadeExclusively)
         ASSERT_TRUE(read_bytes(target, &victim));
         EXPECT_EQ(victim, Bytes(5, 0x11));
         EXPECT_NE(0, access((target + "-new").c_str(), F_OK));
-        EXPECT_NE(0, access(path.c_str(), F_OK));
+        Bytes written;
+        ASSERT_TRUE(read_bytes(path, &written));
+        EXPECT_EQ(written, Bytes({'d', 'a', 't', 'a'}));
         ASSERT_EQ(0, unlink(tmp.c_str()));
+        ASSERT_EQ(0, unlink(path.c_str()));
     }
     ASSERT_TRUE(write_bytes(path + ".tmp", Bytes(3, 0x22)));
     ASSERT_TRUE(gb_write_file_atomic(path.c_str(), "data", 4));
     Bytes now;
     ASSERT_TRUE(read_bytes(path, &now));
     EXPECT_EQ(now, Bytes({'d', 'a', 't', 'a'}));
-    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK));
+    EXPECT_EQ(file_names(dir.path), (std::vector<std::string>{"TAMBRO.sav", "TAMBRO.sav.tmp", "victim"}));
     // A link at NAME itself to a regular file is replaced by the new file, never written through.
     ASSERT_EQ(0, unlink(path.c_str()));
     ASSERT_EQ(0, symlink(target.c_str(), path.c_str()));
