@@ -356,7 +356,8 @@ TEST_F(DebugServer, ListensOnTheLoopbackAddressOnly)
 
 TEST_F(DebugServer, FailureRepliesInTheirExactForm)
 {
-    const std::string dir = ::testing::TempDir() + "/no-such-folder-" + std::to_string(getpid());
+    // A folder that does not exist, inside the data folder: the commands' own failures.
+    const std::string dir = "no-such-folder-" + std::to_string(getpid());
     const struct {
         std::string request;
         const char* error;
