@@ -12,6 +12,7 @@
 #include "host/platform_state.h"
 #include "host/prefs.h"
 #include "host_fixture.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -163,10 +164,12 @@ TEST_F(Prefs, ConflictingBindingsAreRepairedInTheFile)
 TEST_F(Prefs, FailedSaveKeepsTheOldFile)
 {
     ASSERT_TRUE(write_file(path("runtime_prefs.ini"), "audio.muted=1\n"));
-    ASSERT_EQ(mkdir(path("runtime_prefs.ini.tmp").c_str(), 0755), 0); // the temporary file cannot be made
+    // The disk fails once the new text is in the temporary file.
+    gb_atomic_write_hook = [](GBAtomicStep step) { return step != GB_ATOMIC_DATA_WRITTEN; };
     testing::internal::CaptureStderr();
     save_runtime_preferences();
     const std::string err = testing::internal::GetCapturedStderr();
+    gb_atomic_write_hook = nullptr;
     EXPECT_EQ(err, "[SDL] Failed to save runtime prefs to " + path("runtime_prefs.ini") + "\n");
     EXPECT_EQ(read_file(path("runtime_prefs.ini")), "audio.muted=1\n");
 }
