@@ -264,7 +264,53 @@ TEST_F(LauncherTest, LogThatCannotBeCreatedStillStartsGameWithoutRedirection) {
     EXPECT_EQ(o.status, 0);
     ASSERT_TRUE(game_started());
     EXPECT_EQ(o.out, "standin: to standard output\n");
-    EXPECT_EQ(o.err, "standin: to standard error\n");
+    EXPECT_EQ(o.err, line("The game log cannot be written, so the game starts without it: " + data + "/Game.log") +
+                         "standin: to standard error\n");
+}
+
+// What may sit at the log file's name: the launcher never writes through a link, never waits on
+// a FIFO and never empties anything but a regular file; the game starts all the same, and the
+// player is told where its output goes instead.
+TEST_F(LauncherTest, LogFileOfAnotherKindIsLeftAloneAndTheGameStarts) {
+    const std::string log = data + "/Game.log", victim = root + "/victim.txt";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"link to a file outside",
+         [&] {
+             write_file(victim, "keep me\n");
+             fs::create_symlink(victim, log);
+         },
+         [&] { EXPECT_EQ(read_file(victim), "keep me\n"); }},
+        {"dangling link", [&] { fs::create_symlink(root + "/made-through-a-link", log); },
+         [&] { EXPECT_FALSE(fs::exists(root + "/made-through-a-link")); }},
+        {"link to /dev/null", [&] { fs::create_symlink("/dev/null", log); }, [] {}},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); }, [&] { EXPECT_TRUE(fs::is_fifo(log)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(rec);
+        fs::create_directories(rec);
+        fs::create_directories(data);
+        std::error_code ec;
+        fs::remove(log, ec);
+        c.make();
+        Outcome o = run();
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(game_started());
+        EXPECT_EQ(o.out, "standin: to standard output\n");
+        EXPECT_EQ(o.err, line("The game log cannot be written, so the game starts without it: " + log) +
+                             "standin: to standard error\n");
+        c.check();
+    }
+    // German, when the language file says so.
+    german();
+    fs::remove(log);
+    ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+    EXPECT_EQ(run().err, line("Das Spielprotokoll kann nicht geschrieben werden, daher startet das Spiel ohne es: " + log) +
+                             "standin: to standard error\n");
 }
 
 TEST_F(LauncherTest, DefaultRuntimeLibrariesArePresentOnThisMachine) {
