@@ -431,6 +431,35 @@ TEST_F(LauncherTest, Status4EmptyDigestSettingRefusesEveryRomAndNamesTheSetting)
     EXPECT_FALSE(game_started());
 }
 
+// The play script without a digest: the launcher would refuse every cartridge, so the script
+// refuses at once with the launcher's own message and status, and installs and builds nothing
+// (stand-ins for the tools it would call record any call). As the launcher does, it says nothing
+// under --check.
+TEST_F(LauncherTest, PlayScriptWithoutADigestRefusesAtOnceWithTheLaunchersMessage) {
+    const std::string source = root + "/source";
+    fs::create_directories(source + "/scripts");
+    fs::copy_file(std::string(TAMBRO_SOURCE_DIR) + "/scripts/run.sh", source + "/scripts/run.sh");
+    chmod((source + "/scripts/run.sh").c_str(), 0755);
+    for (const char* tool : {"cmake", "apt-get", "dpkg-query", "ninja", "nproc"})
+        write_file(bin + "/" + tool, "#!/bin/sh\necho \"$0 $*\" >> '" + rec + "/tools'\n", 0755);
+    launcher = source + "/scripts/run.sh";
+    env.erase("TAMBRO_ROM_SHA256");
+    Outcome o = run();
+    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.out, "");
+    const std::string install_before = install;
+    install = source + "/build/launcher";
+    EXPECT_EQ(o.err, line(rom_message("(none: the build setting TAMBRO_ROM_SHA256 is empty)")));
+    install = install_before;
+    o = run({"--check"});
+    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.err, "");
+    env["TAMBRO_ROM_SHA256"] = "";
+    EXPECT_EQ(run({"--16-9"}).status, 4);
+    EXPECT_FALSE(fs::exists(rec + "/tools")) << read_file(rec + "/tools");
+    EXPECT_FALSE(fs::exists(source + "/build"));
+}
+
 TEST_F(LauncherTest, LargeRomIsHashedAcrossChunks) {
     std::string rom;
     for (int i = 0; i < 300000; ++i) rom.push_back(char((i * 2654435761u) >> 24));
