@@ -386,7 +386,8 @@ std::string describe(const Mutant& m)
 {
     return m.site->source + "  " + hex_addr(m.plant.bank, m.plant.addr) + "  " + m.site->routine + "  " +
            plant_from_text(m.plant) + " -> " + plant_to_text(m.plant) + "  [" + plant_kind_name(m.plant.kind) + ": " +
-           plant_kind_category(m.plant.kind) + (m.plant.note.empty() ? "" : "; " + m.plant.note) + "]";
+           plant_kind_category(m.plant.kind) + (m.plant.note.empty() ? "" : "; " + m.plant.note) + "]" +
+           (m.plant.equivalent.empty() ? "" : "  likely equivalent: " + m.plant.equivalent);
 }
 
 std::string reaching(const Mutant& m)
@@ -448,6 +449,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_options(argc, argv, &o))
         return usage();
+    mut_stop_children_with_this_process();
     const auto start = std::chrono::steady_clock::now();
     const std::string manifest_path = o.build + "/game/tambro_game_gen/manifest.txt";
     const std::string work = o.build + "/mutate";

@@ -95,6 +95,9 @@ bool mut_load_game(const std::string& manifest, const std::vector<u8>& rom, MutG
         const bool next_in_body = i + 1 < lines.size() && lines[i + 1].bank == l.bank &&
                                   lines[i + 1].addr == l.addr + l.len && lines[i + 1].body == l.body;
         s.site.falls_into_code = next_in_body;
+        const size_t next_at = (size_t)l.bank * 0x4000 + ((l.addr + l.len) & 0x3FFF);
+        if (next_in_body && in_rom && next_at < rom.size())
+            s.site.next_op = rom[next_at];
         game->sites.push_back(s);
         for (const std::string& e : l.entries)
             game->entries.push_back({l.bank, l.addr, e});
