@@ -466,7 +466,7 @@ int main(int argc, char** argv)
     }
     size_t rom_starts = 0;
     for (const MutSite& s : game.sites)
-        rom_starts += s.site.addr < 0x8000;
+        rom_starts += s.site.addr < 0x8000 && !s.inside;
     size_t image_starts = 0;
     for (u32 i = 0; i < tambro_code_start_count; i++)
         image_starts += tambro_code_starts[i].addr < 0x8000;
