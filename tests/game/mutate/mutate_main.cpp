@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "game/support/game_image.h"
@@ -227,6 +228,19 @@ void parallel(size_t count, int jobs, Fn fn)
         t.join();
 }
 
+// The tests the program holds (--gtest_list_tests: "Suite." lines, then an indented line per test).
+size_t count_tests(const std::string& program, const std::string& log)
+{
+    if (mut_run({program, "--gtest_list_tests"}, {}, log, 60.0).exit_code != 0)
+        return 0;
+    size_t n = 0;
+    std::istringstream in(mut_read_file(log));
+    std::string line;
+    while (std::getline(in, line))
+        n += line.rfind("  ", 0) == 0;
+    return n;
+}
+
 // The notes of every program whose notes are missing or older than the program: each program
 // once on the unplanted image, interpreted, writing which ROM instruction starts each test ran.
 bool map_reach(const Options& o, const std::string& work, const std::string& base,
@@ -255,6 +269,18 @@ bool map_reach(const Options& o, const std::string& work, const std::string& bas
                     : r.timed_out ? "timed out"
                                   : "crashed",
                     notes.c_str());
+            ok = false;
+            return;
+        }
+        // A test that ends the program (strict mode meeting the interpreter, say) leaves the
+        // tests after it without notes: they would judge no change.
+        const size_t listed = count_tests(p, notes + ".list");
+        size_t noted = 0;
+        for (char c : mut_read_file(part))
+            noted += c == '\n';
+        if (noted && noted < listed) {
+            fprintf(stderr, "tambro_mutate: the reach run of %s ended after %zu of its %zu tests (log %s.log)\n",
+                    p.c_str(), noted, listed, notes.c_str());
             ok = false;
             return;
         }
