@@ -159,37 +159,46 @@ TEST(Trampolines, JumpEntriesAndTheBossBankCall)
     rig_clear_hooks();
 }
 
-// A VBlank between a member's store to the shadow and its write of the bank register: the
-// handler maps the shadow's bank on its way out, so the member goes on with its target's bank.
+// A VBlank inside a member, between its store to the shadow and its write of the bank register
+// or right after both: the handler maps the shadow's bank on its way out, so the member goes on
+// with its target's bank. The caller's bank 0x38 is none of the members' banks, so a shadow that
+// was not written shows.
 TEST(Trampolines, VBlankBetweenTheShadowAndTheRegister)
 {
-    rig_intercept(0xFFA0, rig_stub_ret_fn);
-    rig_intercept(0x4358, target);
     RigCart cart = rig_game_cart();
-    for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
-        SCOPED_TRACE(mode);
-        GBContext* ctx = rig_game_machine(cart, [](GBContext* m) { rig_select_bank(m, 0x16); });
-        rig_begin_call(ctx, 0x3B40);
-        // LD A,0x02 and LD [sA24E],A.
-        rig_step(ctx, RIG_SINGLE_STEP, 1);
-        rig_step(ctx, RIG_SINGLE_STEP, 1);
-        ASSERT_EQ(ctx->pc, 0x3B45);
-        ASSERT_EQ(ctx->rom_bank, 0x16u);
-        ctx->ime = 1;
-        ctx->io[GB_IE_INDEX] = 0x01;
-        ctx->io[IO_IF] |= 0x01;
-        u32 guard = 0;
-        while (!rig_returned(ctx) && guard++ < 200000)
-            rig_step(ctx, mode, 4096);
-        ASSERT_TRUE(rig_returned(ctx));
-        const std::vector<RigCall>& calls = rig_calls(ctx);
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.back(), (RigCall{0x4358, 0x02})) << "the target ran with its bank";
-        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RigCall& k) { return k.addr == 0xFFA0; }))
-            << "the VBlank handler ran inside the member";
-        EXPECT_EQ(ctx->rom_bank, 0x16u);
-        EXPECT_EQ(rig_peek(ctx, sA24E), 0x16);
-        gb_context_destroy(ctx);
+    for (const Member& m : kMembers) {
+        SCOPED_TRACE(m.entry);
+        rig_clear_hooks();
+        rig_intercept(0xFFA0, rig_stub_ret_fn);
+        rig_intercept(m.target, target);
+        // LD A,bank and LD [sA24E],A; then LD [MBC_BANK],A.
+        for (u16 steps : {2, 3}) {
+            for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
+                SCOPED_TRACE(mode);
+                SCOPED_TRACE(steps);
+                GBContext* ctx = rig_game_machine(cart, [](GBContext* c) { rig_select_bank(c, 0x38); });
+                rig_begin_call(ctx, m.entry);
+                for (u16 i = 0; i < steps; i++)
+                    rig_step(ctx, RIG_SINGLE_STEP, 1);
+                ASSERT_EQ(ctx->pc, m.entry + (steps == 2 ? 5 : 8));
+                ASSERT_EQ(ctx->rom_bank, steps == 2 ? 0x38u : m.bank);
+                ctx->ime = 1;
+                ctx->io[GB_IE_INDEX] = 0x01;
+                ctx->io[IO_IF] |= 0x01;
+                u32 guard = 0;
+                while (!rig_returned(ctx) && guard++ < 200000)
+                    rig_step(ctx, mode, 4096);
+                ASSERT_TRUE(rig_returned(ctx));
+                const std::vector<RigCall>& calls = rig_calls(ctx);
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls.back(), (RigCall{m.target, m.bank})) << "the target ran with its bank";
+                EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RigCall& k) { return k.addr == 0xFFA0; }))
+                    << "the VBlank handler ran inside the member";
+                EXPECT_EQ(ctx->rom_bank, m.back);
+                EXPECT_EQ(rig_peek(ctx, sA24E), m.back);
+                gb_context_destroy(ctx);
+            }
+        }
     }
     rig_clear_hooks();
 }
