@@ -12,11 +12,13 @@ namespace {
 
 // Stands in for a far call's target: changes every register but A and every flag, so that what
 // the caller gets back shows both that its registers reached the target and that the target's
-// came back.
-u8 s_a_on_arrival;
+// came back. It notes A and the bank shadow on arrival: an interrupt taken inside the target
+// maps the bank the shadow names on its way out.
+u8 s_a_on_arrival, s_shadow_on_arrival;
 void target(GBContext* c)
 {
     s_a_on_arrival = c->a;
+    s_shadow_on_arrival = rig_peek(c, sA24E);
     c->b += 1;
     c->c ^= 0xFF;
     c->d += 2;
@@ -75,6 +77,7 @@ TEST(Trampolines, EveryMemberPassesRegistersAndFlagsBothWays)
         c.check = [m](GBContext* ctx) {
             EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{m.target, m.bank}}));
             EXPECT_EQ(s_a_on_arrival, m.bank) << "A holds the target's bank";
+            EXPECT_EQ(s_shadow_on_arrival, m.bank) << "the shadow names it";
         };
         rig_run_cases(cart, {c});
     }
@@ -111,6 +114,7 @@ TEST(Trampolines, LevelBankByLevelNumber)
             const std::vector<RigCall>& calls = rig_calls(ctx);
             EXPECT_NE(std::find(calls.begin(), calls.end(), RigCall{0x4000, k.bank}), calls.end());
             EXPECT_EQ(s_a_on_arrival, k.bank);
+            EXPECT_EQ(s_shadow_on_arrival, k.bank);
         };
         rig_run_cases(cart, {c});
     }

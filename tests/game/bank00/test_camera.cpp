@@ -101,6 +101,7 @@ struct FollowCase {
     u16 cam_x_after;
     u8 moved;
     u8 moved_before = 0; // sA223 before the frame
+    u16 cam_x = 0x0180;
 };
 
 TEST(Camera, FollowRequestsNeedTheirLatch)
@@ -117,12 +118,16 @@ TEST(Camera, FollowRequestsNeedTheirLatch)
         {"left, player at D = 0x71", 0, 3, 0, 1, 0x018E, 0x017E, 0x20},
         // The moved bits are added to those the frame already has.
         {"right, with a move already noted", 3, 0, 1, 0, 0x0162, 0x0183, 0x50, 0x40},
+        // The extra pixel carries into the high byte, or borrows from it.
+        {"right, player ahead, into the next screen", 3, 0, 1, 0, 0x01DF, 0x0200, 0x10, 0, 0x01FC},
+        {"left, player at D = 0x6F, into the screen before", 0, 3, 0, 1, 0x020F, 0x01FF, 0x20, 0, 0x0203},
     };
     RigCart cart = rig_game_cart();
     for (const FollowCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
         s.player_x = c.player_x;
+        s.cam_x = c.cam_x;
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             place_scene(m, s);
             rig_poke(m, sA235, c.right);
@@ -293,6 +298,7 @@ TEST(Camera, TransitionLengths)
     const TransitionCase cases[] = {
         {"right", 1, 0x01B0, 0x0100, 40, 0x0250, 0x0128},
         {"right, screen wraps to 0", 1, 0x0FB0, 0x0100, 40, 0x0050, 0x0128},
+        {"right, from screen 8", 1, 0x08B0, 0x0100, 40, 0x0950, 0x0128},
         {"left", 2, 0x0250, 0x0200, 40, 0x01B0, 0x01D8},
         {"up", 4, 0x0248, 0x0200, 36, 0x01B8, 0x01DC},
         {"down", 8, 0x01C0, 0x0100, 34, 0x0248, 0x0133}, // 1 or 2 pixels by the frame's parity
@@ -339,7 +345,7 @@ TEST(Camera, TransitionEnd)
 {
     WatchOwnRoutines watch;
     const EndCase cases[] = {
-        {"plain", 0x00, 0x35, 3, 2, 0x00, 0x05, 0x00, false},
+        {"plain", 0x00, 0x3D, 3, 2, 0x00, 0x0D, 0x00, false},
         {"screen set-up in bank 0x36 (which requests sound 0x20)", 0x01, 0x00, 3, 2, 0xF0, 0x00, 0x20, true},
         {"level 0x18 plays its music after the set-up", 0x02, 0x00, 0x18, 2, 0xF0, 0x00, 0x23, true},
         {"level 0x18 without the set-up", 0x00, 0x00, 0x18, 2, 0x00, 0x00, 0x00, false},

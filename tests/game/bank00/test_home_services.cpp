@@ -329,24 +329,27 @@ TEST_F(Home, CopyClearAndFillHelpers)
 
 TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
 {
+    // The LCDC bits below bit 7 differ by case: only the enable bit goes.
     const struct {
         u8 line;
         bool next_frame;
-    } cases[] = {{0x91, false}, {0x92, true}, {0x10, false}};
+        u8 lcdc;
+    } cases[] = {{0x91, false, 0x91}, {0x92, true, 0xE3}, {0x10, false, 0xC1}};
     for (const auto& t : cases) {
         rig_clear_hooks();
         stub_vblank_calls();
         machine();
         rig_watch(0x0154);
         wait_line(ctx, t.line);
-        rig_poke(ctx, 0xFF0F, 0x00);
-        rig_poke(ctx, 0xFFFF, 0x03);
+        gb_write8(ctx, rLCDC, t.lcdc);
+        rig_poke(ctx, rIF, 0x00);
+        rig_poke(ctx, rIE, 0x03);
         ctx->ime = 1;
         RigResult r = rig_call(ctx, 0x0348);
         ASSERT_TRUE(r.returned) << r.failure;
-        EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x80, 0) << (int)t.line;
-        EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x7F, 0x91 & 0x7F) << "the other LCDC bits kept";
-        EXPECT_EQ(rig_peek(ctx, 0xFFFF), 0x03);
+        EXPECT_EQ(rig_peek(ctx, rLCDC) & 0x80, 0) << (int)t.line;
+        EXPECT_EQ(rig_peek(ctx, rLCDC), t.lcdc & 0x7F) << "the other LCDC bits kept";
+        EXPECT_EQ(rig_peek(ctx, rIE), 0x03);
         EXPECT_EQ(rig_peek(ctx, hFF99), 0x03);
         if (t.line == 0x91) {
             EXPECT_LT(r.cycles, 456u);
