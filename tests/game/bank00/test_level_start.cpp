@@ -298,20 +298,23 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     }
 }
 
-// The redraw from the saved camera: the same 16 rows, the LCD on again, no bank and no state
-// changed.
+// The redraw from the saved camera: the same 16 rows (a camera Y of screen 0x0F, which the passes
+// carry into screen 0), the LCD on again, no bank and no state changed.
 TEST(LevelStart, RedrawFromTheSavedCamera)
 {
     WatchedCalls watched;
+    rig_observe(kFlush, note_fill_camera);
+    s_fill_cameras.clear();
     GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) {
         rig_select_bank(m, 0x0E);
-        rig_poke16(m, sA2C0, 0x0260);
+        rig_poke16(m, sA2C0, 0x0F60);
         rig_poke16(m, sA2C2, 0x0345);
         rig_poke16(m, hFFC8, 0x0111);
         rig_poke(m, hFF9B, 0x14);
     }, kRedraw);
-    EXPECT_EQ(rig_peek16(ctx, hFFC8), 0x0260);
+    EXPECT_EQ(rig_peek16(ctx, hFFC8), 0x0F60);
     EXPECT_EQ(rig_peek16(ctx, hFFCA), 0x0345);
+    EXPECT_EQ(s_fill_cameras[ctx], fill_cameras(0x0F60));
     EXPECT_EQ(rig_peek(ctx, sA2B0), 0xE8);
     EXPECT_EQ(rig_peek(ctx, sA2B1), 0x15);
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0xE3);
