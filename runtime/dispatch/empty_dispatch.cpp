@@ -167,4 +167,6 @@ const GBPageDispatch gb_page_dispatch[128] = {
 
 int game_dispatch_override(GBContext*, u16) { return 0; }
 
+bool game_dispatch_override_declines_all(void) { return true; }
+
 const GBHramRoutine gb_hram_routine = {0, 0, nullptr, nullptr, 0};
