@@ -287,7 +287,7 @@ constexpr std::array<AttrPlan, 256> kAttrPlans = make_attr_plans();
 // One map row as its tiles are drawn, held by value so that it stays in registers across the
 // byte stores (which, as far as the compiler knows, could change anything in memory).
 struct MapRow {
-    const u8* map;       // the row's 32 tile numbers; their attributes 0x2000 further on
+    const u8* map;       // the run's tile numbers in order, the row's wrap undone; attributes 64 on
     const u8* tile_data; // where tile 0 is (0x8800 for signed tile numbers)
     const u16* colors;   // colours of colour numbers 0-3 (native CGB: palette 0's, the others after them)
     u32 shades;          // outside native CGB: the shades of colour numbers 0-3, one a byte
@@ -295,81 +295,108 @@ struct MapRow {
     u32 row_offset;      // fine y x 2
 };
 
-// The eight dots of one tile row.
-struct TileDots {
-    __m128i color; // eight 15-bit colours
-    u64 numbers;   // eight colour numbers
-    u64 shades;
+// One tile row: its colour numbers, one a byte for its eight dots, leftmost first; its
+// priority bits likewise; and the four colours its numbers stand for.
+struct TileBits {
+    u64 numbers;
     u64 priority8;
+    const u16* colors;
 };
 
 #define PPU_SHUFFLES __attribute__((target("ssse3")))
 
-// The dots of the tile in map column c (wrapping at 32).
+// The row of the run's tile k.
 template <bool kNative>
-PPU_SHUFFLES inline __attribute__((always_inline)) TileDots tile_dots(const MapRow r, unsigned c)
+PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, unsigned k)
 {
-    const unsigned cell = c & 31;
-    const u8* row = r.tile_data + ((r.map[cell] ^ r.tile_xor) << 4);
-    const u64* spread = kSpreadRows[0].data();
-    const u16* colors = r.colors;
-    TileDots d;
-    d.priority8 = 0;
+    const u8* row = r.tile_data + ((r.map[k] ^ r.tile_xor) << 4);
+    TileBits t;
     if (kNative) {
-        const AttrPlan& plan = kAttrPlans[r.map[0x2000 + cell]];
+        const AttrPlan& plan = kAttrPlans[r.map[64 + k]];
         row += plan.bank + (r.row_offset ^ plan.row_flip);
-        spread = plan.spread;
-        colors += plan.palette_offset;
-        d.priority8 = plan.priority8;
+        t.numbers = plan.spread[row[0]] | plan.spread[row[1]] << 1;
+        t.priority8 = plan.priority8;
+        t.colors = r.colors + plan.palette_offset;
     } else {
         row += r.row_offset;
+        t.numbers = kSpreadRows[0][row[0]] | kSpreadRows[0][row[1]] << 1;
+        t.priority8 = 0;
+        t.colors = r.colors;
     }
-    d.numbers = spread[row[0]] | spread[row[1]] << 1;
-    // Colour number n takes bytes 2n and 2n + 1 of the four little-endian colours.
-    const __m128i n = _mm_cvtsi64_si128((long long)d.numbers);
-    const __m128i twice = _mm_add_epi8(n, n);
-    const __m128i bytes = _mm_unpacklo_epi8(twice, _mm_add_epi8(twice, _mm_set1_epi8(1)));
-    d.color = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colors)), bytes);
-    if (kNative) // the shade is the colour number
-        d.shades = d.numbers;
-    else
-        d.shades = (u64)_mm_cvtsi128_si64(_mm_shuffle_epi8(_mm_cvtsi32_si128((int)r.shades), n));
-    return d;
+    return t;
+}
+
+// Colour numbers n (bytes of `twice`, each doubled) take bytes 2n and 2n + 1 of the four
+// little-endian colours: `low` the eight dots of the low half, else of the high half.
+PPU_SHUFFLES inline __m128i shuffle_colors(const u16* colors, __m128i twice, bool low)
+{
+    const __m128i next = _mm_add_epi8(twice, _mm_set1_epi8(1));
+    const __m128i bytes = low ? _mm_unpacklo_epi8(twice, next) : _mm_unpackhi_epi8(twice, next);
+    return _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colors)), bytes);
+}
+
+// The shades of the colour numbers in n: the numbers themselves in native CGB mode.
+template <bool kNative>
+PPU_SHUFFLES inline __m128i shuffle_shades(const MapRow& r, __m128i n)
+{
+    return kNative ? n : _mm_shuffle_epi8(_mm_cvtsi32_si128((int)r.shades), n);
 }
 
 // Dots [from, to) of a tile row into columns x on.
-PPU_SHUFFLES inline void put_dots_part(const LineOut line, const TileDots& d, int from, int to, int x)
+template <bool kNative>
+PPU_SHUFFLES void put_dots_part(const LineOut line, const MapRow& r, const TileBits& t, int from, int to, int x)
 {
+    const __m128i n = _mm_cvtsi64_si128((long long)t.numbers);
     alignas(16) u16 colors[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(colors), d.color);
+    _mm_store_si128(reinterpret_cast<__m128i*>(colors), shuffle_colors(t.colors, _mm_add_epi8(n, n), true));
+    const u64 shades = (u64)_mm_cvtsi128_si64(shuffle_shades<kNative>(r, n));
     for (int i = from; i < to; ++i, ++x) {
         line.color[x] = colors[i];
-        line.shade[x] = (u8)(d.shades >> (8 * i));
-        line.bg_color[x] = (u8)(d.numbers >> (8 * i));
-        line.bg_priority[x] = (u8)(d.priority8 >> (8 * i));
+        line.shade[x] = (u8)(shades >> (8 * i));
+        line.bg_color[x] = (u8)(t.numbers >> (8 * i));
+        line.bg_priority[x] = (u8)(t.priority8 >> (8 * i));
     }
 }
 
-// Columns [x0, x1) of one map row, starting at dot `fine_x` of tile column `column`: a part of a
-// tile at either end, whole tiles eight dots at a time between them.
+// Columns [x0, x1) of one map row, starting at dot `fine_x` of the run's first tile: a part of a
+// tile at either end, whole tiles between them, two at a time (sixteen colour numbers, shades
+// and priorities in one store).
 template <bool kNative>
-PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int column, int fine_x, int x0, int x1)
+PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, int x0, int x1)
 {
     int x = x0;
+    unsigned column = 0;
     if (fine_x) {
         const int to = fine_x + (x1 - x) < 8 ? fine_x + (x1 - x) : 8;
-        put_dots_part(line, tile_dots<kNative>(r, (unsigned)column), fine_x, to, x);
+        put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), fine_x, to, x);
         x += to - fine_x;
         ++column;
     }
-    for (; x + 8 <= x1; x += 8, ++column) {
-        const TileDots d = tile_dots<kNative>(r, (unsigned)column);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), d.color);
-        memcpy(line.shade + x, &d.shades, 8);
-        memcpy(line.bg_color + x, &d.numbers, 8);
-        memcpy(line.bg_priority + x, &d.priority8, 8);
+    for (; x + 16 <= x1; x += 16, column += 2) {
+        const TileBits a = tile_bits<kNative>(r, column);
+        const TileBits b = tile_bits<kNative>(r, column + 1);
+        const __m128i n = _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)a.numbers),
+                                             _mm_cvtsi64_si128((long long)b.numbers));
+        const __m128i twice = _mm_add_epi8(n, n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(a.colors, twice, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x + 8), shuffle_colors(b.colors, twice, false));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.shade + x), shuffle_shades<kNative>(r, n));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.bg_color + x), n);
+        memcpy(line.bg_priority + x, &a.priority8, 8);
+        memcpy(line.bg_priority + x + 8, &b.priority8, 8);
     }
-    if (x < x1) put_dots_part(line, tile_dots<kNative>(r, (unsigned)column), 0, x1 - x, x);
+    if (x + 8 <= x1) {
+        const TileBits t = tile_bits<kNative>(r, column);
+        const __m128i n = _mm_cvtsi64_si128((long long)t.numbers);
+        const __m128i twice = _mm_add_epi8(n, n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(t.colors, twice, true));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line.shade + x), shuffle_shades<kNative>(r, n));
+        memcpy(line.bg_color + x, &t.numbers, 8);
+        memcpy(line.bg_priority + x, &t.priority8, 8);
+        x += 8;
+        ++column;
+    }
+    if (x < x1) put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), 0, x1 - x, x);
 }
 #endif
 
@@ -384,12 +411,20 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
         const bool unsigned_tiles = lcdc & LCDC_TILE_DATA;
         u32 shades;
         memcpy(&shades, pal.shade, 4);
-        const MapRow r{vram + map_offset + ((py >> 3) & 31) * 32, vram + (unsigned_tiles ? 0 : 0x800), pal.color,
-                       shades, unsigned_tiles ? 0u : 0x80u, (u32)(py & 7) * 2};
+        // The map row twice over, then its attributes twice over: a run of at most 21 tiles from
+        // any column reads on without wrapping.
+        const u8* row = vram + map_offset + ((py >> 3) & 31) * 32;
+        alignas(16) u8 cells[128];
+        memcpy(cells, row, 32);
+        memcpy(cells + 32, row, 32);
+        memcpy(cells + 64, row + 0x2000, 32);
+        memcpy(cells + 96, row + 0x2000, 32);
+        const MapRow r{cells + ((px >> 3) & 31), vram + (unsigned_tiles ? 0 : 0x800), pal.color, shades,
+                       unsigned_tiles ? 0u : 0x80u, (u32)(py & 7) * 2};
         if (native)
-            put_map_row<true>(out, r, px >> 3, px & 7, x0, x1);
+            put_map_row<true>(out, r, px & 7, x0, x1);
         else
-            put_map_row<false>(out, r, px >> 3, px & 7, x0, x1);
+            put_map_row<false>(out, r, px & 7, x0, x1);
         return;
     }
 #endif
