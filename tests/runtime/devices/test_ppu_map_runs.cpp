@@ -25,10 +25,6 @@ struct Pair {
     }
 };
 
-struct Shuffles {
-    const bool saved = g_ppu_byte_shuffles;
-    ~Shuffles() { g_ppu_byte_shuffles = saved; }
-};
 
 // VRAM with every tile row different, tile attributes from `attr` (all cells alike unless it
 // is negative: then each cell its own), palettes with every colour different.
@@ -116,16 +112,33 @@ const ModeCase kModes[] = {
     {"cgb, each cell its own, signed tiles", KIND_CGB, -1, 0x81},
 };
 
+// Each test runs over every mode, on a pair filled for it; the drawing form is put back after.
+class MapRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_ppu_byte_shuffles)
+            GTEST_SKIP() << "this processor has no byte shuffles";
+    }
+    void TearDown() override { g_ppu_byte_shuffles = saved_; }
+    template <typename F> void for_each_mode(F f)
+    {
+        for (const ModeCase& mode : kModes) {
+            Pair pair(mode.kind);
+            pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
+            f(mode, pair);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    const bool saved_ = g_ppu_byte_shuffles;
+};
+
 // Every fine scroll (and the map row's wrap: SCX near 255), runs starting and ending at every
 // dot of a tile, one segment inside a single tile.
-TEST(MapRuns, EveryFineScrollAndRunEdge)
+TEST_F(MapRuns, EveryFineScrollAndRunEdge)
 {
-    Shuffles keep;
-    if (!g_ppu_byte_shuffles)
-        GTEST_SKIP() << "this processor has no byte shuffles";
-    for (const ModeCase& mode : kModes) {
-        Pair pair(mode.kind);
-        pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
+    for_each_mode([](const ModeCase& mode, Pair& pair) {
         for (int scx : {0, 1, 3, 7, 8, 13, 248, 250, 255}) {
             for (const std::vector<int>& ends : std::vector<std::vector<int>>{
                      {160}, {1, 160}, {7, 160}, {8, 160}, {9, 160}, {3, 5, 160}, {2, 3, 4, 150, 159, 160},
@@ -136,19 +149,14 @@ TEST(MapRuns, EveryFineScrollAndRunEdge)
                     << mode.name << ", SCX " << scx << ", " << ends.size() << " segments";
             }
         }
-    }
+    });
 }
 
 // The window from each start column (WX 0-7 cut its first dots, 166 shows one column), with
 // the background before it at every fine scroll.
-TEST(MapRuns, WindowStartColumns)
+TEST_F(MapRuns, WindowStartColumns)
 {
-    Shuffles keep;
-    if (!g_ppu_byte_shuffles)
-        GTEST_SKIP() << "this processor has no byte shuffles";
-    for (const ModeCase& mode : kModes) {
-        Pair pair(mode.kind);
-        pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
+    for_each_mode([](const ModeCase& mode, Pair& pair) {
         for (int wx : {0, 1, 6, 7, 8, 14, 15, 86, 87, 159, 165, 166, 167}) {
             for (int scx : {0, 5}) {
                 const u8 lcdc = (u8)(mode.lcdc | 0x20 | (wx & 1 ? 0x40 : 0));
@@ -157,16 +165,13 @@ TEST(MapRuns, WindowStartColumns)
                     << mode.name << ", WX " << wx << ", SCX " << scx;
             }
         }
-    }
+    });
 }
 
 // Writes between segments: scroll, LCDC (maps, tile data, window, background off), BGP and
 // palette memory.
-TEST(MapRuns, MidLineWrites)
+TEST_F(MapRuns, MidLineWrites)
 {
-    Shuffles keep;
-    if (!g_ppu_byte_shuffles)
-        GTEST_SKIP() << "this processor has no byte shuffles";
     struct Write {
         const char* name;
         void (*apply)(PpuMachine& m, int segment);
@@ -179,26 +184,19 @@ TEST(MapRuns, MidLineWrites)
         {"BGP", [](PpuMachine& m, int s) { m.ppu->bgp = (u8)(0xE4 ^ (s * 0x55)); }},
         {"palette memory", [](PpuMachine& m, int s) { m.ppu->bg_palette_ram[(s * 9) & 63] ^= 0x5A; }},
     };
-    for (const ModeCase& mode : kModes) {
-        Pair pair(mode.kind);
-        pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
+    for_each_mode([&](const ModeCase& mode, Pair& pair) {
         for (const Write& w : writes) {
             pair.both([&](PpuMachine& m) { begin_line(m, 77, mode.lcdc, 3, 21, 90, 0); });
             ASSERT_EQ(draw_and_compare(pair, {5, 19, 64, 65, 130, 160}, w.apply), "") << mode.name << ", " << w.name;
         }
-    }
+    });
 }
 
 // Lines with margins on either side: the margin columns are drawn one at a time, the screen
 // between them in runs.
-TEST(MapRuns, LinesWithMargins)
+TEST_F(MapRuns, LinesWithMargins)
 {
-    Shuffles keep;
-    if (!g_ppu_byte_shuffles)
-        GTEST_SKIP() << "this processor has no byte shuffles";
-    for (const ModeCase& mode : kModes) {
-        Pair pair(mode.kind);
-        pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
+    for_each_mode([](const ModeCase& mode, Pair& pair) {
         for (int margins : {1, 7, 8, 48}) {
             for (int scx : {0, 4}) {
                 pair.both([&](PpuMachine& m) {
@@ -209,7 +207,7 @@ TEST(MapRuns, LinesWithMargins)
                 ASSERT_EQ(draw_and_compare(pair, {33, 160}), "") << mode.name << ", margins " << margins;
             }
         }
-    }
+    });
 }
 
 } // namespace
