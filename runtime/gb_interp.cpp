@@ -138,9 +138,13 @@ static inline bool condition(const GBContext* ctx, int cc)
     }
 }
 
+// kRecord: the jump's target goes into the dispatch history (every session but one that runs
+// on unwatched, see run_on).
+template <bool kRecord>
 static inline void jump_to(GBContext* ctx, u16 target)
 {
-    gbrt_log_trace(ctx, bank_of(ctx, target), target);
+    if (kRecord)
+        gbrt_log_trace(ctx, bank_of(ctx, target), target);
     ctx->pc = target;
 }
 
@@ -231,7 +235,8 @@ static void halt(GBContext* ctx, bool& plain)
 }
 
 // Executes one instruction whose opcode has been fetched; returns true for a control transfer.
-static inline bool execute(GBContext* ctx, u8 op, bool& plain)
+template <bool kRecord>
+static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op, bool& plain)
 {
     // 0x40-0xBF: LD r,r' and the ALU block.
     if (op >= 0x40 && op < 0xC0) {
@@ -366,7 +371,7 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
         return false;
     case 0x18: {
         i8 e = (i8)fetch8(ctx);
-        jump_to(ctx, (u16)(ctx->pc + e));
+        jump_to<kRecord>(ctx, (u16)(ctx->pc + e));
         charge(ctx, 12, plain);
         return true;
     }
@@ -376,26 +381,26 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
             charge(ctx, 8, plain);
             return false;
         }
-        jump_to(ctx, (u16)(ctx->pc + e));
+        jump_to<kRecord>(ctx, (u16)(ctx->pc + e));
         charge(ctx, 12, plain);
         return true;
     }
-    case 0xC3: jump_to(ctx, fetch16(ctx)); charge(ctx, 16, plain); return true;
+    case 0xC3: jump_to<kRecord>(ctx, fetch16(ctx)); charge(ctx, 16, plain); return true;
     case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
             charge(ctx, 12, plain);
             return false;
         }
-        jump_to(ctx, target);
+        jump_to<kRecord>(ctx, target);
         charge(ctx, 16, plain);
         return true;
     }
-    case 0xE9: jump_to(ctx, gb_hl(ctx)); charge(ctx, 4, plain); return true;
+    case 0xE9: jump_to<kRecord>(ctx, gb_hl(ctx)); charge(ctx, 4, plain); return true;
     case 0xCD: {
         u16 target = fetch16(ctx);
         push16(ctx, ctx->pc, plain);
-        jump_to(ctx, target);
+        jump_to<kRecord>(ctx, target);
         charge(ctx, 24, plain);
         return true;
     }
@@ -406,7 +411,7 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
             return false;
         }
         push16(ctx, ctx->pc, plain);
-        jump_to(ctx, target);
+        jump_to<kRecord>(ctx, target);
         charge(ctx, 24, plain);
         return true;
     }
@@ -421,7 +426,8 @@ static inline bool execute(GBContext* ctx, u8 op, bool& plain)
         return true;
     case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 target = (u16)(op & 0x38);
-        gbrt_log_trace(ctx, 0, target);
+        if (kRecord)
+            gbrt_log_trace(ctx, 0, target);
         gb_rst(ctx, (u8)target);
         plain = false;
         charge(ctx, 16, plain);
@@ -518,7 +524,7 @@ static u64 run_watched(GBContext* ctx, bool& plain)
         executed++;
         if (gbrt_interp_opcode_hook)
             gbrt_interp_opcode_hook(ctx, op_address, op);
-        if (execute(ctx, op, plain))
+        if (execute<true>(ctx, op, plain))
             break;
         if (ctx->single_step)
             break;
@@ -535,11 +541,18 @@ static u64 run_unwatched(GBContext* ctx, bool& plain)
     while (!ctx->stopped) {
         u8 op = fetch8(ctx);
         executed++;
-        if (execute(ctx, op, plain))
+        if (execute<true>(ctx, op, plain))
             break;
     }
     gbrt_instruction_count += executed;
     return executed;
+}
+
+// Something watches each instruction (see run_watched).
+static bool instructions_watched(const GBContext* ctx)
+{
+    return gbrt_instruction_limit || gbrt_trace_enabled || gbrt_interp_opcode_hook || ctx->single_step ||
+           ctx->halt_bug;
 }
 
 void gb_interpret(GBContext* ctx, u16 pc)
@@ -551,8 +564,81 @@ void gb_interpret(GBContext* ctx, u16 pc)
         gbrt_log_interp_entry(bank, pc);
     gbrt_log_trace(ctx, bank, pc);
     bool plain = gb_tick_is_plain(ctx);
-    bool watched = gbrt_instruction_limit || gbrt_trace_enabled || gbrt_interp_opcode_hook || ctx->single_step ||
-                   ctx->halt_bug;
-    u64 executed = watched ? run_watched(ctx, plain) : run_unwatched(ctx, plain);
+    u64 executed = instructions_watched(ctx) ? run_watched(ctx, plain) : run_unwatched(ctx, plain);
     gbrt_note_interpreter_session(ctx, bank, pc, executed, ctx->cycles - start);
+}
+
+// Something reads what each session leaves: besides the instructions, the fallback log, the
+// entry trace file (the dispatch history's lines) and the summary (the hotspot table).
+static bool sessions_watched(const GBContext* ctx)
+{
+    return instructions_watched(ctx) || gbrt_interp_fallback_logging == 1 || ctx->entry_trace_enabled ||
+           (gbrt_interpreter_summary_enabled && gbrt_interpreter_summary_ctx);
+}
+
+// What the sessions that one run stands for add up to: the dispatcher would have counted a
+// fallback and started a session at each transfer target after the first address.
+struct RunOnTally {
+    u64 instructions = 0;
+    u64 cycles = 0;
+    u64 fallbacks = 0;
+    u8 last_bank = 0;
+    u16 last_addr = 0;
+};
+
+// The first address's fallback was counted before the run, so none of these is the frame's
+// first.
+static void add_tally(GBContext* ctx, const RunOnTally& t, bool counts_dispatches)
+{
+    ctx->interp_entries += 1 + t.fallbacks;
+    ctx->interp_instructions += t.instructions;
+    ctx->frame_interp_instructions += t.instructions;
+    ctx->interp_cycles += t.cycles;
+    ctx->frame_interp_cycles += t.cycles;
+    gbrt_instruction_count += t.instructions + (counts_dispatches ? t.fallbacks : 0);
+    if (!t.fallbacks)
+        return;
+    ctx->last_fallback_bank = ctx->frame_last_fallback_bank = t.last_bank;
+    ctx->last_fallback_addr = ctx->frame_last_fallback_addr = t.last_addr;
+    ctx->frame_fallbacks += (u32)t.fallbacks;
+    ctx->total_fallbacks += t.fallbacks;
+}
+
+// The sessions from pc on as one: after each control transfer whose target the path
+// interprets, the dispatcher's loop would only have come back here. The run ends at `stopped`,
+// at a HALT (the dispatcher handles what follows) or at a target the path does not interpret.
+static void run_on(GBContext* ctx, u16 pc, const GBInterpFallbackPath& path)
+{
+    ctx->pc = pc;
+    RunOnTally t;
+    u32 mark = ctx->cycles;
+    bool plain = gb_tick_is_plain(ctx);
+    while (!ctx->stopped) {
+        u8 op = fetch8(ctx);
+        t.instructions++;
+        if (!execute<false>(ctx, op, plain))
+            continue;
+        if (op == 0x76 || ctx->stopped || ctx->halted)
+            break;
+        const u16 target = ctx->pc;
+        if (path.interprets && !path.interprets(ctx, target))
+            break;
+        t.fallbacks++;
+        t.last_bank = target < 0x4000 ? 0 : (u8)ctx->rom_bank;
+        t.last_addr = target;
+        t.cycles += (u32)(ctx->cycles - mark);
+        mark = ctx->cycles;
+        plain = gb_tick_is_plain(ctx);
+    }
+    t.cycles += (u32)(ctx->cycles - mark);
+    add_tally(ctx, t, path.counts_dispatches);
+}
+
+void gb_interpret_fallback(GBContext* ctx, u16 bank, u16 pc, const GBInterpFallbackPath* path)
+{
+    gbrt_note_dispatch_fallback(ctx, bank, pc);
+    if (!path || sessions_watched(ctx))
+        gb_interpret(ctx, pc);
+    else
+        run_on(ctx, pc, *path);
 }

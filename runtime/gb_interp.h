@@ -3,6 +3,23 @@
 #include "runtime/gb_context.h"
 
 void gb_interpret(GBContext* ctx, u16 pc);
+// What a dispatcher does at the addresses that an interpreter session jumps to.
+struct GBInterpFallbackPath {
+    // True where it would send pc (with the bank now mapped) to the interpreter as one more
+    // counted fallback and do nothing else there (no translated routine, no override); null:
+    // at every address. It must change nothing.
+    bool (*interprets)(const GBContext* ctx, u16 pc);
+    // It counts each address it dispatches in gbrt_instruction_count.
+    bool counts_dispatches;
+};
+// A dispatcher's fallback: counts it (gbrt_note_dispatch_fallback) and runs the interpreter at
+// pc. Given a path, and while nothing reads what each session leaves (no instruction limit,
+// trace, entry trace, opcode hook, single step, HALT-bug fetch, fallback log or armed summary),
+// the session runs on across jumps, calls and returns for as long as the path interprets their
+// targets, up to `stopped` or a HALT, and then adds up the fallbacks, sessions and instruction
+// counts that the dispatcher's loop and those sessions would have left; the dispatch history
+// and the hotspot table are left out. Otherwise it is gb_interpret.
+void gb_interpret_fallback(GBContext* ctx, u16 bank, u16 pc, const GBInterpFallbackPath* path);
 u8 read_alu_immediate(GBContext* ctx);
 u8 gbrt_imm_override8(GBContext* ctx, u16 bank, u16 address, u8 value);
 void gbrt_note_dispatch_fallback(GBContext* ctx, u16 bank, u16 addr);

@@ -277,6 +277,15 @@ static bool hram_routine_matches(GBContext* ctx, u16 pc)
     return true;
 }
 
+// The addresses above that this loop sends to the interpreter without a look at any table.
+static bool interprets_memory(const GBContext*, u16 pc)
+{
+    const bool io_page = pc >= 0xFF00 && (pc < 0xFF80 || pc == 0xFFFF);
+    return pc >= 0x8000 && !io_page && (u16)(pc - gb_hram_routine.base) >= gb_hram_routine.length;
+}
+
+static const GBInterpFallbackPath kMemoryFallback = {interprets_memory, true};
+
 static void dispatch_limit_check(GBContext* ctx)
 {
     if (gbrt_instruction_limit && gbrt_instruction_count >= gbrt_instruction_limit) {
@@ -316,8 +325,7 @@ void gb_dispatch(GBContext* ctx, u16 pc)
                 return;
             continue;
         } else {
-            gbrt_note_dispatch_fallback(ctx, bank8, pc);
-            gb_interpret(ctx, pc);
+            gb_interpret_fallback(ctx, bank8, pc, game_dispatch_override_declines_all() ? &kMemoryFallback : nullptr);
         }
         if (ctx->single_step || ctx->stopped)
             return;

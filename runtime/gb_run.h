@@ -18,6 +18,8 @@ void gb_dispatch(GBContext* ctx, u16 pc);
 
 // The game program's hook in front of the page tables; nonzero when it ran the code itself.
 int game_dispatch_override(GBContext* ctx, u16 pc);
+// True while that hook declines every address whatever the machine does.
+bool game_dispatch_override_declines_all(void);
 // Optional replacement dispatcher, null in the game program.
 extern void (*g_gbrt_dispatch)(GBContext* ctx, u16 pc);
 

@@ -10,3 +10,5 @@ int game_dispatch_override(GBContext* ctx, u16 pc)
         return g_game_dispatch_override_hook(ctx, pc);
     return 0;
 }
+
+bool game_dispatch_override_declines_all(void) { return g_game_dispatch_override_hook == nullptr; }

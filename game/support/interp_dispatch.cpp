@@ -5,6 +5,9 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_trace.h"
 
+// While the override declines every address, this sends each one to the interpreter.
+static const GBInterpFallbackPath kEveryAddress = {nullptr, false};
+
 void tambro_interp_only_dispatch(GBContext* ctx, u16 pc)
 {
     ctx->pc = pc;
@@ -17,8 +20,7 @@ void tambro_interp_only_dispatch(GBContext* ctx, u16 pc)
             continue;
         }
         gbrt_log_trace(ctx, bank, pc);
-        gbrt_note_dispatch_fallback(ctx, bank, pc);
-        gb_interpret(ctx, pc);
+        gb_interpret_fallback(ctx, bank, pc, game_dispatch_override_declines_all() ? &kEveryAddress : nullptr);
         if (ctx->single_step || ctx->stopped)
             return;
     }

@@ -134,6 +134,10 @@ bool ppu_state_valid(const GBPpu* ppu);
 // The four fixed colours of DMG hardware by shade (15-bit, red in bits 0-4).
 extern const u16 dmg_palette_rgb555[4];
 
+// The background drawing uses the processor's byte shuffles (SSSE3) where it has them, else a
+// portable form that draws the same; tests switch it off to prove the portable form too.
+extern bool g_ppu_byte_shuffles;
+
 // Drawing pieces of a line; columns may be negative (left margin) or beyond 159 (right margin).
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);
 void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);

@@ -11,12 +11,29 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#define PPU_HAVE_SHUFFLES 1
+#else
+#define PPU_HAVE_SHUFFLES 0
+#endif
 
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_trace.h"
 
 const u16 dmg_palette_rgb555[4] = {0x67DC, 0x32EE, 0x2A66, 0x0841};
+
+#if PPU_HAVE_SHUFFLES
+static bool cpu_has_byte_shuffles()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+bool g_ppu_byte_shuffles = cpu_has_byte_shuffles();
+#else
+bool g_ppu_byte_shuffles = false;
+#endif
 
 int g_gbws_pillarbox = 0;
 int g_gbws_pillarbox_left = 0;
@@ -171,23 +188,26 @@ TileRow fetch_tile_row(const u8* vram, u8 lcdc, u8 tile, u8 attr, int fine_y)
     return TileRow{mirror[vram[offset]], mirror[vram[offset + 1]], attr};
 }
 
-// Byte i of kSpread[b] is bit 7 - i of b: the eight dots of a tile row, leftmost first.
-constexpr std::array<u64, 256> make_spread()
+// Byte i of kSpreadRows[m][b] is dot i of a tile row whose bit plane is b, leftmost first: as
+// stored (m 0) or mirrored (m 1, X flip).
+constexpr std::array<std::array<u64, 256>, 2> make_spread_rows()
 {
-    std::array<u64, 256> t{};
+    std::array<std::array<u64, 256>, 2> t{};
     for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i)
-            if (b & (0x80 >> i)) t[b] |= 1ull << (8 * i);
+        for (int i = 0; i < 8; ++i) {
+            if (b & (0x80 >> i)) t[0][b] |= 1ull << (8 * i);
+            if (b & (0x01 << i)) t[1][b] |= 1ull << (8 * i);
+        }
     return t;
 }
-constexpr std::array<u64, 256> kSpread = make_spread();
-static_assert(std::endian::native == std::endian::little, "kSpread is read byte by byte");
+constexpr std::array<std::array<u64, 256>, 2> kSpreadRows = make_spread_rows();
+static_assert(std::endian::native == std::endian::little, "kSpreadRows is read byte by byte");
 
 // Draws dots [x, x + count) of one tile row starting at the row's dot `fine_x`. `out` is a
 // copy so its pointers stay in registers across the byte stores.
 void put_tile_dots(LineOut out, const BgPalette& pal, const TileRow& row, int x, int fine_x, int count)
 {
-    const u64 numbers = (kSpread[row.lo] | (kSpread[row.hi] << 1)) >> (8 * fine_x);
+    const u64 numbers = (kSpreadRows[0][row.lo] | (kSpreadRows[0][row.hi] << 1)) >> (8 * fine_x);
     const int base = pal.native ? (row.attr & ATTR_PALETTE) * 4 : 0;
     const u8* shades = pal.shade + base;
     const u16* colors = pal.color + base;
@@ -223,138 +243,14 @@ void put_tile_dots(LineOut out, const BgPalette& pal, const TileRow& row, int x,
     }
 }
 
-#if defined(__SSE2__)
-// Four palette entries spread over the eight lanes of a tile row, arranged for a two-level
-// select by the row's two bit planes: plane 1 ? (plane 0 ? e3 : e2) : (plane 0 ? e1 : e0).
-struct LaneSelect {
-    __m128i e0, e0_e1, e2, e2_e3; // e0, e0 ^ e1, e2, e2 ^ e3
-};
-
-// `entries` points at four consecutive 16-bit entries.
-LaneSelect make_lane_select(const u16* entries)
-{
-    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries));
-    const __m128i e0 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0x00), _mm_shufflelo_epi16(four, 0x00));
-    const __m128i e1 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0x55), _mm_shufflelo_epi16(four, 0x55));
-    const __m128i e2 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0xAA), _mm_shufflelo_epi16(four, 0xAA));
-    const __m128i e3 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(four, 0xFF), _mm_shufflelo_epi16(four, 0xFF));
-    return {e0, _mm_xor_si128(e0, e1), e2, _mm_xor_si128(e2, e3)};
-}
-
-inline __m128i lane_select(const LaneSelect& s, __m128i plane0, __m128i plane1)
-{
-    const __m128i low = _mm_xor_si128(s.e0, _mm_and_si128(plane0, s.e0_e1));
-    const __m128i high = _mm_xor_si128(s.e2, _mm_and_si128(plane0, s.e2_e3));
-    return _mm_xor_si128(low, _mm_and_si128(plane1, _mm_xor_si128(low, high)));
-}
-
-// Each byte of a tile row's bit plane as eight 16-bit lane masks, leftmost dot in lane 0:
-// [0] as stored, [1] mirrored (X flip).
-struct LaneMasks {
-    alignas(16) u16 lanes[2][256][8];
-};
-constexpr LaneMasks make_lane_masks()
-{
-    LaneMasks m{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i) {
-            m.lanes[0][b][i] = (b & (0x80 >> i)) ? 0xFFFF : 0;
-            m.lanes[1][b][i] = (b & (0x01 << i)) ? 0xFFFF : 0;
-        }
-    return m;
-}
-constexpr LaneMasks kLaneMasks = make_lane_masks();
-
-// What a native CGB tile attribute byte asks of a whole tile row, worked out once for all 256.
-struct AttrPlan {
-    u64 priority8; // the priority bit in each of eight bytes
-    u32 bank;      // offset of the tile data bank
-    u32 row_flip;  // XOR turning row offset fine_y x 2 into the Y-flipped one
-    u32 palette;
-    u32 mirrored;  // X flip: index into kLaneMasks
-};
-constexpr std::array<AttrPlan, 256> make_attr_plans()
-{
-    std::array<AttrPlan, 256> t{};
-    for (u32 a = 0; a < 256; ++a)
-        t[a] = AttrPlan{(a >> 7) * 0x0101010101010101ull, (a & ATTR_BANK) << 10, (a & ATTR_YFLIP) ? 14u : 0u,
-                        a & ATTR_PALETTE, (a >> 5) & 1};
-    return t;
-}
-constexpr std::array<AttrPlan, 256> kAttrPlans = make_attr_plans();
-
-// Draws whole tiles from column x to x_end (a multiple of eight dots further) out of one map
-// row, starting at its tile column `column`. Native CGB mode reads each tile's attributes;
-// otherwise every tile uses palette 0, bank 0, no flips and no priority.
-template <bool kNative>
-void put_whole_tiles(const LineOut& out, const BgPalette& pal, const u8* vram, u8 lcdc, int map_row, int column,
-                     int x, int x_end, int fine_y)
-{
-    // LCDC bit 4 clear: tile numbers are signed around 0x9000, which is (tile ^ 0x80) x 16
-    // above 0x8800.
-    const u8* tile_data = vram + ((lcdc & LCDC_TILE_DATA) ? 0 : 0x800);
-    const unsigned tile_xor = (lcdc & LCDC_TILE_DATA) ? 0 : 0x80;
-    const u8* map = vram + map_row;
-    const unsigned row_offset = (unsigned)fine_y * 2; // (7 - fine_y) x 2 is row_offset ^ 14
-    LaneSelect colors = make_lane_select(pal.color);
-    unsigned colors_palette = 0;
-    u16 shade_number[4];
-    for (int n = 0; n < 4; ++n) shade_number[n] = (u16)(pal.shade[n] | (n << 8));
-    const LaneSelect shades = make_lane_select(shade_number);
-    // Along the map row to its end, then on from its start.
-    while (x < x_end) {
-        const int span_end = x_end - x > (32 - column) * 8 ? x + (32 - column) * 8 : x_end;
-        const u8* cell = map + column;
-        for (; x < span_end; x += 8, ++cell) {
-            const unsigned tile = cell[0];
-            const u8* row;
-            const u16(*masks)[8] = kLaneMasks.lanes[0];
-            if (kNative) {
-                const AttrPlan& plan = kAttrPlans[cell[0x2000]];
-                row = tile_data + ((tile ^ tile_xor) << 4) + plan.bank + (row_offset ^ plan.row_flip);
-                masks = kLaneMasks.lanes[plan.mirrored];
-                if (plan.palette != colors_palette) {
-                    colors = make_lane_select(pal.color + plan.palette * 4);
-                    colors_palette = plan.palette;
-                }
-                memcpy(out.bg_priority + x, &plan.priority8, 8);
-            } else {
-                row = tile_data + ((tile ^ tile_xor) << 4) + row_offset;
-                memset(out.bg_priority + x, 0, 8);
-            }
-            const __m128i plane0 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[0]]));
-            const __m128i plane1 = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[row[1]]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.color + x), lane_select(colors, plane0, plane1));
-            if (kNative) { // the shade is the colour number
-                const __m128i numbers = _mm_or_si128(_mm_and_si128(plane0, _mm_set1_epi16(1)),
-                                                     _mm_and_si128(plane1, _mm_set1_epi16(2)));
-                const __m128i bytes = _mm_packus_epi16(numbers, numbers);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), bytes);
-            } else {
-                const __m128i sn = lane_select(shades, plane0, plane1);
-                const __m128i bytes =
-                    _mm_packus_epi16(_mm_and_si128(sn, _mm_set1_epi16(0xFF)), _mm_srli_epi16(sn, 8));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.shade + x), bytes);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bg_color + x), _mm_srli_si128(bytes, 8));
-            }
-        }
-        column = 0;
-    }
-}
-#endif
-
-// Draws columns [x0, x1) from a tile map: column x0 shows map dot `px` (advancing and wrapping
-// at 256), the map row is dot `py`.
-void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
-                  int x0, int x1, int px, int py)
+// Draws columns [x0, x1) from a tile map one tile row at a time: column x0 shows map dot `px`
+// (advancing and wrapping at 256), the map row is dot `py`.
+void draw_map_run_portable(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
+                           int x0, int x1, int px, int py)
 {
     const int row_base = map_offset + ((py >> 3) & 31) * 32;
     const int fine_y = py & 7;
-    int x = x0;
-#if defined(__SSE2__)
-    // A leading part of a tile first, then whole tiles eight lanes at a time.
-    if ((px & 7) && x < x1) {
+    for (int x = x0; x < x1;) {
         const int fine_x = px & 7;
         int count = 8 - fine_x;
         if (count > x1 - x) count = x1 - x;
@@ -364,27 +260,175 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
         x += count;
         px = (px + count) & 255;
     }
-    const int whole = (x1 - x) & ~7;
-    if (whole > 0) {
+}
+
+#if PPU_HAVE_SHUFFLES
+// The same drawing with byte shuffles (SSSE3): a tile row's eight colour numbers pick their
+// colours out of the palette's eight bytes in one instruction, and their shades out of four.
+
+// What a native CGB tile attribute byte asks of a tile row, worked out once for all 256.
+struct AttrPlan {
+    u64 priority8;        // the priority bit in each of eight bytes
+    const u64* spread;    // X flip: the mirrored spread rows
+    u32 bank;             // offset of the tile data bank
+    u32 row_flip;         // XOR turning row offset fine_y x 2 into the Y-flipped one
+    u64 palette_offset;   // the palette's first colour, counted in colours
+};
+constexpr std::array<AttrPlan, 256> make_attr_plans()
+{
+    std::array<AttrPlan, 256> t{};
+    for (u32 a = 0; a < 256; ++a)
+        t[a] = AttrPlan{(a >> 7) * 0x0101010101010101ull, kSpreadRows[(a >> 5) & 1].data(), (a & ATTR_BANK) << 10,
+                        (a & ATTR_YFLIP) ? 14u : 0u, (a & ATTR_PALETTE) * 4u};
+    return t;
+}
+constexpr std::array<AttrPlan, 256> kAttrPlans = make_attr_plans();
+
+// One map row as its tiles are drawn, held by value so that it stays in registers across the
+// byte stores (which, as far as the compiler knows, could change anything in memory).
+struct MapRow {
+    const u8* map;       // the run's tile numbers in order, the row's wrap undone; attributes 64 on
+    const u8* tile_data; // where tile 0 is (0x8800 for signed tile numbers)
+    const u16* colors;   // colours of colour numbers 0-3 (native CGB: palette 0's, the others after them)
+    u32 shades;          // outside native CGB: the shades of colour numbers 0-3, one a byte
+    u32 tile_xor;        // 0x80 for signed tile numbers
+    u32 row_offset;      // fine y x 2
+};
+
+// One tile row: its colour numbers, one a byte for its eight dots, leftmost first; its
+// priority bits likewise; and the four colours its numbers stand for.
+struct TileBits {
+    u64 numbers;
+    u64 priority8;
+    const u16* colors;
+};
+
+#define PPU_SHUFFLES __attribute__((target("ssse3")))
+
+// The row of the run's tile k.
+template <bool kNative>
+PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, unsigned k)
+{
+    const u8* row = r.tile_data + ((r.map[k] ^ r.tile_xor) << 4);
+    TileBits t;
+    if (kNative) {
+        const AttrPlan& plan = kAttrPlans[r.map[64 + k]];
+        row += plan.bank + (r.row_offset ^ plan.row_flip);
+        t.numbers = plan.spread[row[0]] | plan.spread[row[1]] << 1;
+        t.priority8 = plan.priority8;
+        t.colors = r.colors + plan.palette_offset;
+    } else {
+        row += r.row_offset;
+        t.numbers = kSpreadRows[0][row[0]] | kSpreadRows[0][row[1]] << 1;
+        t.priority8 = 0;
+        t.colors = r.colors;
+    }
+    return t;
+}
+
+// Colour numbers n (bytes of `twice`, each doubled) take bytes 2n and 2n + 1 of the four
+// little-endian colours: `low` the eight dots of the low half, else of the high half.
+PPU_SHUFFLES inline __m128i shuffle_colors(const u16* colors, __m128i twice, bool low)
+{
+    const __m128i next = _mm_add_epi8(twice, _mm_set1_epi8(1));
+    const __m128i bytes = low ? _mm_unpacklo_epi8(twice, next) : _mm_unpackhi_epi8(twice, next);
+    return _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colors)), bytes);
+}
+
+// The shades of the colour numbers in n: the numbers themselves in native CGB mode.
+template <bool kNative>
+PPU_SHUFFLES inline __m128i shuffle_shades(const MapRow& r, __m128i n)
+{
+    return kNative ? n : _mm_shuffle_epi8(_mm_cvtsi32_si128((int)r.shades), n);
+}
+
+// Dots [from, to) of a tile row into columns x on.
+template <bool kNative>
+PPU_SHUFFLES void put_dots_part(const LineOut line, const MapRow& r, const TileBits& t, int from, int to, int x)
+{
+    const __m128i n = _mm_cvtsi64_si128((long long)t.numbers);
+    alignas(16) u16 colors[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(colors), shuffle_colors(t.colors, _mm_add_epi8(n, n), true));
+    const u64 shades = (u64)_mm_cvtsi128_si64(shuffle_shades<kNative>(r, n));
+    for (int i = from; i < to; ++i, ++x) {
+        line.color[x] = colors[i];
+        line.shade[x] = (u8)(shades >> (8 * i));
+        line.bg_color[x] = (u8)(t.numbers >> (8 * i));
+        line.bg_priority[x] = (u8)(t.priority8 >> (8 * i));
+    }
+}
+
+// Columns [x0, x1) of one map row, starting at dot `fine_x` of the run's first tile: a part of a
+// tile at either end, whole tiles between them, two at a time (sixteen colour numbers, shades
+// and priorities in one store).
+template <bool kNative>
+PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, int x0, int x1)
+{
+    int x = x0;
+    unsigned column = 0;
+    if (fine_x) {
+        const int to = fine_x + (x1 - x) < 8 ? fine_x + (x1 - x) : 8;
+        put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), fine_x, to, x);
+        x += to - fine_x;
+        ++column;
+    }
+    for (; x + 16 <= x1; x += 16, column += 2) {
+        const TileBits a = tile_bits<kNative>(r, column);
+        const TileBits b = tile_bits<kNative>(r, column + 1);
+        const __m128i n = _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)a.numbers),
+                                             _mm_cvtsi64_si128((long long)b.numbers));
+        const __m128i twice = _mm_add_epi8(n, n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(a.colors, twice, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x + 8), shuffle_colors(b.colors, twice, false));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.shade + x), shuffle_shades<kNative>(r, n));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.bg_color + x), n);
+        memcpy(line.bg_priority + x, &a.priority8, 8);
+        memcpy(line.bg_priority + x + 8, &b.priority8, 8);
+    }
+    if (x + 8 <= x1) {
+        const TileBits t = tile_bits<kNative>(r, column);
+        const __m128i n = _mm_cvtsi64_si128((long long)t.numbers);
+        const __m128i twice = _mm_add_epi8(n, n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(t.colors, twice, true));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line.shade + x), shuffle_shades<kNative>(r, n));
+        memcpy(line.bg_color + x, &t.numbers, 8);
+        memcpy(line.bg_priority + x, &t.priority8, 8);
+        x += 8;
+        ++column;
+    }
+    if (x < x1) put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), 0, x1 - x, x);
+}
+#endif
+
+void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
+                  int x1, int px, int py)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_byte_shuffles) {
+        if (x0 >= x1) return;
+        // LCDC bit 4 clear: tile numbers are signed around 0x9000, which is (tile ^ 0x80) x 16
+        // above 0x8800.
+        const bool unsigned_tiles = lcdc & LCDC_TILE_DATA;
+        u32 shades;
+        memcpy(&shades, pal.shade, 4);
+        // The map row twice over, then its attributes twice over: a run of at most 21 tiles from
+        // any column reads on without wrapping.
+        const u8* row = vram + map_offset + ((py >> 3) & 31) * 32;
+        alignas(16) u8 cells[128];
+        memcpy(cells, row, 32);
+        memcpy(cells + 32, row, 32);
+        memcpy(cells + 64, row + 0x2000, 32);
+        memcpy(cells + 96, row + 0x2000, 32);
+        const MapRow r{cells + ((px >> 3) & 31), vram + (unsigned_tiles ? 0 : 0x800), pal.color, shades,
+                       unsigned_tiles ? 0u : 0x80u, (u32)(py & 7) * 2};
         if (native)
-            put_whole_tiles<true>(out, pal, vram, lcdc, row_base, px >> 3, x, x + whole, fine_y);
+            put_map_row<true>(out, r, px & 7, x0, x1);
         else
-            put_whole_tiles<false>(out, pal, vram, lcdc, row_base, px >> 3, x, x + whole, fine_y);
-        x += whole;
-        px = (px + whole) & 255;
+            put_map_row<false>(out, r, px & 7, x0, x1);
+        return;
     }
 #endif
-    while (x < x1) {
-        const int fine_x = px & 7;
-        int count = 8 - fine_x;
-        if (count > x1 - x) count = x1 - x;
-        const int cell = row_base + ((px >> 3) & 31);
-        const u8 tile = vram[cell];
-        const u8 attr = native ? vram[0x2000 + cell] : 0;
-        put_tile_dots(out, pal, fetch_tile_row(vram, lcdc, tile, attr, fine_y), x, fine_x, count);
-        x += count;
-        px = (px + count) & 255;
-    }
+    draw_map_run_portable(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
 }
 
 // A margin column: the game may supply the tile (or blank the column) before the map is used.
@@ -629,6 +673,9 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
     if (x1 > hi_limit) x1 = hi_limit;
     if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON)) return;
 
+    int count = ppu->scanline_sprite_list_count;
+    if (count > 10) count = 10;
+    if (count <= 0) return;
     const int kind = ppu_render_kind(ctx);
     const int native = kind == PPU_KIND_CGB;
     const bool master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
@@ -638,20 +685,19 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
     // columns are one 16-bit load.
     u8 claimed[(PPU_MAX_MARGIN + 160 + PPU_MAX_MARGIN) / 8 + 2] = {};
 
-    int count = ppu->scanline_sprite_list_count;
-    if (count > 10) count = 10;
     for (int i = 0; i < count; ++i) {
         const SpriteEntry e = load_sprite(&ppu->scanline_sprite_list[i]);
         const i64 left = e.left;
         const int from = (int)(left > x0 ? left : x0);
         const int to = (int)(left + 8 < x1 ? left + 8 : x1);
         if (from >= to) continue;
-        const u8 lo = (e.attr & ATTR_XFLIP) ? kBitReverse[e.lo] : e.lo;
-        const u8 hi = (e.attr & ATTR_XFLIP) ? kBitReverse[e.hi] : e.hi;
+        const bool mirrored = e.attr & ATTR_XFLIP;
         // Opaque dots of the range (bit j for column from + j); those no earlier sprite took
         // are this sprite's to draw or to lose against the background.
         const int first = from - (int)left;
-        const unsigned opaque = ((unsigned)kBitReverse[lo | hi] >> first) & ((1u << (to - from)) - 1);
+        const u8 either = (u8)(e.lo | e.hi);
+        const unsigned row = mirrored ? either : kBitReverse[either];
+        const unsigned opaque = (row >> first) & ((1u << (to - from)) - 1);
         if (!opaque) continue;
         const int bit = from + PPU_MAX_MARGIN;
         u16 taken;
@@ -659,6 +705,8 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         const unsigned fresh = opaque & ~((unsigned)taken >> (bit & 7));
         taken = (u16)(taken | (opaque << (bit & 7)));
         memcpy(claimed + (bit >> 3), &taken, 2);
+        // Colour numbers of the row's dots, byte j for dot j.
+        const u64 numbers = (kSpreadRows[mirrored][e.lo] | kSpreadRows[mirrored][e.hi] << 1) >> (8 * first);
         // Shades and colours of colour numbers 1-3, on the screen [0] and in the margins [1],
         // worked out at the first dot drawn there.
         u8 shades[2][4];
@@ -671,17 +719,19 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
             const bool bg_wins = native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
                                         : bg_opaque && e.behind;
             if (bg_wins) continue;
-            const int b = 7 - first - j;
-            const int c = ((lo >> b) & 1) | (((hi >> b) & 1) << 1);
+            const int c = (int)(numbers >> (8 * j)) & 3;
             const int area = (unsigned)x >= 160 ? 1 : 0;
             if (!have[area]) {
                 have[area] = true;
                 const u8 obp = e.palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1)
                                               : (area ? ppu->margin_obp0 : ppu->obp0);
-                const u8* obj_ram = area ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram;
+                const u8* obj_ram = (area ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram) + (e.palette & 7) * 8;
                 for (int n = 1; n < 4; ++n) {
-                    shades[area][n] = native ? (u8)n : (u8)((obp >> (2 * n)) & 3);
-                    colors[area][n] = resolve_obj_color(ctx, obj_ram, e.palette, n, obp);
+                    const int shade = (obp >> (2 * n)) & 3;
+                    shades[area][n] = native ? (u8)n : (u8)shade;
+                    colors[area][n] = native                     ? palette_word(obj_ram, 0, n)
+                                      : kind == PPU_KIND_COMPAT ? palette_word(obj_ram, 0, shade)
+                                                                : dmg_palette_rgb555[shade];
                 }
             }
             out.shade[x] = shades[area][c];

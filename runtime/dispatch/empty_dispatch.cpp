@@ -4,10 +4,13 @@
 #include "runtime/gb_interp.h"
 #include "runtime/gb_run.h"
 
+// With these tables, the override below and no HRAM routine, the dispatcher sends every address
+// to the interpreter (and counts each one).
+static const GBInterpFallbackPath kEveryAddress = {nullptr, true};
+
 static void fallback(GBContext* ctx, u16 address, u16 bank)
 {
-    gbrt_note_dispatch_fallback(ctx, bank, address);
-    gb_interpret(ctx, address);
+    gb_interpret_fallback(ctx, bank, address, &kEveryAddress);
 }
 
 #define PAGE(xx) \
@@ -163,5 +166,7 @@ const GBPageDispatch gb_page_dispatch[128] = {
 };
 
 int game_dispatch_override(GBContext*, u16) { return 0; }
+
+bool game_dispatch_override_declines_all(void) { return true; }
 
 const GBHramRoutine gb_hram_routine = {0, 0, nullptr, nullptr, 0};

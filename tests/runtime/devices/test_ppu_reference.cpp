@@ -363,9 +363,16 @@ std::string first_difference(const GBPpu* a, const GBPpu* b)
 struct KindCase {
     const char* name;
     int kind;
+    bool shuffles; // the background drawn with byte shuffles (where the processor has them)
 };
 
-class ReferenceDrawing : public ::testing::TestWithParam<KindCase> {};
+// Each mode with each form of the background drawing.
+class ReferenceDrawing : public ::testing::TestWithParam<KindCase> {
+protected:
+    void SetUp() override { g_ppu_byte_shuffles = GetParam().shuffles && saved_; }
+    void TearDown() override { g_ppu_byte_shuffles = saved_; }
+    const bool saved_ = g_ppu_byte_shuffles;
+};
 
 // Whole lines in random segments (a register, palette or VRAM byte changing between them),
 // then the end of the line with its margins.
@@ -455,8 +462,10 @@ TEST_P(ReferenceDrawing, SpriteListForEveryLineNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReferenceDrawing,
-                         ::testing::Values(KindCase{"dmg", KIND_DMG}, KindCase{"compat", KIND_COMPAT},
-                                           KindCase{"cgb", KIND_CGB}),
+                         ::testing::Values(KindCase{"dmg", KIND_DMG, true}, KindCase{"compat", KIND_COMPAT, true},
+                                           KindCase{"cgb", KIND_CGB, true}, KindCase{"dmg_portable", KIND_DMG, false},
+                                           KindCase{"compat_portable", KIND_COMPAT, false},
+                                           KindCase{"cgb_portable", KIND_CGB, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
