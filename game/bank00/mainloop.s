@@ -6,6 +6,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $0264, $02AC
+; The main loop: joypad, input playback, game state, sound, event script, soft reset, frame wait.
 .entry func_0264
     xor a
     ld [sAA01], a       ; no background-map updates queued yet
@@ -39,6 +40,7 @@
     jp func_0264
 .soft_reset:
 .assert $029F
+.entry func_029f
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a

@@ -12,6 +12,7 @@
 .data $35EA, $3729
 
 .body $372A, $3734
+; The LCD STAT handler: in game state 4 writes 0xE4 to rBGP; RETI.
 .entry func_372a
     ldh a, [hFF9B]
     cp $04
@@ -20,6 +21,7 @@
     ldh [rBGP], a
 .done:
 .assert $3734
+.entry func_3734
     reti
 .endbody
 
@@ -37,5 +39,6 @@
 .assert $1916
     call func_2b0c          ; select bank A (shadow and register)
 .assert $1919
+.entry func_1919
     ret
 .endbody

@@ -18,6 +18,7 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
 #include "tests/game/rig_coverage.h"
+#include "tests/game/rig_planted.h"
 #include "tests/game/image_rom.h"
 
 namespace {
@@ -63,7 +64,8 @@ Machine* adopt(const GBContext* ctx)
     return m;
 }
 
-// Every instruction start of the linked image, one bit per ROM address of each bank.
+// Every instruction start of the linked image, one bit per ROM address of each bank (also the
+// starts of the entries inside instructions); `cover` follows the main decoding only.
 struct StartMap {
     std::vector<u8> bits = std::vector<u8>((size_t)kRigBanks * 0x4000 / 8);
     std::vector<u16> cover; // the start that covers each address, 0xFFFF for none (per bank)
@@ -78,6 +80,13 @@ struct StartMap {
             bits[at / 8] |= (u8)(1 << (at % 8));
             for (u32 k = 0; k < s.len && (s.addr & 0x3FFF) + k < 0x4000; k++)
                 cover[at + k] = s.addr;
+        }
+        for (u32 i = 0; i < tambro_inside_start_count; i++) {
+            const TambroCodeStart& s = tambro_inside_starts[i];
+            if (s.bank < kRigBanks && s.addr < 0x8000 && (s.bank != 0) == (s.addr >= 0x4000)) {
+                size_t at = index(s.bank, s.addr);
+                bits[at / 8] |= (u8)(1 << (at % 8));
+            }
         }
     }
     static size_t index(u16 bank, u16 addr) { return (size_t)bank * 0x4000 + (addr & 0x3FFF); }
@@ -144,11 +153,12 @@ int rig_dispatch_hook(GBContext* ctx, u16 pc)
     return 1;
 }
 
-// The reference machine of a twin runs everything in the interpreter.
+// The reference machine of a twin runs everything in the interpreter, and so does every machine
+// on a planted image.
 void route_dispatch(GBContext* ctx, u16 pc)
 {
     const Machine* m = machine_of(ctx);
-    if (m && m->reference)
+    if ((m && m->reference) || rig_interpreted_only())
         tambro_interp_only_dispatch(ctx, pc);
     else
         gb_dispatch(ctx, pc);
@@ -162,7 +172,18 @@ RigCart rig_cartridge()
 {
     RigCart cart;
     cart.rom = game_image_rom(kRigBanks);
+    if (rig_interpreted_only()) {
+        std::string error;
+        if (!rig_planted_rom(&cart.rom, &error))
+            ADD_FAILURE() << error;
+    }
     return cart;
+}
+
+const u8* rig_image_bank(u16 bank)
+{
+    static const std::vector<u8> rom = rig_cartridge().rom;
+    return bank < kRigBanks ? &rom[(size_t)bank * 0x4000] : nullptr;
 }
 
 void rig_place(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& bytes)
@@ -177,7 +198,9 @@ GBContext* rig_machine(const RigCart& cart)
     g_game_dispatch_override_hook = rig_dispatch_hook;
     g_gbrt_dispatch = route_dispatch;
     gbrt_interp_fallback_logging = 0;
-    rig_coverage_arm();
+    // A planted image's runs are not the translation's coverage.
+    if (!rig_interpreted_only())
+        rig_coverage_arm();
     GBConfig c = {};
     c.model = 1;
     c.cgb_supported = 1;

@@ -1,20 +1,18 @@
 // Bytes of the home bank that other code knows by address: operand bytes that read as jumps
 // from inside real instructions, the bytes nothing reaches, and the starts and last bytes that
-// other routines rely on. Checked against the assembled image.
+// other routines rely on. Checked against the image the rig's cartridges start from.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "game/support/game_image.h"
+#include "tests/game/rig.h"
 
 namespace {
 
 const u8* bank0()
 {
-    for (u32 i = 0; i < tambro_image_bank_count; i++)
-        if (tambro_image_banks[i].bank == 0)
-            return tambro_image_banks[i].bytes;
-    return nullptr;
+    return rig_image_bank(0);
 }
 
 // The instruction of bank 0 that covers the address, or null.
@@ -74,7 +72,9 @@ TEST(HomeDecodings, DeadStretchesHoldNothing)
     ASSERT_NE(rom, nullptr);
     const struct {
         u16 first, last;
-    } dead[] = {{0x04EF, 0x04F0}, {0x25D1, 0x25D1}, {0x3473, 0x3474}, {0x3946, 0x3946}};
+    } dead[] = {{0x04EF, 0x04F0}, {0x25D1, 0x25D1}, {0x3473, 0x3474}, {0x3946, 0x3946},
+                // after game state 8, whose entry is 0x2756 (the state table's), up to state 5's
+                {0x2765, 0x27AE}};
     for (const auto& s : dead) {
         for (u32 a = s.first; a <= s.last; a++) {
             EXPECT_EQ(instruction_at((u16)a), nullptr) << std::hex << "0x" << a;
