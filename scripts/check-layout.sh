@@ -4,11 +4,11 @@
 # (game/) nothing of the host, the diagnostics, the front end or the game program; the host
 # nothing of the front end, the diagnostics or the game program; the diagnostics nothing of the
 # front end or the game program; the front end nothing of the game program. The game program
-# (app/) is the top layer and may include every other; no layer includes it. The runtime reaches
-# up only through the SHA-256 helper of the front end. No production file holds a weak symbol or
-# an __has_include test, and only the table in runtime/gb_env.cpp reads the environment. The
-# tests, which reach every layer, are not checked. Prints one line per breach; status 1 when
-# there is one.
+# (app/) is the top layer and may include every other; no layer includes it. The launcher is a
+# program of its own: of the project it includes only the SHA-256 of the runtime. No production
+# file holds a weak symbol or an __has_include test, and only the table in runtime/gb_env.cpp
+# reads the environment. The tests, which reach every layer, are not checked. Prints one line per
+# breach; status 1 when there is one.
 # Usage: scripts/check-layout.sh [SOURCE_DIR]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -36,12 +36,12 @@ mapfile -t game_files < <(sources game)
 mapfile -t host_files < <(sources host)
 mapfile -t diagnostics_files < <(sources diagnostics)
 mapfile -t frontend_files < <(sources frontend)
+mapfile -t launcher_files < <(sources launcher)
 mapfile -t program_files < <(sources runtime host diagnostics frontend game/support app launcher)
 
 while IFS= read -r line; do
     breach "runtime includes a layer above it or SDL: $line"
-done < <(includes_matching 'SDL|host/|diagnostics/|frontend/|game/|app/|launcher/' "${runtime_files[@]}" |
-         grep -v '"frontend/gb_sha256.h"')
+done < <(includes_matching 'SDL|host/|diagnostics/|frontend/|game/|app/|launcher/' "${runtime_files[@]}")
 
 while IFS= read -r line; do
     breach "game code includes a layer above it or SDL: $line"
@@ -58,6 +58,11 @@ done < <(includes_matching 'frontend/|app/|launcher/' "${diagnostics_files[@]}")
 while IFS= read -r line; do
     breach "front end includes the game program: $line"
 done < <(includes_matching 'app/|launcher/' "${frontend_files[@]}")
+
+while IFS= read -r line; do
+    breach "launcher includes a layer of the game program: $line"
+done < <(includes_matching 'runtime/|game/|host/|diagnostics/|frontend/|app/' "${launcher_files[@]}" |
+         grep -v '"runtime/gb_sha256.h"')
 
 while IFS= read -r line; do
     breach "weak symbol or __has_include in production code: $line"
