@@ -220,7 +220,7 @@ bool handle_line(char* line)
     }
     char name[64];
     if (!gb_debug_json_get(line, "cmd", name, sizeof name)) {
-        snprintf(name, sizeof name, "%s", line);
+        snprintf(name, sizeof name, "%.*s", (int)sizeof name - 1, line);
         size_t n = strlen(name);
         while (n && (name[n - 1] == ' ' || name[n - 1] == '\r'))
             name[--n] = 0;

@@ -14,7 +14,7 @@
 
 #include "frontend/gb_bps.h"
 #include "frontend/gb_dialogs.h"
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 #include "runtime/gb_atomic_file.h"
 #include "runtime/gb_env.h"
 #include "runtime/gb_file_read.h"

@@ -1,6 +1,6 @@
 #include "launch_platform.h"
 
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 
 #include <cerrno>
 #include <csignal>

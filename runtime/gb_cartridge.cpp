@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_context.h"
 #include "runtime/gb_env.h"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Checks that the source tree keeps the layers apart. The machine runtime (runtime/, but for the
-# game program in runtime/main/) includes no SDL and nothing of the layers above it; the host
-# includes nothing of the front end, the diagnostics or the game program; the diagnostics include
-# nothing of the front end or the game program; the front end nothing of the game program. No
-# production file holds a weak symbol or an __has_include test, and only the table in
-# runtime/gb_env.cpp reads the environment. Prints one line per breach; status 1 when there is one.
+# Checks that the source tree keeps the layers apart, each including only those below it. The
+# machine runtime (runtime/) includes no SDL and nothing of the layers above it; the game code
+# (game/) nothing of the host, the diagnostics, the front end or the game program; the host
+# nothing of the front end, the diagnostics or the game program; the diagnostics nothing of the
+# front end or the game program; the front end nothing of the game program. The game program
+# (app/) is the top layer and may include every other; no layer includes it. The launcher is a
+# program of its own: of the project it includes only the SHA-256 of the runtime. No production
+# file holds a weak symbol or an __has_include test, and only the table in runtime/gb_env.cpp
+# reads the environment. The tests, which reach every layer, are not checked. Prints one line per
+# breach; status 1 when there is one.
 # Usage: scripts/check-layout.sh [SOURCE_DIR]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -27,29 +31,38 @@ includes_matching() {
     grep -HnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](${pattern})" "$@"
 }
 
-mapfile -t runtime_files < <(sources runtime | grep -v '^runtime/main/')
+mapfile -t runtime_files < <(sources runtime)
+mapfile -t game_files < <(sources game)
 mapfile -t host_files < <(sources host)
 mapfile -t diagnostics_files < <(sources diagnostics)
 mapfile -t frontend_files < <(sources frontend)
-mapfile -t program_files < <(sources runtime host diagnostics frontend game/support launcher)
+mapfile -t launcher_files < <(sources launcher)
+mapfile -t program_files < <(sources runtime host diagnostics frontend game/support app launcher)
 
-# The runtime reaches up only through the SHA-256 helper of the front end.
 while IFS= read -r line; do
     breach "runtime includes a layer above it or SDL: $line"
-done < <(includes_matching 'SDL|host/|diagnostics/|runtime/main/|game/|frontend/' "${runtime_files[@]}" |
-         grep -v '"frontend/gb_sha256.h"')
+done < <(includes_matching 'SDL|host/|diagnostics/|frontend/|game/|app/|launcher/' "${runtime_files[@]}")
+
+while IFS= read -r line; do
+    breach "game code includes a layer above it or SDL: $line"
+done < <(includes_matching 'SDL|host/|diagnostics/|frontend/|app/|launcher/' "${game_files[@]}")
 
 while IFS= read -r line; do
     breach "host includes a layer above it: $line"
-done < <(includes_matching 'frontend/|diagnostics/|runtime/main/' "${host_files[@]}")
+done < <(includes_matching 'frontend/|diagnostics/|app/|launcher/' "${host_files[@]}")
 
 while IFS= read -r line; do
     breach "diagnostics include a layer above them: $line"
-done < <(includes_matching 'frontend/|runtime/main/' "${diagnostics_files[@]}")
+done < <(includes_matching 'frontend/|app/|launcher/' "${diagnostics_files[@]}")
 
 while IFS= read -r line; do
     breach "front end includes the game program: $line"
-done < <(includes_matching 'runtime/main/' "${frontend_files[@]}")
+done < <(includes_matching 'app/|launcher/' "${frontend_files[@]}")
+
+while IFS= read -r line; do
+    breach "launcher includes a layer of the game program: $line"
+done < <(includes_matching 'runtime/|game/|host/|diagnostics/|frontend/|app/' "${launcher_files[@]}" |
+         grep -v '"runtime/gb_sha256.h"')
 
 while IFS= read -r line; do
     breach "weak symbol or __has_include in production code: $line"

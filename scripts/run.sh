@@ -19,9 +19,9 @@ fi
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release ${TAMBRO_ROM_SHA256:+-DTAMBRO_ROM_SHA256=$TAMBRO_ROM_SHA256}
 cmake --build build -j "$(nproc)"
-if [ ! -x build/runtime/main/TAMBRO ]; then
+if [ ! -x build/app/TAMBRO ]; then
   echo "The game program is not part of this build yet; the launcher and the test tools are in build/." >&2
   exit 1
 fi
-cp build/runtime/main/TAMBRO build/launcher/
+cp build/app/TAMBRO build/launcher/
 exec build/launcher/Launch "$@"

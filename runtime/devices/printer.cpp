@@ -14,8 +14,6 @@
 #include "runtime/gb_atomic_file.h"
 #include "runtime/gb_timing.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 enum {

@@ -30,7 +30,7 @@
 #include "runtime/gb_atomic_file.h"
 #include "runtime/gb_file_read.h"
 #include "runtime/gb_snapshot.h"
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 namespace {
 

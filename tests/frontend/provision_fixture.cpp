@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 #include "frontend/rom_provision.h"
 
 FakeDialogs g_fake;

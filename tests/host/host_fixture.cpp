@@ -11,7 +11,7 @@
 #include "host/host_paths.h"
 #include "host/input.h"
 #include "host/platform_state.h"
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 void reset_host_state(void)
 {

@@ -23,8 +23,8 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_snapshot.h"
 #include "runtime/gb_timing.h"
-#include "runtime/main/tambro_game.h"
-#include "runtime/main/tambro_options.h"
+#include "app/tambro_game.h"
+#include "app/tambro_options.h"
 
 namespace {
 

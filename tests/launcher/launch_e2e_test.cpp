@@ -8,7 +8,7 @@
 //
 // Most tests run the test variant `launch_testable`, whose expected digest comes from
 // TAMBRO_LAUNCHER_TEST_ROM_SHA256; a few run the delivered `Launch` with the build's own setting.
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 
 #include <gtest/gtest.h>
 

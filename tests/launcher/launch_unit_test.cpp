@@ -2,7 +2,7 @@
 #include "launch_flow.h"
 #include "launch_messages.h"
 #include "launch_platform.h"
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 
 #include <gtest/gtest.h>
 

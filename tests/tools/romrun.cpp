@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include "tests/support/rom_run.h"

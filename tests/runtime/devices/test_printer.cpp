@@ -17,8 +17,6 @@
 #include "runtime/gb_context.h"
 #include "runtime/gb_timing.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 namespace fs = std::filesystem;

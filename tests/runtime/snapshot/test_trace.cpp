@@ -210,7 +210,9 @@ TEST(SerialLog, AFailedOpenIsNotRetried)
             start_transfer(ctx, 'A');
             mkdir(folder.c_str(), 0700);
             start_transfer(ctx, 'B');
-            exit(access(path.c_str(), F_OK) == 0 ? 1 : 0);
+            const bool written = access(path.c_str(), F_OK) == 0;
+            gb_context_destroy(ctx); // the leak check at exit would change the status
+            exit(written ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -233,6 +235,7 @@ TEST(SerialLog, EveryStartedTransferGoesToTheFirstFile)
             Bytes text;
             bool ok = read_bytes(path, &text) && std::string(text.begin(), text.end()) == "Hi!" &&
                       access(other.c_str(), F_OK) != 0;
+            gb_context_destroy(ctx);
             exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,4 +1,4 @@
-#include "runtime/main/tambro_options.h"
+#include "app/tambro_options.h"
 
 #include <cstdio>
 #include <cstdlib>

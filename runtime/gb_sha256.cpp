@@ -1,4 +1,4 @@
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 
 #include <cstring>
 

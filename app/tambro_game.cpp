@@ -1,4 +1,4 @@
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "frontend/game_hooks.h"
 #include "frontend/gb_ui_i18n.h"
 #include "host/platform_hooks.h"
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 void tambro_install_hooks(void)
 {

@@ -6,7 +6,7 @@
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "runtime/gb_context.h"
-#include "runtime/main/tambro_options.h"
+#include "app/tambro_options.h"
 
 const GBConfig* TAMBRO_default_config(void);
 // Obtains the cartridge image and loads it into the context; ends the process with status 1

@@ -14,7 +14,7 @@
 #include "runtime/gb_interp.h"
 #include "runtime/gb_timing.h"
 #include "runtime/gb_trace.h"
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 namespace {
 

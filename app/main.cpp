@@ -1,4 +1,4 @@
 // The process entry: SDL does not wrap main on Linux, so a plain main hands over.
-#include "runtime/main/tambro_game.h"
+#include "app/tambro_game.h"
 
 int main(int argc, char** argv) { return TAMBRO_main(argc, argv); }
