@@ -6,17 +6,20 @@
 
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
 
 // Stands in for a far call's target: changes every register but A and every flag, so that what
 // the caller gets back shows both that its registers reached the target and that the target's
-// came back.
-u8 s_a_on_arrival;
+// came back. It notes A and the bank shadow on arrival: an interrupt taken inside the target
+// maps the bank the shadow names on its way out.
+u8 s_a_on_arrival, s_shadow_on_arrival;
 void target(GBContext* c)
 {
     s_a_on_arrival = c->a;
+    s_shadow_on_arrival = rig_peek(c, sA24E);
     c->b += 1;
     c->c ^= 0xFF;
     c->d += 2;
@@ -75,16 +78,30 @@ TEST(Trampolines, EveryMemberPassesRegistersAndFlagsBothWays)
         c.check = [m](GBContext* ctx) {
             EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{m.target, m.bank}}));
             EXPECT_EQ(s_a_on_arrival, m.bank) << "A holds the target's bank";
+            EXPECT_EQ(s_shadow_on_arrival, m.bank) << "the shadow names it";
         };
         rig_run_cases(cart, {c});
     }
     rig_clear_hooks();
 }
 
-// 0x3A64 maps bank 16 around the home bank's own Y step.
+// 0x3A64 maps bank 16 around the home bank's own Y step: the step finds bank 16 mapped and named.
 TEST(Trampolines, ObjectStepThroughBank16)
 {
-    rig_run_cases(rig_game_cart(), {
+    rig_clear_hooks();
+    rig_intercept(0x3D3D, target);
+    rig_watch(0x731D); // the next trampoline's target: not reached
+    RigCart cart = rig_game_cart();
+    RigCase noted{"bank 16 for the step", 0x3A64, {{RIG_ROM_BANK, 0x02}},
+                  {{RIG_ROM_BANK, 0x02}, {sA24E, 0x02}, {RIG_A, 0x02}}};
+    noted.check = [](GBContext* m) {
+        EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{0x3D3D, 0x16}}));
+        EXPECT_EQ(s_a_on_arrival, 0x16);
+        EXPECT_EQ(s_shadow_on_arrival, 0x16);
+    };
+    rig_run_cases(cart, {noted});
+    rig_clear_hooks();
+    rig_run_cases(cart, {
         {"Y += B", 0x3A64, {{RIG_ROM_BANK, 0x02}, {hFFD3, 0x01}, {hFFD4, 0xFF}, {RIG_B, 0x02}},
          {{hFFD3, 0x02}, {hFFD4, 0x01}, {RIG_HL, 0xFFD3}, {RIG_A, 0x02}, {RIG_FC, 0}, {RIG_FZ, 0},
           {RIG_ROM_BANK, 0x02}, {sA24E, 0x02}}},
@@ -111,6 +128,7 @@ TEST(Trampolines, LevelBankByLevelNumber)
             const std::vector<RigCall>& calls = rig_calls(ctx);
             EXPECT_NE(std::find(calls.begin(), calls.end(), RigCall{0x4000, k.bank}), calls.end());
             EXPECT_EQ(s_a_on_arrival, k.bank);
+            EXPECT_EQ(s_shadow_on_arrival, k.bank);
         };
         rig_run_cases(cart, {c});
     }
@@ -306,6 +324,16 @@ TEST(Helpers, CopyFromBank0E)
         EXPECT_EQ(rig_peek(m, 0xC420), 0);
     };
     rig_run_cases(cart, {c});
+    // A VBlank taken once bank 0x0E is mapped: the copy goes on from bank 0x0E.
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
+        for (const RigVal& v : c.set)
+            rig_set(m, v);
+    });
+    EXPECT_TRUE(rig_call_with_vblank_at(ctx, 0x3FA4, 0x3FAC));
+    c.check(ctx);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 // ---- layout -------------------------------------------------------------------------------------
