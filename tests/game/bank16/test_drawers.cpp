@@ -12,7 +12,9 @@ constexpr u8 kSecondBanks[] = {0x19, 0x3E};
 
 // Frame 5 of the first set and frame 0x85 of the second: two sprites (-16, -8, tile 0x10,
 // attributes 1) and (0, 0, tile 0x11, attributes 2). Frame 6: one sprite 32 pixels up. Frame 7:
-// an empty list. Each bank gets its own copy of the lists and pointer tables.
+// an empty list. The second drawer's frames 5 to 8 are the two sprites, a list with a header, one
+// sprite 32 pixels to -X and an empty list; its frame 0x85 is that one sprite again. Each bank
+// gets its own copy of the lists and pointer tables.
 RigCart drawer_cart()
 {
     RigCart cart = object_cart();
@@ -30,6 +32,7 @@ RigCart drawer_cart()
         rig_table(&cart, bank, 0x6820, {0x00, 0xE0, 0x44, 0x00, 0x80}); // 32 pixels to -X
         rig_table(&cart, bank, 0x6828, {0x80});
         rig_table(&cart, bank, 0x6092 + 2 * 5, object_words({0x6800, 0x6810, 0x6820, 0x6828}));
+        rig_table(&cart, bank, 0x6092 + 2 * 0x85, object_words({0x6820}));
     }
     return cart;
 }
@@ -206,6 +209,11 @@ TEST(SecondDrawer, DrawsWhatItIsGiven)
                          kSecondDrawer,
                          second(bank, {{hFFD9, 0xA0}, {hFFDA, 0xB0}, {0xA108, 0xEE}, {0xA109, 0xEE}}),
                          {{hFF8D, 0x08}, {0xA108, 0x00}, {0xA109, 0xEE}}});
+        cases.push_back({"a sprite at Y 0xA0 costs nothing, one at Y 0x90 is drawn", kSecondDrawer,
+                         second(bank, {{hFFD9, 0xA0}, {sA10C, 0xEE}}),
+                         join({{{hFF8D, 0x0C}, {sA10C, 0xEE}}, sprite(sA108, 0x90, 0x38, 0x10, 0x11)})});
+        cases.push_back({"frame 0x85: the table's second half", kSecondDrawer, second(bank, {{hFFDB, 0x85}}),
+                         join({{{hFF8D, 0x0C}}, sprite(sA108, 0x50, 0x20, 0x44, 0x10)})});
         cases.push_back({"an empty list", kSecondDrawer, second(bank, {{hFFDB, 8}}), {{hFF8D, 0x08}, {sAF2B, 0x10}}});
         cases.push_back({"the mask alone",
                          kSecondAttributes,

@@ -104,12 +104,13 @@ TEST(LevelList, EightyFiveRecordsRunIntoTheObjectTable)
     rig_destroy(ctx);
 }
 
+// The routines take no register arguments: each clears its whole area whatever BC holds on entry.
 TEST(LevelList, ClearingRoutines)
 {
     auto row = [](const char* name, u16 entry, std::vector<RigVal> expect) {
-        return RigCase{name, entry, {}, expect, 0, [](GBContext* m) {
+        return RigCase{name, entry, {{RIG_BC, 0x1010}}, expect, 0, [](GBContext* m) {
                            rig_select_bank(m, kBank03);
-                           for (u16 a = 0xAAFF; a <= 0xB000; a++)
+                           for (u16 a = sAAFF; a <= sB000; a++)
                                rig_poke(m, a, 0x5A);
                            rig_poke(m, sA269, 0x0B);
                        }};
