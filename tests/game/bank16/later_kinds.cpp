@@ -56,9 +56,3 @@ u16 curve_sum(u16 curve, u8 count)
     return sum;
 }
 
-void object_block(GBContext* ctx, u16 x, u16 y, u8 block)
-{
-    const u16 row = (u16)(y >> 4);
-    if (row < 0x30)
-        rig_poke(ctx, (u16)(0xB000 + row * 0x100 + ((x >> 4) & 0xFF)), block);
-}

@@ -19,5 +19,3 @@ u8 curve_step(u16 curve, u8 i);
 // The pixels that `count` steps of the curve from `curve` make from index 0.
 u16 curve_sum(u16 curve, u8 count);
 
-// One block of the map at the pixel (x, y), over whatever the terrain put there.
-void object_block(GBContext* ctx, u16 x, u16 y, u8 block);

@@ -226,7 +226,10 @@ TEST(DefeatFall, Variants)
                         {hFFDF, 0},
                         {hFFE0, 0},
                         {sAF3E, 1},
-                        {hFFDD, 0x40}}},
+                        {hFFDD, 0x40},
+                        {hFFDB, object_default_shape(0x21)},
+                        {hFFDE, 0},
+                        {hFFE2, 0}}},
                   });
 }
 
@@ -251,6 +254,8 @@ TEST(TimedDefeat, ContactOffAtOnceThenRemovedAfter0x20Runs)
             object_call(m, kTimedDefeat, mode);
         });
     EXPECT_EQ(rig_peek(ctx, hFFD8), 0) << "removed on the 0x20th run";
+    for (u16 a = hFFD0; a <= hFFEF; a++)
+        EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << "the record cleared: " << a;
     EXPECT_EQ(rig_peek(ctx, sA28D), 0x42) << "counted";
     EXPECT_EQ(rig_peek(ctx, 0xAB08), 0x02) << "the list entry stays spent";
     EXPECT_EQ(rig_peek(ctx, sAF26), 0);
