@@ -33,11 +33,15 @@ TEST(EmergingWalker, WaitDelayEmerge)
         kinds_cart(),
         {
             at("0x40 away: waiting", kEmerging, {{hFFDF, 0}, {sAF30, 0x90}}, {{hFFDF, 0}, {hFFE2, 0x20}}),
-            at("0x3F away: the delay", kEmerging, {{hFFDF, 0}, {sAF30, 0x11}}, {{hFFDF, 5}, {hFFE2, 0x20}}),
+            at("0x3F away: the delay, counted from the next run", kEmerging,
+               {{hFFDF, 0}, {sAF30, 0x11}, {hFFEA, 0}, {hFFF0, 2}, {hFFDB, 0x38}},
+               {{hFFDF, 5}, {hFFE2, 0x20}, {hFFEA, 0}, {hFFDB, 0x38}}),
             at("the delay counts every run", kEmerging, {{hFFDF, 5}, {hFFEA, 3}, {hFFF0, 1}, {hFFDB, 0x38}},
                {{hFFDF, 5}, {hFFEA, 4}, {hFFDB, 0x38}}),
             at("the delay's end; the frame toggles on even frames", kEmerging,
                {{hFFDF, 5}, {hFFEA, 0x1F}, {hFFF0, 2}, {hFFDB, 0x38}}, {{hFFDF, 6}, {hFFEA, 0}, {hFFDB, 0x39}}),
+            at("the delay's end on a growing frame: no growth on that run", kEmerging,
+               {{hFFDF, 5}, {hFFEA, 0x1F}, {hFFF0, 8}, {hFFDB, 0x38}}, {{hFFDF, 6}, {hFFEA, 0}, {hFFDB, 0x39}}),
             at("emerging a frame on hFFF0 & 7 == 0", kEmerging, {{hFFDF, 6}, {hFFDB, 0x3A}, {hFFF0, 8}},
                {{hFFDF, 6}, {hFFDB, 0x3B}}),
             at("not on other frames", kEmerging, {{hFFDF, 6}, {hFFDB, 0x3A}, {hFFF0, 9}}, {{hFFDB, 0x3A}}),
@@ -114,8 +118,13 @@ TEST(PatrollingWalker, SetUpAndPose)
                {{hFFDF, 4}, {hFFDD, 0x20}, {hFFDB, 0x44}, {hFFDE, 0}, {hFFE2, 0x4D}}),
             at("the pose counts on even frames", kPatrolling, {{hFFDF, 3}, {hFFE9, 5}, {hFFF0, 2}, {hFFDB, 0x44}},
                {{hFFDF, 3}, {hFFE9, 6}, {hFFDB, 0x45}, {hFFD1, 0x50}}),
+            at("so does the pose facing +X", kPatrolling,
+               {{hFFDF, 4}, {hFFE9, 5}, {hFFE8, 0x11}, {hFFF0, 2}, {hFFDB, 0x44}},
+               {{hFFDF, 4}, {hFFE9, 6}, {hFFE8, 0x11}, {hFFDB, 0x45}, {hFFD1, 0x50}}),
             at("odd frames change nothing", kPatrolling, {{hFFDF, 4}, {hFFE9, 5}, {hFFF0, 3}, {hFFDB, 0x44}},
                {{hFFDF, 4}, {hFFE9, 5}, {hFFDB, 0x44}}),
+            at("nor in the pose facing -X", kPatrolling, {{hFFDF, 3}, {hFFE9, 5}, {hFFF0, 3}, {hFFDB, 0x44}},
+               {{hFFDF, 3}, {hFFE9, 5}, {hFFDB, 0x44}}),
             at("the pose's end facing -X: standing, then walking to -X", kPatrolling,
                {{hFFDF, 3}, {hFFE9, 0x27}, {hFFEA, 2}, {hFFF0, 0}},
                {{hFFDF, 1}, {hFFE9, 0}, {hFFEA, 0}, {hFFEC, 0x24}}),
@@ -187,8 +196,16 @@ TEST(PatrollingWalker, Walls)
                   {
                       at("a wall to -X: turned", kPatrolling, {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x00}},
                          {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4F}}, divider(0x0500, -1 - 7)),
-                      at("a wall to +X: turned", kPatrolling, {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}},
-                         {{hFFDF, 1}, {hFFDD, 0x00}, {hFFD1, 0x51}}, divider(0x0500, 1 + 7)),
+                      at("a wall to +X: turned, nothing else", kPatrolling,
+                         {{hFFDF, 2}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x20}, {hFFE9, 0}},
+                         {{hFFDF, 1}, {hFFDD, 0x00}, {hFFD1, 0x51}, {hFFE9, 0}},
+                         divider(0x0500, 1 + 7)),
+                      at("a block 0x0B pixels up to -X: turned", kPatrolling,
+                         {{hFFDF, 1}, {hFFEC, 0}, {hFFF0, 0}, {hFFDD, 0x00}, {hFFD4, 0x88}},
+                         {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4F}}, [](GBContext* m) {
+                             divider(0x0500)(m);
+                             object_block(m, 0x014F - 7, 0x0188 - 0x0B, kWallBlock);
+                         }),
                   });
 }
 
