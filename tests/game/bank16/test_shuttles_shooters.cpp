@@ -196,6 +196,9 @@ TEST(FigureEightFlyer, Steps)
             step("state 7's end: state 2", 7, 1, 1, {{hFFDF, 2}, {hFFE9, 1}, {hFFE8, 1}}),
             step("state 8's end: state 1", 8, 1, 1,
                  {{hFFDF, 1}, {hFFE9, 1}, {hFFE8, 1}, {hFFD1, (u16)(0x50 - t[kAcrossC][1])}}),
+            step("state 8's vertical index stops at 1", 8, 1, 5, {{hFFDF, 8}, {hFFE8, 1}, {hFFE9, 4}}),
+            step("state 8's end sets the vertical index to 1 wherever it stood", 8, 5, 1,
+                 {{hFFDF, 1}, {hFFE9, 1}, {hFFE8, 1}, {hFFE7, 0}}),
         });
 }
 
