@@ -116,6 +116,11 @@ TEST(HoppingShot, HopsAlongAndVanishesAtWalls)
                ground(8, -7)),
             at("a wall to +X", kHopper, {{hFFDF, 2}, {hFFD8, 2}, {sA28D, 0x05}},
                {{hFFD1, 0}, {hFFDF, 0}, {sAF3E, 2}, {sA28D, 0x05}}, ground(8, 7)),
+            at("a block 0x0B pixels up to -X: gone too", kHopper, {{hFFDF, 1}, {hFFD8, 2}, {hFFD4, 0x88}},
+               object_removed(), [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_block(m, 0x0150 - 7, 0x0188 - 0x0B, kWallBlock);
+               }),
         });
 }
 
@@ -238,7 +243,8 @@ TEST(AcceleratingShot, CreepsThenFlies)
             at("made with frame 0x49: counting on past it", kShot, {{hFFDF, 1}, {hFFF0, 0}, {hFFDB, 0x49}},
                {{hFFDF, 1}, {hFFDB, 0x4A}}),
             at("flying to -X on any frame", kShot, {{hFFDF, 3}, {hFFF0, 3}}, {{hFFDF, 3}, {hFFD1, 0x4E}}),
-            at("flying to +X", kShot, {{hFFDF, 4}, {hFFF0, 1}}, {{hFFDF, 4}, {hFFD1, 0x52}}),
+            at("flying to +X, nothing else", kShot, {{hFFDF, 4}, {hFFF0, 1}, {hFFEC, 5}, {hFFDB, 0x49}, {hFFDC, 0}, {hFFE2, 0x48}},
+               {{hFFDF, 4}, {hFFD1, 0x52}, {hFFEC, 5}, {hFFDB, 0x49}, {hFFDC, 0}, {hFFE2, 0x48}}),
         });
 }
 
