@@ -39,8 +39,9 @@ TEST_F(PacingShooter, WalksAimsAndFires)
     rig_run_cases(
         late_cart(),
         {
-            at("set-up: towards the player, half a leg first", kShooter, {{hFFDF, 0}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE9, 0x18}, {hFFE8, 0x30}}),
+            at("set-up: towards the player, half a leg first, bank 16 still mapped", kShooter, {{hFFDF, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE9, 0x18}, {hFFE8, 0x30}, {RIG_ROM_BANK, kObjectBank},
+                {sA24E, kObjectBank}}),
             at("walking to -X, the frame toggled on fourth frames", kShooter, {{hFFDF, 1}, {hFFE9, 9}, {hFFF0, 4}, {hFFDB, 0x92}},
                {{hFFDF, 1}, {hFFE9, 8}, {hFFD1, 0x4F}, {hFFDB, 0x93}}),
             at("no toggle on the even frames between", kShooter, {{hFFDF, 1}, {hFFE9, 9}, {hFFF0, 2}, {hFFDB, 0x92}},
@@ -172,8 +173,9 @@ TEST(Drifter, RisesOrDrifts)
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
             at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),
             at("state 3: two to -X", kDrifter, {{hFFDF, 3}, {hFFF0, 1}}, {{hFFDF, 3}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
-            at("state 4: two to +X, across the high byte", kDrifter, {{hFFDF, 4}, {hFFD1, 0xFF}},
-               {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}}),
+            at("state 4: two to +X, across the high byte; nothing else", kDrifter,
+               {{hFFDF, 4}, {hFFD1, 0xFF}, {hFFF0, 0}, {hFFEC, 5}, {hFFDE, 0}},
+               {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}, {hFFEC, 5}, {hFFDE, 0}}),
         });
 }
 

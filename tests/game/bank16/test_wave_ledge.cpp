@@ -38,9 +38,9 @@ TEST(WavePlatform, SetUpAndCompanion)
     rig_run_cases(
         later_cart(),
         {
-            at("set-up: facing the player, its companion at its place with its facing", kWave,
-               {{hFFDF, 0}, {hFFDD, 0}},
-               plus({{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {kFirstSlot, 0x01},
+            at("set-up: facing the player, its companion at its place with its facing; no step yet", kWave,
+               {{hFFDF, 0}, {hFFDD, 0}, {hFFF0, 0}},
+               plus({{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {hFFD1, 0x50}, {hFFD4, 0x80}, {kFirstSlot, 0x01},
                      {kFirstSlot + 1, 0x50}, {kFirstSlot + 3, 0x01}, {kFirstSlot + 4, 0x80}},
                     created(0x45, 0xA8, 0x20))),
             at("set-up with every slot in use: no companion, the platform the same", kWave,
@@ -111,7 +111,7 @@ TEST(LedgePacer, StepsThenTurnsAtLedges)
         later_cart(),
         {
             at("set-up: facing the player, the frame toggled", kLedgePacer, {{hFFDF, 0}, {hFFF0, 4}, {hFFDB, 0x30}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFDB, 0x31}}),
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFDB, 0x31}, {hFFD1, 0x50}}),
             at("a step to -X over ground", kLedgePacer, {{hFFDF, 1}, {hFFF0, 1}, {hFFDB, 0x30}},
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFDB, 0x30}}),
             at("a step to +X over ground; even frames between the fourth keep the frame", kLedgePacer,
