@@ -131,8 +131,8 @@ TEST(BlinkingDrifters, States)
             at("waiting: drawn when the count has bits 1-2 clear", kLeftDrifter,
                {{hFFDF, 2}, {hFFEC, 0x19}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFEC, 0x18}, {sAF3E, 0}}),
-            at("waiting: hidden otherwise", kRightDrifter, {{hFFDF, 2}, {hFFEC, 0x1C}, {sAF3E, 0}},
-               {{hFFDF, 2}, {hFFEC, 0x1B}, {sAF3E, 1}}),
+            at("waiting: hidden otherwise, and still", kRightDrifter, {{hFFDF, 2}, {hFFEC, 0x1C}, {sAF3E, 0}},
+               {{hFFDF, 2}, {hFFEC, 0x1B}, {sAF3E, 1}, {hFFD1, 0x50}}),
             at("the wait's end: launched, harmful, the launch sound", kRightDrifter,
                {{hFFDF, 2}, {hFFEC, 1}, {sAF3E, 0}, {sA478, 0}},
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE2, 0x50}, {sA478, 6}, {sAF3E, 0}, {hFFD1, 0x50}}),
@@ -202,8 +202,9 @@ TEST(ShuttlePlatform, States)
     rig_run_cases(
         last_cart(),
         {
-            at("set-up: to +X, half a leg, the first step one pixel", kShuttle, {{hFFDF, 0}},
-               {{hFFDF, 2}, {hFFE2, 0x20}, {hFFE9, 0x28}, {hFFE8, 0x50}, {hFFDE, 0x10}, {hFFE0, 1}}),
+            at("set-up: to +X, half a leg, the first step one pixel; no pause counted", kShuttle, {{hFFDF, 0}, {hFFEC, 5}},
+               {{hFFDF, 2}, {hFFE2, 0x20}, {hFFE9, 0x28}, {hFFE8, 0x50}, {hFFDE, 0x10}, {hFFE0, 1}, {hFFEC, 5},
+                {hFFD1, 0x50}}),
             at("+X: one pixel, the player on it carried as far", kShuttle,
                {{hFFDF, 2}, {hFFE0, 1}, {hFFE9, 0x28}, {hFFF0, 1}, {hFFE7, 0x08}, {RIG_WORD | hFFC2, 0x01F0}},
                {{hFFE0, 0}, {hFFD1, 0x51}, {hFFE9, 0x27}, {RIG_WORD | hFFC2, 0x01F1}}),
