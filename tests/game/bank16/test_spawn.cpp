@@ -176,8 +176,11 @@ TEST(Spawn, FollowTheLink)
                                   {0xAD43, 0x01},
                                   {0xAD44, 0x99},
                                   {0xAD48, status},
-                                  {sAF07, 0x55}}),
-                       {{hFFD0, 0x03}, {hFFD1, 0x21}, {hFFD2, 0x07}, {hFFD3, 0x01}, {hFFD4, 0x99}, {sAF07, result}}};
+                                  {sAF07, 0x55},
+                                  {hFFF0, 0},
+                                  {hFFDB, 0x30}}),
+                       {{hFFD0, 0x03}, {hFFD1, 0x21}, {hFFD2, 0x07}, {hFFD3, 0x01}, {hFFD4, 0x99}, {sAF07, result},
+                        {hFFDB, 0x30}}};
     };
     rig_run_cases(object_cart(), {
                                      row("the creator active", 2, 0),
