@@ -101,7 +101,7 @@ TEST(CarriedBlock, Carried)
              0,
              [](GBContext* m) {
                  object_flat_terrain(m, 8);
-                 rig_poke(m, (u16)(0xB000 + (0x176 >> 4) * 0x100 + (0x148 >> 4)), kWallBlock);
+                 rig_poke(m, (u16)(sB000 + (0x176 >> 4) * 0x100 + (0x148 >> 4)), kWallBlock);
              }},
             {"released facing +X: the carriable kind, 16 pixels on",
              kCarriedState1,

@@ -157,7 +157,7 @@ RigSetup parent(u8 status, bool solid = true)
         object_flat_terrain(m, solid ? 8 : 0xFF);
         const u8 slot[9] = {0x02, 0x34, 0x00, 0x01, 0x90, 0x44, 0x00, 0x00, status};
         for (u16 i = 0; i < 9; i++)
-            rig_poke(m, (u16)(0xAD20 + i), slot[i]);
+            rig_poke(m, (u16)(sAD20 + i), slot[i]);
     };
 }
 

@@ -18,7 +18,7 @@ RigSetup ceiling()
 {
     return [](GBContext* m) {
         object_flat_terrain(m, 8);
-        rig_poke(m, (u16)(0xB000 + ((u16)(object_y(m) - 0x12) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)),
+        rig_poke(m, (u16)(sB000 + ((u16)(object_y(m) - 0x12) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)),
                  kWallBlock);
     };
 }

@@ -118,7 +118,7 @@ RigSetup low_ceiling()
 {
     return [](GBContext* m) {
         object_flat_terrain(m, 0xFF);
-        rig_poke(m, (u16)(0xB000 + ((u16)(object_y(m) - 0x14) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)), kWallBlock);
+        rig_poke(m, (u16)(sB000 + ((u16)(object_y(m) - 0x14) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)), kWallBlock);
     };
 }
 

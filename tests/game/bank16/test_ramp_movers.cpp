@@ -63,7 +63,7 @@ RigSetup slots(int used)
     return [=](GBContext* m) {
         object_flat_terrain(m, 8);
         for (int n = 0; n < 16; n++)
-            rig_poke(m, (u16)(0xAD08 + 0x20 * n), n < used ? 2 : 0);
+            rig_poke(m, (u16)(sAD08 + 0x20 * n), n < used ? 2 : 0);
     };
 }
 

@@ -100,7 +100,7 @@ TEST(ZigZagPlatform, WholeRide)
                     rig_set(m, v);
                 const u8 record[5] = {0x01, 0x50, 0x00, 0x01, 0x80}; // the list entry: X, flag, Y
                 for (u16 i = 0; i < 5; i++)
-                    rig_poke(m, (u16)(0xAB06 + i), record[i]);
+                    rig_poke(m, (u16)(sAB06 + i), record[i]);
             },
             [&](GBContext* m, RigMode mode) {
                 int frame = 0;
@@ -132,7 +132,7 @@ TEST(ZigZagPlatform, WholeRide)
                 for (int i = 0; i < 0x3F; i++)
                     run();
                 EXPECT_EQ(rig_peek(m, hFFDF), 4) << "one run of flicker left";
-                rig_poke(m, 0xAB07, 0x90); // the list entry's X moved meanwhile: it is read afresh
+                rig_poke(m, sAB07, 0x90); // the list entry's X moved meanwhile: it is read afresh
                 run();
                 EXPECT_EQ(rig_peek(m, hFFDF), 0);
                 EXPECT_EQ(object_x(m), 0x0190);

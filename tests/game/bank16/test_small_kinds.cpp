@@ -112,7 +112,7 @@ TEST(BouncingWalker, Hops)
                {{hFFE0, 0}, {hFFE8, 1}, {hFFD4, (u16)(0x70 - rise[3])}},
                [](GBContext* m) {
                    object_flat_terrain(m, 8);
-                   rig_poke(m, (u16)(0xB000 + ((0x170 - 4 - 0x12) >> 4) * 0x100 + 0x15), kWallBlock);
+                   rig_poke(m, (u16)(sB000 + ((0x170 - 4 - 0x12) >> 4) * 0x100 + 0x15), kWallBlock);
                }),
             at("falling", left, {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}, {hFFD4, 0x60}},
                {{hFFE0, 4}, {hFFE8, 1}, {hFFD4, (u16)(0x60 + kProfile[3])}}),

@@ -111,8 +111,8 @@ constexpr u16 kLeftDrifter = 0x6CE4, kRightDrifter = 0x6D2D;
 // The list entry a drifter goes back to: X 0x0123, flag 2, Y 0x0045, at 0xAB06.
 std::vector<RigVal> drifter(std::vector<RigVal> more)
 {
-    std::vector<RigVal> set = {{hFFD5, 0x21}, {hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2},    {0xAB06, 0x01},
-                               {0xAB07, 0x23}, {0xAB08, 0x02}, {0xAB09, 0x00}, {0xAB0A, 0x45}};
+    std::vector<RigVal> set = {{hFFD5, 0x21}, {hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2},    {sAB06, 0x01},
+                               {sAB07, 0x23}, {0xAB08, 0x02}, {0xAB09, 0x00}, {0xAB0A, 0x45}};
     set.insert(set.end(), more.begin(), more.end());
     return set;
 }
