@@ -16,6 +16,15 @@ RigSetup terrain(bool ground = true, int wall_side = 0)
     };
 }
 
+// No ground; a single block 7 pixels beside the object on the side `side`, 0x0B pixels above its feet.
+RigSetup head_block(int side)
+{
+    return [=](GBContext* m) {
+        object_flat_terrain(m, 0xFF);
+        object_block(m, (u16)(object_x(m) + 7 * side), (u16)(object_y(m) - 0x0B), kWallBlock);
+    };
+}
+
 RigCase at(const char* name, u16 entry, std::vector<RigVal> set, std::vector<RigVal> expect, RigSetup setup = terrain())
 {
     return RigCase{name, entry, object(set), expect, 0, setup};
@@ -81,6 +90,11 @@ TEST(HoppingLunger, Hop)
                terrain(false, -1)),
             at("a wall to +X", kLunger, {{hFFDF, 2}, {hFFE8, 0}, {hFFDD, 0x20}},
                {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x50}}, terrain(true, +1)),
+            // Feet 8 pixels into a block row: only a probe that looks 0x0B up sees the block.
+            at("a block 0x0B pixels up to -X", kLunger, {{hFFDF, 1}, {hFFE8, 0}, {hFFD4, 0x88}, {hFFDD, 0}, {hFFE9, 2}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x50}, {hFFE9, 0}}, head_block(-1)),
+            at("a block 0x0B pixels up to +X", kLunger, {{hFFDF, 2}, {hFFE8, 0}, {hFFD4, 0x88}, {hFFDD, 0x20}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x50}}, head_block(+1)),
         });
 }
 

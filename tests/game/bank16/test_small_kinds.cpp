@@ -153,8 +153,8 @@ TEST(StaticObjects, ContactTypes)
                                     at("16:46E6", 0x46E6, {{hFFDF, 0}}, {{hFFE2, 0x89}, {hFFDF, 0}}),
                                     at("16:46EB: kind + 0x66, the tile bank blinks on hFFF0 & 3 == 0", 0x46EB,
                                        {{hFFD5, 0x10}, {hFFDE, 0x00}, {hFFF0, 4}}, {{hFFE2, 0x76}, {hFFDE, 0x08}}),
-                                    at("16:46EB: kind 0x1A gives 0x80, no blink on other frames", 0x46EB,
-                                       {{hFFD5, 0x1A}, {hFFDE, 0x00}, {hFFF0, 5}}, {{hFFE2, 0x80}, {hFFDE, 0x00}}),
+                                    at("16:46EB: kind 0x1A gives 0x80, no blink on other frames, even ones included",
+                                       0x46EB, {{hFFD5, 0x1A}, {hFFDE, 0x00}, {hFFF0, 6}}, {{hFFE2, 0x80}, {hFFDE, 0x00}}),
                                 });
 }
 
@@ -207,9 +207,11 @@ TEST(BlockItem, States)
             at("revealed before: at rest 8 lower with its contact type", k,
                {{hFFDF, 0}, {hFFD2, 0x10}, {hFFD5, 0x11}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFE2, 0x81}, {hFFD4, 0x88}, {sAF3E, 0}}),
-            at("resting does nothing", k, {{hFFDF, 2}, {hFFE2, 0x80}}, {{hFFDF, 2}, {hFFE2, 0x80}, {hFFD4, 0x80}}),
-            at("rising on even frames", k, {{hFFDF, 1}, {hFFE8, 3}, {hFFF0, 2}, {hFFDC, 0x80}},
-               {{hFFDF, 1}, {hFFE8, 4}, {hFFD4, 0x7F}, {hFFDC, 0x80}}),
+            at("resting does nothing", k, {{hFFDF, 2}, {hFFE2, 0x80}, {hFFDC, 0x80}, {sAF3E, 0}},
+               {{hFFDF, 2}, {hFFE2, 0x80}, {hFFD4, 0x80}, {hFFDC, 0x80}, {sAF3E, 0}}),
+            at("rising on even frames, the tile bank blinking on each", k,
+               {{hFFDF, 1}, {hFFE8, 3}, {hFFF0, 2}, {hFFDC, 0x80}, {hFFDE, 0}},
+               {{hFFDF, 1}, {hFFE8, 4}, {hFFD4, 0x7F}, {hFFDC, 0x80}, {hFFDE, 0x08}}),
             at("not on odd ones; the tile bank blinks only on even ones", k,
                {{hFFDF, 1}, {hFFE8, 3}, {hFFF0, 3}, {hFFDE, 0}}, {{hFFE8, 3}, {hFFD4, 0x80}, {hFFDE, 0}}),
             at("risen 8: at rest, in front", k, {{hFFDF, 1}, {hFFE8, 7}, {hFFF0, 0}, {hFFDC, 0x80}, {hFFDE, 0}},
@@ -275,7 +277,7 @@ TEST(ProximityRiser, States)
                          {{hFFDF, 3}, {hFFDB, 0x89}, {hFFD4, 0x7F}}),
                       at(
                           "touched while rising: removed, the list entry re-armed", k,
-                          {{hFFDF, 3}, {hFFE7, 0x10}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD2, 0}}, {{hFFD5, 0}, {sAF3E, 2}},
+                          {{hFFDF, 3}, {hFFE7, 0x10}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD2, 0}}, object_removed(),
                           [](GBContext* m) {
                               object_flat_terrain(m, 8);
                               rig_poke(m, hFFD6, 0xAB);

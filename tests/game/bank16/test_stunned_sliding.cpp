@@ -48,6 +48,10 @@ TEST(Stunned, States)
                 {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, 0x80}, {hFFE0, 2}}, true),
             row("lying in the air: it falls", {{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 2}, {hFFD4, 0x60}},
                 {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 3}}, false),
+            {"ground a block row below the feet: it falls all the same", kStunned,
+             object_at({{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 2}, {hFFD4, 0x60}}),
+             {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 3}}, 0,
+             [](GBContext* m) { object_flat_terrain(m, 7); }},
             row("the countdown ends: wiggling, no fall on that run", {{hFFDF, 1}, {hFFEC, 1}, {hFFD4, 0x60}},
                 {{hFFDF, 2}, {hFFEC, 0}, {hFFD4, 0x60}}, false),
             row("wiggling waits for every fourth engine frame", {{hFFDF, 2}, {hFFEC, 3}, {hFFDB, 0x40}, {hFFF0, 6}},
@@ -140,6 +144,11 @@ TEST(Sliding, Steps)
                 {{hFFDF, 2}, {hFFD1, 0x50}, {sA460, 2}, {hFFDD, 0x20}}, terrain(true, +1)),
             row("a wall to -X", {{hFFDF, 2}}, {{hFFDF, 1}, {hFFD1, 0x50}, {sA460, 2}}, terrain(true, -1)),
             row("over the edge to -X", {{hFFDF, 2}}, {{hFFDF, 4}, {hFFD1, 0x4D}, {hFFD4, 0x80}}, terrain(false)),
+            row("over the edge to +X, ground only in the next column", {{hFFDF, 1}}, {{hFFDF, 3}, {hFFD1, 0x53}},
+                [](GBContext* m) {
+                    object_terrain(m, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF});
+                }),
             row("falling one pixel faster than the curve", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}},
                 {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + f + 1)}, {hFFE0, 5}}, terrain(false)),
             row("the ground one block row below the feet does not stop the fall", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}},
@@ -147,6 +156,8 @@ TEST(Sliding, Steps)
                 [](GBContext* m) { object_flat_terrain(m, 5); }),
             row("a wall while falling to -X", {{hFFDF, 4}, {hFFE0, 4}, {hFFD4, 0x40}},
                 {{hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, 0x40}, {sA460, 2}}, terrain(false, -1)),
+            row("a wall while falling to +X", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}, {sAF2E, 0}},
+                {{hFFDF, 4}, {hFFD1, 0x50}, {hFFD4, 0x40}, {sA460, 2}}, terrain(false, +1)),
             row("landing: on the block row, the curve reset", {{hFFDF, 4}, {hFFE0, 9}, {hFFD4, 0x83}},
                 {{hFFDF, 2}, {hFFD1, 0x4D}, {hFFD4, 0x80}, {hFFE0, 0}}, terrain(true)),
         });

@@ -63,8 +63,9 @@ RigCase walk(const char* name, u16 entry, std::vector<RigVal> set, std::vector<R
 TEST(EdgeWalker, KindSetUps)
 {
     auto row = [](const char* name, u16 entry, u8 palette, u8 contact, u8 frame) {
-        return walk(name, entry, {{hFFDF, 0}, {hFFDE, 0x08}, {hFFDB, 0x20}, {hFFF0, 0}},
-                    {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, palette}, {hFFE2, contact}, {hFFDB, frame}, {hFFD1, 0x50}},
+        return walk(name, entry, {{hFFDF, 0}, {hFFDE, 0x08}, {hFFDB, 0x20}, {hFFF0, 0}, {hFFE0, 3}},
+                    {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, palette}, {hFFE2, contact}, {hFFDB, frame}, {hFFD1, 0x50},
+                     {hFFE0, 3}},
                     terrain(true));
     };
     // The animation runs on every fourth engine frame (hFFF0 & 3 = 0) only.
@@ -98,6 +99,11 @@ TEST(EdgeWalker, Steps)
             walk("walking to -X", kEdgeMachine, {{hFFDF, 1}, {hFFF0, 2}}, {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFDD, 0}},
                  terrain(true)),
             walk("walking to +X", kEdgeMachine, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFDF, 2}, {hFFD1, 0x51}}, terrain(true)),
+            walk("a wall 0x0B ahead to +X is no wall yet (the probe looks 7 ahead)", kEdgeMachine,
+                 {{hFFDF, 2}, {hFFF0, 2}, {hFFD1, 0x55}}, {{hFFDF, 2}, {hFFD1, 0x56}}, [](GBContext* m) {
+                     object_flat_terrain(m, 8);
+                     object_wall(m, 0x0160, 0x0180);
+                 }),
             walk("a wall to -X: turned, no step", kEdgeMachine, {{hFFDF, 1}, {hFFDD, 0x00}},
                  {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDD, 0x20}}, terrain(true, -1)),
             walk("a wall to +X: turned, no step", kEdgeMachine, {{hFFDF, 2}, {hFFDD, 0x20}},
@@ -197,14 +203,16 @@ TEST(LedgeWalker, DropThenTowardsThePlayer)
         {
             walk("16:42D1 drops with its contact type set", kLedgeKind, {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x60}},
                  {{hFFDF, 0}, {hFFE2, 0x56}, {hFFE0, 7}, {hFFD4, (u16)(0x60 + f)}}, terrain(false)),
+            walk("the fall curve's step 0x12 is not its last", kLedgeKind, {{hFFDF, 0}, {hFFE0, 0x12}, {hFFD4, 0x40}},
+                 {{hFFDF, 0}, {hFFE0, 0x13}, {hFFD4, (u16)(0x40 + kProfile[0x12])}}, terrain(false)),
             walk("16:42D1 on the ground: towards the player, the curve reset", kLedgeKind, {{hFFDF, 0}, {hFFE0, 3}},
                  {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x56}, {hFFE0, 0}, {hFFD4, 0x80}}, terrain(true)),
             walk("16:54EB drops with contact type 0x52, its frame cycle on every second frame", 0x54EB,
                  {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x60}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x20}},
                  {{hFFE2, 0x52}, {hFFD4, (u16)(0x60 + f)}, {hFFEA, 1}, {hFFDB, 0x21}}, terrain(false)),
-            walk("16:5431 keeps its contact type while it drops", 0x5431,
-                 {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x60}, {hFFE2, 0x11}},
-                 {{hFFE2, 0x11}, {hFFDF, 0}, {hFFD4, (u16)(0x60 + f)}}, terrain(false)),
+            walk("16:5431 keeps its contact type while it drops, ground in the next column only", 0x5431,
+                 {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x80}, {hFFE2, 0x11}},
+                 {{hFFE2, 0x11}, {hFFDF, 0}, {hFFD4, (u16)(0x80 + f)}}, ground_in_the_next_column()),
             walk("16:5431 landed: contact type 0x4D, no step on that run", 0x5431,
                  {{hFFDF, 0}, {hFFE2, 0x11}, {hFFE0, 2}, {hFFDB, 0x20}},
                  {{hFFE2, 0x4D}, {hFFDF, 2}, {hFFE0, 0}, {hFFD1, 0x50}, {hFFDB, 0x21}}, terrain(true)),
