@@ -97,6 +97,11 @@ TEST(Animation, Steppers)
                  expect});
         }
         if (s.mirror)
+            cases.push_back({"the step into phase 3 sets bit 5 alone",
+                             s.entry,
+                             in_bank16({{hFFF0, acting}, {hFFEA, 2}, {hFFDB, 0x80}, {hFFDD, 0x00}}),
+                             {{hFFEA, 3}, {hFFDD, 0x20}}});
+        if (s.mirror)
             cases.push_back({"the wrap turns back to -X, other bits kept",
                              s.entry,
                              in_bank16({{hFFF0, acting}, {hFFEA, 3}, {hFFDB, 0x80}, {hFFDD, 0x60}}),

@@ -235,6 +235,11 @@ TEST(WalkingSpawner, WalksAndFalls)
             at("state 1, even frame: three to +X", kSpawner, {{hFFDF, 1}, {hFFF0, 2}}, {{hFFDF, 1}, {hFFD1, 0x53}}),
             at("state 2, even frame: three to -X", kSpawner, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFDF, 2}, {hFFD1, 0x4D}}),
             at("odd frame on ground: no step", kSpawner, {{hFFDF, 1}, {hFFF0, 3}}, {{hFFDF, 1}, {hFFD1, 0x50}}),
+            at("a floor one block thick under the feet: falling, the probe looks a block row lower", kSpawner,
+               {{hFFDF, 1}, {hFFF0, 3}}, {{hFFDF, 3}, {hFFD1, 0x50}}, [](GBContext* m) {
+                   object_flat_terrain(m, 0xFF);
+                   object_block(m, 0x0150, 0x0180, kWallBlock);
+               }),
             at("state 1, odd frame, no ground: falling to +X", kSpawner, {{hFFDF, 1}, {hFFF0, 3}},
                {{hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, 0x80}}, ground(false)),
             at("state 2, odd frame, no ground: falling to -X", kSpawner, {{hFFDF, 2}, {hFFF0, 1}}, {{hFFDF, 4}},

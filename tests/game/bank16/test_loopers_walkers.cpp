@@ -50,11 +50,13 @@ TEST(LoopingFlyer, Swings)
         middle_cart(),
         {
             // Index 3 of the across table differs from index 4.
-            swing("state 1: -X on the table forwards, down", 1, 2, 3,
-                  {{hFFDF, 1}, {hFFD1, (u16)(0x50 - kSwingAcross[3])}, {hFFE9, 4}, {hFFD4, (u16)(0x80 + kSwingDown[2])}, {hFFE8, 3}}),
-            swing("state 2: +X", 2, 2, 3, {{hFFD1, (u16)(0x50 + kSwingAcross[3])}, {hFFE9, 4}}),
-            swing("state 3: +X, the table backwards", 3, 2, 3, {{hFFD1, (u16)(0x50 + kSwingAcross[3])}, {hFFE9, 2}}),
-            swing("state 4: -X, backwards", 4, 2, 3, {{hFFD1, (u16)(0x50 - kSwingAcross[3])}, {hFFE9, 2}}),
+            // Index 8 of the across table differs from both its neighbours and from index 4, where the
+            // vertical index stands.
+            swing("state 1: -X on the table forwards, down", 1, 4, 8,
+                  {{hFFDF, 1}, {hFFD1, (u16)(0x50 - kSwingAcross[8])}, {hFFE9, 9}, {hFFD4, (u16)(0x80 + kSwingDown[4])}, {hFFE8, 5}}),
+            swing("state 2: +X", 2, 4, 8, {{hFFD1, (u16)(0x50 + kSwingAcross[8])}, {hFFE9, 9}}),
+            swing("state 3: +X, the table backwards", 3, 4, 8, {{hFFD1, (u16)(0x50 + kSwingAcross[8])}, {hFFE9, 7}}),
+            swing("state 4: -X, backwards", 4, 4, 8, {{hFFD1, (u16)(0x50 - kSwingAcross[8])}, {hFFE9, 7}}),
             at("ground in the next column only: the swing goes on", kLooper, {{hFFDF, 2}, {hFFE8, 2}, {hFFE9, 3}},
                {{hFFDF, 2}, {hFFD1, (u16)(0x50 + kSwingAcross[3])}, {hFFE9, 4}, {hFFD4, (u16)(0x80 + kSwingDown[2])},
                 {hFFE8, 3}},
@@ -132,6 +134,14 @@ TEST(HoppingWalker, WalksAndHops)
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFDB, 0x31}}),
             at("even frame: two to -X, the frame kept off fourth frames", kHopper, {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x30}},
                {{hFFDF, 1}, {hFFD1, 0x4E}, {hFFD4, 0x80}, {hFFDB, 0x30}}),
+            at("even frame: two to +X", kHopper, {{hFFDF, 2}, {hFFF0, 2}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFD1, 0x52}, {hFFDD, 0x20}}),
+            at("a block 0x0B pixels up to -X after the step: turned round", kHopper,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}, {hFFD4, 0x88}}, {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4E}},
+               [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_block(m, 0x014E - 7, 0x0188 - 0x0B, kWallBlock);
+               }),
             at("a wall to -X: turned round, the other attribute bytes kept", kHopper,
                {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}, {hFFDC, 0x80}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4E}, {hFFDC, 0x80}}, ground(true, -9)),

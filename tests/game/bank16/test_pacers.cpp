@@ -85,10 +85,17 @@ TEST(PausingPacer, LegsPausesAndWalls)
             at("the first state run: the leg set, no step", kPacer, {{hFFDF, 1}, {hFFEC, 1}, {hFFE9, 0}},
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 0x30}, {hFFD1, 0x50}}),
             at("pausing", kPacer, {{hFFDF, 2}, {hFFEC, 5}, {hFFE9, 0}}, {{hFFEC, 4}, {hFFE9, 0}, {hFFD1, 0x50}}),
+            at("pausing to -X", kPacer, {{hFFDF, 1}, {hFFEC, 5}, {hFFE9, 0}}, {{hFFEC, 4}, {hFFE9, 0}, {hFFD1, 0x50}}),
             at("a step to -X, the frame kept off fourth frames", kPacer,
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 5}, {hFFF0, 2}, {hFFDB, 0x30}},
                {{hFFE9, 4}, {hFFD1, 0x4F}, {hFFDB, 0x30}}),
             at("a step to +X", kPacer, {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 5}}, {{hFFE9, 4}, {hFFD1, 0x51}}),
+            at("a wall 0x0B ahead to +X is no wall (the probe looks 7 ahead)", kPacer,
+               {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 5}, {hFFD1, 0x55}}, {{hFFDF, 2}, {hFFE9, 4}, {hFFD1, 0x56}},
+               [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_wall(m, 0x0160, 0x0180);
+               }),
             at("the leg's last step: a pause of 0x10", kPacer, {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 1}},
                {{hFFDF, 2}, {hFFE9, 0}, {hFFEC, 0x10}, {hFFD1, 0x51}}),
             at("a wall in a pause: turned, the counters kept", kPacer,

@@ -57,7 +57,7 @@ TEST_F(PacingShooter, WalksAimsAndFires)
                {{hFFDF, 3}, {hFFEF, 2}, {hFFEC, 0x10}, {hFFDB, 0x94}, {sAF2C, 0xFF}, {hFFD1, 0x51}}),
             at("the player below: aiming level", kShooter,
                {{hFFDF, 1}, {hFFE9, 1}, {hFFF0, 1}, {RIG_WORD | sAF32, 0x0200}},
-               {{hFFDF, 3}, {hFFEF, 1}, {hFFDB, 0x93}, {sAF2C, 1}}),
+               {{hFFDF, 3}, {hFFEF, 1}, {hFFDB, 0x93}, {sAF2C, 1}, {hFFEC, 0x10}}),
             at("the player's reference at the same height: level", kShooter,
                {{hFFDF, 1}, {hFFE9, 1}, {hFFF0, 1}, {RIG_WORD | sAF32, 0x0180}}, {{hFFDF, 3}, {hFFDB, 0x93}, {sAF2C, 0}}),
             at("aiming: waiting", kShooter, shooter({{hFFDF, 3}, {hFFEC, 0x10}}), {{hFFDF, 3}, {hFFEC, 0x0F}, {sAF40, 3}},
