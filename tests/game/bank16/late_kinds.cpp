@@ -50,5 +50,5 @@ RigCart late_cart()
 void object_slots(GBContext* ctx, int used)
 {
     for (int n = 0; n < 16; n++)
-        rig_poke(ctx, (u16)(0xAD08 + 0x20 * n), n < used ? 2 : 0);
+        rig_poke(ctx, (u16)(sAD08 + 0x20 * n), n < used ? 2 : 0);
 }

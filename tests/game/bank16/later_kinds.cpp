@@ -30,10 +30,10 @@ RigCart later_cart()
 
 std::vector<RigVal> created(u8 kind, u8 frame, u8 attributes)
 {
-    return {{kFirstSlot + 5, kind},
-            {kFirstSlot + 8, 1},
-            {kFirstSlot + 0x0B, frame},
-            {kFirstSlot + 0x0D, attributes},
+    return {{sAD05, kind},
+            {sAD08, 1},
+            {sAD00 + 0x0B, frame},
+            {sAD00 + 0x0D, attributes},
             {sAF36, 0},
             {sAF37, 0},
             {sAF38, 0}};
@@ -41,9 +41,9 @@ std::vector<RigVal> created(u8 kind, u8 frame, u8 attributes)
 
 void object_table_full(GBContext* ctx)
 {
-    for (u16 a = kFirstSlot + 8; a < 0xAF00; a += 0x20)
+    for (u16 a = sAD08; a < sAF00; a += 0x20)
         rig_poke(ctx, a, 2);
-    rig_poke(ctx, 0xAF08, 0);
+    rig_poke(ctx, sAF08, 0);
 }
 
 u8 curve_step(u16 curve, u8 i) { return kProfile[curve - kProfileAt + i]; }
@@ -56,9 +56,3 @@ u16 curve_sum(u16 curve, u8 count)
     return sum;
 }
 
-void object_block(GBContext* ctx, u16 x, u16 y, u8 block)
-{
-    const u16 row = (u16)(y >> 4);
-    if (row < 0x30)
-        rig_poke(ctx, (u16)(0xB000 + row * 0x100 + ((x >> 4) & 0xFF)), block);
-}

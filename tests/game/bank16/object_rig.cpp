@@ -9,12 +9,12 @@ const u8 kProfile[44] = {
 namespace {
 
 // The map's rows that the tests' positions reach (0xB000-0xDFFF: cartridge RAM, then work RAM).
-constexpr u16 kMapAt = 0xB000, kMapRows = 0x30;
+constexpr u16 kMapRows = 0x30;
 
 void put_block(GBContext* ctx, u16 row, u16 column, u8 block)
 {
     if (row < kMapRows)
-        rig_poke(ctx, (u16)(kMapAt + row * 0x100 + column), block);
+        rig_poke(ctx, (u16)(sB000 + row * 0x100 + column), block);
 }
 
 } // namespace
@@ -75,10 +75,23 @@ void object_wall(GBContext* ctx, u16 x, u16 y)
         put_block(ctx, row, (u16)((x >> 4) & 0xFF), kWallBlock);
 }
 
+void object_block(GBContext* ctx, u16 x, u16 y, u8 block) { put_block(ctx, (u16)(y >> 4), (u16)((x >> 4) & 0xFF), block); }
+
 std::vector<RigVal> in_bank16(std::vector<RigVal> set)
 {
     set.insert(set.begin(), RigVal{RIG_ROM_BANK, kObjectBank});
     return set;
+}
+
+std::vector<RigVal> object_removed(std::vector<RigVal> more)
+{
+    std::vector<RigVal> out;
+    for (u16 a = hFFD0; a <= hFFEF; a++)
+        out.push_back({a, 0});
+    out.push_back({sAF3E, 2});
+    out.push_back({sAF26, 0});
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
 }
 
 void object_set_x(GBContext* ctx, u16 x)

@@ -40,8 +40,15 @@ void object_flat_terrain(GBContext* ctx, u8 row);
 // row (where the ground probe looks) the row of Y itself stays as the terrain has it.
 void object_wall(GBContext* ctx, u16 x, u16 y);
 
+// One block of the map at the pixel (X, Y), over whatever the terrain put there.
+void object_block(GBContext* ctx, u16 x, u16 y, u8 block);
+
 // A case's settings with bank 16 mapped first.
 std::vector<RigVal> in_bank16(std::vector<RigVal> set);
+
+// What a removal (16:72D7) leaves, for a case's expectations: the whole record 0, the slot done
+// for the pass (sAF3E = 2) and the removal mode back at 0; then `more`.
+std::vector<RigVal> object_removed(std::vector<RigVal> more = {});
 
 // The record's fields as the engine's slots hold them: X and Y big-endian.
 void object_set_x(GBContext* ctx, u16 x);

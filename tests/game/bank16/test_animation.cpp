@@ -15,8 +15,9 @@ RigCart animation_cart()
     return cart;
 }
 
-// A toggle acts on engine frames where (hFFF0 & mask) = 0: shown with the frame just before one
-// such frame (nothing) and with that frame (toggled); B and C are kept.
+// A toggle acts on engine frames where (hFFF0 & mask) = 0: shown with such a frame (toggled) and
+// with one that has only the mask's highest bit set (nothing), on which any narrower mask would
+// act; B and C are kept.
 TEST(Animation, Toggles)
 {
     const struct {
@@ -31,7 +32,7 @@ TEST(Animation, Toggles)
     };
     std::vector<RigCase> cases;
     for (const auto& t : toggles) {
-        const u8 acting = (u8)(0x40 & ~t.mask), idle = (u8)(acting + t.mask);
+        const u8 acting = (u8)(0x40 & ~t.mask), idle = (u8)(acting + (t.mask + 1) / 2);
         cases.push_back({"acting",
                          t.entry,
                          in_bank16({{hFFF0, acting}, {t.field, 0x84}, {RIG_BC, 0x1234}, {hFFDF, 2}}),
@@ -96,6 +97,11 @@ TEST(Animation, Steppers)
                  expect});
         }
         if (s.mirror)
+            cases.push_back({"the step into phase 3 sets bit 5 alone",
+                             s.entry,
+                             in_bank16({{hFFF0, acting}, {hFFEA, 2}, {hFFDB, 0x80}, {hFFDD, 0x00}}),
+                             {{hFFEA, 3}, {hFFDD, 0x20}}});
+        if (s.mirror)
             cases.push_back({"the wrap turns back to -X, other bits kept",
                              s.entry,
                              in_bank16({{hFFF0, acting}, {hFFEA, 3}, {hFFDB, 0x80}, {hFFDD, 0x60}}),
@@ -106,9 +112,9 @@ TEST(Animation, Steppers)
                              in_bank16({{hFFF0, acting}, {hFFEA, 3}, {hFFDB, 0x80}, {hFFDD, 0xFF}}),
                              {{hFFEA, 0}, {hFFDD, 0xDF}}});
         if (s.mask)
-            cases.push_back({"not on this frame",
+            cases.push_back({"not on this frame (only the mask's highest bit set)",
                              s.entry,
-                             in_bank16({{hFFF0, (u16)(acting + 1)}, {hFFEA, 1}, {hFFDB, 0x80}}),
+                             in_bank16({{hFFF0, (u16)(acting + (s.mask + 1) / 2)}, {hFFEA, 1}, {hFFDB, 0x80}}),
                              {{hFFEA, 1}, {hFFDB, 0x80}}});
     }
     rig_run_cases(cart, cases);

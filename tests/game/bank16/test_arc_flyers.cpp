@@ -76,7 +76,9 @@ TEST(ArcFlyers, FramesEveryFourthRun)
 {
     rig_run_cases(last_cart(), {
                                    at("first kind", kFirst, {{hFFDF, 1}, {hFFF0, 4}, {hFFEA, 3}, {hFFDB, 0x30}},
-                                      {{hFFEA, 0}, {hFFE9, 1}}),
+                                      {{hFFEA, 0}, {hFFE9, 1}, {hFFDB, 0x2E}}),
+                                   at("first kind, not on other runs", kFirst,
+                                      {{hFFDF, 1}, {hFFF0, 6}, {hFFEA, 3}, {hFFDB, 0x30}}, {{hFFEA, 3}, {hFFDB, 0x30}}),
                                    at("second kind, not on other runs", kSecond,
                                       {{hFFDF, 1}, {hFFF0, 6}, {hFFEA, 3}, {hFFDB, 0x30}}, {{hFFEA, 3}, {hFFDB, 0x30}}),
                                });

@@ -4,21 +4,15 @@
 
 namespace {
 
-// A solid block (wall and ceiling; the ground probe takes it as ground too) at the point's block
-// of the map that the probes read.
-void block(GBContext* m, u16 x, u16 y)
-{
-    rig_poke(m, (u16)(0xB000 + (y >> 4) * 0x100 + ((x >> 4) & 0xFF)), kWallBlock);
-}
-
 // Open terrain or ground from row 8 of every 16 (the object's Y 0x0180 lies in its top pixels),
-// then the blocks given as offsets from the object at X 0x0150, Y 0x0180.
+// then solid blocks (wall and ceiling; the ground probe takes them as ground too) given as
+// offsets from the object at X 0x0150, Y 0x0180.
 RigSetup terrain(bool ground, std::vector<std::pair<int, int>> blocks = {})
 {
     return [=](GBContext* m) {
         object_flat_terrain(m, ground ? 8 : 0xFF);
         for (const auto& b : blocks)
-            block(m, (u16)(0x0150 + b.first), (u16)(0x0180 + b.second));
+            object_block(m, (u16)(0x0150 + b.first), (u16)(0x0180 + b.second), kWallBlock);
     };
 }
 
@@ -72,6 +66,16 @@ TEST(DiagonalBouncer, StepsAndTurns)
                          {{hFFDF, 4}, {hFFEF, 4}, {hFFD1, 0x52}}, terrain(true)),
                       at("between block rows the ground is not seen", kBouncer, {{hFFDF, 1}, {hFFD4, 0x86}, {hFFF0, 1}},
                          {{hFFDF, 1}, {hFFD4, 0x88}}, terrain(true)),
+                      at("ground a block row below is not seen either", kBouncer, {{hFFDF, 1}, {hFFF0, 1}},
+                         {{hFFDF, 1}, {hFFD4, 0x82}}, [](GBContext* m) { object_flat_terrain(m, 9); }),
+                      // The step up to Y 0x0188 first; the wall probe then looks 0x0B and 5 pixels up.
+                      at("state 4 at a block 0x0B pixels up to +X: to -X", kBouncer,
+                         {{hFFDF, 4}, {hFFF0, 1}, {hFFD1, 0x5A}, {hFFD4, 0x8A}},
+                         {{hFFDF, 3}, {hFFEF, 3}, {hFFD1, 0x5A}, {hFFD4, 0x88}},
+                         [](GBContext* m) {
+                             object_flat_terrain(m, 0xFF);
+                             object_block(m, 0x015A + 7, 0x0188 - 0x0B, kWallBlock);
+                         }),
                       at("state 1 in a corner: both ways in one run", kBouncer, {{hFFDF, 1}, {hFFF0, 1}},
                          {{hFFDF, 4}, {hFFEF, 4}, {hFFD4, 0x80}, {hFFD1, 0x50}}, terrain(true, {kLeftWall})),
                       at("state 2 at a wall to +X: to -X", kBouncer, {{hFFDF, 2}, {hFFF0, 1}},

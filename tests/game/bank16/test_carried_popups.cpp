@@ -62,6 +62,12 @@ TEST(CarriedBlock, SetUpAndRemoval)
                                      {{sAF3A, 0}, {hFFD5, 0}, {hFFDF, 0}, {sAF3E, 2}},
                                      0,
                                      flat()},
+                                    {"its highest bit alone: let go and removed",
+                                     kCarried,
+                                     object({{hFFDF, 1}, {hFFD5, 0x05}, {sA221, 0x80}, {sAF3A, 1}, {sAF26, 0}}),
+                                     object_removed({{sAF3A, 0}}),
+                                     0,
+                                     flat()},
                                 });
 }
 
@@ -95,7 +101,7 @@ TEST(CarriedBlock, Carried)
              0,
              [](GBContext* m) {
                  object_flat_terrain(m, 8);
-                 rig_poke(m, (u16)(0xB000 + (0x176 >> 4) * 0x100 + (0x148 >> 4)), kWallBlock);
+                 rig_poke(m, (u16)(sB000 + (0x176 >> 4) * 0x100 + (0x148 >> 4)), kWallBlock);
              }},
             {"released facing +X: the carriable kind, 16 pixels on",
              kCarriedState1,
@@ -109,6 +115,15 @@ TEST(CarriedBlock, Carried)
              {{sAF3A, 0}, {hFFD5, 0x04}, {hFFDF, 1}, {hFFE2, 0x5F}, {hFFD1, 0x48}},
              0,
              wall_at(0x0158 + 7)},
+            {"released facing +X, a block beside it only 0x0B pixels up: the probe at 8 and 5 up misses it",
+             kCarriedState1,
+             held({{hFF80, 0}, {sA22B, 1}, {RIG_WORD | hFFC0, 0x017A}}),
+             {{sAF3A, 0}, {hFFD5, 0x04}, {hFFDF, 0}, {hFFE2, 0}, {hFFD1, 0x58}, {hFFD4, 0x88}},
+             0,
+             [](GBContext* m) {
+                 object_flat_terrain(m, 8);
+                 object_block(m, 0x0158 + 7, 0x0188 - 0x0B, kWallBlock);
+             }},
             {"released facing -X",
              kCarriedState1,
              held({{hFF80, 0}, {sA22B, 0xFF}}),
@@ -144,6 +159,24 @@ TEST(PopUpMovers, Activation)
                        kPopUp,
                        object({{hFFDF, 2}, {sA221, 0x80}, {hFFD5, 0x0C}}),
                        {{hFFD5, 0}, {sAF3E, 2}},
+                       0,
+                       flat()},
+                      {"nor in the upward mover",
+                       kPopUp,
+                       object({{hFFDF, 2}, {sA221, 0x08}, {hFFD5, 0x0C}, {hFFE8, 5}}),
+                       {{hFFD5, 0x0C}, {hFFDF, 2}, {hFFE8, 4}},
+                       0,
+                       flat()},
+                      {"the downward mover too",
+                       kPopDown,
+                       object({{hFFDF, 2}, {sA221, 0x80}, {sA222, 0}, {hFFD5, 0x0C}}),
+                       object_removed(),
+                       0,
+                       flat()},
+                      {"the low nibble of the condition does not",
+                       kPopDown,
+                       object({{hFFDF, 2}, {sA221, 0x0F}, {sA222, 0xF0}, {hFFD5, 0x0C}, {hFFE8, 5}}),
+                       {{hFFD5, 0x0C}, {hFFDF, 2}, {hFFE8, 4}},
                        0,
                        flat()},
                   });
@@ -256,6 +289,18 @@ TEST(PopUpShooter, RiseAimAndFire)
                                          child(0x16, 0x60)),
                                     rise("the top, the player level: aimed up, the shot upright", 0x0180 - 1, 1,
                                          {{hFFDB, 0x13}, {hFFDF, 2}}, child(0x16, 0x20)),
+                                    {"the top, aimed down facing -X: the shot upside down, facing -X",
+                                     kShooter,
+                                     object({{hFFDF, 1},
+                                             {hFFE8, 1},
+                                             {hFFE9, 0x20},
+                                             {hFFDD, 0x00},
+                                             {RIG_WORD | sAF32, 0x0200},
+                                             {sAD08, 0}}),
+                                     {{hFFDB, 0x15}, {hFFDF, 2}},
+                                     0,
+                                     flat(),
+                                     child(0x16, 0x40)},
                                 });
 }
 
@@ -298,10 +343,23 @@ TEST(PopUpShooter, HoldSinkRest)
                                      {{hFFEC, 4}, {hFFDF, 4}},
                                      0,
                                      flat()},
-                                    {"the rest's end: hidden",
+                                    {"the rest's end: hidden, the frame as it was",
                                      kShooter,
-                                     object({{hFFDF, 4}, {hFFEC, 1}, {hFFF0, 8}}),
-                                     {{hFFEC, 0}, {hFFDF, 0}},
+                                     object({{hFFDF, 4}, {hFFEC, 1}, {hFFF0, 8}, {hFFDB, 0x11}}),
+                                     {{hFFEC, 0}, {hFFDF, 0}, {hFFDB, 0x11}},
+                                     0,
+                                     flat()},
+                                    {"the player's condition removes it",
+                                     kShooter,
+                                     object({{hFFDF, 4}, {hFFEC, 4}, {hFFF0, 8}, {sA221, 0x80}, {sA220, 0}, {sA222, 0},
+                                             {hFFD5, 0x0D}}),
+                                     object_removed(),
+                                     0,
+                                     flat()},
+                                    {"the player's condition in the low nibble leaves it be",
+                                     kShooter,
+                                     object({{hFFDF, 4}, {hFFEC, 4}, {hFFF0, 8}, {sA221, 0x08}, {hFFD5, 0x0D}}),
+                                     {{hFFEC, 3}, {hFFDF, 4}, {hFFD5, 0x0D}},
                                      0,
                                      flat()},
                                 });

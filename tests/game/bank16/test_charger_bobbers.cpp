@@ -61,7 +61,7 @@ TEST(LurkingCharger, RespawnsOffTheScreen)
     auto list = [](GBContext* m) {
         const u8 record[5] = {0x02, 0x20, 0x00, 0x01, 0x70};
         for (u16 i = 0; i < 5; i++)
-            rig_poke(m, (u16)(0xAB06 + i), record[i]);
+            rig_poke(m, (u16)(sAB06 + i), record[i]);
     };
     auto off = [&](const char* name, u8 state, u8 screen_x) {
         return RigCase{name,

@@ -36,8 +36,8 @@ TEST(CirclingPlatform, SetUpAndFirstSteps)
                {{hFFD4, (u16)(0x80 + up[1])}, {hFFD1, (u16)(0x50 + up[20])}, {hFFE8, 2}, {hFFE9, 0x13}, {hFFDF, 0x10},
                 {sAF27, 1}}),
             at("counter-clockwise first step: -X by the second table's first", kCircle,
-               {{hFFDF, 0x12}, {hFFE8, 1}, {hFFE9, 1}, {hFFF0, 2}},
-               {{hFFD4, (u16)(0x80 + up[1])}, {hFFD1, (u16)(0x50 - down[1])}, {hFFE8, 2}, {hFFE9, 2}}),
+               {{hFFDF, 0x12}, {hFFE8, 1}, {hFFE9, 1}, {hFFF0, 2}, {sAF28, 0xAD}},
+               {{hFFD4, (u16)(0x80 + up[1])}, {hFFD1, (u16)(0x50 - down[1])}, {hFFE8, 2}, {hFFE9, 2}, {sAF28, 0xAD}}),
             at("odd frame: nothing moves, no count", kCircle, {{hFFDF, 0x10}, {hFFE8, 5}, {hFFE9, 7}, {hFFF0, 3}, {sAF27, 9}},
                {{hFFD4, 0x80}, {hFFD1, 0x50}, {hFFE8, 5}, {hFFE9, 7}, {hFFDF, 0x10}, {sAF27, 9}}),
             at("the fourth vertical quarter's end: back to the first, the horizontal one kept", kCircle,
@@ -157,7 +157,7 @@ RigSetup parent(u8 status, bool solid = true)
         object_flat_terrain(m, solid ? 8 : 0xFF);
         const u8 slot[9] = {0x02, 0x34, 0x00, 0x01, 0x90, 0x44, 0x00, 0x00, status};
         for (u16 i = 0; i < 9; i++)
-            rig_poke(m, (u16)(0xAD20 + i), slot[i]);
+            rig_poke(m, (u16)(sAD20 + i), slot[i]);
     };
 }
 
@@ -235,6 +235,11 @@ TEST(WalkingSpawner, WalksAndFalls)
             at("state 1, even frame: three to +X", kSpawner, {{hFFDF, 1}, {hFFF0, 2}}, {{hFFDF, 1}, {hFFD1, 0x53}}),
             at("state 2, even frame: three to -X", kSpawner, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFDF, 2}, {hFFD1, 0x4D}}),
             at("odd frame on ground: no step", kSpawner, {{hFFDF, 1}, {hFFF0, 3}}, {{hFFDF, 1}, {hFFD1, 0x50}}),
+            at("a floor one block thick under the feet: falling, the probe looks a block row lower", kSpawner,
+               {{hFFDF, 1}, {hFFF0, 3}}, {{hFFDF, 3}, {hFFD1, 0x50}}, [](GBContext* m) {
+                   object_flat_terrain(m, 0xFF);
+                   object_block(m, 0x0150, 0x0180, kWallBlock);
+               }),
             at("state 1, odd frame, no ground: falling to +X", kSpawner, {{hFFDF, 1}, {hFFF0, 3}},
                {{hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, 0x80}}, ground(false)),
             at("state 2, odd frame, no ground: falling to -X", kSpawner, {{hFFDF, 2}, {hFFF0, 1}}, {{hFFDF, 4}},

@@ -60,8 +60,8 @@ TEST(Removal, ModesListEntryAndCounters)
                 {{0xAB08, 0x02}, {sAF41, 4}, {sA28D, 0x41}}),
             row("any status but 1 is active", {{hFFD8, 7}, {sAF26, 1}}, {{sAF41, 4}, {sA28D, 0x42}}),
             row("0xAC is still the list", {{hFFD6, 0xAC}, {hFFD7, 0x10}, {0xAC10, 0x02}}, {{0xAC10, 0x00}}),
-            row("a created object leaves the list alone", {{hFFD6, 0xAD}, {hFFD7, 0x20}, {0xAD20, 0x55}},
-                {{0xAD20, 0x55}, {0xAB08, 0x02}, {sAF41, 4}}),
+            row("a created object leaves the list alone", {{hFFD6, 0xAD}, {hFFD7, 0x20}, {sAD20, 0x55}},
+                {{sAD20, 0x55}, {0xAB08, 0x02}, {sAF41, 4}}),
             row("an empty count wraps", {{sAF41, 0}}, {{sAF41, 0xFF}}),
         });
 }
@@ -166,7 +166,7 @@ TEST(DefeatFall, RemovedBelowTheScreen)
 TEST(DefeatFall, Variants)
 {
     // The list entry the respawning fall goes back to: X 0x0123, flag 0, Y 0x0045.
-    const std::vector<RigVal> entry = {{0xAB06, 0x01}, {0xAB07, 0x23}, {0xAB08, 0x00}, {0xAB09, 0x00}, {0xAB0A, 0x45}};
+    const std::vector<RigVal> entry = {{sAB06, 0x01}, {sAB07, 0x23}, {0xAB08, 0x00}, {0xAB09, 0x00}, {0xAB0A, 0x45}};
     auto with_entry = [&](std::vector<RigVal> set) {
         set = in_bank16(set);
         set.insert(set.end(), entry.begin(), entry.end());
@@ -226,7 +226,10 @@ TEST(DefeatFall, Variants)
                         {hFFDF, 0},
                         {hFFE0, 0},
                         {sAF3E, 1},
-                        {hFFDD, 0x40}}},
+                        {hFFDD, 0x40},
+                        {hFFDB, object_default_shape(0x21)},
+                        {hFFDE, 0},
+                        {hFFE2, 0}}},
                   });
 }
 
@@ -251,6 +254,8 @@ TEST(TimedDefeat, ContactOffAtOnceThenRemovedAfter0x20Runs)
             object_call(m, kTimedDefeat, mode);
         });
     EXPECT_EQ(rig_peek(ctx, hFFD8), 0) << "removed on the 0x20th run";
+    for (u16 a = hFFD0; a <= hFFEF; a++)
+        EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << "the record cleared: " << a;
     EXPECT_EQ(rig_peek(ctx, sA28D), 0x42) << "counted";
     EXPECT_EQ(rig_peek(ctx, 0xAB08), 0x02) << "the list entry stays spent";
     EXPECT_EQ(rig_peek(ctx, sAF26), 0);

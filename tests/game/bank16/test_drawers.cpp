@@ -12,7 +12,9 @@ constexpr u8 kSecondBanks[] = {0x19, 0x3E};
 
 // Frame 5 of the first set and frame 0x85 of the second: two sprites (-16, -8, tile 0x10,
 // attributes 1) and (0, 0, tile 0x11, attributes 2). Frame 6: one sprite 32 pixels up. Frame 7:
-// an empty list. Each bank gets its own copy of the lists and pointer tables.
+// an empty list. The second drawer's frames 5 to 8 are the two sprites, a list with a header, one
+// sprite 32 pixels to -X and an empty list; its frame 0x85 is that one sprite again. Each bank
+// gets its own copy of the lists and pointer tables.
 RigCart drawer_cart()
 {
     RigCart cart = object_cart();
@@ -30,6 +32,7 @@ RigCart drawer_cart()
         rig_table(&cart, bank, 0x6820, {0x00, 0xE0, 0x44, 0x00, 0x80}); // 32 pixels to -X
         rig_table(&cart, bank, 0x6828, {0x80});
         rig_table(&cart, bank, 0x6092 + 2 * 5, object_words({0x6800, 0x6810, 0x6820, 0x6828}));
+        rig_table(&cart, bank, 0x6092 + 2 * 0x85, object_words({0x6820}));
     }
     return cart;
 }
@@ -39,8 +42,8 @@ RigCart drawer_cart()
 std::vector<RigVal> drawn(u8 bank, std::vector<RigVal> more)
 {
     std::vector<RigVal> set = {{RIG_ROM_BANK, bank}, {hFFD8, 2},     {hFFD4, 0x50}, {hFFD1, 0x40}, {sA2B0, 0x10},
-                               {sA2B1, 0x08},        {hFFDB, 5},     {hFFDE, 0x10}, {hFF8D, 0x08}, {0xA108, 0xEE},
-                               {0xA109, 0xEE},       {0xA110, 0xEE}, {sAF2B, 0x77}};
+                               {sA2B1, 0x08},        {hFFDB, 5},     {hFFDE, 0x10}, {hFF8D, 0x08}, {sA108, 0xEE},
+                               {sA109, 0xEE},       {sA110, 0xEE}, {sAF2B, 0x77}};
     set.insert(set.end(), more.begin(), more.end());
     return set;
 }
@@ -64,21 +67,21 @@ TEST(LevelDrawer, SpritesOfTheFrame)
     for (u8 bank : kLevelBanks) {
         cases.push_back({"two sprites after the others", kDrawer, drawn(bank, {}),
                          join({{{hFFD9, 0x50}, {hFFDA, 0x40}, {sAF2B, 0x10}, {hFF8D, 0x10}},
-                               sprite(0xA108, 0x40, 0x38, 0x10, 0x11),
-                               sprite(0xA10C, 0x50, 0x40, 0x11, 0x12)})});
+                               sprite(sA108, 0x40, 0x38, 0x10, 0x11),
+                               sprite(sA10C, 0x50, 0x40, 0x11, 0x12)})});
         cases.push_back({"mirrored: each sprite about the point, attribute bit 5 turned", kDrawer,
                          drawn(bank, {{hFFDD, 0x20}}),
                          join({{{sAF2B, 0x30}, {hFF8D, 0x10}},
-                               sprite(0xA108, 0x40, 0x40, 0x10, 0x31),
-                               sprite(0xA10C, 0x50, 0x38, 0x11, 0x32)})});
+                               sprite(sA108, 0x40, 0x40, 0x10, 0x31),
+                               sprite(sA10C, 0x50, 0x38, 0x11, 0x32)})});
         cases.push_back({"upside down, the three attribute bytes XORed", kDrawer,
                          drawn(bank, {{hFFDD, 0x40}, {hFFDC, 0x80}}),
                          join({{{sAF2B, 0xD0}, {hFF8D, 0x10}},
-                               sprite(0xA108, 0x58, 0x38, 0x10, 0xD1),
-                               sprite(0xA10C, 0x48, 0x40, 0x11, 0xD2)})});
+                               sprite(sA108, 0x58, 0x38, 0x10, 0xD1),
+                               sprite(sA10C, 0x48, 0x40, 0x11, 0xD2)})});
         cases.push_back({"the second set's table, frame 0x85 in its second half", kDrawer,
                          drawn(bank, {{sAF06, 1}, {hFFDB, 0x85}}),
-                         join({{{hFF8D, 0x10}}, sprite(0xA108, 0x40, 0x38, 0x10, 0x11)})});
+                         join({{{hFF8D, 0x10}}, sprite(sA108, 0x40, 0x38, 0x10, 0x11)})});
     }
     rig_run_cases(drawer_cart(), cases);
 }
@@ -87,7 +90,7 @@ TEST(LevelDrawer, WhatIsNotDrawn)
 {
     // Nothing drawn, the point and the mask worked out all the same.
     auto none = [](std::vector<RigVal> more) {
-        return join({{{hFFD9, 0x50}, {hFFDA, 0x40}, {sAF2B, 0x10}, {hFF8D, 0x08}, {0xA108, 0xEE}}, more});
+        return join({{{hFFD9, 0x50}, {hFFDA, 0x40}, {sAF2B, 0x10}, {hFF8D, 0x08}, {sA108, 0xEE}}, more});
     };
     for (u8 bank : kLevelBanks)
         rig_run_cases(
@@ -104,12 +107,12 @@ TEST(LevelDrawer, WhatIsNotDrawn)
                 {"the point at Y 0xB8 is off the screen",
                  kDrawer,
                  drawn(bank, {{hFFD4, 0xB8}}),
-                 {{hFFD9, 0xB8}, {hFF8D, 0x08}, {0xA108, 0xEE}}},
+                 {{hFFD9, 0xB8}, {hFF8D, 0x08}, {sA108, 0xEE}}},
                 {"the point at X 0xB8 (or 9 pixels left of the screen)",
                  kDrawer,
                  drawn(bank, {{hFFD1, 0xB8}}),
-                 {{hFFDA, 0xB8}, {hFF8D, 0x08}, {0xA108, 0xEE}}},
-                {"X 0xFF", kDrawer, drawn(bank, {{hFFD1, 0xFF}}), {{hFFDA, 0xFF}, {hFF8D, 0x08}, {0xA108, 0xEE}}},
+                 {{hFFDA, 0xB8}, {hFF8D, 0x08}, {sA108, 0xEE}}},
+                {"X 0xFF", kDrawer, drawn(bank, {{hFFD1, 0xFF}}), {{hFFDA, 0xFF}, {hFF8D, 0x08}, {sA108, 0xEE}}},
             });
 }
 
@@ -121,20 +124,20 @@ TEST(LevelDrawer, ClippingEachSprite)
             {
                 {"at Y 0xB7 the point is drawn, its sprites clipped on their own", kDrawer,
                  drawn(bank, {{hFFD4, 0xB7}, {hFFDB, 6}}),
-                 join({{{hFFD9, 0xB7}, {hFF8D, 0x0C}}, sprite(0xA108, 0x97, 0x40, 0x22, 0x10)})},
-                {"a sprite at Y 0xA0 costs nothing", kDrawer, drawn(bank, {{hFFD4, 0xA0}, {0xA10C, 0xEE}}),
-                 join({{{hFF8D, 0x0C}, {0xA10C, 0xEE}}, sprite(0xA108, 0x90, 0x38, 0x10, 0x11)})},
+                 join({{{hFFD9, 0xB7}, {hFF8D, 0x0C}}, sprite(sA108, 0x97, 0x40, 0x22, 0x10)})},
+                {"a sprite at Y 0xA0 costs nothing", kDrawer, drawn(bank, {{hFFD4, 0xA0}, {sA10C, 0xEE}}),
+                 join({{{hFF8D, 0x0C}, {sA10C, 0xEE}}, sprite(sA108, 0x90, 0x38, 0x10, 0x11)})},
                 {"Y 0x9F is drawn", kDrawer, drawn(bank, {{hFFD4, 0x9F}}),
                  join({{{hFF8D, 0x10}},
-                       sprite(0xA108, 0x8F, 0x38, 0x10, 0x11),
-                       sprite(0xA10C, 0x9F, 0x40, 0x11, 0x12)})},
+                       sprite(sA108, 0x8F, 0x38, 0x10, 0x11),
+                       sprite(sA10C, 0x9F, 0x40, 0x11, 0x12)})},
                 {"a sprite at X 0xA8 clears the Y it wrote and costs nothing", kDrawer,
-                 drawn(bank, {{hFFD1, 0xA8}, {0xA10C, 0xEE}, {0xA10D, 0xEE}}),
-                 join({{{hFF8D, 0x0C}, {0xA10C, 0x00}, {0xA10D, 0xEE}}, sprite(0xA108, 0x40, 0xA0, 0x10, 0x11)})},
+                 drawn(bank, {{hFFD1, 0xA8}, {sA10C, 0xEE}, {sA10D, 0xEE}}),
+                 join({{{hFF8D, 0x0C}, {sA10C, 0x00}, {sA10D, 0xEE}}, sprite(sA108, 0x40, 0xA0, 0x10, 0x11)})},
                 {"X 0xA7 is drawn", kDrawer, drawn(bank, {{hFFD1, 0xA7}}),
                  join({{{hFF8D, 0x10}},
-                       sprite(0xA108, 0x40, 0x9F, 0x10, 0x11),
-                       sprite(0xA10C, 0x50, 0xA7, 0x11, 0x12)})},
+                       sprite(sA108, 0x40, 0x9F, 0x10, 0x11),
+                       sprite(sA10C, 0x50, 0xA7, 0x11, 0x12)})},
             });
 }
 
@@ -145,11 +148,11 @@ TEST(LevelDrawer, PastTheSpriteBuffer)
     for (u8 bank : kLevelBanks)
         rig_run_cases(drawer_cart(), {
                                          {"the 41st sprite", kDrawer, drawn(bank, {{hFF8D, 0xA0}, {hFFDB, 6}}),
-                                          join({{{hFF8D, 0xA4}}, sprite(0xA1A0, 0x30, 0x40, 0x22, 0x10)})},
+                                          join({{{hFF8D, 0xA4}}, sprite(sA1A0, 0x30, 0x40, 0x22, 0x10)})},
                                          {"the 64th and on", kDrawer, drawn(bank, {{hFF8D, 0xFC}}),
                                           join({{{hFF8D, 0x04}},
                                                 sprite(0xA1FC, 0x40, 0x38, 0x10, 0x11),
-                                                sprite(0xA200, 0x50, 0x40, 0x11, 0x12)})},
+                                                sprite(sA200, 0x50, 0x40, 0x11, 0x12)})},
                                      });
 }
 
@@ -185,27 +188,32 @@ TEST(SecondDrawer, DrawsWhatItIsGiven)
     for (u8 bank : kSecondBanks) {
         cases.push_back({"any status and contact type, its own sprite point", kSecondDrawer, second(bank, {}),
                          join({{{hFFD9, 0x50}, {hFFDA, 0x40}, {sAF2B, 0x10}, {hFF8D, 0x10}},
-                               sprite(0xA108, 0x40, 0x38, 0x10, 0x11),
-                               sprite(0xA10C, 0x50, 0x40, 0x11, 0x12)})});
+                               sprite(sA108, 0x40, 0x38, 0x10, 0x11),
+                               sprite(sA10C, 0x50, 0x40, 0x11, 0x12)})});
         cases.push_back({"mirrored", kSecondDrawer, second(bank, {{hFFDD, 0x20}}),
                          join({{{sAF2B, 0x30}, {hFF8D, 0x10}},
-                               sprite(0xA108, 0x40, 0x40, 0x10, 0x31),
-                               sprite(0xA10C, 0x50, 0x38, 0x11, 0x32)})});
+                               sprite(sA108, 0x40, 0x40, 0x10, 0x31),
+                               sprite(sA10C, 0x50, 0x38, 0x11, 0x32)})});
         cases.push_back({"no window test: a point at X 0xB8 still draws", kSecondDrawer,
                          second(bank, {{hFFDA, 0xB8}, {hFFDB, 7}}),
-                         join({{{hFF8D, 0x0C}, {hFFDA, 0xB8}}, sprite(0xA108, 0x50, 0x98, 0x44, 0x10)})});
+                         join({{{hFF8D, 0x0C}, {hFFDA, 0xB8}}, sprite(sA108, 0x50, 0x98, 0x44, 0x10)})});
         cases.push_back({"finished for the pass: not even the mask",
                          kSecondDrawer,
                          second(bank, {{sAF3E, 2}}),
                          {{sAF2B, 0x77}, {hFF8D, 0x08}}});
         cases.push_back({"a header, upright: relative to the point", kSecondDrawer, second(bank, {{hFFDB, 6}}),
-                         join({{{hFF8D, 0x0C}}, sprite(0xA108, 0x50, 0x40, 0x33, 0x10)})});
+                         join({{{hFF8D, 0x0C}}, sprite(sA108, 0x50, 0x40, 0x33, 0x10)})});
         cases.push_back({"a header, upside down: 16 lower", kSecondDrawer, second(bank, {{hFFDB, 6}, {hFFDD, 0x40}}),
-                         join({{{hFF8D, 0x0C}}, sprite(0xA108, 0x58, 0x40, 0x33, 0x50)})});
+                         join({{{hFF8D, 0x0C}}, sprite(sA108, 0x58, 0x40, 0x33, 0x50)})});
         cases.push_back({"a sprite at X 0xA8 clears its Y, one at Y 0xA0 costs nothing",
                          kSecondDrawer,
-                         second(bank, {{hFFD9, 0xA0}, {hFFDA, 0xB0}, {0xA108, 0xEE}, {0xA109, 0xEE}}),
-                         {{hFF8D, 0x08}, {0xA108, 0x00}, {0xA109, 0xEE}}});
+                         second(bank, {{hFFD9, 0xA0}, {hFFDA, 0xB0}, {sA108, 0xEE}, {sA109, 0xEE}}),
+                         {{hFF8D, 0x08}, {sA108, 0x00}, {sA109, 0xEE}}});
+        cases.push_back({"a sprite at Y 0xA0 costs nothing, one at Y 0x90 is drawn", kSecondDrawer,
+                         second(bank, {{hFFD9, 0xA0}, {sA10C, 0xEE}}),
+                         join({{{hFF8D, 0x0C}, {sA10C, 0xEE}}, sprite(sA108, 0x90, 0x38, 0x10, 0x11)})});
+        cases.push_back({"frame 0x85: the table's second half", kSecondDrawer, second(bank, {{hFFDB, 0x85}}),
+                         join({{{hFF8D, 0x0C}}, sprite(sA108, 0x50, 0x20, 0x44, 0x10)})});
         cases.push_back({"an empty list", kSecondDrawer, second(bank, {{hFFDB, 8}}), {{hFF8D, 0x08}, {sAF2B, 0x10}}});
         cases.push_back({"the mask alone",
                          kSecondAttributes,

@@ -18,7 +18,7 @@ RigSetup ceiling()
 {
     return [](GBContext* m) {
         object_flat_terrain(m, 8);
-        rig_poke(m, (u16)(0xB000 + ((u16)(object_y(m) - 0x12) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)),
+        rig_poke(m, (u16)(sB000 + ((u16)(object_y(m) - 0x12) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)),
                  kWallBlock);
     };
 }
@@ -42,8 +42,10 @@ TEST(SawtoothPlatform, Legs)
     rig_run_cases(
         middle_cart(),
         {
-            at("set-up: towards the player, contact type 0x20, leg unit 0x14", kSawtooth, {{hFFDF, 0}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {hFFE8, 0x14}}),
+            at("set-up: towards the player, contact type 0x20, leg unit 0x14; no move, no frame step", kSawtooth,
+               {{hFFDF, 0}, {hFFF0, 0}, {hFFEA, 0}, {hFFDB, 0x40}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {hFFE8, 0x14}, {hFFD1, 0x50}, {hFFD4, 0x80},
+                {hFFEA, 0}, {hFFDB, 0x40}}),
             leg("first leg, odd frame: across only, not counted, not animated",
                 {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 0x14}, {hFFE0, 5}, {hFFEA, 0}, {hFFDB, 0x40}},
                 {{hFFD1, 0x4F}, {hFFD4, 0x80}, {hFFE0, 5}, {RIG_WORD | hFFC2, 0x023F}, {RIG_WORD | hFFC0, 0x0160},
@@ -57,6 +59,9 @@ TEST(SawtoothPlatform, Legs)
                 {{hFFDF, 3}, {hFFE0, 0}, {hFFDD, 0}}),
             leg("first leg to +X, odd frame: across only, not counted", {{hFFDF, 2}, {hFFF0, 1}, {hFFE8, 0x14}, {hFFE0, 5}},
                 {{hFFD1, 0x51}, {hFFD4, 0x80}, {hFFE0, 5}, {RIG_WORD | hFFC2, 0x0241}, {RIG_WORD | hFFC0, 0x0160}}),
+            leg("first leg to +X, even frame: across and down, counted", {{hFFDF, 2}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 5}},
+                {{hFFDF, 2}, {hFFD1, 0x51}, {hFFD4, 0x81}, {hFFE0, 6}, {RIG_WORD | hFFC2, 0x0241},
+                 {RIG_WORD | hFFC0, 0x0161}}),
             leg("the first leg to +X ends into state 5", {{hFFDF, 2}, {hFFF0, 4}, {hFFE8, 0x14}, {hFFE0, 0x13}},
                 {{hFFDF, 5}, {hFFD1, 0x51}, {hFFD4, 0x81}, {RIG_WORD | hFFC2, 0x0241}, {RIG_WORD | hFFC0, 0x0161}}),
             leg("the rise counts every run", {{hFFDF, 3}, {hFFF0, 1}, {hFFE8, 0x14}, {hFFE0, 0x10}},
@@ -69,8 +74,8 @@ TEST(SawtoothPlatform, Legs)
                 {{hFFDF, 4}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 0x27}, {hFFDD, 0x20}},
                 {{hFFDF, 5}, {hFFE0, 0}, {hFFDD, 0x20}, {hFFD1, 0x51}, {hFFD4, 0x81}, {RIG_WORD | hFFC2, 0x0241},
                  {RIG_WORD | hFFC0, 0x0161}}),
-            leg("state 6's end: state 3 without a turn", {{hFFDF, 6}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 0x27}},
-                {{hFFDF, 3}, {hFFE0, 0}, {hFFDD, 0}, {hFFD1, 0x4F}}),
+            leg("state 6's end: state 3 without a turn", {{hFFDF, 6}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 0x27}, {hFFEC, 5}},
+                {{hFFDF, 3}, {hFFE0, 0}, {hFFDD, 0}, {hFFD1, 0x4F}, {hFFD4, 0x81}, {hFFEC, 5}}),
             leg("state 6 not yet: across and down with the player", {{hFFDF, 6}, {hFFF0, 2}, {hFFE8, 0x14}, {hFFE0, 0x14}},
                 {{hFFDF, 6}, {hFFE0, 0x15}, {hFFD1, 0x4F}, {hFFD4, 0x81}, {RIG_WORD | hFFC2, 0x023F},
                  {RIG_WORD | hFFC0, 0x0161}}),
@@ -102,6 +107,9 @@ TEST(CeilingCrusher, WaitDropClimb)
             at("dropping: the curve step and one more, the frame toggled", kCrusher,
                {{hFFDF, 1}, {hFFE0, 0}, {hFFD4, 0x40}, {hFFDB, 0x20}, {hFFF0, 1}},
                {{hFFDF, 1}, {hFFE0, 1}, {hFFD4, (u16)(0x40 + kProfile[0] + 1)}, {hFFDB, 0x21}}, ground(false)),
+            at("ground a block row below does not stop the drop", kCrusher, {{hFFDF, 1}, {hFFE0, 0}, {hFFD4, 0x40}},
+               {{hFFDF, 1}, {hFFE0, 1}, {hFFD4, (u16)(0x40 + kProfile[0] + 1)}},
+               [](GBContext* m) { object_flat_terrain(m, 5); }),
             at("landed: no move, the curve from the start, a thud", kCrusher,
                {{hFFDF, 1}, {hFFE0, 7}, {sA470, 0}},
                {{hFFDF, 2}, {hFFE0, 0}, {hFFD4, 0x80}, {sA470, 0x0A}}),
@@ -199,7 +207,9 @@ TEST(BlinkingBomb, BlinksAndGoesOff)
     rig_run_cases(
         middle_cart(),
         {
-            at("set-up: harmless, 0x30 runs", kBomb, {{hFFDF, 0}, {hFFE2, 0x4D}}, {{hFFDF, 1}, {hFFE2, 0}, {hFFEC, 0x30}}),
+            at("set-up: harmless, 0x30 runs; nothing else touched (the buttons read kept)", kBomb,
+               {{hFFDF, 0}, {hFFE2, 0x4D}, {RIG_BC, 0}, {hFF80, 0x02}, {hFF81, 0x01}, {hFFDB, 0x80}},
+               {{hFFDF, 1}, {hFFE2, 0}, {hFFEC, 0x30}, {hFF80, 0x02}, {hFF81, 0x01}, {hFFDB, 0x80}}),
             at("blinking on an even frame: frame and tile bank", kBomb,
                {{hFFDF, 1}, {hFFEC, 0x10}, {hFFF0, 2}, {hFFDB, 0x80}, {hFFDE, 0x10}},
                {{hFFEC, 0x0F}, {hFFDB, 0x81}, {hFFDE, 0x18}}),
@@ -208,6 +218,9 @@ TEST(BlinkingBomb, BlinksAndGoesOff)
             at("the 0x30th run: harmful, frame 0x82, the bank bit dropped, a bang", kBomb,
                {{hFFDF, 1}, {hFFEC, 1}, {hFFF0, 3}, {hFFDE, 0x18}, {sA470, 0}},
                {{hFFDF, 2}, {hFFDE, 0x10}, {hFFE2, 0x48}, {hFFDB, 0x82}, {sA470, 0x0D}}),
+            at("the 0x30th run on an eighth frame: the explosion's frames start on the next run", kBomb,
+               {{hFFDF, 1}, {hFFEC, 1}, {hFFF0, 8}, {hFFDE, 0x18}, {hFFEA, 0}, {sA470, 0}},
+               {{hFFDF, 2}, {hFFDE, 0x10}, {hFFE2, 0x48}, {hFFDB, 0x82}, {hFFEA, 0}, {sA470, 0x0D}}),
             at("exploding", kBomb, {{hFFDF, 2}, {hFFF0, 8}, {hFFEA, 0}, {hFFDB, 0x82}},
                {{hFFDF, 2}, {hFFEA, 1}, {hFFDB, 0x83}, {sAF3E, 0}}),
             at("the explosion's frames step on eighth frames only", kBomb, {{hFFDF, 2}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x82}},
@@ -304,7 +317,7 @@ TEST(ShyFollower, FollowsWhileUnseen)
         middle_cart(),
         {
             at("not a fourth frame: nothing, not even the side", kShy,
-               {{hFFDF, 0}, {hFFF0, 5}, {sAF2C, 0x77}, {sA22B, 1}, {hFFDB, 0x30}},
+               {{hFFDF, 0}, {hFFF0, 6}, {sAF2C, 0x77}, {sA22B, 1}, {hFFDB, 0x30}},
                {{hFFDF, 0}, {sAF2C, 0x77}, {hFFDB, 0x30}}),
             run("player to +X looking away: following to +X, no move yet",
                 {{hFFDF, 0}, {sA22B, 1}, {hFFE2, 0}, {hFFE8, 3}, {hFFE9, 1}},
@@ -320,8 +333,9 @@ TEST(ShyFollower, FollowsWhileUnseen)
                 {{hFFDF, 1}, {hFFD1, 0x51}, {hFFE8, 9}, {hFFD4, 0x81}, {hFFE9, 9}}),
             run("the count to +X stops at 0x10", {{hFFDF, 1}, {sA22B, 1}, {hFFE8, 8}, {hFFE9, 0x10}},
                 {{hFFD1, 0x51}, {hFFE9, 0x10}, {hFFE8, 7}, {hFFD4, 0x7F}}),
-            run("following to -X", {{hFFDF, 2}, {sA22B, 0xFF}, {RIG_WORD | sAF30, 0x0100}, {hFFE8, 8}, {hFFE9, 8}},
-                {{hFFDF, 2}, {hFFD1, 0x4F}, {hFFE9, 7}}),
+            run("following to -X, the flyer's approach up", {{hFFDF, 2}, {sA22B, 0xFF}, {RIG_WORD | sAF30, 0x0100},
+                                                            {hFFE8, 8}, {hFFE9, 8}, {hFFEC, 5}},
+                {{hFFDF, 2}, {hFFD1, 0x4F}, {hFFE9, 7}, {hFFE8, 7}, {hFFD4, 0x7F}, {hFFEC, 5}}),
             run("the count to -X stops at 0", {{hFFDF, 2}, {sA22B, 0xFF}, {RIG_WORD | sAF30, 0x0100}, {hFFE9, 0}},
                 {{hFFD1, 0x4F}, {hFFE9, 0}}),
             run("state 1 keeps its way while side and facing agree",
@@ -346,7 +360,7 @@ TEST(ShakingFaller, ShakeAndFall)
             at("0x100 away reads as near", kFaller, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0250}}, {{hFFDF, 1}}),
             at("the first shake: +3", kFaller, {{hFFDF, 1}, {hFFEC, 0x10}, {hFFE9, 0}},
                {{hFFDF, 1}, {hFFEC, 0x0F}, {hFFE9, 1}, {hFFD1, 0x53}}),
-            at("then -3", kFaller, {{hFFDF, 1}, {hFFEC, 0x0F}, {hFFE9, 1}}, {{hFFE9, 0}, {hFFD1, 0x4D}}),
+            at("then -3", kFaller, {{hFFDF, 1}, {hFFEC, 0x0F}, {hFFE9, 1}}, {{hFFE9, 0}, {hFFD1, 0x4D}, {hFFDF, 1}}),
             at("the 0x10th run: falling, no move", kFaller, {{hFFDF, 1}, {hFFEC, 1}, {hFFE9, 1}},
                {{hFFDF, 2}, {hFFE9, 1}, {hFFD1, 0x50}}),
             at("falling at twice the curve", kFaller, {{hFFDF, 2}, {hFFE0, 0}, {hFFD4, 0x40}},

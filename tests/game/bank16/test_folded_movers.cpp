@@ -16,6 +16,15 @@ RigSetup terrain(bool ground = true, int wall_side = 0)
     };
 }
 
+// No ground; a single block 7 pixels beside the object on the side `side`, 0x0B pixels above its feet.
+RigSetup head_block(int side)
+{
+    return [=](GBContext* m) {
+        object_flat_terrain(m, 0xFF);
+        object_block(m, (u16)(object_x(m) + 7 * side), (u16)(object_y(m) - 0x0B), kWallBlock);
+    };
+}
+
 RigCase at(const char* name, u16 entry, std::vector<RigVal> set, std::vector<RigVal> expect, RigSetup setup = terrain())
 {
     return RigCase{name, entry, object(set), expect, 0, setup};
@@ -81,6 +90,11 @@ TEST(HoppingLunger, Hop)
                terrain(false, -1)),
             at("a wall to +X", kLunger, {{hFFDF, 2}, {hFFE8, 0}, {hFFDD, 0x20}},
                {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x50}}, terrain(true, +1)),
+            // Feet 8 pixels into a block row: only a probe that looks 0x0B up sees the block.
+            at("a block 0x0B pixels up to -X", kLunger, {{hFFDF, 1}, {hFFE8, 0}, {hFFD4, 0x88}, {hFFDD, 0}, {hFFE9, 2}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x50}, {hFFE9, 0}}, head_block(-1)),
+            at("a block 0x0B pixels up to +X", kLunger, {{hFFDF, 2}, {hFFE8, 0}, {hFFD4, 0x88}, {hFFDD, 0x20}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x50}}, head_block(+1)),
         });
 }
 
@@ -104,9 +118,9 @@ TEST(HoppingLunger, Landing)
                                     land("the third hop: turned round", 1, 0, 2, 0x0300,
                                          {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE9, 0}, {hFFEC, 8}}),
                                     land("the player near on the facing side: lunging", 1, 0, 1, 0x0130,
-                                         {{hFFDF, 3}, {hFFDD, 0}, {hFFE9, 2}, {hFFEC, 8}}),
+                                         {{hFFDF, 3}, {hFFDD, 0}, {hFFE9, 2}, {hFFEC, 8}, {hFFEB, 0}}),
                                     land("the player near behind: turned to him, the hops from 2 - hFFE9", 1, 0, 0,
-                                         0x0160, {{hFFDF, 4}, {hFFDD, 0x20}, {hFFE9, 2}, {hFFEC, 8}}),
+                                         0x0160, {{hFFDF, 4}, {hFFDD, 0x20}, {hFFE9, 2}, {hFFEC, 8}, {hFFEB, 0}}),
                                     land("the player near behind with hFFE9 2: it wraps to 0", 2, 0x20, 2, 0x0130,
                                          {{hFFDF, 3}, {hFFDD, 0x00}, {hFFE9, 0}}),
                                     land("equal X: the low byte 0x51 has bit 7 clear, so the +X side", 2, 0x20, 0,

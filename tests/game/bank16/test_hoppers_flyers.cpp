@@ -46,12 +46,19 @@ TEST(WallHoppingWalker, WalksAndHops)
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFDE, 0x10}}),
             at("even frame: a step to -X, the walk cycle on", kHopper, {{hFFDF, 1}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x56}},
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFEA, 1}, {hFFDB, 0x57}}),
-            at("even frame: a step to +X", kHopper, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFDF, 2}, {hFFD1, 0x51}}),
+            at("even frame: a step to +X, the walk cycle on", kHopper, {{hFFDF, 2}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x56}},
+               {{hFFDF, 2}, {hFFD1, 0x51}, {hFFEA, 1}, {hFFDB, 0x57}}),
             at("a wall to -X after the step: a hop, not a turn", kHopper,
                {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x56}, {hFFEA, 3}},
                {{hFFDF, 5}, {hFFD1, 0x4F}, {hFFDB, 0x58}, {hFFEA, 0}, {hFFDD, 0}}, ground(true, -8)),
             at("a wall to +X after the step: a hop", kHopper, {{hFFDF, 2}, {hFFF0, 2}, {hFFDD, 0x20}},
                {{hFFDF, 5}, {hFFD1, 0x51}, {hFFDB, 0x58}}, ground(true, 8)),
+            at("a block 0x0B pixels up to -X after the step: a hop", kHopper,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFD4, 0x88}, {hFFDB, 0x56}},
+               {{hFFDF, 5}, {hFFD1, 0x4F}, {hFFDB, 0x58}}, [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_block(m, 0x014F - 7, 0x0188 - 0x0B, kWallBlock);
+               }),
             at("odd frame on ground: nothing, the walk cycle kept", kHopper, {{hFFDF, 2}, {hFFF0, 1}, {hFFEA, 0}, {hFFDB, 0x56}},
                {{hFFDF, 2}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFEA, 0}, {hFFDB, 0x56}}),
             at("odd frame with no ground: a hop", kHopper, {{hFFDF, 1}, {hFFF0, 1}},
@@ -79,10 +86,10 @@ TEST(WallHoppingWalker, HopHoverAndFlight)
                {{hFFDF, 3}, {hFFEC, 4}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFDB, 0x59}}),
             at("hovering in state 4 too", kHopper, {{hFFDF, 4}, {hFFEC, 5}, {hFFF0, 2}, {hFFDB, 0x58}},
                {{hFFDF, 4}, {hFFEC, 4}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFDB, 0x59}}),
-            at("the hover's last call flies already: two to -X", kHopper, {{hFFDF, 3}, {hFFEC, 1}, {hFFF0, 2}},
-               {{hFFDF, 3}, {hFFEC, 0}, {hFFD1, 0x4E}}, ground(false)),
-            at("flying to +X", kHopper, {{hFFDF, 4}, {hFFF0, 2}}, {{hFFDF, 4}, {hFFD1, 0x52}, {hFFD4, 0x80}},
-               ground(false)),
+            at("the hover's last call flies already: two to -X, no pixel down on an even call", kHopper,
+               {{hFFDF, 3}, {hFFEC, 1}, {hFFF0, 2}}, {{hFFDF, 3}, {hFFEC, 0}, {hFFD1, 0x4E}, {hFFD4, 0x80}}, ground(false)),
+            at("flying to +X", kHopper, {{hFFDF, 4}, {hFFF0, 2}, {hFFEC, 0}, {hFFE8, 0}},
+               {{hFFDF, 4}, {hFFD1, 0x52}, {hFFD4, 0x80}, {hFFEC, 0}, {hFFE8, 0}}, ground(false)),
             at("odd call in flight: a pixel down, the frame kept", kHopper, {{hFFDF, 4}, {hFFF0, 3}, {hFFD4, 0x60}, {hFFDB, 0x58}},
                {{hFFDF, 4}, {hFFD1, 0x50}, {hFFD4, 0x61}, {hFFDB, 0x58}}, ground(false)),
             at("ground: landed, walking to the player, frame 0x56", kHopper, {{hFFDF, 3}, {hFFF0, 3}},
@@ -113,9 +120,11 @@ TEST(HomingFlyer, SpotPicker)
                       pick("the search wraps from 7 to 0", 0xE0, 5, 0, 0xE1),
                       pick("the only free spot, just below the start", 0xDF, 6, 5, 0xFF),
                       pick("the divider's higher bits are left out", 0x00, 0xFB, 3, 0x08),
-                      at("all used: gone for good, its list record left alone", kPicker,
+                      at("all used: gone for good after the random spot and seven more tries, its list record left "
+                         "alone",
+                         kPicker,
                          {{hFFEF, 0xFF}, {sAF26, 0}, {hFFD5, 0x12}, {hFFD6, 0xAB}, {hFFD7, 0x10}, {0xAB10, 0x55}},
-                         {{sAF3E, 2}, {hFFD5, 0}, {hFFEF, 0}, {0xAB10, 0x55}}, with_div(2)),
+                         {{sAF3E, 2}, {hFFD5, 0}, {hFFEF, 0}, {0xAB10, 0x55}, {sAF4E, 3 + 7}}, with_div(2)),
                   });
 }
 
@@ -159,6 +168,8 @@ TEST(HomingFlyer, Waits)
                {{hFFDF, 3}, {hFFEC, 1}, {hFFDB, 0x11}}),
             at("the variant's hidden wait toggles on eighth frames too", kVariant,
                {{hFFDF, 3}, {hFFEC, 2}, {hFFF0, 8}, {hFFDB, 0x10}}, {{hFFDF, 3}, {hFFEC, 1}, {hFFDB, 0x11}}),
+            at("and not on a fourth", kVariant, {{hFFDF, 3}, {hFFEC, 2}, {hFFF0, 4}, {hFFDB, 0x10}},
+               {{hFFDF, 3}, {hFFEC, 1}, {hFFDB, 0x10}}),
             at("shown: the frame toggles on fourth frames", kFlyer, {{hFFDF, 4}, {hFFEC, 5}, {hFFF0, 4}, {hFFDB, 0x6E}},
                {{hFFDF, 4}, {hFFEC, 4}, {hFFDB, 0x6F}}),
             at("shown: not on other even frames", kVariant, {{hFFDF, 4}, {hFFEC, 5}, {hFFF0, 2}, {hFFDB, 0x70}},
@@ -178,12 +189,13 @@ TEST(HomingFlyer, Flight)
 {
     // The player's reference Y: below the object (0x0200), above (0x0100) or level (0x0180).
     auto fly = [](const char* name, u16 entry, u8 state, u8 index, u16 player_y, u8 new_index, int dy, int dx) {
-        return at(name, entry, {{hFFDF, state}, {hFFE8, index}, {hFFF0, 4}, {RIG_WORD | sAF32, player_y}},
+        return at(name, entry, {{hFFDF, state}, {hFFE8, index}, {hFFF0, 4}, {RIG_WORD | sAF32, player_y}, {hFFEC, 5}},
                   {{hFFE8, new_index},
                    {hFFD4, moved(0x80, dy)},
                    {hFFD1, moved(0x50, dx)},
                    {hFFDF, 2},
-                   {hFFDD, 0x20}});
+                   {hFFDD, 0x20},
+                   {hFFEC, 5}});
     };
     rig_run_cases(
         middle_cart(),
@@ -197,8 +209,10 @@ TEST(HomingFlyer, Flight)
             fly("the variant's state 1 is the flyer's, turning to the player's side", kVariant, 1, 0x0C, 0x0200, 0x0D,
                 2, -1),
             at("not on every fourth frame: only the frame toggles", kFlyer,
-               {{hFFDF, 1}, {hFFE8, 8}, {hFFF0, 5}, {hFFDB, 0x6E}},
+               {{hFFDF, 1}, {hFFE8, 8}, {hFFF0, 6}, {hFFDB, 0x6E}},
                {{hFFDF, 1}, {hFFE8, 8}, {hFFDB, 0x6F}, {hFFD1, 0x50}, {hFFD4, 0x80}}),
+            at("nor in state 2", kFlyer, {{hFFDF, 2}, {hFFE8, 8}, {hFFF0, 6}, {hFFF1, 0}, {hFFDB, 0x6E}},
+               {{hFFDF, 2}, {hFFE8, 8}, {hFFDB, 0x6F}, {hFFD1, 0x50}, {hFFD4, 0x80}}),
         });
 }
 
@@ -232,6 +246,9 @@ TEST(FallingChanger, FallWaitAndChange)
                {{hFFDF, 1}, {hFFE0, 5}, {hFFD4, (u16)(0x40 + kProfile[4])}}, ground(false)),
             at("a long fall keeps index 0x15", kChanger, {{hFFDF, 1}, {hFFE0, 0x15}, {hFFD4, 0x40}},
                {{hFFE0, 0x15}, {hFFD4, (u16)(0x40 + kProfile[0x15])}}, ground(false)),
+            at("ground a block row below the feet: falling on", kChanger, {{hFFDF, 1}, {hFFE0, 4}, {hFFD4, 0x40}},
+               {{hFFDF, 1}, {hFFE0, 5}, {hFFD4, (u16)(0x40 + kProfile[4])}},
+               [](GBContext* m) { object_flat_terrain(m, 5); }),
             at("on ground: no move, waiting 0x80", kChanger, {{hFFDF, 1}, {hFFE0, 4}},
                {{hFFDF, 2}, {hFFEC, 0x80}, {hFFD4, 0x80}}),
             at("waiting", kChanger, {{hFFDF, 2}, {hFFEC, 0x10}}, {{hFFDF, 2}, {hFFEC, 0x0F}}),
@@ -278,9 +295,9 @@ TEST(VerticalBobber, Legs)
     rig_run_cases(
         middle_cart(),
         {
-            at("set-up with the player above: rising first; the frame toggles", kBobber,
-               {{hFFDF, 0}, {hFFF0, 0}, {hFFDB, 0x30}},
-               {{hFFDF, 1}, {hFFE2, 0x56}, {hFFDE, 0x10}, {hFFDB, 0x31}}),
+            at("set-up with the player above: rising first, not on this run; the frame toggles", kBobber,
+               {{hFFDF, 0}, {hFFF0, 0}, {hFFDB, 0x30}, {hFFE0, 0}},
+               {{hFFDF, 1}, {hFFE2, 0x56}, {hFFDE, 0x10}, {hFFDB, 0x31}, {hFFD4, 0x80}, {hFFE0, 0}}),
             at("the player level: rising", kBobber, {{hFFDF, 0}, {RIG_WORD | sAF32, 0x0180}}, {{hFFDF, 1}}),
             at("the player below: sinking", kBobber, {{hFFDF, 0}, {RIG_WORD | sAF32, 0x0181}}, {{hFFDF, 2}}),
             at("rising on the slowing curve", kBobber, {{hFFDF, 1}, {hFFF0, 4}, {hFFE0, 3}},

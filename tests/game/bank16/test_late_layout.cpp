@@ -98,7 +98,7 @@ TEST(LateKindsLayout, TheKindTableLeadsHere)
     };
     rig_run_cases(cart, {
                             run("0x35: the hidden marker", 0x35, {{hFFDF, 1}, {hFFE2, 0x10}, {sAF3E, 1}}),
-                            run("0x36: the walking spawner", 0x36, {{hFFDF, 2}, {hFFE2, 0x85}, {0xAD05, 0x37}}),
+                            run("0x36: the walking spawner", 0x36, {{hFFDF, 2}, {hFFE2, 0x85}, {sAD05, 0x37}}),
                             run("0x37: its companion", 0x37, {{hFFDF, 1}, {hFFE2, 0x11}}),
                             run("0x43: the circling platform", 0x43, {{hFFDF, 0x10}, {hFFE2, 0x48}}),
                             run("0x45: the rider", 0x45, {{hFFDF, 1}, {hFFE2, 0x4D}}),

@@ -70,7 +70,7 @@ TEST(LaterKindsLayout, TheKindTablesLeadHere)
                       run("kind 0x3F: the sinking platform", 0x3F, {{hFFDF, 0}, {hFFE2, 0x20}}),
                       run("kind 0x40: the emerging bouncing walker", 0x40, {{hFFDF, 5}, {hFFDC, 0x80}}),
                       run("kind 0x41: the pacing patroller", 0x41, {{hFFDF, 2}, {hFFE9, 0x38}}),
-                      run("kind 0x44: the wave platform", 0x44, {{hFFDF, 2}, {hFFE2, 0x20}, {kFirstSlot + 5, 0x45}}),
+                      run("kind 0x44: the wave platform", 0x44, {{hFFDF, 2}, {hFFE2, 0x20}, {sAD05, 0x45}}),
                   });
 }
 

@@ -28,11 +28,11 @@ RigSetup level(u8 number)
     return [number](GBContext* m) {
         rig_select_bank(m, kBank03);
         rig_poke(m, sA269, number);
-        for (u16 a = 0xAB00; a < 0xAD00; a++)
+        for (u16 a = sAB00; a < sAD00; a++)
             rig_poke(m, a, 0x5A);
         for (u16 a = sAF00; a <= sAFFF; a++)
             rig_poke(m, a, 0x66);
-        rig_poke(m, 0xAD00, 0x44);
+        rig_poke(m, sAD00, 0x44);
     };
 }
 
@@ -53,8 +53,8 @@ TEST(LevelList, UnpacksTheLevelsEntries)
     EXPECT_EQ(bytes(ctx, 0xAB0C, 6), (std::vector<u8>{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(bytes(ctx, 0xAB12, 6), (std::vector<u8>{0x0A, 0x08, 0x00, 0x02, 0x28, 0x0B}));
     EXPECT_EQ(bytes(ctx, 0xAB18, 3), (std::vector<u8>{0xFF, 0xFF, 0x00})) << "the end mark, then cleared bytes";
-    EXPECT_EQ(rig_peek(ctx, 0xACFF), 0x00);
-    EXPECT_EQ(rig_peek(ctx, 0xAD00), 0x00) << "the object table cleared by the level's colour set-up";
+    EXPECT_EQ(rig_peek(ctx, sACFF), 0x00);
+    EXPECT_EQ(rig_peek(ctx, sAD00), 0x00) << "the object table cleared by the level's colour set-up";
     EXPECT_EQ(rig_peek(ctx, sAF1E), 0xAB);
     EXPECT_EQ(rig_peek(ctx, sAF1F), 0x06);
     EXPECT_EQ(rig_peek(ctx, sAF06), 0x00);
@@ -74,7 +74,7 @@ TEST(LevelList, EmptyListsAndTheSecondSet)
     rig_run_cases(list_cart(),
                   {
                       row("a list that starts with 0xFF: only the marks", 3,
-                          {{0xAB05, 0xFF}, {0xAB06, 0xFF}, {0xAB07, 0xFF}, {0xAB08, 0x00}, {sAF06, 0}}),
+                          {{sAB05, 0xFF}, {sAB06, 0xFF}, {sAB07, 0xFF}, {0xAB08, 0x00}, {sAF06, 0}}),
                       row("level 0x0C uses the second set", 0x0C, {{sAF06, 1}, {0xAB0B, 0x00}, {0xAB0A, 0x18}}),
                       row("level 0x0A is the first of it", 0x0A, {{sAF06, 1}}),
                       row("level 0x09 is not, whatever sAF06 held", 0x09, {{sAF06, 0}}),
@@ -99,17 +99,18 @@ TEST(LevelList, EightyFiveRecordsRunIntoTheObjectTable)
     rig_table(&cart, kBank03, kLevelLists + 2 * 5, object_words({0x6400}));
     GBContext* ctx = rig_call_modes(cart, level(5), kSetUp);
     EXPECT_EQ(rig_peek(ctx, 0xACFA), 0x01) << "the 84th record's flag";
-    EXPECT_EQ(rig_peek(ctx, 0xAD00), 0x01) << "0x00 shifted left, the flag bit in";
+    EXPECT_EQ(rig_peek(ctx, sAD00), 0x01) << "0x00 shifted left, the flag bit in";
     EXPECT_EQ(rig_peek(ctx, 0xAD04), 0xFF);
     rig_destroy(ctx);
 }
 
+// The routines take no register arguments: each clears its whole area whatever BC holds on entry.
 TEST(LevelList, ClearingRoutines)
 {
     auto row = [](const char* name, u16 entry, std::vector<RigVal> expect) {
-        return RigCase{name, entry, {}, expect, 0, [](GBContext* m) {
+        return RigCase{name, entry, {{RIG_BC, 0x1010}}, expect, 0, [](GBContext* m) {
                            rig_select_bank(m, kBank03);
-                           for (u16 a = 0xAAFF; a <= 0xB000; a++)
+                           for (u16 a = sAAFF; a <= sB000; a++)
                                rig_poke(m, a, 0x5A);
                            rig_poke(m, sA269, 0x0B);
                        }};
@@ -118,10 +119,10 @@ TEST(LevelList, ClearingRoutines)
         list_cart(),
         {
             row("the list area", kClearList,
-                {{0xAAFF, 0x5A}, {0xAB00, 0xFF}, {0xAB05, 0xFF}, {0xAB06, 0x00}, {0xACFF, 0x00}, {0xAD00, 0x5A}}),
-            row("the object table", kClearTable, {{0xACFF, 0x5A}, {0xAD00, 0x00}, {0xAEFF, 0x00}, {0xAF00, 0x5A}}),
+                {{sAAFF, 0x5A}, {sAB00, 0xFF}, {sAB05, 0xFF}, {sAB06, 0x00}, {sACFF, 0x00}, {sAD00, 0x5A}}),
+            row("the object table", kClearTable, {{sACFF, 0x5A}, {sAD00, 0x00}, {sAEFF, 0x00}, {sAF00, 0x5A}}),
             row("the engine's variables", kClearEngine,
-                {{0xAEFF, 0x5A}, {0xAF00, 0x00}, {0xAFFF, 0x00}, {0xB000, 0x5A}}),
+                {{sAEFF, 0x5A}, {sAF00, 0x00}, {sAFFF, 0x00}, {sB000, 0x5A}}),
             row("the list pointer, the second set from level 0x0A on", kListPointer,
                 {{sAF1E, 0xAB}, {sAF1F, 0x06}, {sAF06, 1}, {sAF05, 0x5A}}),
         });

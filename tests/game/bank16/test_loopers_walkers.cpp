@@ -28,7 +28,8 @@ TEST(LoopingFlyer, ClimbDipFall)
     rig_run_cases(
         middle_cart(),
         {
-            at("set-up: the climb first", kLooper, {{hFFDF, 0}}, {{hFFDF, 5}, {hFFE2, 0x4D}}),
+            at("set-up: the climb first, from the next run", kLooper, {{hFFDF, 0}, {hFFE8, 0}},
+               {{hFFDF, 5}, {hFFE2, 0x4D}, {hFFD4, 0x80}, {hFFE8, 0}}),
             at("climbing two a run", kLooper, {{hFFDF, 5}, {hFFE8, 0x10}}, {{hFFDF, 5}, {hFFE8, 0x12}, {hFFD4, 0x7E}}),
             at("0x40 up: the dip", kLooper, {{hFFDF, 5}, {hFFE8, 0x3E}}, {{hFFDF, 6}, {hFFE8, 9}, {hFFD4, 0x7E}}),
             at("dipping three a run", kLooper, {{hFFDF, 6}, {hFFE8, 9}}, {{hFFDF, 6}, {hFFE8, 6}, {hFFD4, 0x83}}),
@@ -48,11 +49,21 @@ TEST(LoopingFlyer, Swings)
     rig_run_cases(
         middle_cart(),
         {
-            swing("state 1: -X on the table forwards, down", 1, 2, 4,
-                  {{hFFDF, 1}, {hFFD1, (u16)(0x50 - kSwingAcross[4])}, {hFFE9, 5}, {hFFD4, (u16)(0x80 + kSwingDown[2])}, {hFFE8, 3}}),
-            swing("state 2: +X", 2, 2, 4, {{hFFD1, (u16)(0x50 + kSwingAcross[4])}, {hFFE9, 5}}),
-            swing("state 3: +X, the table backwards", 3, 2, 4, {{hFFD1, (u16)(0x50 + kSwingAcross[4])}, {hFFE9, 3}}),
-            swing("state 4: -X, backwards", 4, 2, 4, {{hFFD1, (u16)(0x50 - kSwingAcross[4])}, {hFFE9, 3}}),
+            // Index 3 of the across table differs from index 4.
+            // Index 8 of the across table differs from both its neighbours and from index 4, where the
+            // vertical index stands.
+            swing("state 1: -X on the table forwards, down", 1, 4, 8,
+                  {{hFFDF, 1}, {hFFD1, (u16)(0x50 - kSwingAcross[8])}, {hFFE9, 9}, {hFFD4, (u16)(0x80 + kSwingDown[4])}, {hFFE8, 5}}),
+            swing("state 2: +X", 2, 4, 8, {{hFFD1, (u16)(0x50 + kSwingAcross[8])}, {hFFE9, 9}}),
+            swing("state 3: +X, the table backwards", 3, 4, 8, {{hFFD1, (u16)(0x50 + kSwingAcross[8])}, {hFFE9, 7}}),
+            swing("state 4: -X, backwards", 4, 4, 8, {{hFFD1, (u16)(0x50 - kSwingAcross[8])}, {hFFE9, 7}}),
+            at("ground in the next column only: the swing goes on", kLooper, {{hFFDF, 2}, {hFFE8, 2}, {hFFE9, 3}},
+               {{hFFDF, 2}, {hFFD1, (u16)(0x50 + kSwingAcross[3])}, {hFFE9, 4}, {hFFD4, (u16)(0x80 + kSwingDown[2])},
+                {hFFE8, 3}},
+               [](GBContext* m) {
+                   object_terrain(m, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF});
+               }),
             swing("state 1's sixteenth frame: state 3, one index back", 1, 0x0F, 0x0F,
                   {{hFFDF, 3}, {hFFE8, 0}, {hFFE9, 0x0F}, {hFFD4, (u16)(0x80 + kSwingDown[0x0F])}}),
             swing("state 2's: state 4", 2, 0x0F, 0x0F, {{hFFDF, 4}, {hFFE8, 0}, {hFFE9, 0x0F}}),
@@ -81,7 +92,8 @@ TEST(WaveFlyer, Phases)
     rig_run_cases(
         middle_cart(),
         {
-            at("set-up: towards the player once", kWave, {{hFFDF, 0}, {hFFE8, 2}}, {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFE8, 2}}),
+            at("set-up: towards the player once, no move on its run", kWave, {{hFFDF, 0}, {hFFE8, 2}, {hFFF0, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFE8, 2}, {hFFD1, 0x50}, {hFFD4, 0x80}}),
             at("an odd frame: nothing", kWave, {{hFFDF, 1}, {hFFF0, 1}, {hFFDB, 0x40}},
                {{hFFD1, 0x50}, {hFFD4, 0x80}, {hFFDB, 0x40}, {hFFE0, 0}}),
             at("every eighth frame the frame toggles too", kWave, {{hFFDF, 1}, {hFFF0, 8}, {hFFDB, 0x40}},
@@ -91,9 +103,9 @@ TEST(WaveFlyer, Phases)
             phase("phase 2: down slowing", 1, 2, 1, slowing_step(0x74A7, 1)),
             phase("phase 3: up speeding up", 2, 3, 1, -kProfile[1]),
             at("the twelfth step ends the phase", kWave, {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 0x0B}, {hFFF0, 2}},
-               {{hFFE0, 0}, {hFFE8, 2}, {hFFD4, (u16)(0x80 + kProfile[0x0B])}}, ground(false)),
+               {{hFFE0, 0}, {hFFE8, 2}, {hFFD4, (u16)(0x80 + kProfile[0x0B])}, {hFFD1, 0x4F}, {hFFDF, 1}}, ground(false)),
             at("phase 3 ends into phase 0", kWave, {{hFFDF, 2}, {hFFE8, 3}, {hFFE0, 0x0B}, {hFFF0, 2}},
-               {{hFFE0, 0}, {hFFE8, 0}}, ground(false)),
+               {{hFFE0, 0}, {hFFE8, 0}, {hFFD1, 0x51}, {hFFDF, 2}}, ground(false)),
             at("a phase above 3 moves as phase 0 and wraps", kWave, {{hFFDF, 1}, {hFFE8, 5}, {hFFE0, 0x0B}, {hFFF0, 2}},
                {{hFFE0, 0}, {hFFE8, 2}, {hFFD4, (u16)(0x80 - slowing_step(0x74A7, 0x0B))}}, ground(false)),
         });
@@ -108,7 +120,7 @@ RigSetup low_ceiling()
 {
     return [](GBContext* m) {
         object_flat_terrain(m, 0xFF);
-        rig_poke(m, (u16)(0xB000 + ((u16)(object_y(m) - 0x14) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)), kWallBlock);
+        rig_poke(m, (u16)(sB000 + ((u16)(object_y(m) - 0x14) >> 4) * 0x100 + ((object_x(m) >> 4) & 0xFF)), kWallBlock);
     };
 }
 
@@ -122,10 +134,20 @@ TEST(HoppingWalker, WalksAndHops)
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFDB, 0x31}}),
             at("even frame: two to -X, the frame kept off fourth frames", kHopper, {{hFFDF, 1}, {hFFF0, 2}, {hFFDB, 0x30}},
                {{hFFDF, 1}, {hFFD1, 0x4E}, {hFFD4, 0x80}, {hFFDB, 0x30}}),
-            at("a wall to -X: turned round", kHopper, {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4E}}, ground(true, -9)),
-            at("a wall to +X: turned round", kHopper, {{hFFDF, 2}, {hFFF0, 2}, {hFFDD, 0x20}},
-               {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x52}}, ground(true, 9)),
+            at("even frame: two to +X", kHopper, {{hFFDF, 2}, {hFFF0, 2}, {hFFDD, 0x20}},
+               {{hFFDF, 2}, {hFFD1, 0x52}, {hFFDD, 0x20}}),
+            at("a block 0x0B pixels up to -X after the step: turned round", kHopper,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}, {hFFD4, 0x88}}, {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4E}},
+               [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_block(m, 0x014E - 7, 0x0188 - 0x0B, kWallBlock);
+               }),
+            at("a wall to -X: turned round, the other attribute bytes kept", kHopper,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFDD, 0}, {hFFDC, 0x80}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFD1, 0x4E}, {hFFDC, 0x80}}, ground(true, -9)),
+            at("a wall to +X: turned round, no hop on that run", kHopper,
+               {{hFFDF, 2}, {hFFF0, 2}, {hFFDD, 0x20}, {hFFE8, 0}, {hFFE0, 3}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x52}, {hFFD4, 0x80}, {hFFE0, 3}}, ground(true, 9)),
             at("odd frame, rising", kHopper, {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 0}, {hFFE0, 3}},
                {{hFFE0, 4}, {hFFE8, 0}, {hFFD4, (u16)(0x80 - rise3)}, {hFFD1, 0x50}}, ground(false)),
             at("the curve's end: the top without a move", kHopper, {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 2}, {hFFE0, 0x0B}},
@@ -157,9 +179,10 @@ TEST(AnimatedWalkers, BorrowedStates)
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFEA, 0}, {hFFDB, 0x40}}),
             at("kind 0x5D at a ledge turns like that walker", kAnimatedLedge, {{hFFDF, 2}, {hFFF0, 1}, {hFFDD, 0x20}},
                {{hFFDF, 1}, {hFFDD, 0}, {hFFD1, 0x50}}, ground(false)),
-            at("kind 0x58 set-up through its table, animated first", kAnimatedPacer,
-               {{hFFDF, 0}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x40}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, 0x10}, {hFFE2, 0x4E}, {hFFEC, 1}, {hFFEA, 1}, {hFFDB, 0x41}}),
+            at("kind 0x58 set-up through its table, animated first; nothing else touched (the player's sA201)",
+               kAnimatedPacer, {{hFFDF, 0}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x40}, {sA201, 0x10}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, 0x10}, {hFFE2, 0x4E}, {hFFEC, 1}, {hFFEA, 1}, {hFFDB, 0x41},
+                {sA201, 0x10}}),
             at("kind 0x58's first state run only starts the leg", kAnimatedPacer, {{hFFDF, 1}, {hFFEC, 1}, {hFFF0, 1}},
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE9, 0x30}, {hFFD1, 0x50}}),
             at("kind 0x58 walking to +X with the pacer's step", kAnimatedPacer, {{hFFDF, 2}, {hFFEC, 0}, {hFFE9, 5}, {hFFF0, 1}},

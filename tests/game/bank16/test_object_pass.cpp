@@ -11,7 +11,7 @@
 namespace {
 
 constexpr u8 kLevel = 2, kWalkerKind = 0x41, kSliderKind = 0x03, kFallKind = 0x00;
-constexpr u16 kWalkerSlot = 0xAD00, kSliderSlot = 0xAD20;
+constexpr u16 kWalkerSlot = sAD00, kSliderSlot = sAD20; // the spawner fills slots 0 and 1 in the list's order
 
 RigCart level_cart()
 {

@@ -25,7 +25,7 @@ RigCase at(const char* name, u16 entry, std::vector<RigVal> set, std::vector<Rig
 // count per call, the player standing on it on every run (or on none).
 struct Track {
     std::vector<u16> x, y, px, py;
-    std::vector<u8> state;
+    std::vector<u8> state, vertical; // the state and the vertical leg count (hFFE8)
 };
 
 Track ride(u16 entry, std::vector<RigVal> set, int runs, bool carried)
@@ -49,6 +49,7 @@ Track ride(u16 entry, std::vector<RigVal> set, int runs, bool carried)
                 t.px.push_back(rig_peek16(m, hFFC2));
                 t.py.push_back(rig_peek(m, hFFC0));
                 t.state.push_back(rig_peek(m, hFFDF));
+                t.vertical.push_back(rig_peek(m, hFFE8));
             }
         });
     rig_destroy(ctx);
@@ -67,9 +68,12 @@ TEST(PathPlatforms, SetUps)
                          {{hFFDF, 0}, {RIG_WORD | sAF32, 0x0200}}, {{hFFDF, 2}, {hFFE8, 0x14}, {hFFE2, 0x20}}),
                       at("16:4C41: half leg 0x3C, towards the player", 0x4C41, {{hFFDF, 0}},
                          {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE8, 0x3C}, {hFFE2, 0x20}, {hFFD1, 0x50}}),
-                      at("16:4C52: animated even on the set-up run, attribute bit 4", 0x4C52,
+                      at("16:4C52: animated even on the set-up run, attribute bit 4; no step on it", 0x4C52,
                          {{hFFDF, 0}, {hFFDB, 0x20}, {hFFF0, 4}, {RIG_WORD | sAF30, 0x0100}},
-                         {{hFFDF, 1}, {hFFDD, 0}, {hFFE8, 0x24}, {hFFDE, 0x10}, {hFFDB, 0x21}}),
+                         {{hFFDF, 1}, {hFFDD, 0}, {hFFE8, 0x24}, {hFFDE, 0x10}, {hFFDB, 0x21}, {hFFD1, 0x50}}),
+                      at("16:4C52 animates on every fourth frame count only", 0x4C52,
+                         {{hFFDF, 3}, {hFFE8, 0x24}, {hFFE0, 0}, {hFFDB, 0x21}, {hFFF0, 2}},
+                         {{hFFDF, 3}, {hFFDB, 0x21}, {hFFD1, 0x4F}}),
                       at("16:4C6A: half leg 0x24", 0x4C6A, {{hFFDF, 0}}, {{hFFDF, 2}, {hFFE8, 0x24}, {hFFE2, 0x20}}),
                       at("16:4C52 in state 3 still animates", 0x4C52,
                          {{hFFDF, 3}, {hFFE8, 0x24}, {hFFE0, 0}, {hFFDB, 0x21}, {hFFF0, 0}},
@@ -86,7 +90,7 @@ TEST(PathPlatforms, StepsCarryOnlyARidingPlayer)
                   {
                       step("vertical, up with the player", 0x4BBA, 1, 0x08, {{hFFD4, 0x7F}, {hFFC0, 0x5F}, {hFFE0, 4}}),
                       step("vertical, up without him", 0x4BBA, 1, 0x00, {{hFFD4, 0x7F}, {hFFC0, 0x60}}),
-                      step("vertical, down", 0x4BCB, 2, 0x08, {{hFFD4, 0x81}, {hFFC0, 0x61}}),
+                      step("vertical, down", 0x4BCB, 2, 0x08, {{hFFD4, 0x81}, {hFFC0, 0x61}, {hFFE0, 4}, {hFFDF, 2}}),
                       step("vertical, state 3 up", 0x4BBA, 3, 0x08, {{hFFD4, 0x7F}, {hFFC0, 0x5F}, {hFFE0, 4}}),
                       step("vertical, state 4 down", 0x4BBA, 4, 0x08, {{hFFD4, 0x81}, {hFFC0, 0x61}}),
                       step("horizontal, state 1 to -X", 0x4C41, 1, 0x08, {{hFFD1, 0x4F}, {hFFC2, 0x47}, {hFFE0, 4}}),
@@ -150,7 +154,8 @@ TEST(DiagonalPlatforms, Shuttle)
     rig_run_cases(
         kinds_cart(),
         {
-            at("set-up", k, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}}, {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE2, 0x20}}),
+            at("set-up, no move on its run", k, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}, {hFFF0, 0}},
+               {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE2, 0x20}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFE0, 0}}),
             at("odd frames: nothing", k, {{hFFDF, 3}, {hFFE0, 5}, {hFFF0, 3}}, {{hFFE0, 5}, {hFFD1, 0x50}}),
             at("every even frame moves it", k, {{hFFDF, 3}, {hFFE8, 0x18}, {hFFE0, 5}, {hFFF0, 2}},
                {{hFFE0, 6}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
@@ -159,11 +164,17 @@ TEST(DiagonalPlatforms, Shuttle)
             at("state 1's end: state 4", k, {{hFFDF, 1}, {hFFE8, 0x18}, {hFFE0, 0x17}, {hFFF0, 0}},
                {{hFFE0, 0}, {hFFDF, 4}}),
             at("state 2: +X and down", k, {{hFFDF, 2}, {hFFE8, 0x18}, {hFFE0, 0}, {hFFF0, 0}, {hFFE7, 0x08}},
-               {{hFFD1, 0x51}, {hFFD4, 0x81}, {hFFC2, 0x49}, {hFFC0, 0x61}}),
+               {{hFFD1, 0x51}, {hFFD4, 0x81}, {hFFC2, 0x49}, {hFFC0, 0x61}, {hFFE0, 1}, {hFFDF, 2}}),
             at("state 2's end: state 3", k, {{hFFDF, 2}, {hFFE8, 0x18}, {hFFE0, 0x17}, {hFFF0, 0}},
                {{hFFE0, 0}, {hFFDF, 3}}),
             at("state 3: -X and up", k, {{hFFDF, 3}, {hFFE8, 0x18}, {hFFE0, 0}, {hFFF0, 0}},
                {{hFFD1, 0x4F}, {hFFD4, 0x7F}}),
+            at("state 3: the player carried to -X and up", k,
+               {{hFFDF, 3}, {hFFE8, 0x18}, {hFFE0, 0}, {hFFF0, 0}, {hFFE7, 0x08}},
+               {{hFFD1, 0x4F}, {hFFD4, 0x7F}, {hFFC2, 0x47}, {hFFC0, 0x5F}}),
+            at("state 4: +X and down, with the player", k,
+               {{hFFDF, 4}, {hFFE8, 0x18}, {hFFE0, 0}, {hFFF0, 0}, {hFFE7, 0x08}},
+               {{hFFD1, 0x51}, {hFFD4, 0x81}, {hFFC2, 0x49}, {hFFC0, 0x61}, {hFFE0, 1}, {hFFDF, 4}}),
             at("state 4's end after 0x30: state 3", k, {{hFFDF, 4}, {hFFE8, 0x18}, {hFFE0, 0x2F}, {hFFF0, 0}},
                {{hFFE0, 0}, {hFFDF, 3}, {hFFD1, 0x51}, {hFFD4, 0x81}}),
         });
@@ -178,6 +189,9 @@ TEST(SquarePlatform, SetUpDoesNotLiftThePlayer)
         {
             at("set-up: 0x20 up, towards the player", 0x4E7E, {{hFFDF, 0}, {hFFE7, 0x08}},
                {{hFFDF, 2}, {hFFD4, 0x60}, {hFFC0, 0x60}, {hFFE9, 0x28}, {hFFE8, 0x50}, {hFFE0, 0x50}, {hFFE2, 0x20}}),
+            at("the first leg to -X carries the player to -X", 0x4E7E,
+               {{hFFDF, 1}, {hFFE7, 0x08}, {hFFE9, 0x28}, {hFFE0, 0x50}},
+               {{hFFDF, 1}, {hFFD1, 0x4F}, {RIG_WORD | hFFC2, 0x0147}, {RIG_WORD | hFFC0, 0x0160}, {hFFE9, 0x27}}),
         });
 }
 
@@ -193,7 +207,9 @@ TEST(SquarePlatform, RoundTheSquare)
     EXPECT_EQ(right.x[0x28 + 0xA0], 0x0150 + 0x28 - 0x50);
     EXPECT_EQ(right.y[0x28 + 0xF0], 0x0160);
     EXPECT_EQ(right.x.back(), 0x0150 + 0x28);
+    EXPECT_EQ(right.y.back(), 0x0160) << "back at the first corner";
     EXPECT_EQ(right.state.back(), 3);
+    EXPECT_EQ(right.vertical.back(), 0x50) << "the vertical legs reloaded with the side";
     EXPECT_EQ(right.px.back(), 0x0148 + 0x28) << "the player carried round";
     Track left = ride(0x4E7E, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}}, runs, false);
     // Started to -X: 0x28 left, then down, right, up, left.
@@ -201,7 +217,9 @@ TEST(SquarePlatform, RoundTheSquare)
     EXPECT_EQ(left.x[0x28 + 0xA0], 0x0150 - 0x28 + 0x50);
     EXPECT_EQ(left.y[0x28 + 0x50], 0x0160 + 0x50);
     EXPECT_EQ(left.x.back(), 0x0150 - 0x28);
+    EXPECT_EQ(left.y.back(), 0x0160);
     EXPECT_EQ(left.state.back(), 3) << "down again after the left side";
+    EXPECT_EQ(left.vertical.back(), 0x50);
     EXPECT_EQ(left.px.back(), 0x0148) << "nobody on it";
 }
 
@@ -213,9 +231,13 @@ TEST(FallingPlatform, States)
     rig_run_cases(
         kinds_cart(),
         {
-            at("set-up: waiting", k, {{hFFDF, 0}}, {{hFFDF, 2}, {hFFE2, 0x20}}),
+            at("set-up: waiting, nothing moves", k, {{hFFDF, 0}, {hFFE0, 0}},
+               {{hFFDF, 2}, {hFFE2, 0x20}, {hFFD4, 0x80}, {hFFE0, 0}}),
+            at("set-up with the player on it: the contact is seen on the next run", k, {{hFFDF, 0}, {hFFE7, 0x08}},
+               {{hFFDF, 2}, {hFFE2, 0x20}, {hFFEC, 0}}),
             at("waiting", k, {{hFFDF, 2}, {hFFE7, 0}}, {{hFFDF, 2}, {hFFD4, 0x80}}),
-            at("stepped on: the delay", k, {{hFFDF, 2}, {hFFE7, 0x08}}, {{hFFDF, 1}, {hFFEC, 0x1C}}),
+            at("stepped on: the delay, nothing moves yet", k, {{hFFDF, 2}, {hFFE7, 0x08}, {hFFE8, 0x10}},
+               {{hFFDF, 1}, {hFFEC, 0x1C}, {hFFD4, 0x80}, {hFFC0, 0x60}, {hFFE8, 0x10}}),
             at("the delay", k, {{hFFDF, 1}, {hFFEC, 2}, {hFFD4, 0x40}}, {{hFFEC, 1}, {hFFD4, 0x40}}),
             at("the delay's last run falls, with the player", k,
                {{hFFDF, 1}, {hFFEC, 1}, {hFFE0, 0}, {hFFD4, 0x40}, {hFFE7, 0x08}},
@@ -223,6 +245,10 @@ TEST(FallingPlatform, States)
             at("falling after the player has left", k,
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE0, 0x15}, {hFFD4, 0x40}, {hFFE7, 0}},
                {{hFFE0, 0x15}, {hFFD4, (u16)(0x40 + kProfile[0x15])}, {hFFC0, 0x60}}),
+            at("ground a block row below: falling on", k,
+               {{hFFDF, 1}, {hFFEC, 0}, {hFFE0, 0}, {hFFD4, 0x40}, {hFFD5, 0x30}},
+               {{hFFD4, (u16)(0x40 + kProfile[0])}, {hFFD5, 0x30}, {hFFDF, 1}},
+               [](GBContext* m) { object_flat_terrain(m, 5); }),
             at("Y with bit 2 set: no landing on the ground", k,
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE0, 0}, {hFFD4, (u16)(0x84 - kProfile[0])}, {hFFD5, 0x30}},
                {{hFFD4, 0x84}, {hFFD5, 0x30}}),
@@ -239,10 +265,12 @@ TEST(RisingLift, States)
         kinds_cart(),
         {
             at("set-up: waiting", k, {{hFFDF, 0}}, {{hFFDF, 3}, {hFFE2, 0x20}}),
+            at("set-up with the player on it: the ride is seen on the next run", k, {{hFFDF, 0}, {hFFE7, 0x08}},
+               {{hFFDF, 3}, {hFFE2, 0x20}}),
             at("waiting", k, {{hFFDF, 3}, {hFFE7, 0}}, {{hFFDF, 3}}),
             at("ridden: rising from here", k, {{hFFDF, 3}, {hFFE7, 0x08}}, {{hFFDF, 1}, {hFFE8, 0x40}, {hFFE9, 0x40}}),
             at("rising with the player", k, {{hFFDF, 1}, {hFFE7, 0x08}, {hFFE8, 0x10}},
-               {{hFFE8, 0x0F}, {hFFD4, 0x7F}, {hFFC0, 0x5F}}),
+               {{hFFE8, 0x0F}, {hFFD4, 0x7F}, {hFFC0, 0x5F}, {hFFDF, 1}}),
             at("at the top it stays", k, {{hFFDF, 1}, {hFFE7, 0x08}, {hFFE8, 0}},
                {{hFFE8, 0}, {hFFD4, 0x80}, {hFFDF, 1}}),
             at("left: a pause before sinking", k, {{hFFDF, 1}, {hFFE7, 0}, {hFFE8, 0x10}},
@@ -250,7 +278,7 @@ TEST(RisingLift, States)
             at("pausing", k, {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 2}, {hFFE8, 0x10}, {hFFE9, 0x40}},
                {{hFFEC, 1}, {hFFE8, 0x10}, {hFFD4, 0x80}}),
             at("the pause's last run sinks", k, {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 1}, {hFFE8, 0x10}, {hFFE9, 0x40}},
-               {{hFFEC, 0}, {hFFE8, 0x11}, {hFFD4, 0x81}, {hFFC0, 0x60}}),
+               {{hFFEC, 0}, {hFFE8, 0x11}, {hFFD4, 0x81}, {hFFC0, 0x60}, {hFFDF, 2}, {hFFD1, 0x50}}),
             at("sunk back to where it was first ridden", k,
                {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x40}, {hFFE9, 0x40}}, {{hFFE8, 0x40}, {hFFD4, 0x80}}),
             at("stepped on again: rising at once", k, {{hFFDF, 2}, {hFFE7, 0x08}, {hFFEC, 5}, {hFFE8, 0x20}},
@@ -266,14 +294,19 @@ TEST(LongRisingLift, States)
         {
             at("waiting, animated", k, {{hFFDF, 0}, {hFFE7, 0}, {hFFDB, 0x50}, {hFFF0, 8}, {sA470, 0}},
                {{hFFDF, 0}, {hFFE2, 0x20}, {hFFDE, 0x10}, {hFFDB, 0x51}, {sA470, 0}}),
+            at("waiting, animated on eighth counts only", k, {{hFFDF, 0}, {hFFE7, 0}, {hFFDB, 0x50}, {hFFF0, 4}},
+               {{hFFDF, 0}, {hFFDB, 0x50}}),
             at("first contact: frame 0x62, sound 0x16", k, {{hFFDF, 0}, {hFFE7, 0x08}, {hFFF0, 1}, {sA470, 0}},
                {{hFFDF, 1}, {hFFE8, 0x60}, {hFFE9, 0x60}, {hFFDB, 0x62}, {sA470, 0x16}}),
             at("rising like the lift, the frame cycling", k,
                {{hFFDF, 1}, {hFFE7, 0x08}, {hFFE8, 0x60}, {hFFDB, 0x62}, {hFFEA, 0}, {hFFF0, 2}, {sA470, 0}},
                {{hFFE8, 0x5F}, {hFFD4, 0x7F}, {hFFC0, 0x5F}, {hFFDB, 0x63}, {hFFEA, 1}, {sA470, 0}}),
-            at("sinking like the lift", k,
-               {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x50}, {hFFE9, 0x60}, {hFFF0, 1}},
-               {{hFFE8, 0x51}, {hFFD4, 0x81}}),
+            at("sinking like the lift, the frame cycle idle on odd counts", k,
+               {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x50}, {hFFE9, 0x60}, {hFFF0, 1}, {hFFDB, 0x62}, {hFFEA, 0}},
+               {{hFFE8, 0x51}, {hFFD4, 0x81}, {hFFDB, 0x62}, {hFFEA, 0}}),
+            at("sinking, the frame cycling on every second frame count", k,
+               {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x50}, {hFFE9, 0x60}, {hFFF0, 2}, {hFFDB, 0x62}, {hFFEA, 0}},
+               {{hFFE8, 0x51}, {hFFD4, 0x81}, {hFFDB, 0x63}, {hFFEA, 1}}),
         });
 }
 

@@ -63,7 +63,7 @@ RigSetup slots(int used)
     return [=](GBContext* m) {
         object_flat_terrain(m, 8);
         for (int n = 0; n < 16; n++)
-            rig_poke(m, (u16)(0xAD08 + 0x20 * n), n < used ? 2 : 0);
+            rig_poke(m, (u16)(sAD08 + 0x20 * n), n < used ? 2 : 0);
     };
 }
 
@@ -235,6 +235,8 @@ TEST(BouncingFlyer, Bounces)
         {
             at("set-up: towards the player", kBouncer, {{hFFDF, 0}, {hFFF0, 1}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFDE, 0x10}}),
+            at("set-up on an even run: no move yet", kBouncer, {{hFFDF, 0}, {hFFF0, 2}, {hFFE0, 3}},
+               {{hFFDF, 2}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFE0, 3}}),
             at("odd runs: nothing", kBouncer, {{hFFDF, 1}, {hFFF0, 1}, {hFFE0, 3}, {hFFDB, 0x20}},
                {{hFFD1, 0x50}, {hFFD4, 0x80}, {hFFE0, 3}, {hFFDB, 0x20}}),
             at("rising: two across, the slowing step and one more up", kBouncer,

@@ -142,6 +142,8 @@ TEST(Sleeper, WakesAndFliesAway)
         later_cart(),
         {
             at("set-up: asleep", kSleeper, {{hFFDF, 0}}, {{hFFDF, 3}, {hFFE2, 0x4D}}),
+            at("set-up with the player near: asleep until the next run", kSleeper, {{hFFDF, 0}, player_at(0x10), {sA470, 0}},
+               {{hFFDF, 3}, {hFFE2, 0x4D}, {sA470, 0}}),
             at("asleep, the player 0x18 away", kSleeper, {{hFFDF, 3}, {hFFDB, 0x50}, player_at(0x18), {sA470, 0}},
                {{hFFDF, 3}, {hFFDB, 0x51}, {sA470, 0}, {hFFD1, 0x50}}),
             at("the player within 0x18 to +X: awake, off to -X facing +X", kSleeper,
@@ -185,11 +187,13 @@ TEST(CarrierPlatform, PushesThePlayerToPlusX)
     rig_run_cases(
         later_cart(),
         {
-            at("set-up", kCarrier, {{hFFDF, 0}}, {{hFFDF, 1}, {hFFE2, 0x20}}),
+            at("set-up: the player on it is pushed from the next run", kCarrier,
+               {{hFFDF, 0}, {hFFF0, 0}, {hFFE7, 8}, {hFFEA, 0}, {hFFDB, 0x70}},
+               {{hFFDF, 1}, {hFFE2, 0x20}, {RIG_WORD | hFFC2, kPlayerX}, {hFFEA, 0}, {hFFDB, 0x70}}),
             at("the player on it, even frames: a pixel to +X, the frame only on fourth ones", kCarrier,
-               {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFDD, 0}, {hFFEA, 0}, {hFFDB, 0x70}},
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFE7, 8}, {hFFDD, 0}, {hFFEA, 0}, {hFFDB, 0x70}, {hFFE8, 0}},
                {{RIG_WORD | hFFC2, kPlayerX + 1}, {RIG_WORD | hFFC0, kPlayerY}, {hFFD1, 0x50}, {hFFEA, 0},
-                {hFFDB, 0x70}}),
+                {hFFDB, 0x70}, {hFFDF, 1}, {hFFD4, 0x80}}),
             at("facing +X makes no difference", kCarrier, {{hFFDF, 1}, {hFFF0, 6}, {hFFE7, 8}, {hFFDD, 0x20}},
                {{RIG_WORD | hFFC2, kPlayerX + 1}}),
             at("odd frames: no push", kCarrier, {{hFFDF, 1}, {hFFF0, 3}, {hFFE7, 8}}, {{RIG_WORD | hFFC2, kPlayerX}}),
@@ -228,8 +232,8 @@ TEST(SinkingPlatform, SinksRisesResets)
             at("off: back at the start", kSinker, {{hFFDF, 2}, {hFFE7, 0}, {hFFEC, 0}, {hFFE8, 0x18}, {hFFE9, 0x18}},
                {{hFFE8, 0x18}, {hFFD4, 0x80}}),
             at("the player back on: sinking again at once", kSinker,
-               {{hFFDF, 2}, {hFFE7, 8}, {hFFEC, 7}, {hFFE8, 9}, {hFFE9, 0x18}},
-               {{hFFDF, 1}, {hFFEC, 0}, {hFFE8, 9}, {hFFD4, 0x80}}),
+               {{hFFDF, 2}, {hFFE7, 8}, {hFFEC, 7}, {hFFE8, 5}, {hFFE9, 0x18}},
+               {{hFFDF, 1}, {hFFEC, 0}, {hFFE8, 5}, {hFFD4, 0x80}}),
             at("reset: loaded again from its list entry", kSinker,
                {{hFFDF, 3}, {hFFD6, 0xAB}, {hFFD7, 0x0E}, {0xAB0C, 0x01}, {0xAB0D, 0x23}, {0xAB0E, 0x02},
                 {0xAB0F, 0x00},
@@ -330,8 +334,9 @@ TEST(EmergingBouncingWalker, RisesThenBounces)
             at("the frame cycle runs in the rise", kEmerging,
                {{hFFDF, 5}, {hFFF0, 4}, {hFFE8, 9}, {hFFEA, 0}, {hFFDB, 0x20}},
                {{hFFEA, 1}, {hFFDB, 0x21}, {hFFE8, 8}}),
-            at("risen: in front, facing the player", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 1}, {hFFDC, 0x80}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDC, 0}, {hFFE8, 0}, {hFFD4, 0x7F}}),
+            at("risen: in front, facing the player, no step yet", kEmerging,
+               {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 1}, {hFFDC, 0x80}, {hFFE9, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDC, 0}, {hFFE8, 0}, {hFFD4, 0x7F}, {hFFD1, 0x50}, {hFFE9, 0}}),
             at("a wall in the rise's way is not looked at", kEmerging, {{hFFDF, 5}, {hFFF0, 2}, {hFFE8, 3}},
                {{hFFD4, 0x7F}}, [](GBContext* m) {
                    object_flat_terrain(m, 8);

@@ -100,7 +100,7 @@ TEST(ZigZagPlatform, WholeRide)
                     rig_set(m, v);
                 const u8 record[5] = {0x01, 0x50, 0x00, 0x01, 0x80}; // the list entry: X, flag, Y
                 for (u16 i = 0; i < 5; i++)
-                    rig_poke(m, (u16)(0xAB06 + i), record[i]);
+                    rig_poke(m, (u16)(sAB06 + i), record[i]);
             },
             [&](GBContext* m, RigMode mode) {
                 int frame = 0;
@@ -132,7 +132,7 @@ TEST(ZigZagPlatform, WholeRide)
                 for (int i = 0; i < 0x3F; i++)
                     run();
                 EXPECT_EQ(rig_peek(m, hFFDF), 4) << "one run of flicker left";
-                rig_poke(m, 0xAB07, 0x90); // the list entry's X moved meanwhile: it is read afresh
+                rig_poke(m, sAB07, 0x90); // the list entry's X moved meanwhile: it is read afresh
                 run();
                 EXPECT_EQ(rig_peek(m, hFFDF), 0);
                 EXPECT_EQ(object_x(m), 0x0190);
@@ -157,12 +157,14 @@ TEST(SlidingPlatform, AnimatesSlidesAndStays)
         late_cart(),
         {
             at("set-up: waiting in state 4", kSlider, {{hFFDF, 0}}, {{hFFDF, 4}, {hFFE2, 0x20}}),
+            at("set-up with a rider: waiting all the same", kSlider, player(true, {{hFFDF, 0}}), {{hFFDF, 4}, {hFFE2, 0x20}}),
             at("waiting, no rider", kSlider, player(false, {{hFFDF, 4}}), {{hFFDF, 4}}),
-            at("ridden: the animation", kSlider, player(true, {{hFFDF, 4}}), {{hFFDF, 1}}),
+            at("ridden: the animation, from the next run", kSlider, player(true, {{hFFDF, 4}, {hFFDB, 0xB8}}),
+               {{hFFDF, 1}, {hFFDB, 0xB8}}),
             at("the animation runs on odd frames too", kSlider, {{hFFDF, 1}, {hFFDB, 0xB8}, {hFFF0, 1}},
                {{hFFDF, 1}, {hFFDB, 0xB9}}),
-            at("frame 0xBE: the slide, 0x70 steps", kSlider, {{hFFDF, 1}, {hFFDB, 0xBD}, {hFFF0, 1}},
-               {{hFFDF, 2}, {hFFDB, 0xBE}, {hFFE9, 0x70}}),
+            at("frame 0xBE: the slide, 0x70 steps, from the next run", kSlider, {{hFFDF, 1}, {hFFDB, 0xBD}, {hFFF0, 0}},
+               {{hFFDF, 2}, {hFFDB, 0xBE}, {hFFE9, 0x70}, {hFFD1, 0x50}}),
             at("sliding, the rider carried", kSlider, player(true, {{hFFDF, 2}, {hFFE9, 0x70}, {hFFF0, 2}}),
                {{hFFDF, 2}, {hFFE9, 0x6F}, {hFFD1, 0x51}, {RIG_WORD | hFFC2, 0x0149}, {hFFD4, 0x80}}),
             at("sliding on odd frames: nothing", kSlider, player(true, {{hFFDF, 2}, {hFFE9, 0x70}, {hFFF0, 3}}),

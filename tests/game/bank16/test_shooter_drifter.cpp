@@ -39,8 +39,9 @@ TEST_F(PacingShooter, WalksAimsAndFires)
     rig_run_cases(
         late_cart(),
         {
-            at("set-up: towards the player, half a leg first", kShooter, {{hFFDF, 0}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE9, 0x18}, {hFFE8, 0x30}}),
+            at("set-up: towards the player, half a leg first, bank 16 still mapped", kShooter, {{hFFDF, 0}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFE9, 0x18}, {hFFE8, 0x30}, {RIG_ROM_BANK, kObjectBank},
+                {sA24E, kObjectBank}}),
             at("walking to -X, the frame toggled on fourth frames", kShooter, {{hFFDF, 1}, {hFFE9, 9}, {hFFF0, 4}, {hFFDB, 0x92}},
                {{hFFDF, 1}, {hFFE9, 8}, {hFFD1, 0x4F}, {hFFDB, 0x93}}),
             at("no toggle on the even frames between", kShooter, {{hFFDF, 1}, {hFFE9, 9}, {hFFF0, 2}, {hFFDB, 0x92}},
@@ -56,7 +57,7 @@ TEST_F(PacingShooter, WalksAimsAndFires)
                {{hFFDF, 3}, {hFFEF, 2}, {hFFEC, 0x10}, {hFFDB, 0x94}, {sAF2C, 0xFF}, {hFFD1, 0x51}}),
             at("the player below: aiming level", kShooter,
                {{hFFDF, 1}, {hFFE9, 1}, {hFFF0, 1}, {RIG_WORD | sAF32, 0x0200}},
-               {{hFFDF, 3}, {hFFEF, 1}, {hFFDB, 0x93}, {sAF2C, 1}}),
+               {{hFFDF, 3}, {hFFEF, 1}, {hFFDB, 0x93}, {sAF2C, 1}, {hFFEC, 0x10}}),
             at("the player's reference at the same height: level", kShooter,
                {{hFFDF, 1}, {hFFE9, 1}, {hFFF0, 1}, {RIG_WORD | sAF32, 0x0180}}, {{hFFDF, 3}, {hFFDB, 0x93}, {sAF2C, 0}}),
             at("aiming: waiting", kShooter, shooter({{hFFDF, 3}, {hFFEC, 0x10}}), {{hFFDF, 3}, {hFFEC, 0x0F}, {sAF40, 3}},
@@ -172,8 +173,9 @@ TEST(Drifter, RisesOrDrifts)
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
             at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),
             at("state 3: two to -X", kDrifter, {{hFFDF, 3}, {hFFF0, 1}}, {{hFFDF, 3}, {hFFD1, 0x4E}, {hFFD4, 0x80}}),
-            at("state 4: two to +X, across the high byte", kDrifter, {{hFFDF, 4}, {hFFD1, 0xFF}},
-               {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}}),
+            at("state 4: two to +X, across the high byte; nothing else", kDrifter,
+               {{hFFDF, 4}, {hFFD1, 0xFF}, {hFFF0, 0}, {hFFEC, 5}, {hFFDE, 0}},
+               {{hFFD0, 0x02}, {hFFD1, 0x01}, {hFFD4, 0x80}, {hFFEC, 5}, {hFFDE, 0}}),
         });
 }
 

@@ -91,7 +91,7 @@ RigSetup slots(int used)
     return [=](GBContext* m) {
         object_flat_terrain(m, 8);
         for (int n = 0; n < 16; n++)
-            rig_poke(m, (u16)(0xAD08 + 0x20 * n), n < used ? 2 : 0);
+            rig_poke(m, (u16)(sAD08 + 0x20 * n), n < used ? 2 : 0);
     };
 }
 
@@ -143,6 +143,7 @@ TEST(DiagonalShot, ClimbsAwayFromTheShooter)
                          {{hFFD1, 0x52}, {hFFD4, 0x7F}, {hFFEA, 2}, {hFFDB, 0x2E}}),
                       at("odd frames: nothing", kShot, {{hFFDF, 2}, {hFFF0, 3}, {hFFEA, 1}, {hFFDB, 0x2D}},
                          {{hFFD1, 0x50}, {hFFD4, 0x80}, {hFFEA, 1}, {hFFDB, 0x2D}}),
+                      at("nor to -X", kShot, {{hFFDF, 1}, {hFFF0, 3}}, {{hFFD1, 0x50}, {hFFD4, 0x80}}),
                   });
 }
 
@@ -184,6 +185,7 @@ TEST(FigureEightFlyer, Steps)
             at("state 4's end: state 6, turned, vertical index 1", kEight,
                {{hFFDF, 4}, {hFFE8, 1}, {hFFE9, 0x14}, {hFFF0, 2}, {hFFDD, 0x20}, {hFFEA, 2}},
                {{hFFDF, 6}, {hFFE9, 1}, {hFFE8, 1}, {hFFDD, 0x00}, {hFFEA, 0}}),
+            step("state 5's vertical index wraps from 0x14 to 1", 5, 0x14, 7, {{hFFDF, 5}, {hFFE8, 1}, {hFFE9, 8}}),
             step("state 5: down on B, +X on C", 5, 4, 7,
                  {{hFFD4, (u16)(0x80 + t[kVertB][4])}, {hFFD1, (u16)(0x50 + t[kAcrossC][7])}, {hFFE8, 5}, {hFFE9, 8}}),
             step("state 5's end: state 7 with both indexes at 0x14", 5, 0x14, 0x14,
@@ -196,6 +198,9 @@ TEST(FigureEightFlyer, Steps)
             step("state 7's end: state 2", 7, 1, 1, {{hFFDF, 2}, {hFFE9, 1}, {hFFE8, 1}}),
             step("state 8's end: state 1", 8, 1, 1,
                  {{hFFDF, 1}, {hFFE9, 1}, {hFFE8, 1}, {hFFD1, (u16)(0x50 - t[kAcrossC][1])}}),
+            step("state 8's vertical index stops at 1", 8, 1, 5, {{hFFDF, 8}, {hFFE8, 1}, {hFFE9, 4}}),
+            step("state 8's end sets the vertical index to 1 wherever it stood", 8, 5, 1,
+                 {{hFFDF, 1}, {hFFE9, 1}, {hFFE8, 1}, {hFFE7, 0}}),
         });
 }
 

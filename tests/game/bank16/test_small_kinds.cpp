@@ -35,6 +35,8 @@ TEST(DiagonalFlyer, SetUpFromTheAttributes)
             at("0x60: +X and down, drawn without the Y flip", k, {{hFFDF, 0}, {hFFDD, 0x60}, {hFFF0, 1}, {hFFDB, 0x10}},
                {{hFFDF, 2}, {hFFE8, 1}, {hFFDD, 0x20}, {hFFD4, 0x74}, {hFFDB, 0x10}}),
             at("0x00: -X and up", k, {{hFFDF, 0}, {hFFDD, 0x00}}, {{hFFDF, 1}, {hFFE8, 0}}),
+            at("0xE0: only the Y flip dropped, bit 7 kept", k, {{hFFDF, 0}, {hFFDD, 0xE0}, {hFFF0, 1}},
+               {{hFFDF, 2}, {hFFE8, 1}, {hFFDD, 0xA0}}),
         });
 }
 
@@ -57,9 +59,11 @@ TEST(BouncingWalker, KindRoutines)
     rig_run_cases(
         kinds_cart(),
         {
-            at("16:462E set-up: towards the player, palette bit 4, contact type 0x56", 0x462E,
-               {{hFFDF, 0}, {hFFDB, 0x20}, {hFFF0, 0}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, 0x10}, {hFFE2, 0x56}, {hFFDB, 0x21}}),
+            at("16:462E set-up: towards the player, palette bit 4, contact type 0x56; no step yet", 0x462E,
+               {{hFFDF, 0}, {hFFDB, 0x20}, {hFFF0, 0}, {hFFE0, 3}},
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, 0x10}, {hFFE2, 0x56}, {hFFDB, 0x21}, {hFFE0, 3}, {hFFD1, 0x50}}),
+            at("16:462E in state 2 walks to +X", 0x462E, {{hFFDF, 2}, {hFFF0, 2}, {hFFE0, 0}, {hFFE2, 0x11}},
+               {{hFFDF, 2}, {hFFD1, 0x51}, {hFFE2, 0x11}}),
             at("16:5B0E set-up: contact type 0x4D, the sprite turned on hFFF0 & 7 == 0", 0x5B0E,
                {{hFFDF, 0}, {hFFDD, 0x00}, {hFFF0, 8}, {RIG_WORD | sAF30, 0x0100}},
                {{hFFDF, 1}, {hFFDD, 0x00}, {hFFE2, 0x4D}}),
@@ -108,7 +112,7 @@ TEST(BouncingWalker, Hops)
                {{hFFE0, 0}, {hFFE8, 1}, {hFFD4, (u16)(0x70 - rise[3])}},
                [](GBContext* m) {
                    object_flat_terrain(m, 8);
-                   rig_poke(m, (u16)(0xB000 + ((0x170 - 4 - 0x12) >> 4) * 0x100 + 0x15), kWallBlock);
+                   rig_poke(m, (u16)(sB000 + ((0x170 - 4 - 0x12) >> 4) * 0x100 + 0x15), kWallBlock);
                }),
             at("falling", left, {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 3}, {hFFD4, 0x60}},
                {{hFFE0, 4}, {hFFE8, 1}, {hFFD4, (u16)(0x60 + kProfile[3])}}),
@@ -149,8 +153,8 @@ TEST(StaticObjects, ContactTypes)
                                     at("16:46E6", 0x46E6, {{hFFDF, 0}}, {{hFFE2, 0x89}, {hFFDF, 0}}),
                                     at("16:46EB: kind + 0x66, the tile bank blinks on hFFF0 & 3 == 0", 0x46EB,
                                        {{hFFD5, 0x10}, {hFFDE, 0x00}, {hFFF0, 4}}, {{hFFE2, 0x76}, {hFFDE, 0x08}}),
-                                    at("16:46EB: kind 0x1A gives 0x80, no blink on other frames", 0x46EB,
-                                       {{hFFD5, 0x1A}, {hFFDE, 0x00}, {hFFF0, 5}}, {{hFFE2, 0x80}, {hFFDE, 0x00}}),
+                                    at("16:46EB: kind 0x1A gives 0x80, no blink on other frames, even ones included",
+                                       0x46EB, {{hFFD5, 0x1A}, {hFFDE, 0x00}, {hFFF0, 6}}, {{hFFE2, 0x80}, {hFFDE, 0x00}}),
                                 });
 }
 
@@ -164,8 +168,9 @@ TEST(StaticObjects, ShortRiser)
             at("no blink on odd frames", 0x46F5, {{hFFDF, 1}, {hFFE8, 2}, {hFFF0, 1}, {hFFDE, 0x08}},
                {{hFFE8, 4}, {hFFD4, 0x7E}, {hFFDE, 0x08}}),
             at(
-                "the 16th run: removed for good", 0x46F5, {{hFFDF, 1}, {hFFE8, 0x1E}, {hFFD5, 0x21}, {hFFD8, 2}},
-                {{hFFD5, 0}, {hFFD4, 0}, {sAF26, 0}, {sAF3E, 2}},
+                "the 16th run: removed for good, not counted", 0x46F5,
+                {{hFFDF, 1}, {hFFE8, 0x1E}, {hFFD5, 0x21}, {hFFD8, 2}, {sA28D, 0x41}, {sAF41, 5}},
+                object_removed({{sA28D, 0x41}, {sAF41, 4}}),
                 [](GBContext* m) {
                     object_flat_terrain(m, 8);
                     rig_poke(m, hFFD6, 0xAB);
@@ -184,8 +189,9 @@ TEST(StaticObjects, SlowDescender)
                                     at("then a pixel down per run, through anything", 0x47A1,
                                        {{hFFDF, 1}, {hFFD4, 0xFF}, {hFFF0, 3}, {hFFDE, 0}},
                                        {{hFFD3, 0x02}, {hFFD4, 0x00}, {hFFDE, 0}}),
-                                    at("the tile bank blinks on even frames", 0x47A1,
-                                       {{hFFDF, 1}, {hFFF0, 2}, {hFFDE, 0x08}}, {{hFFD4, 0x81}, {hFFDE, 0}}),
+                                    at("the tile bank blinks on even frames; nothing else moves", 0x47A1,
+                                       {{hFFDF, 1}, {hFFF0, 4}, {hFFDE, 0x08}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}},
+                                       {{hFFD4, 0x81}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}, {hFFDF, 1}}),
                                 });
 }
 
@@ -201,9 +207,11 @@ TEST(BlockItem, States)
             at("revealed before: at rest 8 lower with its contact type", k,
                {{hFFDF, 0}, {hFFD2, 0x10}, {hFFD5, 0x11}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFE2, 0x81}, {hFFD4, 0x88}, {sAF3E, 0}}),
-            at("resting does nothing", k, {{hFFDF, 2}, {hFFE2, 0x80}}, {{hFFDF, 2}, {hFFE2, 0x80}, {hFFD4, 0x80}}),
-            at("rising on even frames", k, {{hFFDF, 1}, {hFFE8, 3}, {hFFF0, 2}, {hFFDC, 0x80}},
-               {{hFFDF, 1}, {hFFE8, 4}, {hFFD4, 0x7F}, {hFFDC, 0x80}}),
+            at("resting does nothing", k, {{hFFDF, 2}, {hFFE2, 0x80}, {hFFDC, 0x80}, {sAF3E, 0}},
+               {{hFFDF, 2}, {hFFE2, 0x80}, {hFFD4, 0x80}, {hFFDC, 0x80}, {sAF3E, 0}}),
+            at("rising on even frames, the tile bank blinking on each", k,
+               {{hFFDF, 1}, {hFFE8, 3}, {hFFF0, 2}, {hFFDC, 0x80}, {hFFDE, 0}},
+               {{hFFDF, 1}, {hFFE8, 4}, {hFFD4, 0x7F}, {hFFDC, 0x80}, {hFFDE, 0x08}}),
             at("not on odd ones; the tile bank blinks only on even ones", k,
                {{hFFDF, 1}, {hFFE8, 3}, {hFFF0, 3}, {hFFDE, 0}}, {{hFFE8, 3}, {hFFD4, 0x80}, {hFFDE, 0}}),
             at("risen 8: at rest, in front", k, {{hFFDF, 1}, {hFFE8, 7}, {hFFF0, 0}, {hFFDC, 0x80}, {hFFDE, 0}},
@@ -220,7 +228,9 @@ TEST(TouchObjects, WaitAndAnimate)
         {
             at("16:47BD waits, rewriting its contact type", 0x47BD, {{hFFDF, 0}, {hFFE2, 0}, {hFFE7, 0}},
                {{hFFDF, 0}, {hFFE2, 0x86}}),
-            at("16:47BD touched", 0x47BD, {{hFFDF, 2}, {hFFE7, 0x10}}, {{hFFDF, 1}, {hFFE2, 0}}),
+            at("16:47BD touched: animating from the next run", 0x47BD,
+               {{hFFDF, 2}, {hFFE7, 0x10}, {hFFF0, 0}, {hFFEA, 0}, {hFFDB, 0x30}},
+               {{hFFDF, 1}, {hFFE2, 0}, {hFFEA, 0}, {hFFDB, 0x30}}),
             at("animating ignores the contact flags", 0x47BD,
                {{hFFDF, 1}, {hFFE7, 0x10}, {hFFE2, 0}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x30}},
                {{hFFDF, 1}, {hFFE2, 0}, {hFFEA, 1}, {hFFDB, 0x31}}),
@@ -232,7 +242,7 @@ TEST(TouchObjects, WaitAndAnimate)
             at("16:47D7 state 3 sets up again", 0x47D7, {{hFFDF, 3}, {sA2A0, 0}}, {{hFFDF, 2}, {hFFE2, 0x87}}),
             at(
                 "16:47D7 with sA2A0 set: gone for good", 0x47D7,
-                {{hFFDF, 0}, {sA2A0, 1}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD8, 2}}, {{hFFD5, 0}, {sAF3E, 2}, {sAF26, 0}},
+                {{hFFDF, 0}, {sA2A0, 1}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD8, 2}}, object_removed(),
                 [](GBContext* m) {
                     object_flat_terrain(m, 8);
                     rig_poke(m, hFFD6, 0xAB);
@@ -249,14 +259,17 @@ TEST(ProximityRiser, States)
     rig_run_cases(kinds_cart(),
                   {
                       at("state 0", k, {{hFFDF, 0}}, {{hFFDF, 1}}),
+                      at("state 0 with the player near: waiting all the same", k, {{hFFDF, 0}, {sAF30, 0x60}, {hFFE2, 0}},
+                         {{hFFDF, 1}, {hFFE2, 0}}),
                       at("0x30 away: waiting", k, {{hFFDF, 1}, {sAF30, 0x80}}, {{hFFDF, 1}}),
-                      at("0x2F away: changing", k, {{hFFDF, 1}, {sAF30, 0x21}}, {{hFFDF, 2}, {hFFE2, 0x88}}),
+                      at("0x2F away: changing, the first frame step on a later run", k,
+                         {{hFFDF, 1}, {sAF30, 0x21}, {hFFF0, 0}, {hFFDB, 0x80}}, {{hFFDF, 2}, {hFFE2, 0x88}, {hFFDB, 0x80}}),
                       at("only the low bytes count", k, {{hFFDF, 1}, {RIG_WORD | sAF30, 0x0760}}, {{hFFDF, 2}}),
                       at("a touch while waiting does nothing", k, {{hFFDF, 1}, {hFFE7, 0x10}, {hFFD5, 0x30}},
                          {{hFFDF, 1}, {hFFD5, 0x30}}),
                       at("a frame step on hFFF0 & 3 == 0", k, {{hFFDF, 2}, {hFFDB, 0x80}, {hFFF0, 4}},
                          {{hFFDF, 2}, {hFFDB, 0x81}}),
-                      at("none on others", k, {{hFFDF, 2}, {hFFDB, 0x80}, {hFFF0, 5}}, {{hFFDB, 0x80}}),
+                      at("none on others, even ones included", k, {{hFFDF, 2}, {hFFDB, 0x80}, {hFFF0, 6}}, {{hFFDB, 0x80}}),
                       at("frame 0x88: rising", k, {{hFFDF, 2}, {hFFDB, 0x87}, {hFFF0, 0}}, {{hFFDF, 3}, {hFFDB, 0x88}}),
                       at("a start frame above 0x88 wraps first", k, {{hFFDF, 2}, {hFFDB, 0xFF}, {hFFF0, 0}},
                          {{hFFDF, 2}, {hFFDB, 0x00}}),
@@ -264,7 +277,7 @@ TEST(ProximityRiser, States)
                          {{hFFDF, 3}, {hFFDB, 0x89}, {hFFD4, 0x7F}}),
                       at(
                           "touched while rising: removed, the list entry re-armed", k,
-                          {{hFFDF, 3}, {hFFE7, 0x10}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD2, 0}}, {{hFFD5, 0}, {sAF3E, 2}},
+                          {{hFFDF, 3}, {hFFE7, 0x10}, {hFFD5, 0x30}, {sAF26, 0}, {hFFD2, 0}}, object_removed(),
                           [](GBContext* m) {
                               object_flat_terrain(m, 8);
                               rig_poke(m, hFFD6, 0xAB);

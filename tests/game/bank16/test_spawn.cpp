@@ -100,9 +100,9 @@ TEST(Spawn, AFullTable)
                                          {"so does the first zero further on", entry, creator(), nothing, 0,
                                           [](GBContext* m) {
                                               slots({})(m);
-                                              for (u16 a = 0xAF08; a < 0xAFE8; a += 0x20)
+                                              for (u16 a = sAF08; a < 0xAFE8; a += 0x20)
                                                   rig_poke(m, a, 1);
-                                              rig_poke(m, 0xAFC8, 0);
+                                              rig_poke(m, sAFC8, 0);
                                           }},
                                      });
     }
@@ -118,7 +118,7 @@ TEST(Spawn, TheScanHasNoBound)
             for (const RigVal& v : creator())
                 rig_set(m, v);
             slots({})(m);
-            for (u16 a = 0xAF08; a <= 0xAFE8; a += 0x20)
+            for (u16 a = sAF08; a <= 0xAFE8; a += 0x20)
                 rig_poke(m, a, 1);
             rig_poke(m, 0xB008, 0);
             rig_poke(m, sAF40, 2);
@@ -170,14 +170,17 @@ TEST(Spawn, FollowTheLink)
                        kFollowLink,
                        in_bank16({{hFFD6, 0xAD},
                                   {hFFD7, 0x40},
-                                  {0xAD40, 0x03},
+                                  {sAD40, 0x03},
                                   {0xAD41, 0x21},
                                   {0xAD42, 0x07},
                                   {0xAD43, 0x01},
                                   {0xAD44, 0x99},
                                   {0xAD48, status},
-                                  {sAF07, 0x55}}),
-                       {{hFFD0, 0x03}, {hFFD1, 0x21}, {hFFD2, 0x07}, {hFFD3, 0x01}, {hFFD4, 0x99}, {sAF07, result}}};
+                                  {sAF07, 0x55},
+                                  {hFFF0, 0},
+                                  {hFFDB, 0x30}}),
+                       {{hFFD0, 0x03}, {hFFD1, 0x21}, {hFFD2, 0x07}, {hFFD3, 0x01}, {hFFD4, 0x99}, {sAF07, result},
+                        {hFFDB, 0x30}}};
     };
     rig_run_cases(object_cart(), {
                                      row("the creator active", 2, 0),

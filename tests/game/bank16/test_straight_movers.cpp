@@ -111,8 +111,8 @@ constexpr u16 kLeftDrifter = 0x6CE4, kRightDrifter = 0x6D2D;
 // The list entry a drifter goes back to: X 0x0123, flag 2, Y 0x0045, at 0xAB06.
 std::vector<RigVal> drifter(std::vector<RigVal> more)
 {
-    std::vector<RigVal> set = {{hFFD5, 0x21}, {hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2},    {0xAB06, 0x01},
-                               {0xAB07, 0x23}, {0xAB08, 0x02}, {0xAB09, 0x00}, {0xAB0A, 0x45}};
+    std::vector<RigVal> set = {{hFFD5, 0x21}, {hFFD6, 0xAB}, {hFFD7, 0x08}, {hFFD8, 2},    {sAB06, 0x01},
+                               {sAB07, 0x23}, {0xAB08, 0x02}, {0xAB09, 0x00}, {0xAB0A, 0x45}};
     set.insert(set.end(), more.begin(), more.end());
     return set;
 }
@@ -131,8 +131,8 @@ TEST(BlinkingDrifters, States)
             at("waiting: drawn when the count has bits 1-2 clear", kLeftDrifter,
                {{hFFDF, 2}, {hFFEC, 0x19}, {sAF3E, 0}},
                {{hFFDF, 2}, {hFFEC, 0x18}, {sAF3E, 0}}),
-            at("waiting: hidden otherwise", kRightDrifter, {{hFFDF, 2}, {hFFEC, 0x1C}, {sAF3E, 0}},
-               {{hFFDF, 2}, {hFFEC, 0x1B}, {sAF3E, 1}}),
+            at("waiting: hidden otherwise, and still", kRightDrifter, {{hFFDF, 2}, {hFFEC, 0x1C}, {sAF3E, 0}},
+               {{hFFDF, 2}, {hFFEC, 0x1B}, {sAF3E, 1}, {hFFD1, 0x50}}),
             at("the wait's end: launched, harmful, the launch sound", kRightDrifter,
                {{hFFDF, 2}, {hFFEC, 1}, {sAF3E, 0}, {sA478, 0}},
                {{hFFDF, 1}, {hFFEC, 0}, {hFFE2, 0x50}, {sA478, 6}, {sAF3E, 0}, {hFFD1, 0x50}}),
@@ -202,8 +202,9 @@ TEST(ShuttlePlatform, States)
     rig_run_cases(
         last_cart(),
         {
-            at("set-up: to +X, half a leg, the first step one pixel", kShuttle, {{hFFDF, 0}},
-               {{hFFDF, 2}, {hFFE2, 0x20}, {hFFE9, 0x28}, {hFFE8, 0x50}, {hFFDE, 0x10}, {hFFE0, 1}}),
+            at("set-up: to +X, half a leg, the first step one pixel; no pause counted", kShuttle, {{hFFDF, 0}, {hFFEC, 5}},
+               {{hFFDF, 2}, {hFFE2, 0x20}, {hFFE9, 0x28}, {hFFE8, 0x50}, {hFFDE, 0x10}, {hFFE0, 1}, {hFFEC, 5},
+                {hFFD1, 0x50}}),
             at("+X: one pixel, the player on it carried as far", kShuttle,
                {{hFFDF, 2}, {hFFE0, 1}, {hFFE9, 0x28}, {hFFF0, 1}, {hFFE7, 0x08}, {RIG_WORD | hFFC2, 0x01F0}},
                {{hFFE0, 0}, {hFFD1, 0x51}, {hFFE9, 0x27}, {RIG_WORD | hFFC2, 0x01F1}}),
@@ -422,8 +423,8 @@ TEST(BobbingShell, States)
                {{hFFDF, 1}, {hFFE0, 0}, {hFFE8, 1}, {hFFE9, 3}, {hFFEA, 3}, {hFFE2, 0x4C}},
                {{hFFD4, 0x7F}, {hFFE8, 3}, {hFFE0, 1}, {hFFEA, 2}, {hFFDF, 1}, {hFFE2, 0x4C}}),
             at("the last leg's end: closing, harmless", kShell,
-               {{hFFDF, 1}, {hFFE0, 0}, {hFFE8, 1}, {hFFE9, 3}, {hFFEA, 1}, {hFFE2, 0x4C}},
-               {{hFFD4, 0x7F}, {hFFE8, 0}, {hFFEA, 0}, {hFFE0, 0}, {hFFDF, 2}, {hFFE2, 0}}),
+               {{hFFDF, 1}, {hFFE0, 0}, {hFFE8, 1}, {hFFE9, 3}, {hFFEA, 1}, {hFFE2, 0x4C}, {hFFF0, 4}, {hFFDB, 0x7A}},
+               {{hFFD4, 0x7F}, {hFFE8, 0}, {hFFEA, 0}, {hFFE0, 0}, {hFFDF, 2}, {hFFE2, 0}, {hFFDB, 0x7A}}),
             at("closing: only every 4th run", kShell, {{hFFDF, 2}, {hFFF0, 5}, {hFFDB, 0x7A}}, {{hFFDB, 0x7A}}),
             at("closing: not on the other even runs", kShell, {{hFFDF, 2}, {hFFF0, 6}, {hFFDB, 0x7A}}, {{hFFDB, 0x7A}}),
             at("closing: on every 4th, not only every 8th", kShell, {{hFFDF, 2}, {hFFF0, 0x0C}, {hFFDB, 0x7A}},

@@ -42,17 +42,17 @@ TEST(StandingThrower, WaitsReleasesRecovers)
         {
             at("set-up: facing the player, 0x18 to wait", kThrower, {{hFFDF, 0}},
                {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x4D}, {hFFEC, 0x18}}),
-            at("waiting (state 1)", kThrower, {{hFFDF, 1}, {hFFEC, 5}}, {{hFFDF, 1}, {hFFEC, 4}, {kFirstSlot + 8, 0}}),
+            at("waiting (state 1)", kThrower, {{hFFDF, 1}, {hFFEC, 5}}, {{hFFDF, 1}, {hFFEC, 4}, {sAD08, 0}}),
             at("waiting (state 2)", kThrower, {{hFFDF, 2}, {hFFEC, 5}}, {{hFFDF, 2}, {hFFEC, 4}}),
             at("the wait's end: a kind-0x24 object facing as the thrower", kThrower,
                {{hFFDF, 2}, {hFFEC, 1}, {hFFDD, 0x20}},
-               plus({{hFFDF, 3}, {hFFEC, 0x10}, {kFirstSlot + 1, 0x50}, {kFirstSlot + 4, 0x80}},
+               plus({{hFFDF, 3}, {hFFEC, 0x10}, {sAD00 + 1, 0x50}, {sAD00 + 4, 0x80}},
                     created(0x24, 0x3E, 0x20))),
             at("a wait of 0: released at once", kThrower, {{hFFDF, 1}, {hFFEC, 0}, {hFFDD, 0}},
                plus({{hFFDF, 3}, {hFFEC, 0x10}}, created(0x24, 0x3E, 0))),
             at("every slot in use: nothing made, recovering all the same", kThrower,
                {{hFFDF, 1}, {hFFEC, 1}, {hFFDD, 0x20}},
-               {{hFFDF, 3}, {hFFEC, 0x10}, {0xAF08, 0}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}, full_table()),
+               {{hFFDF, 3}, {hFFEC, 0x10}, {sAF08, 0}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}, full_table()),
             at("recovering: the frame cycle on fourth frames", kThrower,
                {{hFFDF, 3}, {hFFEC, 5}, {hFFF0, 4}, {hFFEA, 0}, {hFFDB, 0x3B}},
                {{hFFDF, 3}, {hFFEC, 4}, {hFFEA, 1}, {hFFDB, 0x3C}}),
@@ -116,6 +116,11 @@ TEST(HoppingShot, HopsAlongAndVanishesAtWalls)
                ground(8, -7)),
             at("a wall to +X", kHopper, {{hFFDF, 2}, {hFFD8, 2}, {sA28D, 0x05}},
                {{hFFD1, 0}, {hFFDF, 0}, {sAF3E, 2}, {sA28D, 0x05}}, ground(8, 7)),
+            at("a block 0x0B pixels up to -X: gone too", kHopper, {{hFFDF, 1}, {hFFD8, 2}, {hFFD4, 0x88}},
+               object_removed(), [](GBContext* m) {
+                   object_flat_terrain(m, 8);
+                   object_block(m, 0x0150 - 7, 0x0188 - 0x0B, kWallBlock);
+               }),
         });
 }
 
@@ -141,7 +146,7 @@ TEST(WalkingThrower, WalksReleasesPausesRecoils)
                plus({{hFFDF, 4}, {hFFE9, 0}, {hFFEC, 0x10}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}, {sA470, 0x11}},
                     created(0x26, 0x45, 0x20))),
             at("every slot in use: the release all the same", kWalker, {{hFFDF, 1}, {hFFE9, 1}},
-               {{hFFDF, 3}, {hFFEC, 0x10}, {sA470, 0x11}, {0xAF08, 0}, {sAF36, 0}}, full_table()),
+               {{hFFDF, 3}, {hFFEC, 0x10}, {sA470, 0x11}, {sAF08, 0}, {sAF36, 0}}, full_table()),
             at("pausing: the count runs on through 0, no frame cycle", kWalker,
                {{hFFDF, 3}, {hFFE9, 0}, {hFFEC, 5}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x42}},
                {{hFFDF, 3}, {hFFE9, 0xFF}, {hFFEC, 4}, {hFFEA, 0}, {hFFDB, 0x42}, {hFFD1, 0x50}}),
@@ -238,7 +243,8 @@ TEST(AcceleratingShot, CreepsThenFlies)
             at("made with frame 0x49: counting on past it", kShot, {{hFFDF, 1}, {hFFF0, 0}, {hFFDB, 0x49}},
                {{hFFDF, 1}, {hFFDB, 0x4A}}),
             at("flying to -X on any frame", kShot, {{hFFDF, 3}, {hFFF0, 3}}, {{hFFDF, 3}, {hFFD1, 0x4E}}),
-            at("flying to +X", kShot, {{hFFDF, 4}, {hFFF0, 1}}, {{hFFDF, 4}, {hFFD1, 0x52}}),
+            at("flying to +X, nothing else", kShot, {{hFFDF, 4}, {hFFF0, 1}, {hFFEC, 5}, {hFFDB, 0x49}, {hFFDC, 0}, {hFFE2, 0x48}},
+               {{hFFDF, 4}, {hFFD1, 0x52}, {hFFEC, 5}, {hFFDB, 0x49}, {hFFDC, 0}, {hFFE2, 0x48}}),
         });
 }
 

@@ -28,6 +28,33 @@ RigSetup terrain(bool ground, int wall_side = 0)
     };
 }
 
+// No ground under the walker's feet (row 8), but ground one row lower: only a probe 16 pixels
+// down would find it.
+RigSetup ground_a_row_lower()
+{
+    return [](GBContext* m) { object_flat_terrain(m, 9); };
+}
+
+// No ground in the walker's column (X 0x0150), ground from row 8 in the next column to +X.
+RigSetup ground_in_the_next_column()
+{
+    return [](GBContext* m) {
+        object_terrain(m, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    };
+}
+
+// No ground, and a single block beside the walker on the side `side` (-1, +1), 7 pixels out,
+// at the height 0x0B pixels above its feet: a wall probe that looks at Y - 0x0B and Y - 5 sees
+// it when the walker's Y lies 8 to 0x0A pixels into a block row, one that looks at Y - 8 and
+// Y - 5 does not.
+RigSetup wall_at_head_height(int side)
+{
+    return [=](GBContext* m) {
+        object_flat_terrain(m, 0xFF);
+        object_block(m, (u16)(object_x(m) + 7 * side), (u16)(object_y(m) - 0x0B), kWallBlock);
+    };
+}
+
 RigCase walk(const char* name, u16 entry, std::vector<RigVal> set, std::vector<RigVal> expect, RigSetup setup)
 {
     return RigCase{name, entry, walker(set), expect, 0, setup};
@@ -36,12 +63,22 @@ RigCase walk(const char* name, u16 entry, std::vector<RigVal> set, std::vector<R
 TEST(EdgeWalker, KindSetUps)
 {
     auto row = [](const char* name, u16 entry, u8 palette, u8 contact, u8 frame) {
-        return walk(name, entry, {{hFFDF, 0}, {hFFDE, 0x08}, {hFFDB, 0x20}, {hFFF0, 0}},
-                    {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, palette}, {hFFE2, contact}, {hFFDB, frame}, {hFFD1, 0x50}},
+        return walk(name, entry, {{hFFDF, 0}, {hFFDE, 0x08}, {hFFDB, 0x20}, {hFFF0, 0}, {hFFE0, 3}},
+                    {{hFFDF, 2}, {hFFDD, 0x20}, {hFFDE, palette}, {hFFE2, contact}, {hFFDB, frame}, {hFFD1, 0x50},
+                     {hFFE0, 3}},
+                    terrain(true));
+    };
+    // The animation runs on every fourth engine frame (hFFF0 & 3 = 0) only.
+    auto idle = [](const char* name, u16 entry) {
+        return walk(name, entry, {{hFFDF, 0}, {hFFDB, 0x20}, {hFFEA, 0}, {hFFF0, 2}}, {{hFFDB, 0x20}, {hFFEA, 0}},
                     terrain(true));
     };
     rig_run_cases(object_cart(),
                   {
+                      idle("16:4201 on an even frame that is no multiple of 4: the frame kept", kEdgeKind),
+                      idle("16:5763 likewise", 0x5763),
+                      idle("16:5FB9 likewise", 0x5FB9),
+                      idle("16:5FCE likewise", 0x5FCE),
                       row("16:4201: frame toggle, palette bit 4, contact type 0x4E", kEdgeKind, 0x10, 0x4E, 0x21),
                       row("16:5763: frame cycle, contact type 0x4D", 0x5763, 0x08, 0x4D, 0x21),
                       row("16:5FB9: frame cycle, palette bit 4, contact type 0x4D", 0x5FB9, 0x10, 0x4D, 0x21),
@@ -62,6 +99,11 @@ TEST(EdgeWalker, Steps)
             walk("walking to -X", kEdgeMachine, {{hFFDF, 1}, {hFFF0, 2}}, {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFDD, 0}},
                  terrain(true)),
             walk("walking to +X", kEdgeMachine, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFDF, 2}, {hFFD1, 0x51}}, terrain(true)),
+            walk("a wall 0x0B ahead to +X is no wall yet (the probe looks 7 ahead)", kEdgeMachine,
+                 {{hFFDF, 2}, {hFFF0, 2}, {hFFD1, 0x55}}, {{hFFDF, 2}, {hFFD1, 0x56}}, [](GBContext* m) {
+                     object_flat_terrain(m, 8);
+                     object_wall(m, 0x0160, 0x0180);
+                 }),
             walk("a wall to -X: turned, no step", kEdgeMachine, {{hFFDF, 1}, {hFFDD, 0x00}},
                  {{hFFDF, 2}, {hFFD1, 0x50}, {hFFDD, 0x20}}, terrain(true, -1)),
             walk("a wall to +X: turned, no step", kEdgeMachine, {{hFFDF, 2}, {hFFDD, 0x20}},
@@ -71,6 +113,9 @@ TEST(EdgeWalker, Steps)
             walk("over the edge to +X", kEdgeMachine, {{hFFDF, 2}}, {{hFFDF, 4}, {hFFD1, 0x51}}, terrain(false)),
             walk("falling to -X", kEdgeMachine, {{hFFDF, 3}, {hFFE0, 6}, {hFFD4, 0x60}},
                  {{hFFDF, 3}, {hFFD1, 0x4F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 7}}, terrain(false)),
+            walk("a block at head height while falling to -X: turned, no step, no fall", kEdgeMachine,
+                 {{hFFDF, 3}, {hFFE0, 6}, {hFFD4, 0x68}, {hFFDD, 0x00}},
+                 {{hFFDF, 4}, {hFFD1, 0x50}, {hFFD4, 0x68}, {hFFE0, 6}, {hFFDD, 0x20}}, wall_at_head_height(-1)),
             walk("a wall while falling to +X: turned, no step, no fall", kEdgeMachine,
                  {{hFFDF, 4}, {hFFE0, 6}, {hFFD4, 0x60}, {hFFDD, 0x20}},
                  {{hFFDF, 3}, {hFFD1, 0x50}, {hFFD4, 0x60}, {hFFE0, 6}, {hFFDD, 0x00}}, terrain(false, +1)),
@@ -151,31 +196,38 @@ TEST(EdgeWalker, TheWalkerThatWaitsUnseen)
 
 TEST(LedgeWalker, DropThenTowardsThePlayer)
 {
-    const u8 f = kProfile[3];
+    // The fall curve's step 6 (2 pixels) differs from the rise curve's (1 pixel).
+    const u8 f = kProfile[6];
     rig_run_cases(
         object_cart(),
         {
-            walk("16:42D1 drops with its contact type set", kLedgeKind, {{hFFDF, 0}, {hFFE0, 3}, {hFFD4, 0x60}},
-                 {{hFFDF, 0}, {hFFE2, 0x56}, {hFFE0, 4}, {hFFD4, (u16)(0x60 + f)}}, terrain(false)),
+            walk("16:42D1 drops with its contact type set", kLedgeKind, {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x60}},
+                 {{hFFDF, 0}, {hFFE2, 0x56}, {hFFE0, 7}, {hFFD4, (u16)(0x60 + f)}}, terrain(false)),
+            walk("the fall curve's step 0x12 is not its last", kLedgeKind, {{hFFDF, 0}, {hFFE0, 0x12}, {hFFD4, 0x40}},
+                 {{hFFDF, 0}, {hFFE0, 0x13}, {hFFD4, (u16)(0x40 + kProfile[0x12])}}, terrain(false)),
             walk("16:42D1 on the ground: towards the player, the curve reset", kLedgeKind, {{hFFDF, 0}, {hFFE0, 3}},
                  {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x56}, {hFFE0, 0}, {hFFD4, 0x80}}, terrain(true)),
-            walk("16:54EB drops with contact type 0x52", 0x54EB, {{hFFDF, 0}, {hFFE0, 3}, {hFFD4, 0x60}},
-                 {{hFFE2, 0x52}, {hFFD4, (u16)(0x60 + f)}}, terrain(false)),
-            walk("16:5431 keeps its contact type while it drops", 0x5431,
-                 {{hFFDF, 0}, {hFFE0, 3}, {hFFD4, 0x60}, {hFFE2, 0x11}},
-                 {{hFFE2, 0x11}, {hFFDF, 0}, {hFFD4, (u16)(0x60 + f)}}, terrain(false)),
-            walk("16:5431 landed: contact type 0x4D", 0x5431, {{hFFDF, 0}, {hFFE2, 0x11}, {hFFE0, 2}},
-                 {{hFFE2, 0x4D}, {hFFDF, 2}, {hFFE0, 0}}, terrain(true)),
-            walk("16:545A: palette bit 4 on every set-up run", 0x545A, {{hFFDF, 0}, {hFFD4, 0x60}, {hFFE2, 0x11}},
-                 {{hFFDE, 0x10}, {hFFE2, 0x11}}, terrain(false)),
+            walk("16:54EB drops with contact type 0x52, its frame cycle on every second frame", 0x54EB,
+                 {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x60}, {hFFF0, 2}, {hFFEA, 0}, {hFFDB, 0x20}},
+                 {{hFFE2, 0x52}, {hFFD4, (u16)(0x60 + f)}, {hFFEA, 1}, {hFFDB, 0x21}}, terrain(false)),
+            walk("16:5431 keeps its contact type while it drops, ground in the next column only", 0x5431,
+                 {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x80}, {hFFE2, 0x11}},
+                 {{hFFE2, 0x11}, {hFFDF, 0}, {hFFD4, (u16)(0x80 + f)}}, ground_in_the_next_column()),
+            walk("16:5431 landed: contact type 0x4D, no step on that run", 0x5431,
+                 {{hFFDF, 0}, {hFFE2, 0x11}, {hFFE0, 2}, {hFFDB, 0x20}},
+                 {{hFFE2, 0x4D}, {hFFDF, 2}, {hFFE0, 0}, {hFFD1, 0x50}, {hFFDB, 0x21}}, terrain(true)),
+            walk("16:545A: palette bit 4 on every set-up run; it drops with ground in the next column only", 0x545A,
+                 {{hFFDF, 0}, {hFFD4, 0x80}, {hFFE0, 6}, {hFFE2, 0x11}},
+                 {{hFFDE, 0x10}, {hFFE2, 0x11}, {hFFDF, 0}, {hFFD4, (u16)(0x80 + f)}}, ground_in_the_next_column()),
             walk("16:545A landed: contact type 0x48", 0x545A, {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}},
                  {{hFFE2, 0x48}, {hFFDF, 1}, {hFFDD, 0}}, terrain(true)),
-            walk("16:5431 in state 2 walks to +X", 0x5431, {{hFFDF, 2}, {hFFF0, 0}}, {{hFFD1, 0x51}, {hFFDF, 2}},
-                 terrain(true)),
+            walk("16:5431 in state 2 walks to +X; its frame toggles on every eighth frame only", 0x5431,
+                 {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x20}}, {{hFFD1, 0x51}, {hFFDF, 2}, {hFFDB, 0x20}}, terrain(true)),
             walk("16:545A in state 1 walks to -X", 0x545A, {{hFFDF, 1}, {hFFF0, 0}}, {{hFFD1, 0x4F}, {hFFDF, 1}},
                  terrain(true)),
-            walk("16:42D1 in state 1", kLedgeKind, {{hFFDF, 1}, {hFFF0, 0}}, {{hFFD1, 0x4F}, {hFFDF, 1}},
-                 terrain(true)),
+            walk("16:42D1 in state 1, its frame cycle on every second frame", kLedgeKind,
+                 {{hFFDF, 1}, {hFFF0, 2}, {hFFEA, 2}, {hFFDB, 0x21}},
+                 {{hFFD1, 0x4F}, {hFFDF, 1}, {hFFEA, 3}, {hFFDB, 0x23}}, terrain(true)),
         });
 }
 
@@ -188,14 +240,17 @@ TEST(LedgeWalker, Steps)
                  terrain(true)),
             walk("even frame: a step to +X", kLedgeWalkRight, {{hFFDF, 2}, {hFFF0, 4}}, {{hFFD1, 0x51}, {hFFDF, 2}},
                  terrain(true)),
-            walk("the step comes before the wall: stepped, then turned", kLedgeWalkLeft,
-                 {{hFFDF, 1}, {hFFF0, 4}, {hFFDD, 0}}, {{hFFD1, 0x4F}, {hFFDF, 2}, {hFFDD, 0x20}}, terrain(true, -1)),
+            walk("the step comes before the wall: stepped, then turned (the probe 7 pixels out)", kLedgeWalkLeft,
+                 {{hFFDF, 1}, {hFFF0, 4}, {hFFDD, 0}, {hFFD1, 0x58}}, {{hFFD1, 0x57}, {hFFDF, 2}, {hFFDD, 0x20}},
+                 terrain(true, -1)),
             walk("a wall to +X", kLedgeWalkRight, {{hFFDF, 2}, {hFFF0, 4}, {hFFDD, 0x20}},
                  {{hFFD1, 0x51}, {hFFDF, 1}, {hFFDD, 0}}, terrain(true, +1)),
             walk("odd frame on the ground: nothing", kLedgeWalkLeft, {{hFFDF, 1}, {hFFF0, 5}},
                  {{hFFD1, 0x50}, {hFFDF, 1}, {hFFDD, 0}}, terrain(true)),
             walk("odd frame over a ledge: turned without a step", kLedgeWalkLeft, {{hFFDF, 1}, {hFFF0, 5}, {hFFDD, 0}},
                  {{hFFD1, 0x50}, {hFFDF, 2}, {hFFDD, 0x20}}, terrain(false)),
+            walk("the ledge check looks at the feet, not a row lower", kLedgeWalkRight,
+                 {{hFFDF, 2}, {hFFF0, 3}, {hFFDD, 0x20}}, {{hFFD1, 0x50}, {hFFDF, 1}, {hFFDD, 0x00}}, ground_a_row_lower()),
             walk("the ledge check in state 2", kLedgeWalkRight, {{hFFDF, 2}, {hFFF0, 1}, {hFFDD, 0x20}},
                  {{hFFDF, 1}, {hFFDD, 0x00}}, terrain(false)),
             walk("Y below the top four pixels of its row: no ground, turned", kLedgeWalkRight,

@@ -38,14 +38,14 @@ TEST(WavePlatform, SetUpAndCompanion)
     rig_run_cases(
         later_cart(),
         {
-            at("set-up: facing the player, its companion at its place with its facing", kWave,
-               {{hFFDF, 0}, {hFFDD, 0}},
-               plus({{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {kFirstSlot, 0x01},
-                     {kFirstSlot + 1, 0x50}, {kFirstSlot + 3, 0x01}, {kFirstSlot + 4, 0x80}},
+            at("set-up: facing the player, its companion at its place with its facing; no step yet", kWave,
+               {{hFFDF, 0}, {hFFDD, 0}, {hFFF0, 0}},
+               plus({{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x20}, {hFFDE, 0x10}, {hFFD1, 0x50}, {hFFD4, 0x80}, {sAD00, 0x01},
+                     {sAD00 + 1, 0x50}, {sAD00 + 3, 0x01}, {sAD00 + 4, 0x80}},
                     created(0x45, 0xA8, 0x20))),
             at("set-up with every slot in use: no companion, the platform the same", kWave,
                {{hFFDF, 0}, {RIG_WORD | sAF30, 0x0100}},
-               {{hFFDF, 1}, {hFFDD, 0}, {hFFE2, 0x20}, {hFFDE, 0x10}, {0xAF08, 0}, {sAF36, 0}, {sAF37, 0}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFE2, 0x20}, {hFFDE, 0x10}, {sAF08, 0}, {sAF36, 0}, {sAF37, 0}},
                [](GBContext* m) {
                    object_flat_terrain(m, 8);
                    object_table_full(m);
@@ -111,7 +111,7 @@ TEST(LedgePacer, StepsThenTurnsAtLedges)
         later_cart(),
         {
             at("set-up: facing the player, the frame toggled", kLedgePacer, {{hFFDF, 0}, {hFFF0, 4}, {hFFDB, 0x30}},
-               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFDB, 0x31}}),
+               {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x48}, {hFFDB, 0x31}, {hFFD1, 0x50}}),
             at("a step to -X over ground", kLedgePacer, {{hFFDF, 1}, {hFFF0, 1}, {hFFDB, 0x30}},
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFDB, 0x30}}),
             at("a step to +X over ground; even frames between the fourth keep the frame", kLedgePacer,
