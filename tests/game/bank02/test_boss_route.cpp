@@ -102,14 +102,15 @@ TEST_F(Route, TheStepOfEveryPass)
 {
     auto step = [](u8 behind, u8 counter, u16 div) {
         RigCase c{"", kStep,
-                  {kBank02, {hFFDC, behind}, {hFFF0, counter}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x42}, {sA470, 0}, {sA478, 0}},
+                  {kBank02, {hFFDC, behind}, {hFFF0, counter}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x42}, {sA470, 0}, {sA478, 0},
+                   {hFFEC, 5}, {hFFDF, 4}},
                   {}};
         c.setup = [div](GBContext* m) { m->div_counter = div; };
         return c;
     };
     RigCase even = step(0, 2, div_for(0x40));
     even.name = "in front, even pass, divider 0x40: both sounds";
-    even.expect = {{hFFDE, 0x10}, {sA478, 7}, {sA470, 3}};
+    even.expect = {{hFFDE, 0x10}, {sA478, 7}, {sA470, 3}, {hFFEC, 5}, {hFFDF, 4}}; // the state's own are left alone
     RigCase quiet = step(0, 2, div_for(0x41));
     quiet.name = "divider not a multiple of 0x40: the flight's sound only";
     quiet.expect = {{hFFDE, 0x10}, {sA478, 7}, {sA470, 0}};

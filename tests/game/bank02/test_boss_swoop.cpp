@@ -53,6 +53,8 @@ TEST_F(Swoop, OutwardStepsClimbFromEntryTwelveAndEndInTheHover)
         std::vector<RigVal> blink = at(0x20, 6);
         blink.push_back({hFFF0, 8});
         cases.push_back({"blinks every 4 passes", o.entry, blink, {{hFFDB, 0x03}}});
+        blink.push_back({hFFF0, 2});
+        cases.push_back({"no blink on the other even passes", o.entry, blink, {{hFFDB, 0x02}}});
     }
     rig_run_cases(cart, cases);
 }
