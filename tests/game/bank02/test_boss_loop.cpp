@@ -102,7 +102,7 @@ protected:
                 draws.push_back(c);
         EXPECT_EQ(draws, std::vector<RigCall>(shapes.size(), RigCall{kBossDraw, kBossBank}));
     }
-    static constexpr u16 kSprites = 0xA140;
+    static constexpr u16 kSprites = sA100 + 0x40; // the sprite buffer's entry 16
 };
 
 TEST_F(BossLoop, SetUpChoosesTheFightAndWritesItsParts)
