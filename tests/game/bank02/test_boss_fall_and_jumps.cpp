@@ -164,13 +164,13 @@ TEST_F(BossMoves, JumpStatesAndTheClimb)
         {"climb ends", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 2}, {hFFE9, 0x20}, {hFFDC, 0x80}, {sA470, 0}},
          {{hFFD9, 0x5E}, {hFFE8, 0x20}, {hFFDC, 0}, {hFFDF, 4}, {hFFDB, 0x2E}, {sA470, 7}}},
         {"drop", 0x6920, {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}}, {{hFFD9, 0x83}, {hFFDF, 2}}},
-        {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x88}, {hFFE0, 0x15}, {hFFDF, 2}},
-         {{hFFD9, 0x8B}, {hFFDF, 6}, {hFFEC, 0x80}}},
+        {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x87}, {hFFE0, 0x15}, {hFFDF, 2}},
+         {{hFFD9, 0x8A}, {hFFDF, 6}, {hFFEC, 0x80}}},
         {"flash before the walk", 0x6C1A,
          {kBank02, {hFFEC, 2}, {sA266, 0x40}, {hFFF0, 4}, {hFFDE, 0}, {hFFDD, 0}, {hFFDF, 6}},
          {{hFFEC, 1}, {sA266, 5}, {hFFDE, 8}, {hFFDD, 0}, {hFFDF, 6}}},
         // Its end takes the whole run, whatever other parts have signalled meanwhile.
-        {"flash ends", 0x6C1A, {kBank02, {hFFEC, 1}, {hFFEA, 3}, {hFFDE, 8}, {sAFD0, 1}, {hFFF0, 8}},
+        {"flash ends", 0x6C1A, {kBank02, {hFFEC, 1}, {hFFEA, 3}, {hFFDE, 8}, {sAFD0, 1}, {hFFF0, 9}},
          {{hFFEA, 0}, {hFFDE, 0}, {hFFDF, 8}, {hFFDB, 0x53}, {hFFDD, 0x20}, {hFFEC, 0}, {sAFD0, 1}}},
     });
 }

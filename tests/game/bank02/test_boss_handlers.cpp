@@ -103,7 +103,7 @@ TEST_F(BossHandlers, WaitingStates)
     rig_run_cases(cart, {
         // 0x53A7: shape toggled with 6 every 4 passes; joins with shape 3, class 0x45.
         {"0x53A7 waits", 0x53A7, waiting(0x10, 4), {{hFFDB, 0x47}, {hFFDF, 0}}},
-        {"0x53A7 joins", 0x53A7, waiting(0, 5), {{hFFDB, 0x03}, {hFFE2, 0x45}, {hFFDF, 3}}},
+        {"0x53A7 joins", 0x53A7, waiting(0, 5), {{hFFDB, 0x03}, {hFFE2, 0x45}, {hFFDF, 3}, {kStateSeen, 0xEE}}},
         // 0x56FE: counts 0x70 frames after the countdown, then places itself and sounds.
         {"0x56FE waits for the countdown", 0x56FE, waiting(1, 0, {{hFFEC, 0x10}}), {{hFFEC, 0x10}, {hFFDF, 0}}},
         {"0x56FE counts", 0x56FE, waiting(0, 0, {{hFFEC, 0x10}}), {{hFFEC, 0x11}, {hFFDF, 0}}},
@@ -133,7 +133,8 @@ TEST_F(BossHandlers, WaitingStates)
         {"0x5EF4 waits", 0x5EF4, waiting(2, 1), {{hFFDF, 0}, {hFFE8, 0}}},
         {"0x60B9 joins", 0x60B9, waiting(0, 1, {{sAFC7, 0}}), {{hFFDF, 3}, {hFFE2, 0x45}, {sAFC7, 4}, {hFFEC, 1}}},
         {"0x60B9 waits", 0x60B9, waiting(1, 1, {{sAFC7, 0}}), {{hFFDF, 0}, {sAFC7, 0}, {hFFEC, 0x0C}}},
-        {"0x6372 joins", 0x6372, waiting(0, 1), {{hFFDF, 3}, {hFFE2, 0x45}, {hFFE9, 0x24}, {hFFDE, 0x10}, {kStateSeen, 0xEE}}},
+        {"0x6372 joins", 0x6372, waiting(0, 1),
+         {{hFFDF, 3}, {hFFE2, 0x45}, {hFFE9, 0x24}, {hFFDE, 0x10}, {kStateSeen, 0xEE}}},
         {"0x6372 waits", 0x6372, waiting(0x0100, 1, {{hFFE9, 0x11}, {hFFDE, 0x00}}),
          {{hFFDF, 0}, {hFFE9, 0x11}, {hFFDE, 0x00}}},
         // 0x68AB: a countdown of 0x61 sounds (0x68FF); while sAFCF is set the shape blinks every 8.
@@ -183,7 +184,8 @@ TEST_F(BossHandlers, Recoils)
         {"0x5CAC with the timer at 0: one frame", 0x5CAC, recoil(0, 1), {{hFFDF, 5}, {hFFE2, 0x47}}},
         {"0x5CAC once the boss is beaten", 0x5CAC, recoil(1, 1, {{sAF26, 1}}),
          {{hFFDF, 2}, {hFFEC, 0x20}, {hFFDB, 0x2A}}},
-        {"0x53FE counts, toggling the shape", 0x53FE, recoil(3, 2), {{hFFEC, 2}, {hFFDB, 0x61}}},
+        {"0x53FE counts, toggling the shape, flashing", 0x53FE, recoil(3, 4),
+         {{hFFEC, 2}, {hFFDB, 0x61}, {hFFDE, 0x08}}},
         {"0x53FE shows shape 4 for 16 frames", 0x53FE, recoil(0, 1, {{hFFEA, 3}}),
          {{hFFDB, 4}, {hFFEA, 4}, {hFFDF, 1}}},
         {"0x53FE ends, hittable", 0x53FE, recoil(0, 1, {{hFFEA, 0x0F}, {hFFDE, 0x08}}),

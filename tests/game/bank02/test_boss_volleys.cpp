@@ -109,7 +109,8 @@ TEST_F(Volleys, SwoopsAcrossAndPlacedOnTheOtherSide)
     rig_run_cases(cart, {
         {"a step of the up half to the left", 0x61F7, {kBank02, {hFFE0, 5}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 5}},
          {{hFFE0, 6}, {hFFD9, 0x7F}, {hFFDA, (u8)(0x80 - sw[5])}, {hFFDF, 5}}},
-        {"a step of the down half to the right", 0x6229, {kBank02, {hFFE0, 5}, {hFFD9, 0x30}, {hFFDA, 0x20}, {hFFDF, 7}},
+        {"a step of the down half to the right", 0x6229,
+         {kBank02, {hFFE0, 5}, {hFFD9, 0x30}, {hFFDA, 0x20}, {hFFDF, 7}},
          {{hFFE0, 4}, {hFFD9, 0x31}, {hFFDA, (u8)(0x20 + sw[5])}, {hFFDF, 7}}},
         {"a step of the up half to the right", 0x624C, {kBank02, {hFFE0, 5}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 8}},
          {{hFFE0, 6}, {hFFD9, 0x7F}, {hFFDA, (u8)(0x80 + sw[5])}, {hFFDF, 8}}},
@@ -189,6 +190,7 @@ TEST_F(Volleys, KindTwelveStates)
         {"landed facing right", kKind12, kind12(3, {{hFFD9, 0x7E}, {hFFE0, 0x15}, {hFFDD, 0x20}}),
          {{hFFDF, 2}, {hFFDA, 0x60}}},
         {"walking: odd pass", kKind12, kind12(1, {{hFFF0, 5}}), {{hFFDA, 0x60}}},
+        {"walking right: odd pass", kKind12, kind12(2, {{hFFF0, 5}}), {{hFFDA, 0x60}}},
         {"walking left, far", kKind12, kind12(1), {{hFFDA, 0x5D}, {hFFDF, 1}}},
         {"walking right, within 16: the shapes", kKind12, kind12(2, {{sA23C, 0x70}, {hFFF0, 2}}),
          {{hFFDA, 0x63}, {hFFDF, 4}}},

@@ -46,7 +46,8 @@ TEST_F(Walkers, TurnsAtTheEndsTakeTheWholeRun)
         {"the turn itself", kTurn, part(5, 0x50, {{hFFDD, 0x61}}), {{hFFDF, 4}, {hFFDD, 0x41}, {sA470, 0x0B}}},
         {"hop left below 0x10: no hop step", kHopLeft, part(4, 0x10), {{hFFDF, 5}, {hFFD9, 0x90}, {hFFE0, 3}}},
         {"hop right at 0xA0: no hop step", kHopRight, part(5, 0x9F), turned_to_4},
-        {"hop right short of 0xA0: the hop step", kHopRight, part(5, 0x9E), {{hFFDA, 0x9F}, {hFFDF, 5}, {sA470, 0}, {hFFE0, 4}}},
+        {"hop right short of 0xA0: the hop step", kHopRight, part(5, 0x9E),
+         {{hFFDA, 0x9F}, {hFFDF, 5}, {sA470, 0}, {hFFE0, 4}}},
         {"high hop left below 0x10", kHighLeft, part(4, 0x10, {{hFFF0, 2}, {sAFC5, 6}}), {{hFFDF, 5}, {hFFE0, 3}}},
         {"high hop right at 0xA0", kHighRight, part(5, 0x9F, {{hFFF0, 2}, {sAFC5, 6}}), turned_to_4},
     });

@@ -196,6 +196,7 @@ TEST_F(ObjectSlots, ActivationInsideBothWindowsOnEvenFrames)
         {"lower Y edge", 0x0200, 0x00A0, 0x10, true},
         {"X one past", 0x0261, 0x0100, 0x10, false},
         {"X one short", 0x019F, 0x0100, 0x10, false},
+        {"X a page short (the high byte alone decides)", 0x00F0, 0x0100, 0x10, false},
         {"Y one past", 0x0200, 0x0161, 0x10, false},
         {"Y one short", 0x0200, 0x009F, 0x10, false},
         {"inside on an odd frame", 0x0200, 0x0100, 0x11, false},
