@@ -267,6 +267,8 @@ TEST(BlinkingBomb, EnteredOneByteEarly)
 // interpreter, run by the run loop or one instruction per step.
 TEST(BlinkingBomb, EnteredOneByteEarlyInStrictMode)
 {
+    if (rig_interpreted_only())
+        GTEST_SKIP() << "strict mode holds the translation, which a planted image does not run";
     const RigCart cart = middle_cart();
     for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
         GBContext* m = rig_game_machine(cart, [](GBContext* c) {
