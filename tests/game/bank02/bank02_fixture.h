@@ -27,9 +27,8 @@ inline std::vector<u16> calls_among(const GBContext* m, const std::vector<u16>& 
     return v;
 }
 
-// A slot of the object table and the current-object record (32 bytes each).
-constexpr u16 slot_base(int n) { return (u16)(0xAD00 + 0x20 * n); }
-constexpr u16 kRecord = 0xFFD0;
+// A slot of the object table (32 bytes each; the current-object record is hFFD0-hFFEF).
+constexpr u16 slot_base(int n) { return (u16)(sAD00 + 0x20 * n); }
 
 // Slot or record byte offsets.
 enum : u8 {
@@ -70,16 +69,16 @@ void place_box_tables(RigCart* cart);
 void place_kind_tables(RigCart* cart);
 
 // Free space of bank 02 for the tests' own code: state routines that note which table entry led
-// to them (entry i at 0x7F00 + 8i writes i to 0xC000), and a driver that runs a routine over
-// several frames.
-constexpr u16 kStateProbes = 0x7F00, kStateSeen = 0xC000, kFrames = 0x7FC0;
+// to them (entry i at 0x7F00 + 8i writes i to kStateSeen, a byte of work RAM that no routine of
+// this bank touches), and a driver that runs a routine over several frames.
+constexpr u16 kStateProbes = 0x7F00, kStateSeen = wC000, kFrames = 0x7FC0;
 // Entries 0-15 of the probes; a state table at `table` whose entry i leads to probe i.
 void place_state_probes(RigCart* cart);
 void place_state_table(RigCart* cart, u16 table, int entries);
 // The driver: `frames` passes of the engine counter hFFF0 + 1, then CALL `entry`.
 void place_frames(RigCart* cart, u16 entry, u8 frames);
 
-// A level block map from 0xB000: every block `fill`, then single blocks set by the tests.
+// A level block map from sB000: every block `fill`, then single blocks set by the tests.
 void fill_block_map(GBContext* m, u8 fill);
 // The map byte for the world point (Y, X), as the lookup 0x1F2F reads it.
-constexpr u16 block_addr(u16 y, u16 x) { return (u16)(((0xB0 + (y >> 4)) & 0xFF) << 8 | ((x >> 4) & 0xFF)); }
+constexpr u16 block_addr(u16 y, u16 x) { return (u16)((((sB000 >> 8) + (y >> 4)) & 0xFF) << 8 | ((x >> 4) & 0xFF)); }

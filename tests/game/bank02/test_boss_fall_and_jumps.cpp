@@ -32,6 +32,7 @@ protected:
         rig_table(&cart, 2, 0x71FF, ramp_down());
         rig_table(&cart, 2, 0x534E, {0x54, 0x53, 0x66, 0x53, 0x85, 0x53}); // states 1-3 of kind 3
         rig_table(&cart, 2, 0x7356, {0xFE, 0x01, 0xFF, 0x02});
+        rig_table(&cart, 2, 0x7388, {0xFF, 0x02, 0xFE, 0x01});
     }
     // Runs `entry` over `frames` frames (the engine counter moving on each) in the three modes.
     GBContext* frames(u16 entry, u8 n, const RigSetup& setup)
@@ -84,7 +85,7 @@ TEST_F(BossMoves, FallRisesFifteenFramesThenFallsOffTheScreen)
         rig_set(g, {sAFC1, 2});
     });
     // Removed: the record cleared, one part fewer, the signal that a part has gone.
-    EXPECT_EQ(get_bytes(m, kRecord, 32), std::vector<u8>(32, 0));
+    EXPECT_EQ(get_bytes(m, hFFD0, 32), std::vector<u8>(32, 0));
     EXPECT_EQ(rig_peek(m, sAFC1), 1);
     EXPECT_EQ(rig_peek(m, sAF26), 2);
     EXPECT_EQ(rig_peek(m, sAF3E), 1);
@@ -155,18 +156,22 @@ TEST_F(BossMoves, JumpStatesAndTheClimb)
          {{hFFDA, 0x40}, {hFFEC, 8}, {hFFE0, 1}}},
         {"falling short of the floor", kJump, {kBank02, {hFFE8, 1}, {hFFD9, 0x80}, {hFFE0, 5}, {hFFDF, 3}},
          {{hFFD9, 0x82}, {hFFE0, 6}, {hFFDF, 3}}},
+        // The landing takes the whole run: the walk begins on the next.
         {"falling past the floor: snapped to it", kJump,
-         {kBank02, {hFFE8, 1}, {hFFD9, 0x8F}, {hFFE0, 0x15}, {hFFDF, 3}, {hFFDD, 0x41}},
-         {{hFFD9, 0x90}, {hFFE0, 0}, {hFFE8, 0}, {hFFDF, 4}, {hFFDD, 0x20}}},
+         {kBank02, {hFFE8, 1}, {hFFD9, 0x8F}, {hFFE0, 0x15}, {hFFDF, 3}, {hFFDD, 0x41}, {hFFDA, 0x40}},
+         {{hFFD9, 0x90}, {hFFE0, 0}, {hFFE8, 0}, {hFFDF, 4}, {hFFDD, 0x20}, {hFFDA, 0x40}}},
         {"climb", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 0x20}}, {{hFFD9, 0x5E}, {hFFE8, 0x1E}}},
         {"climb ends", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 2}, {hFFE9, 0x20}, {hFFDC, 0x80}, {sA470, 0}},
          {{hFFD9, 0x5E}, {hFFE8, 0x20}, {hFFDC, 0}, {hFFDF, 4}, {hFFDB, 0x2E}, {sA470, 7}}},
         {"drop", 0x6920, {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}}, {{hFFD9, 0x83}, {hFFDF, 2}}},
-        {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x88}, {hFFE0, 0x15}, {hFFDF, 2}},
-         {{hFFD9, 0x8B}, {hFFDF, 6}, {hFFEC, 0x80}}},
-        {"flash before the walk", 0x6C1A, {kBank02, {hFFEC, 2}, {sA266, 0x40}}, {{hFFEC, 1}, {sA266, 5}}},
-        {"flash ends", 0x6C1A, {kBank02, {hFFEC, 1}, {hFFEA, 3}, {hFFDE, 8}},
-         {{hFFEA, 0}, {hFFDE, 0}, {hFFDF, 8}, {hFFDB, 0x53}, {hFFDD, 0x20}}},
+        {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x87}, {hFFE0, 0x15}, {hFFDF, 2}},
+         {{hFFD9, 0x8A}, {hFFDF, 6}, {hFFEC, 0x80}}},
+        {"flash before the walk", 0x6C1A,
+         {kBank02, {hFFEC, 2}, {sA266, 0x40}, {hFFF0, 4}, {hFFDE, 0}, {hFFDD, 0}, {hFFDF, 6}},
+         {{hFFEC, 1}, {sA266, 5}, {hFFDE, 8}, {hFFDD, 0}, {hFFDF, 6}}},
+        // Its end takes the whole run, whatever other parts have signalled meanwhile.
+        {"flash ends", 0x6C1A, {kBank02, {hFFEC, 1}, {hFFEA, 3}, {hFFDE, 8}, {sAFD0, 1}, {hFFF0, 9}},
+         {{hFFEA, 0}, {hFFDE, 0}, {hFFDF, 8}, {hFFDB, 0x53}, {hFFDD, 0x20}, {hFFEC, 0}, {sAFD0, 1}}},
     });
 }
 
@@ -213,13 +218,16 @@ TEST_F(BossMoves, WalkOffEndsThePhase)
             rig_set(g, {sA2E4, c.mode});
             rig_set(g, {sA28B, 0xF0});
             rig_set(g, {sA266, 0x30});
-            rig_set(g, {hFFF0, 3});
+            rig_set(g, {hFFF0, 4}); // the wobble's and the flash's pass
+            rig_set(g, {hFFDB, 0x40});
+            rig_set(g, {hFFEA, 0});
+            rig_set(g, {hFFDE, 0});
             for (u16 a = sAB00; a < sAB00 + 16; a++)
                 rig_poke(g, a, 0x5A);
         }), c.entry);
         EXPECT_EQ(rig_peek(m, sA266), 5);
         if (c.ends) {
-            EXPECT_EQ(get_bytes(m, kRecord, 32), std::vector<u8>(32, 0));
+            EXPECT_EQ(get_bytes(m, hFFD0, 32), std::vector<u8>(32, 0));
             EXPECT_EQ(rig_peek(m, sAF3E), 1);
             EXPECT_EQ(rig_peek(m, sA2DC), c.phase);
             EXPECT_EQ(rig_peek(m, sA28B), 0);
@@ -232,6 +240,9 @@ TEST_F(BossMoves, WalkOffEndsThePhase)
             EXPECT_EQ(rig_peek(m, sAF06), 1);
         } else {
             EXPECT_EQ(rig_peek(m, hFFDA), c.x + 2);
+            EXPECT_EQ(rig_peek(m, hFFDB), 0x41); // the wobble's first phase
+            EXPECT_EQ(rig_peek(m, hFFEA), 1);
+            EXPECT_EQ(rig_peek(m, hFFDE), 0x08);
             EXPECT_EQ(rig_peek(m, hFFD5), 0x14);
             EXPECT_EQ(rig_peek(m, sA28B), 0xF0);
             EXPECT_EQ(rig_peek(m, sAB00), 0x5A);

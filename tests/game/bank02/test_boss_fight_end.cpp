@@ -43,11 +43,13 @@ TEST_F(FightEnd, ThePartThatCreatesTheRewardWhereItStands)
          {{hFFDF, 0}, {hFFE2, 0x45}, {sAFC1, 1}}},
         {"in state 1: nothing more", kCreatesTheReward, {kBank02, {hFFDF, 1}, {sAF26, 2}, {sAFC1, 1}, {hFFDB, 7}},
          {{hFFDF, 1}, {sAFC1, 1}, {hFFDB, 7}}},
+        // It stays behind where it stood.
         {"the end: the reward (kind 4, shape 9) in the next slot, at its place", kCreatesTheReward,
          {kBank02, {hFFDF, 0}, {sAF26, 2}, {hFFE2, 0x45}, {sAFC1, 1}, {hFFD6, 0x12}, {hFFD7, 0x34}, {hFFD8, 2},
-          {hFFD9, 0x66}, {hFFDA, 0x77}, {hFFDD, 0x20}, {hFFDB, 0x30}},
-         {{hFFE2, 0}, {hFFDF, 1}, {hFFDB, 7}, {sAFC1, 2}, {0xAD45, 4}, {0xAD46, 0x12}, {0xAD47, 0x34}, {0xAD48, 2},
-          {0xAD49, 0x66}, {0xAD4A, 0x77}, {0xAD4B, 9}, {0xAD4D, 0}, {sAF36, 0}, {sAF37, 0}}},
+          {hFFD9, 0x66}, {hFFDA, 0x77}, {hFFDD, 0x20}, {hFFDB, 0x30}, {hFFE0, 0}},
+         {{hFFE2, 0}, {hFFDF, 1}, {hFFDB, 7}, {sAFC1, 2}, {sAD45, 4}, {0xAD46, 0x12}, {0xAD47, 0x34}, {0xAD48, 2},
+          {sAD49, 0x66}, {0xAD4A, 0x77}, {sAD4B, 9}, {0xAD4D, 0}, {sAF36, 0}, {sAF37, 0}, {hFFD9, 0x66},
+          {hFFDA, 0x77}, {hFFE0, 0}}},
     });
 }
 
@@ -56,18 +58,18 @@ TEST_F(FightEnd, TheFirstOfThePairCreatesTheSecondOnItsPlace)
     rig_run_cases(cart, {
         {"state 0", kFirst,
          {kBank02, {hFFDF, 0}, {sAFC1, 0}, {hFFD9, 0x74}, {hFFDA, 0x58}, {hFFDD, 0x20}, {hFFDB, 9}},
-         {{hFFDF, 1}, {sAFC1, 1}, {0xAD25, 5}, {0xAD29, 0x74}, {0xAD2A, 0x58}, {0xAD2B, 0x0C}, {0xAD2D, 0x20},
+         {{hFFDF, 1}, {sAFC1, 1}, {sAD25, 5}, {sAD29, 0x74}, {0xAD2A, 0x58}, {sAD2B, 0x0C}, {0xAD2D, 0x20},
           {hFFDB, 9}}},
         // A part that left the fight without being cleared still stands in the slot after the
         // last (kind 9 in its state 4, its step index and timer): the second starts in state 0,
         // the rest of what it left stays.
         {"state 0 over a part left in the next slot", kFirst,
-         {kBank02, {hFFDF, 0}, {sAFC1, 0}, {hFFD9, 0x74}, {hFFDA, 0x58}, {hFFDD, 0x20}, {0xAD25, 9}, {0xAD2F, 4},
+         {kBank02, {hFFDF, 0}, {sAFC1, 0}, {hFFD9, 0x74}, {hFFDA, 0x58}, {hFFDD, 0x20}, {sAD25, 9}, {sAD2F, 4},
           {0xAD30, 7}, {0xAD3C, 0x33}},
-         {{hFFDF, 1}, {sAFC1, 1}, {0xAD25, 5}, {0xAD2B, 0x0C}, {0xAD2F, 0}, {0xAD30, 7}, {0xAD3C, 0x33}}},
+         {{hFFDF, 1}, {sAFC1, 1}, {sAD25, 5}, {sAD2B, 0x0C}, {sAD2F, 0}, {0xAD30, 7}, {0xAD3C, 0x33}}},
         {"state 0 with every slot taken: nothing created, nothing cleared", kFirst,
-         {kBank02, {hFFDF, 0}, {sAFC1, 15}, {hFFDD, 0x20}, {0xAF05, 9}, {0xAF0F, 4}},
-         {{hFFDF, 1}, {sAFC1, 15}, {0xAF05, 9}, {0xAF0F, 4}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}},
+         {kBank02, {hFFDF, 0}, {sAFC1, 15}, {hFFDD, 0x20}, {sAF05, 9}, {sAF0F, 4}},
+         {{hFFDF, 1}, {sAFC1, 15}, {sAF05, 9}, {sAF0F, 4}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}},
         {"odd passes: only the shape cycle", kFirst, {kBank02, {hFFDF, 1}, {hFFF0, 3}, {hFFD9, 0x74}, {hFFE0, 0}},
          {{hFFD9, 0x74}, {hFFE0, 0}}},
         {"the second waits 8 runs", kSecond, {kBank02, {hFFDF, 0}, {hFFEC, 6}, {hFFD9, 0x74}},
@@ -75,7 +77,11 @@ TEST_F(FightEnd, TheFirstOfThePairCreatesTheSecondOnItsPlace)
         {"and then leaps, its Y moved by B as it stands", kSecond,
          {kBank02, {hFFDF, 0}, {hFFEC, 7}, {hFFD9, 0x74}, {RIG_B, 0}},
          {{hFFEC, 0}, {hFFDF, 1}, {hFFD9, 0x74}}},
-        {"off the top: Y below 8 ends the level", kOff, {kBank02, {hFFD9, 0x0B}, {hFF9B, 4}}, {{hFFD9, 0x07}, {hFF9B, 0x1D}}},
+        {"B other than the loop leaves it: Y down by B", kSecond,
+         {kBank02, {hFFDF, 0}, {hFFEC, 7}, {hFFD9, 0x74}, {RIG_B, 3}}, {{hFFDF, 1}, {hFFD9, 0x77}}},
+        // State 3 of either, on a pass of its steps: one step of 4 in the run.
+        {"off the top: Y below 8 ends the level", kOff, {kBank02, {hFFD9, 0x0B}, {hFF9B, 4}, {hFFDF, 3}, {hFFF0, 0}},
+         {{hFFD9, 0x07}, {hFF9B, 0x1D}, {hFFDF, 3}}},
         {"still on the screen", kOff, {kBank02, {hFFD9, 0x0C}, {hFF9B, 4}}, {{hFFD9, 0x08}, {hFF9B, 4}}},
         {"near the top: wraps and goes round", kOff, {kBank02, {hFFD9, 0x03}, {hFF9B, 4}}, {{hFFD9, 0xFF}, {hFF9B, 4}}},
     });
@@ -113,8 +119,9 @@ TEST_F(FightEnd, ThePairLeapsAndRisesOffTheScreen)
             rig_set(g, {RIG_B, 0});
         });
         EXPECT_EQ(rig_peek(m, hFFDF), c.state);
-        EXPECT_EQ(rig_peek(m, hFFDD) & 0x60, c.attr);
+        EXPECT_EQ(rig_peek(m, hFFDD), c.attr); // only the upside-down bit turns
         EXPECT_EQ(rig_peek(m, hFFD9), (u8)c.y);
+        EXPECT_EQ(rig_peek(m, hFFE0), 0); // each half starts the next ramp from its first step
         gb_context_destroy(m);
     }
 }

@@ -12,6 +12,9 @@ constexpr u16 kBossDraw = 0x3A1C;
 constexpr u8 kBossBank = 0x19;
 constexpr u16 kHandlerTable = 0x52E8;
 constexpr u16 kTestHandler = 0x7F80; // free space of bank 02 for the tests' own part handler
+// Where the tests' handler notes the kinds it ran: a count and the list after it, in work RAM
+// that no routine of this bank touches.
+constexpr u16 kRanCount = wC000, kRanKinds = wC000 + 1;
 
 // The fight records of the nine bosses (the counts of 7 and 8 are the cartridge's; 0 here).
 const u8 kRecords[9][3] = {{1, 6, 0x01}, {3, 6, 0x12}, {2, 6, 0x2A}, {2, 6, 0x30}, {2, 6, 0x36},
@@ -62,8 +65,8 @@ protected:
         rig_watch(kClearVars); // the clearing far calls and the drawing call are translated
         rig_watch(kClearTable);
         rig_watch(0x3A1C);
-        // The tests' handler: appends the part's kind to the list at 0xC001 (count at 0xC000)
-        // and leaves a mark in its timer.
+        // The tests' handler: appends the part's kind to the list kRanKinds (count kRanCount) and
+        // leaves a mark in its timer.
         // LD A,[0xC000]; INC A; LD [0xC000],A; LD E,A; LD D,0xC0; LDH A,[hFFD5]; LD [DE],A;
         // LD A,0x77; LDH [hFFEC],A; RET
         rig_stub(&cart, 2, kTestHandler, {0xFA, 0x00, 0xC0, 0x3C, 0xEA, 0x00, 0xC0, 0x5F, 0x16, 0xC0, 0xF0, 0xD5,
@@ -82,7 +85,7 @@ protected:
         }
         rig_table(&cart, kBossBank, 0x6092, frames);
     }
-    static std::vector<u8> ran(const GBContext* m) { return get_bytes(m, 0xC001, rig_peek(m, 0xC000)); }
+    static std::vector<u8> ran(const GBContext* m) { return get_bytes(m, kRanKinds, rig_peek(m, kRanCount)); }
     // The sprites drawn in the pass (from the buffer position that parts() sets) and the boss
     // bank's drawing called once per part, with that bank mapped.
     static void expect_drawn(const GBContext* m, const std::vector<u8>& shapes)
@@ -99,7 +102,7 @@ protected:
                 draws.push_back(c);
         EXPECT_EQ(draws, std::vector<RigCall>(shapes.size(), RigCall{kBossDraw, kBossBank}));
     }
-    static constexpr u16 kSprites = 0xA140;
+    static constexpr u16 kSprites = sA100 + 0x40; // the sprite buffer's entry 16
 };
 
 TEST_F(BossLoop, SetUpChoosesTheFightAndWritesItsParts)
@@ -123,7 +126,7 @@ TEST_F(BossLoop, SetUpChoosesTheFightAndWritesItsParts)
         EXPECT_EQ(rig_peek(m, sAFC5), kRecords[c.boss][1]);
         EXPECT_EQ(rig_peek(m, sAFCA), kRecords[c.boss][2]);
         EXPECT_EQ(rig_peek(m, sAFCD), 0x50);
-        // Everything else of 0xAF00-0xAFFF cleared.
+        // Everything else of sAF00-sAFFF cleared.
         for (u16 a = sAF00; a < sAF00 + 0x100; a++) {
             if (a != sAFC0 && a != sAFC1 && a != sAFC5 && a != sAFCA && a != sAFCD) {
                 EXPECT_EQ(rig_peek(m, a), 0) << std::hex << a;
@@ -224,8 +227,8 @@ TEST_F(BossLoop, APartThatRemovesItselfLeavesItsSlotEmpty)
 TEST_F(BossLoop, HandlerDispatchStopsWhileTheHandlersAreStopped)
 {
     rig_run_cases(cart, {
-        {"stopped", kDispatch, {kBank02, {sA224, 0xFF}, {hFFD5, 3}, {0xC000, 0}}, {{0xC000, 0}}},
-        {"running", kDispatch, {kBank02, {sA224, 0xFE}, {hFFD5, 3}, {0xC000, 0}}, {{0xC000, 1}, {0xC001, 3}}},
+        {"stopped", kDispatch, {kBank02, {sA224, 0xFF}, {hFFD5, 3}, {kRanCount, 0}}, {{kRanCount, 0}}},
+        {"running", kDispatch, {kBank02, {sA224, 0xFE}, {hFFD5, 3}, {kRanCount, 0}}, {{kRanCount, 1}, {kRanKinds, 3}}},
         {"lookup by the boss index", kLookup, {kBank02, {sAFC0, 5}, {RIG_HL, 0x4E3F}},
          {{RIG_HL, 0x4E51 + 15}}},
     });
@@ -233,14 +236,17 @@ TEST_F(BossLoop, HandlerDispatchStopsWhileTheHandlersAreStopped)
 
 TEST_F(BossLoop, HitsCostTheBossItsHitPointsOnSlotZeroOnly)
 {
+    // Every path returns to the handler that called it: no handler runs from here.
     auto hit = [](u8 events, u8 slot_low, u8 hp, u8 boss) {
         return std::vector<RigVal>{kBank02, {hFFE7, events}, {sAF29, slot_low}, {sAFC5, hp}, {sAFC0, boss},
-                                   {sAF3E, 0}, {sAFC3, 0}, {sA460, 0}, {sA470, 0}, {sA2E3, 0}};
+                                   {sAF3E, 0}, {sAFC3, 0}, {sA460, 0}, {sA470, 0}, {sA2E3, 0}, {hFFD5, 3},
+                                   {kRanCount, 0}};
     };
     const std::vector<RigVal> not_beaten = {{sAF26, 0}, {RIG_WORD | sA266, 0}, {sA2E3, 0}};
     auto expect = [&](std::vector<RigVal> v, bool beaten) {
         if (!beaten)
             v.insert(v.end(), not_beaten.begin(), not_beaten.end());
+        v.push_back({kRanCount, 0});
         return v;
     };
     rig_run_cases(cart, {
@@ -255,13 +261,13 @@ TEST_F(BossLoop, HitsCostTheBossItsHitPointsOnSlotZeroOnly)
          expect({{sAF3E, 1}, {sAFC3, 0}, {sAFC5, 6}, {sA470, 0}}, false)},
         {"stomp on slot 8 (low byte 0): damage", kHits, hit(0x01, 0x00, 6, 0), expect({{sAFC5, 4}}, false)},
         {"stomp with 2 left: beaten, countdown", kHits, hit(0x01, 0, 2, 3),
-         {{sAFC5, 0}, {sAF26, 1}, {RIG_WORD | sA266, 0x0280}, {sA2E3, 1}}},
+         expect({{sAFC5, 0}, {sAF26, 1}, {RIG_WORD | sA266, 0x0280}, {sA2E3, 1}}, true)},
         {"stomp with 1 left: below 0, beaten", kHits, hit(0x01, 0, 1, 5),
-         {{sAFC5, 0xFF}, {sAF26, 1}, {RIG_WORD | sA266, 0x0280}, {sA2E3, 1}}},
-        {"projectile with 1 left: beaten", kHits, hit(0x02, 0, 1, 0), {{sAFC5, 0}, {sAF26, 1}}},
+         expect({{sAFC5, 0xFF}, {sAF26, 1}, {RIG_WORD | sA266, 0x0280}, {sA2E3, 1}}, true)},
+        {"projectile with 1 left: beaten", kHits, hit(0x02, 0, 1, 0), expect({{sAFC5, 0}, {sAF26, 1}}, true)},
         {"projectile with 0 left: 0xFF, not beaten", kHits, hit(0x02, 0, 0, 0), expect({{sAFC5, 0xFF}}, false)},
         {"the last boss beaten: no countdown", kHits, hit(0x01, 0, 2, 6),
-         {{sAFC5, 0}, {sAF26, 1}, {RIG_WORD | sA266, 0}, {sA2E3, 0}}},
+         expect({{sAFC5, 0}, {sAF26, 1}, {RIG_WORD | sA266, 0}, {sA2E3, 0}}, true)},
     });
 }
 

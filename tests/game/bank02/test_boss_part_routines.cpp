@@ -87,7 +87,7 @@ TEST_F(BossPartRoutines, CreatingAPart)
                                    {hFFD6, 0xA1}, {hFFD7, 0xA2}, {hFFD8, 0xA3}, {hFFD9, 0xA4}, {hFFDA, 0xA5}};
     };
     auto filled = [](GBContext* m) {
-        for (u16 a = slot_base(0); a < 0xAF30; a++)
+        for (u16 a = slot_base(0); a < sAF30; a++)
             rig_poke(m, a, 0xEE);
     };
     // The slot's bytes 5-11 and 13; the others around them stay as they were.
@@ -107,7 +107,13 @@ TEST_F(BossPartRoutines, CreatingAPart)
         {"after slot 1", 0x7224, creator(1), plus({{sAFC1, 2}}), 0, filled, created_in(slot_base(2))},
         {"after slot 0", 0x7224, creator(0), plus({{sAFC1, 1}}), 0, filled, created_in(slot_base(1))},
         {"into slot 15", 0x7224, creator(14), plus({{sAFC1, 15}}), 0, filled, created_in(slot_base(15))},
-        {"slot 16 would be next: nothing", 0x7224, creator(15), plus({{sAFC1, 15}, {0xAF25, 0xEE}}), 0, filled},
+        // The creator stays where it is, whatever B holds.
+        {"slot 16 would be next: nothing", 0x7224, [&] {
+             std::vector<RigVal> v = creator(15);
+             v.push_back({RIG_B, 5});
+             return v;
+         }(),
+         plus({{sAFC1, 15}, {sAF25, 0xEE}, {hFFDA, 0xA5}, {hFFD9, 0xA4}}), 0, filled},
         // A count already past the table writes where slot 17 would be, into the variables.
         {"count 0x10: past the table", 0x7224, creator(0x10), plus({{sAFC1, 0x11}}), 0, filled,
          created_in(0xAF20)},
@@ -151,11 +157,16 @@ TEST_F(BossPartRoutines, RhythmsOfTheToggles)
                    {0x7402, 16, hFFDD, 0x20}, {0x740E, 4, hFFDE, 0x08}};
     std::vector<RigCase> cases;
     for (const Toggle& t : toggles) {
-        // A pass of the rhythm acts, the pass half a rhythm on does not.
-        for (u8 counter : {(u8)(t.every * 3), (u8)(t.every / 2)}) {
+        // A pass of the rhythm acts, the pass half a rhythm on does not; a pass of every rhythm
+        // (0x60) acts once. The other two bytes stay as they are.
+        for (u8 counter : {(u8)(t.every * 3), (u8)(t.every / 2), (u8)0x60}) {
             bool acts = (counter & (t.every - 1)) == 0;
+            std::vector<RigVal> want = {{hFFDB, 0x40}, {hFFDD, 0x40}, {hFFDE, 0x40}};
+            for (RigVal& w : want)
+                if (w.at == t.at)
+                    w.value = (u8)(acts ? 0x40 ^ t.bits : 0x40);
             cases.push_back({"toggle", t.entry, {kBank02, {hFFF0, counter}, {hFFDB, 0x40}, {hFFDD, 0x40}, {hFFDE, 0x40}},
-                             {{t.at, (u8)(acts ? 0x40 ^ t.bits : 0x40)}}});
+                             want});
         }
     }
     rig_run_cases(cart, cases);
@@ -174,7 +185,7 @@ TEST_F(BossPartRoutines, WobblesCyclesAndRuns)
          {{hFFEA, 0}, {hFFDD, 0x00}, {hFFDB, 0x40}}},
         {"mirrored wobble wraps with attribute 0x21: entry 1", 0x735A, at(3, 0x41, 0x21),
          {{hFFEA, 0}, {hFFDD, 0x01}, {hFFDB, 0x43}}},
-        {"mirrored wobble to phase 3: mirrored", 0x735A, at(2, 0x42, 0x00),
+        {"mirrored wobble to phase 3: mirrored", 0x735A, at(2, 0x42, 0x00, 0x0C),
          {{hFFEA, 3}, {hFFDD, 0x20}, {hFFDB, 0x43}}},
         {"mirrored wobble to phase 1", 0x735A, at(0, 0x40, 0x00), {{hFFEA, 1}, {hFFDD, 0}, {hFFDB, 0x42}}},
         {"cycle to phase 3: turns, adds 0", 0x738C, at(2, 0x41, 0x20), {{hFFEA, 3}, {hFFDD, 0}, {hFFDB, 0x41}}},
@@ -185,10 +196,12 @@ TEST_F(BossPartRoutines, WobblesCyclesAndRuns)
         {"cycle from phase 5 to 6: no turn", 0x738C, at(5, 0x41, 0x20), {{hFFEA, 6}, {hFFDD, 0x20}}},
         {"cycle waits on odd passes", 0x738C, at(0, 0x40, 0x00, 3), {{hFFEA, 0}, {hFFDB, 0x40}}},
         {"run of 4 every 2", 0x73B9, at(2, 0x42, 0, 2), {{hFFEA, 3}, {hFFDB, 0x43}}},
+        {"run of 4 every 2 waits on odd passes", 0x73B9, at(2, 0x42, 0, 3), {{hFFEA, 2}, {hFFDB, 0x42}}},
         {"run of 4 every 2 wraps", 0x73B9, at(3, 0x43, 0, 6), {{hFFEA, 0}, {hFFDB, 0x40}}},
         {"run of 4 every 4 waits", 0x73C0, at(1, 0x41, 0, 2), {{hFFEA, 1}, {hFFDB, 0x41}}},
         {"run of 4 every 4", 0x73C0, at(3, 0x43, 0, 4), {{hFFEA, 0}, {hFFDB, 0x40}}},
-        {"run of 8", 0x73D7, at(6, 0x46, 0), {{hFFEA, 7}, {hFFDB, 0x47}}},
+        {"run of 8", 0x73D7, at(6, 0x46, 0, 4), {{hFFEA, 7}, {hFFDB, 0x47}}},
+        {"run of 8 waits", 0x73D7, at(6, 0x46, 0, 2), {{hFFEA, 6}, {hFFDB, 0x46}}},
         {"run of 8 wraps", 0x73D7, at(7, 0x47, 0), {{hFFEA, 0}, {hFFDB, 0x40}}},
     });
 }

@@ -102,24 +102,28 @@ TEST_F(Route, TheStepOfEveryPass)
 {
     auto step = [](u8 behind, u8 counter, u16 div) {
         RigCase c{"", kStep,
-                  {kBank02, {hFFDC, behind}, {hFFF0, counter}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x42}, {sA470, 0}, {sA478, 0}},
+                  {kBank02, {hFFDC, behind}, {hFFF0, counter}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x42}, {sA470, 0},
+                   {sA478, 0}, {hFFEC, 5}, {hFFDF, 4}},
                   {}};
         c.setup = [div](GBContext* m) { m->div_counter = div; };
         return c;
     };
     RigCase even = step(0, 2, div_for(0x40));
     even.name = "in front, even pass, divider 0x40: both sounds";
-    even.expect = {{hFFDE, 0x10}, {sA478, 7}, {sA470, 3}};
+    even.expect = {{hFFDE, 0x10}, {sA478, 7}, {sA470, 3}, {hFFEC, 5}, {hFFDF, 4}}; // the state's own are left alone
     RigCase quiet = step(0, 2, div_for(0x41));
     quiet.name = "divider not a multiple of 0x40: the flight's sound only";
     quiet.expect = {{hFFDE, 0x10}, {sA478, 7}, {sA470, 0}};
+    RigCase half = step(0, 2, div_for(0x20));
+    half.name = "divider 0x20: the flight's sound only";
+    half.expect = {{sA478, 7}, {sA470, 0}};
     RigCase odd = step(0, 3, div_for(0x40));
     odd.name = "odd pass: no sound";
     odd.expect = {{hFFDE, 0x10}, {sA478, 0}, {sA470, 0}};
     RigCase behind = step(0x80, 4, div_for(0x40));
     behind.name = "behind the background: no sound, the wobble and the bits still";
     behind.expect = {{hFFDE, 0x10}, {sA478, 0}, {sA470, 0}, {hFFEA, 1}, {hFFDB, 0x43}};
-    rig_run_cases(cart, {even, quiet, odd, behind});
+    rig_run_cases(cart, {even, quiet, half, odd, behind});
     rig_run_cases(cart, {
         {"beaten: blinks by the shape, the flash undone", kBeaten,
          {kBank02, {hFFF0, 4}, {hFFDB, 0x42}, {hFFDE, 0x10}, {hFFEC, 5}, {hFFDF, 2}},
@@ -154,7 +158,7 @@ TEST_F(Route, EachStateEndsWithWhatTheNextNeeds)
     }
     // State 7 ends with X + 4 and a pass of state 8 in the same run; state 30 with X - 4 alone.
     cases.push_back({"state 7 runs on into state 8", 0x6504,
-                     {kBank02, {hFFDF, 7}, {hFFD9, 0x60}, {hFFDA, 0x60}, {hFFE8, 1}, {hFFDC, 0}},
+                     {kBank02, {hFFDF, 7}, {hFFD9, 0x60}, {hFFDA, 0x60}, {hFFE8, 1}, {hFFDC, 0}, {hFFEA, 3}},
                      {{hFFDF, 8}, {hFFDB, 0x42}, {hFFEA, 0}, {hFFE9, 0x22}, {hFFDC, 0x80}, {hFFD9, 0x5F},
                       {hFFDA, 0x60 + 4 - 2}}});
     cases.push_back({"state 30 ends 4 to the left", 0x6864,

@@ -57,8 +57,9 @@ TEST_F(SideSwitcher, PlacingChangesTheSideUnlessTheDividerSaysNo)
 TEST_F(SideSwitcher, ShakeStepCountsDownAtMultiplesOfEight)
 {
     rig_run_cases(cart, {
-        {"multiple of 8: the count drops, bit 0 cleared", kShakeStep, {kBank02, {hFFEA, 8}, {hFFF0, 0x10}, {hFFDB, 0x0F}},
-         {{hFFEA, 7}, {hFFDB, 0x0E}}},
+        {"multiple of 8: the count drops, bit 0 cleared", kShakeStep,
+         {kBank02, {hFFEA, 8}, {hFFF0, 0x10}, {hFFDB, 0x8F}},
+         {{hFFEA, 7}, {hFFDB, 0x8E}}},
         {"low bits equal the count: toggled", kShakeStep, {kBank02, {hFFEA, 7}, {hFFF0, 0x17}, {hFFDB, 0x0E}},
          {{hFFEA, 7}, {hFFDB, 0x0F}}},
         {"other passes: nothing", kShakeStep, {kBank02, {hFFEA, 7}, {hFFF0, 0x16}, {hFFDB, 0x0E}},
@@ -195,7 +196,7 @@ TEST_F(SideSwitcher, AWholePathThenLandedOrGone)
             rig_set(g, {hFFDA, 0x18});
         });
         if (p == 0) {
-            EXPECT_EQ(get_bytes(m, kRecord, 32), std::vector<u8>(32, 0));
+            EXPECT_EQ(get_bytes(m, hFFD0, 32), std::vector<u8>(32, 0));
             EXPECT_EQ(rig_peek(m, sAFC1), 3);
             EXPECT_EQ(rig_peek(m, sAFC8), 0);
         } else {
@@ -269,10 +270,15 @@ TEST_F(SideSwitcher, PlatformStates)
         {"pause", 0x58A4, {kBank02, {hFFEC, 2}, {sAFC8, 1}}, {{hFFEC, 1}, {sAFC8, 1}}},
         {"pause ends: the object may go", 0x58A4, {kBank02, {hFFEC, 1}, {sAFC8, 1}}, {{sAFC8, 0}, {hFFDF, 4}}},
         {"side fall", 0x58B3, {kBank02, {hFFD9, 0x60}, {hFFE0, 0x15}, {hFFDF, 4}}, {{hFFD9, 0x63}, {hFFDF, 4}}},
+        {"side fall at rest", 0x58B3, {kBank02, {hFFD9, 0x84}, {hFFE0, 0x15}, {hFFDF, 4}}, {{hFFD9, 0x84}, {hFFDF, 0}}},
         {"side fall overshoots: put back at rest", 0x58B3, {kBank02, {hFFD9, 0x86}, {hFFDF, 4}},
          {{hFFD9, 0x84}, {hFFDF, 0}}},
         {"middle fall at rest", 0x5912, {kBank02, {hFFD9, 0x74}, {hFFE0, 0x15}, {hFFDF, 4}}, {{hFFD9, 0x74}, {hFFDF, 0}}},
-        {"middle fall", 0x5912, {kBank02, {hFFD9, 0x73}, {hFFE0, 0x15}, {hFFDF, 4}}, {{hFFD9, 0x76}, {hFFDF, 4}}},
+        {"middle fall overshoots: put back at rest", 0x5912, {kBank02, {hFFD9, 0x76}, {hFFD8, 2}, {hFFDF, 4}},
+         {{hFFD9, 0x74}, {hFFD8, 2}, {hFFDF, 0}}},
+        // The ramp runs on to its end index 0x15.
+        {"middle fall", 0x5912, {kBank02, {hFFD9, 0x73}, {hFFE0, 0x0F}, {hFFDF, 4}},
+         {{hFFD9, (u8)(0x73 + ramp_up_steps()[0x0F])}, {hFFE0, 0x10}, {hFFDF, 4}}},
     });
 }
 

@@ -53,6 +53,8 @@ TEST_F(Swoop, OutwardStepsClimbFromEntryTwelveAndEndInTheHover)
         std::vector<RigVal> blink = at(0x20, 6);
         blink.push_back({hFFF0, 8});
         cases.push_back({"blinks every 4 passes", o.entry, blink, {{hFFDB, 0x03}}});
+        blink.push_back({hFFF0, 2});
+        cases.push_back({"no blink on the other even passes", o.entry, blink, {{hFFDB, 0x02}}});
     }
     rig_run_cases(cart, cases);
 }
@@ -77,6 +79,8 @@ TEST_F(Swoop, HoverThenTheWayBack)
         cases.push_back({"the hover's last pass moves too", b.entry, at(1, 0x68, 0),
                          {{hFFEC, 0}, {hFFDB, 0x05}, {sA470, 8}, {hFFE0, 0x67}, {hFFD9, 0x41},
                           {hFFDA, (u8)(0x80 + b.dir * sw[0x68])}}});
+        cases.push_back({"entry 0x0C: a pixel down", b.entry, at(0, 0x0C, 0),
+                         {{hFFE0, 0x0B}, {hFFD9, 0x41}, {hFFDA, (u8)(0x80 + b.dir * sw[0x0C])}}});
         cases.push_back({"below entry 0x0C: level", b.entry, at(0, 0x0B, 0),
                          {{hFFE0, 0x0A}, {hFFD9, 0x40}, {hFFDA, (u8)(0x80 + b.dir * sw[0x0B])}}});
         cases.push_back({"below entry 0x0C, low on hit points: sinking", b.entry, at(0, 0x0B, 1),

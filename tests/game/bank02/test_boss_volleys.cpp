@@ -104,7 +104,16 @@ TEST_F(Volleys, SwoopsAcrossAndPlacedOnTheOtherSide)
         }
         gb_context_destroy(m);
     }
+    // One step of each later half: a pixel up or down, the swoop table's entry sideways.
+    const std::vector<u8> sw = swoop_steps();
     rig_run_cases(cart, {
+        {"a step of the up half to the left", 0x61F7, {kBank02, {hFFE0, 5}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 5}},
+         {{hFFE0, 6}, {hFFD9, 0x7F}, {hFFDA, (u8)(0x80 - sw[5])}, {hFFDF, 5}}},
+        {"a step of the down half to the right", 0x6229,
+         {kBank02, {hFFE0, 5}, {hFFD9, 0x30}, {hFFDA, 0x20}, {hFFDF, 7}},
+         {{hFFE0, 4}, {hFFD9, 0x31}, {hFFDA, (u8)(0x20 + sw[5])}, {hFFDF, 7}}},
+        {"a step of the up half to the right", 0x624C, {kBank02, {hFFE0, 5}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 8}},
+         {{hFFE0, 6}, {hFFD9, 0x7F}, {hFFDA, (u8)(0x80 + sw[5])}, {hFFDF, 8}}},
         {"the up half's end on the left", 0x61F7, {kBank02, {hFFE0, 0x5C}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 5}},
          {{hFFE0, 0}, {hFFDF, 6}, {hFFD9, 0x30}, {hFFDA, 0x20}, {hFFEC, 0x50}, {sAFC7, 1}}, 0,
          [](GBContext* m) { m->div_counter = div_for(0x41, 0x100); }},
@@ -145,10 +154,12 @@ TEST_F(Volleys, TheProjectile)
         {"facing right: off to the right", kProjectile, shot(0, 0x50, {{hFFDD, 0x20}}), {{hFFDF, 2}, {sA478, 9}}},
         {"flying left", kProjectile, shot(1, 0x50), {{hFFDA, 0x4D}, {hFFDF, 1}}},
         {"odd pass: still", kProjectile, shot(2, 0x50, {{hFFF0, 3}}), {{hFFDA, 0x50}}},
+        {"odd pass flying left: still", kProjectile, shot(1, 0x50, {{hFFF0, 3}}), {{hFFDA, 0x50}}},
         {"a shape set in flight changes nothing", kProjectile, shot(2, 0x50, {{hFFDB, 0x0E}}),
          {{hFFDA, 0x53}, {hFFDF, 2}}},
-        {"off the right at 0xB9", kProjectile, shot(2, 0xB6, {{hFFE2, 0x40}}),
-         {{hFFDA, 0xB9}, {hFFDB, 0x0E}, {hFFDF, 0}, {hFFE2, 0x40}}},
+        // Also in the pass that ends the fight: only kind 0x12 turns into the reward.
+        {"off the right at 0xB9", kProjectile, shot(2, 0xB6, {{hFFE2, 0x40}, {hFFD5, 0x11}, {hFFD9, 0x44}, {sAF26, 2}}),
+         {{hFFDA, 0xB9}, {hFFDB, 0x0E}, {hFFDF, 0}, {hFFE2, 0x40}, {hFFD5, 0x11}, {hFFD9, 0x44}}},
         {"off the left past 0", kProjectile, shot(1, 0x02), {{hFFDA, 0xFF}, {hFFDB, 0x0E}, {hFFDF, 0}}},
         {"still on the screen at 0xB7", kProjectile, shot(2, 0xB4), {{hFFDA, 0xB7}, {hFFDF, 2}}},
     });
@@ -171,13 +182,20 @@ TEST_F(Volleys, KindTwelveStates)
         {"the end: the reward at Y 0x80", kKind12, kind12(4, {{sAF26, 2}, {hFFD5, 0x12}}),
          {{hFFD5, 4}, {hFFDB, 9}, {hFFDF, 0}, {hFFD9, 0x80}, {hFFDA, 0x58}}},
         {"dropping", kKind12, kind12(3, {{hFFE0, 4}}), {{hFFD9, (u8)(0x40 + up[4])}, {hFFDF, 3}, {hFFE0, 5}}},
+        {"down to 0x7F: still dropping", kKind12, kind12(3, {{hFFD9, 0x7C}, {hFFE0, 0x15}}),
+         {{hFFD9, 0x7F}, {hFFDF, 3}}},
+        // The walk begins on the next pass.
         {"landed facing left: walks left, the ramp index kept", kKind12, kind12(3, {{hFFD9, 0x7E}, {hFFE0, 0x15}}),
-         {{hFFD9, 0x81}, {hFFDF, 1}, {hFFE0, 0x15}}},
-        {"landed facing right", kKind12, kind12(3, {{hFFD9, 0x7E}, {hFFE0, 0x15}, {hFFDD, 0x20}}), {{hFFDF, 2}}},
+         {{hFFD9, 0x81}, {hFFDF, 1}, {hFFE0, 0x15}, {hFFDA, 0x60}}},
+        {"landed facing right", kKind12, kind12(3, {{hFFD9, 0x7E}, {hFFE0, 0x15}, {hFFDD, 0x20}}),
+         {{hFFDF, 2}, {hFFDA, 0x60}}},
         {"walking: odd pass", kKind12, kind12(1, {{hFFF0, 5}}), {{hFFDA, 0x60}}},
+        {"walking right: odd pass", kKind12, kind12(2, {{hFFF0, 5}}), {{hFFDA, 0x60}}},
         {"walking left, far", kKind12, kind12(1), {{hFFDA, 0x5D}, {hFFDF, 1}}},
-        {"walking right, within 16: the shapes", kKind12, kind12(2, {{sA23C, 0x70}}), {{hFFDA, 0x63}, {hFFDF, 4}}},
-        {"15 from the player after the step: the shapes", kKind12, kind12(2, {{sA23C, 0x72}}), {{hFFDF, 4}}},
+        {"walking right, within 16: the shapes", kKind12, kind12(2, {{sA23C, 0x70}, {hFFF0, 2}}),
+         {{hFFDA, 0x63}, {hFFDF, 4}}},
+        {"15 from the player after the step: the shapes from the next pass", kKind12, kind12(2, {{sA23C, 0x72}}),
+         {{hFFDF, 4}, {hFFDB, 0x3B}}},
         {"16 from the player: walking on", kKind12, kind12(2, {{sA23C, 0x73}}), {{hFFDA, 0x63}, {hFFDF, 2}}},
         {"walking wraps without a bound", kKind12, kind12(2, {{hFFDA, 0xFE}, {sA23C, 0x80}}), {{hFFDA, 0x01}, {hFFDF, 2}}},
         {"shapes: the next", kKind12, kind12(4, {{hFFDB, 0x3C}}), {{hFFDB, 0x3D}, {hFFDF, 4}}},
@@ -185,7 +203,10 @@ TEST_F(Volleys, KindTwelveStates)
         {"shapes: not a 4th pass", kKind12, kind12(4, {{hFFDB, 0x3C}, {hFFF0, 6}}), {{hFFDB, 0x3C}}},
         {"shapes above 0x3E wrap round", kKind12, kind12(4, {{hFFDB, 0xFF}}), {{hFFDB, 0x00}, {hFFDF, 4}}},
         {"rising", kKind12, kind12(5, {{hFFE8, 0x30}, {hFFF0, 5}, {hFFDB, 0x3E}}), {{hFFD9, 0x3E}, {hFFE8, 0x2E}, {hFFDB, 0x3E}}},
-        {"risen", kKind12, kind12(5, {{hFFE8, 2}, {hFFF0, 5}}), {{hFFDF, 6}, {hFFEC, 6}, {sA470, 0x0D}}},
+        {"rising, blinking on a 4th pass", kKind12, kind12(5, {{hFFE8, 0x30}, {hFFF0, 4}, {hFFDB, 0x3E}}),
+         {{hFFD9, 0x3E}, {hFFE8, 0x2E}, {hFFDB, 0x3F}}},
+        {"risen: the second shapes from the next pass", kKind12, kind12(5, {{hFFE8, 2}, {hFFF0, 4}}),
+         {{hFFDF, 6}, {hFFEC, 6}, {sA470, 0x0D}, {hFFDB, 0x3A}}},
         {"second shapes", kKind12, kind12(6, {{hFFDB, 0x3F}, {hFFEC, 6}}), {{hFFDB, 0x40}, {hFFEC, 6}}},
         {"then the pause", kKind12, kind12(6, {{hFFDB, 0x41}, {hFFEC, 2}}), {{hFFDB, 0x41}, {hFFEC, 1}, {hFFDF, 6}}},
         {"and waiting again, harmless", kKind12, kind12(6, {{hFFDB, 0x41}, {hFFEC, 1}, {hFFE2, 0x40}}),

@@ -37,13 +37,17 @@ TEST_F(Walkers, TurnsAtTheEndsTakeTheWholeRun)
     const std::vector<RigVal> turned_to_5 = {{hFFDF, 5}, {hFFDD, 0x00}, {sA470, 0x0B}, {hFFD9, 0x90}, {hFFE0, 3}};
     const std::vector<RigVal> turned_to_4 = {{hFFDF, 4}, {hFFDD, 0x00}, {sA470, 0x0B}, {hFFD9, 0x90}, {hFFE0, 3}};
     rig_run_cases(cart, {
-        {"walk right short of 0xA0", kWalkRight, part(4, 0x9E), {{hFFDA, 0x9F}, {hFFDF, 4}, {sA470, 0}}},
+        // Walking runs the eight-shape run (every 4 passes) on the way.
+        {"walk right short of 0xA0", kWalkRight, part(4, 0x9E, {{hFFF0, 4}, {hFFEA, 3}, {hFFDB, 0x20}}),
+         {{hFFDA, 0x9F}, {hFFDF, 4}, {sA470, 0}, {hFFEA, 4}, {hFFDB, 0x21}}},
         {"walk right reaching 0xA0", kWalkRight, part(4, 0x9F), turned_to_5},
         {"walk left staying at 0x10", kWalkLeft, part(5, 0x11), {{hFFDA, 0x10}, {hFFDF, 5}, {sA470, 0}}},
         {"walk left below 0x10", kWalkLeft, part(5, 0x10), turned_to_4},
         {"the turn itself", kTurn, part(5, 0x50, {{hFFDD, 0x61}}), {{hFFDF, 4}, {hFFDD, 0x41}, {sA470, 0x0B}}},
         {"hop left below 0x10: no hop step", kHopLeft, part(4, 0x10), {{hFFDF, 5}, {hFFD9, 0x90}, {hFFE0, 3}}},
         {"hop right at 0xA0: no hop step", kHopRight, part(5, 0x9F), turned_to_4},
+        {"hop right short of 0xA0: the hop step", kHopRight, part(5, 0x9E),
+         {{hFFDA, 0x9F}, {hFFDF, 5}, {sA470, 0}, {hFFE0, 4}}},
         {"high hop left below 0x10", kHighLeft, part(4, 0x10, {{hFFF0, 2}, {sAFC5, 6}}), {{hFFDF, 5}, {hFFE0, 3}}},
         {"high hop right at 0xA0", kHighRight, part(5, 0x9F, {{hFFF0, 2}, {sAFC5, 6}}), turned_to_4},
     });
@@ -68,12 +72,20 @@ TEST_F(Walkers, HopStepsAndTheLanding)
          {{hFFEC, 1}, {hFFDB, 0x28}, {hFFDA, 0x50}, {hFFD9, 0x80}}},
         {"the pause's end: shape 0x20 and on in the same run", kHopLeft, hop(0, 0, {{hFFEC, 1}}),
          {{hFFEC, 0}, {hFFDB, 0x20}, {hFFDA, 0x4F}, {hFFE0, 1}}},
+        {"hopping right: pausing in shape 0x28", kHopRight, hop(0, 0, {{hFFEC, 2}}),
+         {{hFFEC, 1}, {hFFDB, 0x28}, {hFFDA, 0x50}, {hFFD9, 0x80}}},
+        {"hopping right: the pause's end", kHopRight, hop(0, 0, {{hFFEC, 1}}),
+         {{hFFEC, 0}, {hFFDB, 0x20}, {hFFDA, 0x51}, {hFFE0, 1}}},
         {"the end of a half, entered with C", kHopEnd, hop(0, 0x0F, {{RIG_C, 0x0F}}), {{hFFE0, 0}, {hFFE8, 1}}},
         {"not the end", kHopEnd, hop(0, 0x0E, {{RIG_C, 0x0F}}), {{hFFE0, 0x0E}, {hFFE8, 0}}},
         {"high hop: odd pass, the pause still counts", kHighLeft, hop(0, 4, {{hFFF0, 3}, {hFFEC, 2}, {sAFC5, 6}}),
          {{hFFEC, 1}, {hFFDB, 0x28}, {hFFD9, 0x80}}},
         {"high hop: pause ends in shape 0x29, no move on an odd pass", kHighLeft,
          hop(0, 4, {{hFFF0, 3}, {hFFEC, 1}, {sAFC5, 6}}), {{hFFEC, 0}, {hFFDB, 0x29}, {hFFD9, 0x80}, {hFFDA, 0x50}}},
+        {"high hop right: pause ends in shape 0x29, no move on an odd pass", kHighRight,
+         hop(1, 4, {{hFFF0, 3}, {hFFEC, 1}, {sAFC5, 6}}), {{hFFEC, 0}, {hFFDB, 0x29}, {hFFD9, 0x80}, {hFFDA, 0x50}}},
+        {"high hop right: odd pass, no move", kHighRight, hop(1, 4, {{hFFF0, 3}, {sAFC5, 6}}),
+         {{hFFD9, 0x80}, {hFFDA, 0x50}, {hFFE0, 4}}},
         {"high hop: 2 more up", kHighLeft, hop(0, 4, {{sAFC5, 6}}), {{hFFD9, (u8)(0x80 - down[0x15 + 4] - 2)}}},
         {"high hop: 2 more down", kHighRight, hop(1, 4, {{sAFC5, 6}}), {{hFFD9, (u8)(0x80 + up[4] + 2)}}},
     });

@@ -84,6 +84,11 @@ TEST_F(ContactReactions, StompsChangeKindOrConsume)
         {"class 1: consumed", kReact, object(0x01, 0x01), consumed(6)},
         {"class 3 while sA268 is set: consumed", kReact, with(object(0x03, 0x01), {{sA268, 1}}), consumed(6)},
         {"class 3, sound 9 pending: kept", kReact, with(object(0x01, 0x01), {{sA460, 9}}), consumed(9)},
+        // The stomp's own state 0 shows where the kind defaults change nothing: an object that
+        // was not taken from the list keeps its other bytes.
+        {"class 3, a created object: previous kind in state 0", kReact, with(object(0x03, 0x01), {{hFFD6, 0xAD}}),
+         {{hFFD5, 4}, {hFFDF, 0}, {hFFDB, 0x25}, {hFFDE, 0x04}, {hFFE0, 0x07}, {sAF38, 0x20}, {sAF3E, 1},
+          {sA460, 3}}},
     });
 }
 
@@ -179,6 +184,10 @@ TEST_F(ContactReactions, BumpOfClassEightyThrowsTheObjectUp)
          {{hFFE2, 0x81}, {hFFD5, 0x11}, {hFFDB, 0x25}, {0xAB23, 0x11}}},
         {"Y carries into its high byte", kReact, with(object(0x80, 0x20), {{hFFD3, 0x01}, {hFFD4, 0xF8}}),
          {{RIG_WORD | hFFD3, 0x0802}}},
+        // Origin 0xABFE: its kind byte lies across the page, at 0xAC01.
+        {"kind 0x11, grown player, origin near the page's end", kReact,
+         with(object(0x80, 0x20), {{hFFD5, 0x11}, {sA216, 2}, {hFFD7, 0xFE}, {0xAC01, 0x11}, {0xAB01, 0x11}}),
+         {{hFFD5, 0x12}, {0xAC01, 0x12}, {0xAB01, 0x11}}},
     });
 }
 

@@ -106,15 +106,25 @@ struct Obj {
     u8 events = 0;
 };
 
+// The record as the last load left it: bytes 0x80 + i, the kind `last_kind`.
+std::vector<u8> last_record(u8 last_kind)
+{
+    std::vector<u8> v(32);
+    for (int i = 0; i < 32; i++)
+        v[i] = (u8)(0x80 + i);
+    v[kKind] = last_kind;
+    return v;
+}
+
 // One object, the counter's parity chosen (sAF08 = 1: this call does not count).
 void one_object(GBContext* m, const Obj& o, u8 counter, u8 last_kind = 0x03)
 {
     set_camera(m, kStill);
+    put_bytes(m, hFFD0, last_record(last_kind));
     rig_poke(m, sAF08, 1);
     rig_poke(m, hFFF0, counter);
     rig_poke(m, sAF40, 5);
     rig_poke(m, sAF41, 2);
-    rig_poke(m, hFFD5, last_kind);
     u16 s = slot_base(o.slot);
     put_be(m, (u16)(s + kX), o.x);
     put_be(m, (u16)(s + kY), o.y);
@@ -143,7 +153,7 @@ void behaviour_ran(GBContext* c)
 void drawn(GBContext* c) { back_in_bank02(c); }
 void removed(GBContext* c)
 {
-    for (u16 a = hFFD0; a <= 0xFFEF; a++)
+    for (u16 a = hFFD0; a <= hFFEF; a++)
         rig_poke(c, a, 0);
     rig_poke(c, sAF26, 0);
     rig_poke(c, sAF3E, 2);
@@ -186,6 +196,7 @@ TEST_F(ObjectSlots, ActivationInsideBothWindowsOnEvenFrames)
         {"lower Y edge", 0x0200, 0x00A0, 0x10, true},
         {"X one past", 0x0261, 0x0100, 0x10, false},
         {"X one short", 0x019F, 0x0100, 0x10, false},
+        {"X a page short (the high byte alone decides)", 0x00F0, 0x0100, 0x10, false},
         {"Y one past", 0x0200, 0x0161, 0x10, false},
         {"Y one short", 0x0200, 0x009F, 0x10, false},
         {"inside on an odd frame", 0x0200, 0x0100, 0x11, false},
@@ -199,8 +210,10 @@ TEST_F(ObjectSlots, ActivationInsideBothWindowsOnEvenFrames)
         EXPECT_EQ(rig_peek(m, sAF40), c.activated ? 4 : 5);
         EXPECT_EQ(rig_peek(m, sAF41), c.activated ? 3 : 2);
         EXPECT_EQ(rig_peek(m, sAF3E), c.activated ? 1 : 0);
-        // An object activated (or not) this frame runs no behaviour.
+        // An object activated (or not) this frame runs no behaviour; the activation works on the
+        // slot, the record stays as the last load left it.
         EXPECT_EQ(loop_calls(m), std::vector<u16>{});
+        EXPECT_EQ(get_bytes(m, hFFD0, 32), last_record(0x03));
         gb_context_destroy(m);
     }
 }
@@ -216,6 +229,7 @@ TEST_F(ObjectSlots, RemovalInXOnOddFramesOnly)
     } cases[] = {
         {"loaded, one past the keep window", 1, 0x02A1, 0x11, true},
         {"active, one short of it", 2, 0x015F, 0x11, true},
+        {"active, a page past it (the high byte alone decides)", 2, 0x0300, 0x11, true},
         {"active on the upper edge", 2, 0x02A0, 0x11, false},
         {"active far out on an even frame", 2, 0x0400, 0x10, false},
     };
@@ -251,21 +265,24 @@ TEST_F(ObjectSlots, CameraNearTheOriginNeverRemovesAnObjectAtXZero)
 
 TEST_F(ObjectSlots, LeavingTheKeepWindowInYParksOrRemoves)
 {
+    // The test runs on frames with the counter's bit 0 clear (bit 1 set or not); X 0x0180 also
+    // lies inside the Y window's bounds as numbers, so only a test in Y finds it outside.
     struct Case {
         const char* name;
-        u16 y;
-        u8 origin_high, last_kind;
+        u16 x, y;
+        u8 origin_high, last_kind, counter;
         bool parked, removed;
     } cases[] = {
-        {"list object below: parked", 0x01A1, 0xAB, 0x03, true, false},
-        {"list object above: parked", 0x005F, 0xAB, 0x03, true, false},
-        {"on the edge: kept", 0x01A0, 0xAB, 0x03, false, false},
-        {"kind 0x10 last loaded: removed", 0x01A1, 0xAB, 0x10, false, true},
-        {"created by an object: removed", 0x01A1, 0xAD, 0x03, false, true},
+        {"list object below: parked", 0x0200, 0x01A1, 0xAB, 0x03, 0x12, true, false},
+        {"list object above: parked", 0x0180, 0x005F, 0xAB, 0x03, 0x10, true, false},
+        {"below on an odd frame: kept", 0x0200, 0x01A1, 0xAB, 0x03, 0x11, false, false},
+        {"on the edge: kept", 0x0200, 0x01A0, 0xAB, 0x03, 0x10, false, false},
+        {"kind 0x10 last loaded: removed", 0x0200, 0x01A1, 0xAB, 0x10, 0x10, false, true},
+        {"created by an object: removed", 0x0200, 0x01A1, 0xAD, 0x03, 0x10, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GBContext* m = run({15, 2, 0x0200, c.y, c.origin_high}, 0x10, c.last_kind);
+        GBContext* m = run({15, 2, c.x, c.y, c.origin_high}, c.counter, c.last_kind);
         const u16 s = slot_base(15);
         if (c.parked) {
             EXPECT_EQ(rig_peek(m, (u16)(s + kStatus)), 1);
@@ -274,6 +291,7 @@ TEST_F(ObjectSlots, LeavingTheKeepWindowInYParksOrRemoves)
             EXPECT_EQ(rig_peek(m, sAF3E), 3);
             EXPECT_EQ(rig_peek(m, sAF41), 1);
             EXPECT_EQ(rig_peek(m, sAF40), 6);
+            EXPECT_EQ(rig_peek(m, sAF2A), 0); // the last window test (in Y) found it outside
             EXPECT_EQ(loop_calls(m), std::vector<u16>{});
         } else if (c.removed) {
             EXPECT_EQ(rig_peek(m, (u16)(s + kStatus)), 0);
@@ -327,16 +345,16 @@ TEST_F(ObjectSlots, EverySlotUpToFifteenRunsInOrder)
     // Active objects in slots 0 and 15 and a free slot between: the behaviour of each runs with
     // sAF28/sAF29 on its status byte; the loop ends after slot 15.
     rig_intercept(kBehaviour16, [](GBContext* c) {
-        rig_poke(c, 0xC000, rig_peek(c, sAF29));
+        rig_poke(c, wC000, rig_peek(c, sAF29));
         back_in_bank02(c);
     });
     GBContext* m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
         one_object(g, {0, 2, 0x0200, 0x0100}, 0x10);
         one_object(g, {15, 2, 0x0210, 0x0110}, 0x10);
-        rig_poke(g, 0xC000, 0);
+        rig_poke(g, wC000, 0);
     }), kLoop);
     EXPECT_EQ(loop_calls(m), (std::vector<u16>{kBehaviour16, kDraw, kBehaviour16, kDraw}));
-    EXPECT_EQ(rig_peek(m, 0xC000), 0xE8); // the last behaviour: slot 15
+    EXPECT_EQ(rig_peek(m, wC000), 0xE8); // the last behaviour: slot 15
     EXPECT_EQ(rig_peek(m, sAF28), 0xAE);
     EXPECT_EQ(get_be(m, (u16)(slot_base(15) + kX)), 0x0210);
     gb_context_destroy(m);

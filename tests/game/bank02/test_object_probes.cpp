@@ -34,10 +34,14 @@ const Probe kProbes[] = {
 
 constexpr u16 kX0 = 0x0234, kY0 = 0x0150; // Y mod 16 = 0: the floor probes look
 
+// The object at (X, Y), of kind 7 and hit by a projectile in this frame: a probe answers in
+// sAF2F and the lookup coordinates alone and leaves the object to its behaviour.
 void object_at(GBContext* m, u16 x, u16 y)
 {
     put_be(m, hFFD0, x);
     put_be(m, hFFD3, y);
+    rig_poke(m, hFFD5, 0x07);
+    rig_poke(m, hFFE7, 0x02);
 }
 
 TEST(ObjectProbes, EveryProbeLooksAtItsPointsInOrder)
@@ -50,8 +54,9 @@ TEST(ObjectProbes, EveryProbeLooksAtItsPointsInOrder)
         // lookup left at the last one.
         auto last = p.points.back();
         u16 ly = (u16)(kY0 + last.second), lx = (u16)(kX0 + last.first);
-        rig_run_cases(cart, {{"nothing blocks", p.entry, {kBank02, {sAF2F, 0x0F}},
-                              {{sAF2F, clear}, {RIG_WORD | hFFB7, ly}, {RIG_WORD | hFFB9, lx}},
+        rig_run_cases(cart, {{"nothing blocks", p.entry, {kBank02, {sAF2F, 0x0F}, {sA460, 0}},
+                              {{sAF2F, clear}, {RIG_WORD | hFFB7, ly}, {RIG_WORD | hFFB9, lx}, {hFFD5, 0x07},
+                               {hFFE7, 0x02}, {sA460, 0}},
                               0, [&](GBContext* m) {
                                   fill_block_map(m, p.threshold);
                                   object_at(m, kX0, kY0);
@@ -97,11 +102,12 @@ TEST(ObjectProbes, FloorProbesLookOnlyInTheTopFourPixelsOfARow)
         u16 entry, y;
         bool looks;
     } cases[] = {
+        // Rows with bit 4 of Y's low byte set show that only Y mod 16 counts.
         {"Y mod 16 = 3", 0x4358, 0x0123, true},     {"Y mod 16 = 4", 0x4358, 0x0124, false},
-        {"left: Y mod 16 = 3", 0x4318, 0x0123, true}, {"left: Y mod 16 = 4", 0x4318, 0x0124, false},
-        {"left: Y mod 16 = 0x0C", 0x4318, 0x012C, false}, {"right: Y mod 16 = 0", 0x4338, 0x0120, true},
+        {"left: Y mod 16 = 3", 0x4318, 0x0133, true}, {"left: Y mod 16 = 4", 0x4318, 0x0124, false},
+        {"left: Y mod 16 = 0x0C", 0x4318, 0x012C, false}, {"right: Y mod 16 = 0", 0x4338, 0x0130, true},
         {"right: Y mod 16 = 4", 0x4338, 0x0124, false}, {"right: Y mod 16 = 0x0F", 0x4338, 0x011F, false},
-        {"below: Y + 0x10 mod 16 = 2", 0x4381, 0x0112, true}, {"below: Y + 0x10 mod 16 = 4", 0x4381, 0x0114, false},
+        {"below: Y + 0x10 mod 16 = 2", 0x4381, 0x0102, true}, {"below: Y + 0x10 mod 16 = 4", 0x4381, 0x0114, false},
         {"below: Y + 0x10 mod 16 = 8", 0x4381, 0x0118, false},
     };
     for (const Case& c : cases) {

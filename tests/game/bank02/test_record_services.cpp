@@ -30,7 +30,7 @@ TEST_F(RecordServices, LoadAndSaveNameTheSlotOfAnyAddressInIt)
     struct Case {
         u16 addr;
         int slot;
-    } cases[] = {{0xAD28, 1}, {0xAD00, 0}, {0xAEE8, 15}, {0xAD4F, 2}};
+    } cases[] = {{sAD28, 1}, {sAD00, 0}, {0xAEE8, 15}, {sAD4F, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.addr);
         GBContext* m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
@@ -38,15 +38,17 @@ TEST_F(RecordServices, LoadAndSaveNameTheSlotOfAnyAddressInIt)
                 put_bytes(g, slot_base(n), pattern((u8)(n * 16)));
             put_be(g, sAF28, c.addr);
         }), kLoad);
-        EXPECT_EQ(get_bytes(m, kRecord, 32), pattern((u8)(c.slot * 16)));
+        EXPECT_EQ(get_bytes(m, hFFD0, 32), pattern((u8)(c.slot * 16)));
         gb_context_destroy(m);
 
         m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
-            put_bytes(g, kRecord, pattern(0x99));
+            put_bytes(g, hFFD0, pattern(0x99));
             put_be(g, sAF28, c.addr);
         }), kSave);
         for (int n = 0; n < 16; n++)
             EXPECT_EQ(get_bytes(m, slot_base(n), 32), n == c.slot ? pattern(0x99) : std::vector<u8>(32, 0)) << n;
+        // A save leaves the record as it was (its box too, whatever the shape's box record holds).
+        EXPECT_EQ(get_bytes(m, hFFD0, 32), pattern(0x99));
         gb_context_destroy(m);
     }
 }
@@ -79,7 +81,7 @@ TEST_F(RecordServices, BoxFromTheShapesRecordOfTheTable)
 TEST_F(RecordServices, RefreshAndSaveWritesTheNewBoxIntoTheSlot)
 {
     GBContext* m = rig_call_modes(cart, in_bank02([](GBContext* g) {
-        put_bytes(g, kRecord, pattern(0x10));
+        put_bytes(g, hFFD0, pattern(0x10));
         rig_poke(g, hFFDB, 6);
         put_be(g, sAF28, 0xAD68);
     }), kRefreshSave);
@@ -88,28 +90,31 @@ TEST_F(RecordServices, RefreshAndSaveWritesTheNewBoxIntoTheSlot)
     for (int i = 0; i < 4; i++)
         want[kBox + i] = box_of(6, 0)[i];
     EXPECT_EQ(get_bytes(m, slot_base(3), 32), want);
-    EXPECT_EQ(get_bytes(m, kRecord, 32), want);
+    EXPECT_EQ(get_bytes(m, hFFD0, 32), want);
     gb_context_destroy(m);
 }
 
 TEST_F(RecordServices, KindDefaults)
 {
+    // The defaults are given on any frame of the engine counter (the spawner and the contact
+    // reactions run on both parities).
     struct Case {
         const char* name;
         u8 origin_high, selector, kind;
         bool applied;
-        u8 shape;
+        u8 shape, counter;
     } cases[] = {
-        {"list object, first set", 0xAB, 0, 0x07, true, 0x27},
-        {"list object, second set", 0xAC, 1, 0x07, true, 0x47},
-        {"kind 0", 0xAB, 0, 0x00, true, 0x20},
-        {"created object (origin 0xAD): nothing changes", 0xAD, 0, 0x07, false, 0},
-        {"origin 0xFF: nothing changes", 0xFF, 0, 0x07, false, 0},
+        {"list object, first set", 0xAB, 0, 0x07, true, 0x27, 0x10},
+        {"list object, second set, odd frame", 0xAC, 1, 0x07, true, 0x47, 0x11},
+        {"kind 0, odd frame", 0xAB, 0, 0x00, true, 0x20, 0x01},
+        {"created object (origin 0xAD): nothing changes", 0xAD, 0, 0x07, false, 0, 0x10},
+        {"origin 0xFF: nothing changes", 0xFF, 0, 0x07, false, 0, 0x11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
-            put_bytes(g, kRecord, pattern(0x31));
+            put_bytes(g, hFFD0, pattern(0x31));
+            rig_poke(g, hFFF0, c.counter);
             rig_poke(g, hFFD6, c.origin_high);
             rig_poke(g, hFFD5, c.kind);
             rig_poke(g, sAF06, c.selector);
@@ -124,7 +129,7 @@ TEST_F(RecordServices, KindDefaults)
             for (int i = 0x0E; i <= 0x1E; i++)
                 want[i] = 0; // hFFDC and hFFEF are kept
         }
-        EXPECT_EQ(get_bytes(m, kRecord, 32), want);
+        EXPECT_EQ(get_bytes(m, hFFD0, 32), want);
         EXPECT_EQ(rig_peek(m, sAF38), c.applied ? 0 : 0x24);
         gb_context_destroy(m);
     }

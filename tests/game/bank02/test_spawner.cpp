@@ -14,7 +14,7 @@ struct Entry {
     u8 kind;
 };
 
-// The list at 0xAB00: the leading end marker, the entries, the trailing one.
+// The list at sAB00: the leading end marker, the entries, the trailing one.
 void write_list(GBContext* m, const std::vector<Entry>& entries)
 {
     for (u16 a = sAB00; a < sAB00 + 6; a++)
@@ -154,7 +154,7 @@ TEST_F(Spawner, FlagsDecideWhichEntriesArePresent)
         bool spawned;
     } cases[] = {
         {0x00, 0, true}, {0x00, 1, true}, {0x01, 0, true}, {0x01, 1, false}, {0x02, 0, false}, {0x02, 1, false},
-        {0x04, 0, false}, {0x08, 1, false}, {0x10, 0, true}, {0x10, 1, true}, {0x01, 0xFE, true},
+        {0x04, 0, false}, {0x08, 0, false}, {0x08, 1, false}, {0x10, 0, true}, {0x10, 1, true}, {0x01, 0xFE, true},
     };
     for (const Case& c : cases) {
         for (u8 direction : {0x01, 0xFF}) {
@@ -204,7 +204,7 @@ TEST_F(Spawner, LowestFreeSlotsAndAFullTable)
 
 TEST_F(Spawner, OriginLowByteWithoutCarry)
 {
-    // An entry at 0xABFE: its origin is 0xAB00 (no carry) and the byte marked in use is 0xAB00.
+    // An entry at 0xABFE: its origin is sAB00 (no carry) and the byte marked in use is sAB00.
     GBContext* m = rig_call_modes(cart, in_bank02([](GBContext* g) {
         put_bytes(g, 0xABF8, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
         put_bytes(g, 0xABFE, {0x01, 0x00, 0x00, 0x00, 0x80, 0x01});
@@ -212,8 +212,8 @@ TEST_F(Spawner, OriginLowByteWithoutCarry)
         walk(g, 0x01, 0x0100, 0);
         put_be(g, sAF1E, 0xABFE);
     }), kSpawner);
-    EXPECT_EQ(get_be(m, (u16)(slot_base(0) + kOrigin)), 0xAB00);
-    EXPECT_EQ(rig_peek(m, 0xAB00), 2);
+    EXPECT_EQ(get_be(m, (u16)(slot_base(0) + kOrigin)), sAB00);
+    EXPECT_EQ(rig_peek(m, sAB00), 2);
     EXPECT_EQ(rig_peek(m, 0xAC00), 0x00);
     gb_context_destroy(m);
 }
