@@ -123,6 +123,8 @@ TEST(SceneEvents, SubModeOneTilePatchFollowsTheLaterChange)
             rig_set(m, {rLCDC, 0x00}); // the start routines run with the LCD off
             rig_poke(m, sA84F, 0x01);
             rig_poke(m, sA86E, later);
+            rig_poke(m, sA850, 0x01); // change 2 is done too, but it is not this routine's
+            rig_poke(m, sA7D5, 0x60);
             for (u16 a = 0x8800; a < 0x8A20; a++)
                 rig_poke(m, a, 0x5A);
         }, 0x52FC);
@@ -130,6 +132,7 @@ TEST(SceneEvents, SubModeOneTilePatchFollowsTheLaterChange)
         EXPECT_EQ(rig_peek(ctx, 0x8800) == 0x5A, later == 0);
         EXPECT_EQ(map::calls_among(ctx, {kCopyFrom0E}).size(), later ? 1u : 0u);
         EXPECT_EQ(ctx->rom_bank, 0x0F);
+        EXPECT_EQ(rig_peek(ctx, sA7D5), 0x60);
         gb_context_destroy(ctx);
     }
     rig_clear_hooks();
@@ -153,7 +156,7 @@ TEST(SceneEvents, SubModeThree)
          {{sA840, 0x6B}, {sA7D2, 0x10}, {sA853, 0x01}, {sA7BA, 0x00}}, {}, 1},
         // 0x6A needs only the entry flag clear, whatever sA2B4 says.
         {"0x6A", 0x543D, {{sA840, 0x6A}, {sA224, 0x00}},
-         {{sA840, 0x6C}, {sA86B, 0x80}, {sA224, 0xFF}}, {}, 1},
+         {{sA840, 0x6C}, {sA86B, 0x80}, {sA224, 0xFF}, {sA7BA, 0x55}}, {}, 1},
         {"0x6A entered from the overview", 0x543D, {{sA840, 0x6A}, {sA2B4, 1}},
          {{sA840, 0x6A}, {sA86B, 0x00}}, {}},
         {"0x6B", 0x543D, {{sA840, 0x6B}, {sA224, 0x00}}, {{sA840, 0x6B}, {sA224, 0x00}}, {}},

@@ -320,8 +320,9 @@ TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
 }
 
 // The writes that wait for the LCD: each started at the beginning of line 1 with the LCD on,
-// nothing lands during the line's OAM scan, and its horizontal blank takes bytes.
-TEST_F(Frames, BlankWaitsHoldTheWritesThroughTheOamScan)
+// nothing lands while the line is drawn (its OAM scan and pixel transfer, when video RAM takes
+// no write), and the bytes its horizontal blank takes are the first ones, none lost.
+TEST_F(Frames, BlankWaitsHoldTheWritesWhileALineIsDrawn)
 {
     struct Row {
         const char* name;
@@ -352,25 +353,31 @@ TEST_F(Frames, BlankWaitsHoldTheWritesThroughTheOamScan)
             while (!(gb_read8(m, rLY) == 1 && (gb_read8(m, rSTAT) & 3) == 2))
                 gb_tick(m, 4);
             rig_begin_call(m, row.entry);
-            const auto count = [&] {
+            // How many of the first bytes hold what was written; -1 when a later byte does too.
+            const auto written_run = [&] {
+                const int size = row.palette ? 64 : 0x400;
+                const auto done = [&](int i) {
+                    return row.palette ? m->ppu->bg_palette_ram[i] == 0xC0 + i : m->vram[0x1800 + i] == 0xFF;
+                };
                 int n = 0;
-                for (u16 a = 0x9800; a < 0x9C00; a++)
-                    n += row.palette ? 0 : m->vram[a - 0x8000] == 0xFF;
-                for (int i = 0; i < 64; i++)
-                    n += row.palette ? m->ppu->bg_palette_ram[i] != 0 : 0;
+                while (n < size && done(n))
+                    n++;
+                for (int i = n; i < size; i++)
+                    if (done(i))
+                        return -1;
                 return n;
             };
             u32 spent = 0;
-            while (spent < 60)
+            while ((gb_read8(m, rSTAT) & 3) != 0)
                 spent += rig_step(m, RIG_SINGLE_STEP, 64);
-            written[k][0] = count();
+            written[k][0] = written_run();
             while (spent < 456)
                 spent += rig_step(m, RIG_SINGLE_STEP, 64);
-            written[k][1] = count();
+            written[k][1] = written_run();
             gb_context_destroy(m);
         }
-        EXPECT_EQ(written[0][0], 0) << "during the OAM scan";
-        EXPECT_GT(written[0][1], 0) << "in the horizontal blank";
+        EXPECT_EQ(written[0][0], 0) << "while the line is drawn";
+        EXPECT_GT(written[0][1], 0) << "in the horizontal blank, from the first byte on";
         EXPECT_EQ(written[1][0], written[0][0]) << "interpreted";
         EXPECT_EQ(written[1][1], written[0][1]) << "interpreted";
     }

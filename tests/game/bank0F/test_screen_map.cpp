@@ -205,13 +205,21 @@ TEST_F(MapScreen, MapAddressOfAColumnAndRow)
 
 TEST_F(MapScreen, NodeRecordOfTheCursor)
 {
-    // Records 0x00-0x6F of the node table, each byte telling its node and place.
-    std::vector<u8> records(8 * 0x70);
-    for (size_t i = 0; i < records.size(); i++)
-        records[i] = (u8)((i / 8) << 3 | (i % 8));
+    // Records 0x00-0x6F of the node table and the record of a cursor with its top bit set, each
+    // byte telling its node and place: byte k of node n holds n + 0x10 x k.
+    const auto record = [](u8 n) {
+        std::vector<u8> r(8);
+        for (u8 k = 0; k < 8; k++)
+            r[k] = (u8)(n + 0x10 * k);
+        return r;
+    };
+    std::vector<u8> records;
+    for (u8 n = 0; n < 0x70; n++) {
+        const std::vector<u8> r = record(n);
+        records.insert(records.end(), r.begin(), r.end());
+    }
     rig_table(&cart, 0x18, kNodeRecords, records);
-    // And the record of a cursor with its top bit set, past 8 x 0x80.
-    rig_table(&cart, 0x18, (u16)(kNodeRecords + 8 * 0x85), {0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F});
+    rig_table(&cart, 0x18, (u16)(kNodeRecords + 8 * 0xC5), record(0xC5));
     struct Row {
         const char* name;
         u8 cursor, pending;
@@ -220,7 +228,7 @@ TEST_F(MapScreen, NodeRecordOfTheCursor)
     const Row rows[] = {
         {"node 0x05", 0x05, 0x00, 0x05, 0x00},
         {"node 0x6C, past 8 x 0x20", 0x6C, 0x00, 0x6C, 0x00},
-        {"node 0x85, past 8 x 0x80", 0x85, 0x00, 0x85, 0x00},
+        {"node 0xC5, past 8 x 0x80", 0xC5, 0x00, 0xC5, 0x00},
         {"0x26 handed back", 0x10, 0x26, 0x26, 0x00},
         {"0x44 already there: kept pending", 0x44, 0x44, 0x44, 0x44},
         {"0x44 handed back", 0x12, 0x44, 0x44, 0x00},
@@ -228,11 +236,11 @@ TEST_F(MapScreen, NodeRecordOfTheCursor)
     };
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
-        const u8 b = (u8)(r.node << 3);
+        const u8 n = r.node;
         cases.push_back({r.name, kNodeRecord, {{sA840, r.cursor}, {sA1C7, r.pending}},
-                         {{sA840, r.node}, {sA1C7, r.pending_after}, {hFFBA, b}, {hFFB9, (u16)(b | 1)}, {hFFB8, (u16)(b | 2)},
-                          {hFFB7, (u16)(b | 3)}, {sA842, (u16)(b | 4)}, {sA843, (u16)(b | 5)}, {RIG_A, (u16)(b | 5)},
-                          {RIG_IME, 0}, {RIG_ROM_BANK, 0x0F}},
+                         {{sA840, r.node}, {sA1C7, r.pending_after}, {hFFBA, n}, {hFFB9, (u8)(n + 0x10)},
+                          {hFFB8, (u8)(n + 0x20)}, {hFFB7, (u8)(n + 0x30)}, {sA842, (u8)(n + 0x40)},
+                          {sA843, (u8)(n + 0x50)}, {RIG_A, (u8)(n + 0x50)}, {RIG_IME, 0}, {RIG_ROM_BANK, 0x0F}},
                          0, [](GBContext* m) {
                              rig_select_bank(m, 0x0F);
                              m->ime = 1;
