@@ -118,7 +118,7 @@ GBContext* frames_in_modes(const RigCart& cart, const RigSetup& setup, u16 entry
     GBContext* m[3];
     m[RIG_TRANSLATED] = rig_game_machine(cart, setup);
     m[RIG_INTERPRETED] = rig_reference_machine(cart);
-    m[RIG_INTERPRETED]->sp = 0xA8FF;
+    m[RIG_INTERPRETED]->sp = sA8FF;
     if (setup)
         setup(m[RIG_INTERPRETED]);
     m[RIG_STEPPED] = rig_game_machine(cart, setup);

@@ -94,7 +94,7 @@ TEST(PressInjection, GatesOpenWithTheirProgressBits)
 
 TEST(PressInjection, StepBackOncePerArrivalWhileTheNeededLocationIsNotDone)
 {
-    // Position 0x40: location 0x12, which needs location 5 (byte 0xA84D) and presses Left.
+    // Position 0x40: location 0x12, which needs location 5 (byte sA84D) and presses Left.
     // Position 0x42: a location number of 0xFF (none).
     auto run = [](const char* name, std::vector<RigVal> set, std::vector<RigVal> expect) {
         set.insert(set.begin(), {{RIG_ROM_BANK, 0x0F}, {hFF81, 0x01}, {RIG_C, 0x3C}});
@@ -492,14 +492,16 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
     map::reset_hooks();
 }
 
-// A loader seen on arrival: it notes the cursor position, the entry flag, the movement code and
-// the cursor X it finds, and its chain stores the sub-mode of its scene.
+// A loader seen on arrival: it notes the cursor position, the entry flag, the movement code, the
+// cursor X and the music request it finds (the sound driver is quiet: a request stays), and its
+// chain stores the sub-mode of its scene.
 void loader_arrival(GBContext* m)
 {
     rig_poke(m, kNote, rig_peek(m, sA840));
     rig_poke(m, kNote + 1, rig_peek(m, sA224));
     rig_poke(m, kNote + 2, rig_peek(m, sA844));
     rig_poke(m, kNote + 3, rig_peek(m, sA842));
+    rig_poke(m, kNote + 4, rig_peek(m, sA468));
     for (u8 n = 1; n <= 8; n++)
         if (m->pc == kLoader[n])
             rig_poke(m, sA68B, n);
@@ -526,9 +528,11 @@ TEST(ScreenEntries, LoadersFindTheCursorPlacedExceptSceneEightsWhichPlacesItAfte
             rig_poke(m, hFF81, 0x08);
             rig_poke(m, sA844, 0x38);
             rig_poke(m, sA842, 0x11);
+            rig_poke(m, sA468, 0x00);
             with_frames(m);
         }, kCursor, true);
         EXPECT_EQ(rig_peek(ctx, kNote), e.arrival);
+        EXPECT_EQ(rig_peek(ctx, kNote + 4), 0xFF) << "the music stopped before the loader";
         EXPECT_EQ(rig_peek(ctx, kNote + 1), e.position == 0x15 ? 0x00 : 0xFF);
         EXPECT_EQ(rig_peek(ctx, kNote + 2), e.style_seen);
         EXPECT_EQ(rig_peek(ctx, kNote + 3), e.x);
@@ -599,8 +603,8 @@ TEST(ScreenEntries, PaidScreensTakeTheirPriceAndShowTheirMap)
     for (u16 a : {kPrice, kPaidSetUp, kFormSprite, kPaidSound, kSave})
         rig_watch(a);
     rig_intercept(kObjectSet, [](GBContext* c) {
-        rig_poke(c, 0xBF02, c->e);
-        rig_poke(c, 0xBF03, c->d);
+        rig_poke(c, kNote + 2, c->e);
+        rig_poke(c, kNote + 3, c->d);
         rig_ret(c);
     });
     // The four maps overlap in bank 0x10 (0x240 bytes apart, 0x400 copied each).

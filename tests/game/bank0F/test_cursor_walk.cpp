@@ -195,7 +195,7 @@ TEST(FigureDrawer, PictureOrTheStylesOwnRecordIntoTheFourSprites)
             for (u16 a = sA100; a < sA100 + 0x14; a++)
                 rig_poke(m, a, 0xEE);
         }, kDraw);
-        const u16 tiles[4] = {0xA102, 0xA106, 0xA10A, 0xA10E};
+        const u16 tiles[4] = {sA102, sA106, sA10A, sA10E};
         for (int s = 0; s < 4; s++) {
             EXPECT_EQ(rig_peek(ctx, tiles[s]), (u8)(c.record + 2 * s)) << "tile of sprite " << s;
             EXPECT_EQ(rig_peek(ctx, (u16)(tiles[s] + 1)), (u8)(c.record + 2 * s + 1)) << "attributes of sprite " << s;
@@ -268,7 +268,8 @@ TEST(ViewSteps, OnePixelWithinTheMapWithTheShadowAndAgainstTheFigure)
         {"right", kRight, 0x0040, 0x50, 0, 0x0041, 0x21, 0x4F},
         {"right to the end", kRight, 0x015F, 0x50, 0, 0x0160, 0x21, 0x4F},
         {"right at the end", kRight, 0x0160, 0x50, 0, 0x0160, 0x20, 0x50},
-        {"right over a page", kRight, 0x00FF, 0x50, 0, 0x0100, 0x21, 0x4F},
+        // The figure ends on 0x4A, where the guarded left step would act: the step is over.
+        {"right over a page", kRight, 0x00FF, 0x4B, 0, 0x0100, 0x21, 0x4A},
         {"right, free scrolling", kRight, 0x0040, 0x50, 0xFF, 0x0041, 0x21, 0x50},
         {"left", kLeft, 0x0100, 0x50, 0, 0x00FF, 0x1F, 0x51},
         {"left at 0", kLeft, 0x0000, 0x50, 0, 0x0000, 0x20, 0x50},
@@ -279,7 +280,8 @@ TEST(ViewSteps, OnePixelWithinTheMapWithTheShadowAndAgainstTheFigure)
         {"guarded left off it", kLeftIf, 0x0040, 0x4B, 0, 0x0040, 0x20, 0x4B},
     };
     const ViewCase down[] = {
-        {"up", kUp, 0x0100, 0x50, 0, 0x00FF, 0x1F, 0x51},
+        // The figure ends on 0x4D, where the guarded down step would act.
+        {"up", kUp, 0x0100, 0x4C, 0, 0x00FF, 0x1F, 0x4D},
         {"up at 0", kUp, 0x0000, 0x50, 0, 0x0000, 0x20, 0x50},
         {"down", kDown, 0x0040, 0x50, 0, 0x0041, 0x21, 0x4F},
         {"down to the end", kDown, 0x016F, 0x50, 0, 0x0170, 0x21, 0x4F},
@@ -291,13 +293,14 @@ TEST(ViewSteps, OnePixelWithinTheMapWithTheShadowAndAgainstTheFigure)
         {"guarded down on its line", kDownIf, 0x0040, 0x4D, 0, 0x0041, 0x21, 0x4C},
         {"guarded down off it", kDownIf, 0x0040, 0x4C, 0, 0x0040, 0x20, 0x4C},
     };
+    // The other axis stands still, its figure on the line where the guarded up step would act.
     std::vector<RigCase> cases;
     for (const ViewCase& c : across)
         cases.push_back({c.name, c.entry,
                          {bank0f, {RIG_WORD | hFFB9, c.view}, {sA842, c.figure}, {sA2B1, 0x20}, {sA7A0, c.scrolling},
-                          {RIG_WORD | hFFB7, 0x1234}, {RIG_BC, 0xBC01}},
+                          {RIG_WORD | hFFB7, 0x1234}, {sA843, 0x4B}, {sA2B0, 0x30}, {RIG_BC, 0xBC01}},
                          {{RIG_WORD | hFFB9, c.view_after}, {sA2B1, c.shadow_after}, {sA842, c.figure_after},
-                          {RIG_WORD | hFFB7, 0x1234}, {RIG_BC, 0xBC01}}});
+                          {RIG_WORD | hFFB7, 0x1234}, {sA843, 0x4B}, {sA2B0, 0x30}, {RIG_BC, 0xBC01}}});
     for (const ViewCase& c : down)
         cases.push_back({c.name, c.entry,
                          {bank0f, {RIG_WORD | hFFB7, c.view}, {sA843, c.figure}, {sA2B0, 0x20}, {sA7A0, c.scrolling},

@@ -144,8 +144,8 @@ TEST(SceneHandlers, SubModeTwo)
     run_frames(tables_cart(), kSceneHandler[2], base, {kDrawRecords, kDrawBlocks},
                {
                    {"between steps of record 2", {}, {{sA784, 0x06}, {sA783, 0x03}, {sA6BD, 0x99}, {sA6BA, 0x04},
-                                                      {sA6B7, 0x03}, {0xA6C3, 0x0E}, {0xA6C6, 0xFF}, {0xA6C9, 0x0E},
-                                                      {0xA6CC, 0xFF}, {0xA6CF, 0xFF}},
+                                                      {sA6B7, 0x03}, {sA6C3, 0x0E}, {sA6C6, 0xFF}, {sA6C9, 0x0E},
+                                                      {sA6CC, 0xFF}, {sA6CF, 0xFF}},
                     {kDrawRecords}},
                    {"a step up and right", {{sA784, 0x09}}, {{sA784, 0x00}, {sA783, 0x04}, {sA6BD, 0x57},
                                                             {sA6BB, 0x51}, {sA6BC, 0x5F}},
@@ -161,8 +161,8 @@ TEST(SceneHandlers, SubModeTwo)
                    {"a step upwards", {{sA697, 0x05}, {sA6B0, 0x02}},
                     {{sA6B0, 0x03}, {sA6B9, step_y(0x80, path_byte(3))}, {sA6B8, step_x(0x70, path_byte(3))}},
                     {kDrawRecords}},
-                   {"record 0 gone", {{sA84D, 0x80}}, {{sA6B7, 0xFF}, {0xA6CF, 0x0E}}, {kDrawRecords}},
-                   {"record 9 climbs", {{sA69A, 0x20}}, {{sA6D2, 0x61}, {sA460, 0x06}}, {kDrawRecords}},
+                   {"record 0 gone", {{sA84D, 0x80}}, {{sA6B7, 0xFF}, {sA6CF, 0x0E}}, {kDrawRecords}},
+                   {"record 9 climbs on a sixteenth frame", {{sA69A, 0x30}}, {{sA6D2, 0x61}, {sA460, 0x06}}, {kDrawRecords}},
                    {"record 9's last step", {{sA69A, 0x20}, {sA6D2, 0x6C}}, {{sA6D2, 0x6D}, {sA460, 0x15}}, {kDrawRecords}},
                    {"record 9 at the top", {{sA69A, 0x20}, {sA6D2, 0x6D}}, {{sA6D2, 0x6D}, {sA460, 0x00}}, {kDrawRecords}},
                    {"record 9 between steps", {{sA69A, 0x18}}, {{sA6D2, 0x60}}, {kDrawRecords}},
@@ -174,7 +174,7 @@ TEST(SceneHandlers, SubModeTwo)
 
 TEST(SceneHandlers, SubModeThreeBlockRunAlone)
 {
-    const std::vector<RigVal> base = {{sA69A, 0x10}, {sA7BA, 0xFF}, {sA7D2, 0x10}, {sA7D5, 0x44}, {sA460, 0x00}};
+    const std::vector<RigVal> base = {{sA69A, 0x08}, {sA7BA, 0xFF}, {sA7D2, 0x10}, {sA7D5, 0x44}, {sA460, 0x00}};
     run_frames(rig_game_cart(), kSceneHandler[3], base, {kDrawRecords, kDrawBlocks},
                {
                    {"a step", {}, {{sA7D2, 0x11}, {sA460, 0x06}}, {kDrawBlocks}, {{0x11, 0x44}}},
@@ -182,7 +182,7 @@ TEST(SceneHandlers, SubModeThreeBlockRunAlone)
                    {"ended", {{sA7D2, 0xFF}}, {{sA7D2, 0xFF}, {sA460, 0x00}}, {}},
                    {"at the limit", {{sA7D2, 0x1F}}, {{sA7D2, 0x1F}}, {}},
                    {"not armed: nothing at all", {{sA7BA, 0x00}}, {{sA7D2, 0x10}}, {}},
-                   {"not an eighth frame", {{sA69A, 0x11}}, {{sA7D2, 0x10}}, {}},
+                   {"not an eighth frame", {{sA69A, 0x14}}, {{sA7D2, 0x10}}, {}},
                });
 }
 
@@ -294,7 +294,8 @@ TEST(SceneHandlers, FallingObjectPhases)
                {
                    {"idle: hidden", {{sA7BB, 0x00}}, {{sA6CC, 0xFF}, {sA6CF, 0xFF}, {sA6CA, 0x40}}, {}},
                    {"rising waits for odd frames", {{sA69A, 0x04}}, {{sA6CA, 0x40}, {sA7BC, 0x05}, {sA6CC, 0x99}}, {}},
-                   {"rising", {}, {{sA6CC, 0x6F}, {sA6CF, 0x72}, {sA6CA, 0x43}, {sA6CD, 0x43}, {sA6CB, 0x4D},
+                   // The trail's picture by bits 2-3 of the frame: 0x19 gives 2.
+                   {"rising", {{sA69A, 0x19}}, {{sA6CC, 0x6F}, {sA6CF, 0x73}, {sA6CA, 0x43}, {sA6CD, 0x43}, {sA6CB, 0x4D},
                                    {sA6CE, 0x4D}, {sA7BC, 0x04}, {sA7BB, 0x01}},
                     {}},
                    {"risen", {{sA7BC, 0x01}, {sA69A, 0x0D}},
@@ -394,7 +395,7 @@ TEST(SceneHandlers, SubModeEightAndThePaidScreens)
                {
                    {"apart", {}, {{sA6B5, 0x41}, {sA6B8, 0x4F}}, {kDigits, kDrawRecords}},
                    {"together", {{sA69A, 0x08}}, {{sA6B5, 0x3F}, {sA6B8, 0x51}}, {kDigits, kDrawRecords}},
-                   {"between steps", {{sA69A, 0x81}}, {{sA6B5, 0x40}, {sA6B8, 0x50}}, {kDigits, kDrawRecords}},
+                   {"between steps", {{sA69A, 0x84}}, {{sA6B5, 0x40}, {sA6B8, 0x50}}, {kDigits, kDrawRecords}},
                });
     // The bonus games' frame step runs as it is: one frame of the bank-18 machine in a state that
     // only draws (7), the sprite buffer rebuilt from no records and the figure drawn, back with

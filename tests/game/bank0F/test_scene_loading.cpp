@@ -208,41 +208,44 @@ TEST(SceneStart, EachRoutineSetsItsSubModeTableValuesAndSong)
         {2,
          {{sA849, 0x80}, {sA84A, 0x00}, {sA84B, 0xFF}, {sA84C, 0x7F}, {sA84D, 0x80}, {sA6B7, 0x01}},
          [] {
-             auto v = shown(0xA6C3, {true, false, true, false, true});
+             auto v = shown(sA6C3, {true, false, true, false, true});
              v.insert(v.end(), {{sA6B7, 0xFF}, {sA6B0, 0}, {sA6B1, 0}, {sA7BE, 0}, {sA7BF, 0}, {sA783, 0x10}});
              return v;
          }(),
          drawn},
         {2, {{sA849, 0}, {sA84A, 0}, {sA84B, 0}, {sA84C, 0}, {sA84D, 0x7F}, {sA6B7, 0x01}},
-         {{sA6B7, 0x01}, {0xA6CF, 0xFF}}, drawn},
+         {{sA6B7, 0x01}, {sA6CF, 0xFF}}, drawn},
         // Sub-mode 5: records 4-6; the flyer starts at 0xA0.
         {5, {{sA85D, 0x80}, {sA85E, 0x00}, {sA85F, 0x80}},
          [] {
-             auto v = shown(0xA6C3, {true, false, true});
+             auto v = shown(sA6C3, {true, false, true});
              v.insert(v.end(), {{sA6B0, 0}, {sA6B1, 0}, {sA783, 0}, {sA6A7, 0xA0}});
              return v;
          }(),
          drawn},
-        // Sub-mode 3: the figure counts as walking; records 4-7 and record 0 (sA86B).
-        {3, {{sA853, 0x80}, {sA854, 0x00}, {sA855, 0x80}, {sA856, 0x00}, {sA86B, 0x80}},
+        // Sub-mode 3: the figure counts as walking; records 4-7 and record 0 (sA86B). The byte
+        // after the four is not one of them: record 8 stays.
+        {3, {{sA853, 0x80}, {sA854, 0x00}, {sA855, 0x80}, {sA856, 0x00}, {(u16)(sA856 + 1), 0x80}, {sA86B, 0x80},
+             {sA6CF, 0x55}},
          [] {
-             auto v = shown(0xA6C3, {true, false, true, false});
+             auto v = shown(sA6C3, {true, false, true, false});
+             v.push_back({sA6CF, 0x55});
              v.insert(v.end(), {{sA6B7, 0x0E}, {sA844, 0x21}, {sA690, 0}, {sA6B0, 0}, {sA6B1, 0}, {sA783, 0}});
              return v;
          }(),
          drawn},
-        // Sub-mode 4: records 4-5 and record 10 (sA871).
-        {4, {{sA858, 0x80}, {sA859, 0x00}, {sA871, 0x00}},
+        // Sub-mode 4: records 4-5 and record 10 (sA871); the byte after sA871 shows nothing.
+        {4, {{sA858, 0x80}, {sA859, 0x00}, {sA871, 0x00}, {(u16)(sA871 + 1), 0x80}, {sA6D8, 0x55}},
          [] {
-             auto v = shown(0xA6C3, {true, false});
-             v.insert(v.end(), {{0xA6D5, 0xFF}, {sA6B0, 0}, {sA6B1, 0}, {sA783, 0}, {sA7BD, 0}});
+             auto v = shown(sA6C3, {true, false});
+             v.insert(v.end(), {{sA6D5, 0xFF}, {sA6D8, 0x55}, {sA6B0, 0}, {sA6B1, 0}, {sA783, 0}, {sA7BD, 0}});
              return v;
          }(),
          drawn},
         // Sub-mode 1: record 2 hidden by sA851's bit; records 3-6 by sA84E-sA851.
         {1, {{sA84E, 0x80}, {sA84F, 0x00}, {sA850, 0x00}, {sA851, 0x80}, {sA6BD, 0x01}},
          [] {
-             auto v = shown(0xA6C0, {true, false, false, true});
+             auto v = shown(sA6C0, {true, false, false, true});
              v.insert(v.end(), {{sA6BD, 0xFF}, {sA6A8, 0}, {sA6A7, 0}, {sA6AD, 0}, {sA6AC, 0}, {sA6A6, 0}, {sA6A5, 0},
                                 {sA7BE, 0}, {sA7BF, 0}});
              return v;
@@ -261,7 +264,7 @@ TEST(SceneStart, SubModeSixPlacesItsFigureAndBlocksByTheProgressBits)
 {
     const std::vector<u16> calls = {kObjectSet, kDrawBlocks, kDrawRecords, kSoundFrame};
     auto row = [&](u8 b862, u8 b863, u8 b864, u8 b865, u8 x, u8 y, u8 block2, u8 block3) {
-        auto v = shown(0xA6CC, {(b862 & 0x80) != 0, (b863 & 0x80) != 0, (b864 & 0x80) != 0, (b865 & 0x80) != 0});
+        auto v = shown(sA6CC, {(b862 & 0x80) != 0, (b863 & 0x80) != 0, (b864 & 0x80) != 0, (b865 & 0x80) != 0});
         v.insert(v.end(), {{sA6C4, 0x4A}, {sA6BB, x}, {sA6BC, y}, {sA7D8, block2}, {sA7DB, block3}, {sA6B0, 0},
                            {sA6B1, 0}, {sA783, 0}});
         return StartCase{6, {{sA862, b862}, {sA863, b863}, {sA864, b864}, {sA865, b865}}, v, calls};

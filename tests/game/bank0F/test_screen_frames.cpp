@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
+#include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
 #include "screen_fixture.h"
 
 using namespace screen;
@@ -15,7 +17,7 @@ namespace {
 
 class Frames : public RigTest {};
 
-constexpr u16 kHandler = 0x0154, kDma = 0xFFA0;
+constexpr u16 kHandler = 0x0154;
 // The VBlank jobs of the modes and the four edge drawers.
 const std::vector<u16> kJobs = {kRotate, kRaster, kPictureWindow, kModeOneTiles, kModeTwoTiles, kModeFiveTiles,
                                 kTopEdge, kBottomEdge, kLeftEdge, kRightEdge};
@@ -36,7 +38,7 @@ TEST_F(Frames, OneFrameWaitRunsTheJobOfTheMode)
     for (u16 a : kJobs)
         rig_watch(a);
     rig_watch(kHandler);
-    rig_watch(kDma);
+    rig_watch(hFFA0); // the OAM-DMA routine
     rig_watch(kSoundFrame);
     struct Row {
         const char* name;
@@ -74,7 +76,7 @@ TEST_F(Frames, OneFrameWaitRunsTheJobOfTheMode)
                              EXPECT_EQ(jobs_run(m), row.jobs);
                              // The flag set before the call did not count: one VBlank ran.
                              EXPECT_EQ(calls_of(m, kHandler), 1);
-                             EXPECT_EQ(calls_of(m, kDma), row.dma ? 1 : 0);
+                             EXPECT_EQ(calls_of(m, hFFA0), row.dma ? 1 : 0);
                              EXPECT_EQ(calls_of(m, kSoundFrame), 1);
                              EXPECT_EQ(m->b << 8 | m->c, 0x1234);
                              EXPECT_EQ(m->d << 8 | m->e, 0x5678);
@@ -167,7 +169,7 @@ TEST_F(Frames, BrighteningSaturatesEachChannel)
         {"red at the top", colour(0x1F, 3, 4), 0x0A, 0x14, 0x28, colour(0x1F, 13, 14)},
         {"red 0x18 saturates", colour(0x18, 0, 0), 0x0A, 0x14, 0x28, colour(0x1F, 10, 10)},
         {"green 0x1F saturates", colour(1, 0x1F, 1), 0x0A, 0x14, 0x28, colour(11, 0x1F, 11)},
-        {"blue 0x1F saturates", colour(2, 2, 0x1F), 0x0A, 0x14, 0x28, colour(12, 12, 0x1F)},
+        {"blue 0x1F saturates beside a green of 16", colour(2, 6, 0x1F), 0x0A, 0x14, 0x28, colour(12, 16, 0x1F)},
         {"green across both bytes", colour(0, 0x0B, 0), 0x00, 0x02, 0x00, colour(0, 0x0C, 0)},
         {"an odd green amount loses its low bit", colour(0, 4, 0), 0x00, 0x03, 0x00, colour(0, 5, 0)},
         {"+30", colour(1, 1, 1), 0x1E, 0x3C, 0x78, colour(0x1F, 0x1F, 0x1F)},
@@ -211,12 +213,14 @@ TEST_F(Frames, TenStepsBrightenBothBuffersAndRequestTheUpload)
                  [](GBContext* m) {
                      rig_select_bank(m, 0x0F);
                      set_colour(m, wD200, colour(1, 2, 3));
+                     set_colour(m, wD240, colour(4, 5, 6));
                      set_colour(m, wD240 + 62, colour(0x1C, 0x1D, 0x1E));
                      m->b = 0x12, m->c = 0x34, m->d = 0x56, m->e = 0x78, m->h = 0x9A, m->l = 0xBC;
                  },
                  [](GBContext* m) {
-                     EXPECT_NE(m->wram_bank, 2) << "rSVBK back to 0";
+                     EXPECT_EQ(m->wram_bank, 1) << "rSVBK back to 0";
                      EXPECT_EQ(colour_at(m, wD200), colour(11, 12, 13));
+                     EXPECT_EQ(colour_at(m, wD240), colour(14, 15, 16)) << "one step, not two";
                      EXPECT_EQ(colour_at(m, wD240 + 62), colour(0x1F, 0x1F, 0x1F));
                  }};
     rig_run_cases(cart, {c});
@@ -289,9 +293,17 @@ TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
                              set_wram2(m, (u16)(wD300 + i), (u8)(0xC0 + i));
                          memset(m->ppu->bg_palette_ram, 0, 64);
                          memset(m->ppu->obj_palette_ram, 0, 64);
+                         // The palette indexes as some other code left them; a pending cursor
+                         // that only the node record takes.
+                         gb_write8(m, rBCPS, 0x05);
+                         gb_write8(m, rOCPS, 0x0A);
+                         rig_poke(m, sA840, 0x10);
+                         rig_poke(m, sA1C7, 0x26);
                      },
                      [entry](GBContext* m) {
-                         EXPECT_NE(m->wram_bank, 2) << "rSVBK back to 0";
+                         EXPECT_EQ(m->wram_bank, 1) << "rSVBK back to 0";
+                         EXPECT_EQ(rig_peek(m, sA840), 0x10);
+                         EXPECT_EQ(rig_peek(m, sA1C7), 0x26);
                          if (entry == kWhite) {
                              EXPECT_TRUE(holds_white_set(m));
                              EXPECT_EQ(rig_peek(m, hFFF8), 7);
@@ -304,6 +316,70 @@ TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
                      },
                      entry == kWhiteFadeIn};
         rig_run_cases(cart, {c});
+    }
+}
+
+// The writes that wait for the LCD: each started at the beginning of line 1 with the LCD on,
+// nothing lands while the line is drawn (its OAM scan and pixel transfer, when video RAM takes
+// no write), and the bytes its horizontal blank takes are the first ones, none lost.
+TEST_F(Frames, BlankWaitsHoldTheWritesWhileALineIsDrawn)
+{
+    struct Row {
+        const char* name;
+        u16 entry;
+        bool palette;
+    };
+    const Row rows[] = {
+        {"the walk out's map clear", 0x634A, false},
+        {"the fade out's map clear", 0x6A3D, false},
+        {"the white set", kWhite, true},
+        {"the white set before the fade in", kWhiteFadeIn, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int written[2][2] = {};
+        for (int k = 0; k < 2; k++) {
+            GBContext* m = k == 0 ? rig_game_machine(cart, nullptr) : rig_reference_machine(cart);
+            m->sp = sA8FF;
+            frame_machine(m, 0x0D);
+            for (int i = 0; i < 64; i++)
+                set_wram2(m, (u16)(wD300 + i), (u8)(0xC0 + i));
+            memset(m->ppu->bg_palette_ram, 0, 64);
+            for (u16 a = 0x9800; a < 0x9C00; a++)
+                m->vram[a - 0x8000] = 0x5A;
+            m->d = 0xFF; // the walk out's fill byte
+            gb_write8(m, rLCDC, 0x00);
+            gb_write8(m, rLCDC, 0x91);
+            while (!(gb_read8(m, rLY) == 1 && (gb_read8(m, rSTAT) & 3) == 2))
+                gb_tick(m, 4);
+            rig_begin_call(m, row.entry);
+            // How many of the first bytes hold what was written; -1 when a later byte does too.
+            const auto written_run = [&] {
+                const int size = row.palette ? 64 : 0x400;
+                const auto done = [&](int i) {
+                    return row.palette ? m->ppu->bg_palette_ram[i] == 0xC0 + i : m->vram[0x1800 + i] == 0xFF;
+                };
+                int n = 0;
+                while (n < size && done(n))
+                    n++;
+                for (int i = n; i < size; i++)
+                    if (done(i))
+                        return -1;
+                return n;
+            };
+            u32 spent = 0;
+            while ((gb_read8(m, rSTAT) & 3) != 0)
+                spent += rig_step(m, RIG_SINGLE_STEP, 64);
+            written[k][0] = written_run();
+            while (spent < 456)
+                spent += rig_step(m, RIG_SINGLE_STEP, 64);
+            written[k][1] = written_run();
+            gb_context_destroy(m);
+        }
+        EXPECT_EQ(written[0][0], 0) << "while the line is drawn";
+        EXPECT_GT(written[0][1], 0) << "in the horizontal blank, from the first byte on";
+        EXPECT_EQ(written[1][0], written[0][0]) << "interpreted";
+        EXPECT_EQ(written[1][1], written[0][1]) << "interpreted";
     }
 }
 

@@ -24,7 +24,7 @@ void place(RigCart* cart, u16 bank, u16 addr, u32 size)
 // ---- the strip rotation ---------------------------------------------------------------------------
 
 const u16 kStripVram[4] = {0x88E0, 0x89E0, 0x8CE0, 0x8DE0};
-const u16 kStripBuffer[4] = {0xA700, 0xA720, 0xA740, 0xA760};
+const u16 kStripBuffer[4] = {sA700, sA720, sA740, sA760};
 
 u8 buffer_byte(int s, int tile, int b) { return (u8)(0x11 * s + 0x3D * tile + 0x07 * b + 0x5B); }
 
@@ -117,10 +117,11 @@ TEST_F(Jobs, ModeOneAndTwoCopyAFrameEveryFourteenth)
     const Row rows[] = {
         {"mode 1 off: nothing at all", kModeOneTiles, 0x7F, 0x05, 0x10, 0x05, 0x10, false},
         {"mode 1 between frames", kModeOneTiles, 0x80, 0x05, 0x10, 0x06, 0x10, false},
-        {"mode 1 on the 14th", kModeOneTiles, 0x80, 0x0D, 0x10, 0x00, 0x11, true},
+        {"mode 1 on the 14th", kModeOneTiles, 0x80, 0x0D, 0x12, 0x00, 0x13, true}, // frame 47: both low bits
         {"mode 1 out of range", kModeOneTiles, 0x80, 0x20, 0x3F, 0x00, 0x40, true},
-        {"mode 2 off", kModeTwoTiles, 0x00, 0x0D, 0x10, 0x0D, 0x10, false},
-        {"mode 2 on the 14th", kModeTwoTiles, 0xFF, 0x0D, 0x0E, 0x00, 0x0F, true},
+        {"mode 2 off", kModeTwoTiles, 0x7F, 0x0D, 0x10, 0x0D, 0x10, false},
+        {"mode 2 between frames", kModeTwoTiles, 0x80, 0x05, 0x10, 0x06, 0x10, false},
+        {"mode 2 on the 14th", kModeTwoTiles, 0x80, 0x0D, 0x0B, 0x00, 0x0C, true}, // frame 3: both low bits
     };
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
@@ -200,7 +201,7 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
         const Row row = r;
         const u16 picture = pictures[row.cursor - 0x6E];
         cases.push_back({row.name, kPictureWindow,
-                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x47}, {sA263, 0x02}, {sA22C, 0x95},
+                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x98}, {sA263, 0x02}, {sA22C, 0x59},
                           {sA7AA, row.marker}},
                          {{sA7A5, row.scroll_after}, {RIG_ROM_BANK, 0x0F}}, 0,
                          [](GBContext* m) {
@@ -220,10 +221,10 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
                                      ASSERT_EQ(vram0(m, at), want) << y << " " << x;
                                  }
                              EXPECT_EQ(vram0(m, 0x9823), 0x82);
-                             EXPECT_EQ(vram0(m, 0x9824), 0x84);
-                             EXPECT_EQ(vram0(m, 0x9825), 0x87);
-                             EXPECT_EQ(vram0(m, 0x9863), 0x89);
-                             EXPECT_EQ(vram0(m, 0x9864), 0x85);
+                             EXPECT_EQ(vram0(m, 0x9824), 0x89);
+                             EXPECT_EQ(vram0(m, 0x9825), 0x88);
+                             EXPECT_EQ(vram0(m, 0x9863), 0x85);
+                             EXPECT_EQ(vram0(m, 0x9864), 0x89);
                              EXPECT_EQ(vram0(m, 0x9822), 0xEE);
                              EXPECT_EQ(vram0(m, 0x9889), 0xEE) << "left of the window";
                              EXPECT_EQ(vram0(m, 0x9890), 0xEE) << "right of the window";
@@ -250,7 +251,7 @@ TEST_F(Jobs, BandsScrollAtThreeSpeeds)
         {"0x0F: all three; band 1 from 0 to 0x17", 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x17, 0xFF},
         {"0x03: band 0 only", 0x03, 0x10, 0x10, 0x10, 0x0F, 0x10, 0x10},
         {"0x07: bands 0 and 1", 0x07, 0x10, 0x10, 0x10, 0x0F, 0x0F, 0x10},
-        {"0x04: none", 0x04, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
+        {"0x05: none, the count at 6", 0x05, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
         {"0xFF: all three", 0xFF, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00},
         {"band 1 out of range", 0x07, 0x10, 0x30, 0x10, 0x0F, 0x17, 0x10},
         {"band 1 at 0x19: one past the range", 0x07, 0x10, 0x19, 0x10, 0x0F, 0x17, 0x10},

@@ -114,7 +114,7 @@ TEST(ScreenLayout, FarJumpsReachTheirHooks)
             rig_step(m, RIG_SINGLE_STEP, 0), n++;
         EXPECT_EQ(m->pc, j.to) << std::hex << j.from;
         EXPECT_EQ(m->rom_bank, j.bank) << std::hex << j.from;
-        EXPECT_EQ(m->sp, 0xA8FF) << "nothing pushed on the way";
+        EXPECT_EQ(m->sp, sA8FF) << "nothing pushed on the way";
         rig_destroy(m);
     }
 }

@@ -19,7 +19,7 @@ u8 cell(u16 addr) { return (u8)(addr * 11 + (addr >> 6) * 5 + 3); }
 
 void fill_block_map(GBContext* m)
 {
-    for (u32 a = 0xB000; a < 0xC000; a++)
+    for (u32 a = sB000; a <= sBFFF; a++)
         rig_poke(m, (u16)a, cell((u16)a));
 }
 
@@ -46,8 +46,8 @@ TEST_F(MapScreen, BlockRowsFromBankThirteen)
         u16 bc_after;
     };
     const Row rows[] = {
-        {"three, then a row of 0x20", 3, 2, 0xB000, {{0xB000, 0}, {0xB023, 3}}, 0xB063},
-        {"rows wrap at the end of the map", 0x20, 2, 0xBFC0, {{0xBFC0, 0}, {0xB000, 0x20}}, 0xB040},
+        {"three, then a row of 0x20", 3, 2, sB000, {{sB000, 0}, {sB023, 3}}, sB023 + 0x40},
+        {"rows wrap at the end of the map", 0x20, 2, sBFC0, {{sBFC0, 0}, {sB000, 0x20}}, sB000 + 0x40},
     };
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
@@ -70,7 +70,7 @@ TEST_F(MapScreen, BlockRowsFromBankThirteen)
                                          << k << " " << i;
                              }
                              if (row.first == 3) {
-                                 EXPECT_EQ(rig_peek(m, 0xB003), 0) << "the gap after a short first row";
+                                 EXPECT_EQ(rig_peek(m, sB000 + 3), 0) << "the gap after a short first row";
                              }
                          }});
     }
@@ -79,7 +79,7 @@ TEST_F(MapScreen, BlockRowsFromBankThirteen)
 
 // ---- the view and its edges ---------------------------------------------------------------------
 
-u8 map_at(int row, int col) { return cell((u16)(0xB000 + 64 * (row & 63) + (col & 63))); }
+u8 map_at(int row, int col) { return cell((u16)(sB000 + 64 * (row & 63) + (col & 63))); }
 
 void expect_edges(const GBContext* m, u16 X, u16 Y)
 {
@@ -124,6 +124,8 @@ TEST_F(MapScreen, ViewFillsTheFourEdgeBuffers)
                              expect_edges(m, row.x, row.y);
                              const int offset = (row.y & 0xFFF8) * 8 + ((row.x >> 3) & 0x3F);
                              EXPECT_EQ(m->d << 8 | m->e, offset & 0xFFFF) << "DE: the view's map offset";
+                             for (u32 a = sB000; a <= sBFFF; a++)
+                                 ASSERT_EQ(rig_peek(m, (u16)a), cell((u16)a)) << "the block map is only read: " << std::hex << a;
                          }});
     }
     rig_run_cases(cart, cases);
@@ -140,9 +142,9 @@ TEST_F(MapScreen, TheEdgeCaseOfTheTopLeftCorner)
                      fill_block_map(m);
                  },
                  [](GBContext* m) {
-                     EXPECT_EQ(rig_peek(m, sA602), cell(0xBFC0));
-                     EXPECT_EQ(rig_peek(m, sA642), cell(0xBFFF));
-                     EXPECT_EQ(rig_peek(m, (u16)(sA642 + 1)), cell(0xB03F));
+                     EXPECT_EQ(rig_peek(m, sA602), cell(sBFC0));
+                     EXPECT_EQ(rig_peek(m, sA642), cell(sBFFF));
+                     EXPECT_EQ(rig_peek(m, (u16)(sA642 + 1)), cell(sB03F));
                  }};
     rig_run_cases(cart, {c});
 }
@@ -203,11 +205,21 @@ TEST_F(MapScreen, MapAddressOfAColumnAndRow)
 
 TEST_F(MapScreen, NodeRecordOfTheCursor)
 {
-    // Records 0x00-0x6F of the node table, each byte telling its node and place.
-    std::vector<u8> records(8 * 0x70);
-    for (size_t i = 0; i < records.size(); i++)
-        records[i] = (u8)((i / 8) << 3 | (i % 8));
+    // Records 0x00-0x6F of the node table and the record of a cursor with its top bit set, each
+    // byte telling its node and place: byte k of node n holds n + 0x10 x k.
+    const auto record = [](u8 n) {
+        std::vector<u8> r(8);
+        for (u8 k = 0; k < 8; k++)
+            r[k] = (u8)(n + 0x10 * k);
+        return r;
+    };
+    std::vector<u8> records;
+    for (u8 n = 0; n < 0x70; n++) {
+        const std::vector<u8> r = record(n);
+        records.insert(records.end(), r.begin(), r.end());
+    }
     rig_table(&cart, 0x18, kNodeRecords, records);
+    rig_table(&cart, 0x18, (u16)(kNodeRecords + 8 * 0xC5), record(0xC5));
     struct Row {
         const char* name;
         u8 cursor, pending;
@@ -216,6 +228,7 @@ TEST_F(MapScreen, NodeRecordOfTheCursor)
     const Row rows[] = {
         {"node 0x05", 0x05, 0x00, 0x05, 0x00},
         {"node 0x6C, past 8 x 0x20", 0x6C, 0x00, 0x6C, 0x00},
+        {"node 0xC5, past 8 x 0x80", 0xC5, 0x00, 0xC5, 0x00},
         {"0x26 handed back", 0x10, 0x26, 0x26, 0x00},
         {"0x44 already there: kept pending", 0x44, 0x44, 0x44, 0x44},
         {"0x44 handed back", 0x12, 0x44, 0x44, 0x00},
@@ -223,11 +236,11 @@ TEST_F(MapScreen, NodeRecordOfTheCursor)
     };
     std::vector<RigCase> cases;
     for (const Row& r : rows) {
-        const u8 b = (u8)(r.node << 3);
+        const u8 n = r.node;
         cases.push_back({r.name, kNodeRecord, {{sA840, r.cursor}, {sA1C7, r.pending}},
-                         {{sA840, r.node}, {sA1C7, r.pending_after}, {hFFBA, b}, {hFFB9, (u16)(b | 1)}, {hFFB8, (u16)(b | 2)},
-                          {hFFB7, (u16)(b | 3)}, {sA842, (u16)(b | 4)}, {sA843, (u16)(b | 5)}, {RIG_A, (u16)(b | 5)},
-                          {RIG_IME, 0}, {RIG_ROM_BANK, 0x0F}},
+                         {{sA840, r.node}, {sA1C7, r.pending_after}, {hFFBA, n}, {hFFB9, (u8)(n + 0x10)},
+                          {hFFB8, (u8)(n + 0x20)}, {hFFB7, (u8)(n + 0x30)}, {sA842, (u8)(n + 0x40)},
+                          {sA843, (u8)(n + 0x50)}, {RIG_A, (u8)(n + 0x50)}, {RIG_IME, 0}, {RIG_ROM_BANK, 0x0F}},
                          0, [](GBContext* m) {
                              rig_select_bank(m, 0x0F);
                              m->ime = 1;
@@ -281,7 +294,7 @@ TEST_F(MapScreen, LevelFlagsOfTheNode)
                          [row, level](GBContext* m) {
                              EXPECT_EQ(calls_of(m, kSaveRecord), row.saves ? 1 : 0);
                              if (row.saves) {
-                                 EXPECT_EQ(rig_peek(m, (u16)(0xA008 + level)), row.after) << "the save record";
+                                 EXPECT_EQ(rig_peek(m, (u16)(sA000 + 8 + level)), row.after) << "the save record";
                              }
                          }});
     }
@@ -332,8 +345,9 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                          {{hFFB9, (u8)row.x}, {hFFBA, (u16)(row.x >> 8)}, {hFFB7, (u8)row.y}, {hFFB8, (u16)(row.y >> 8)},
                           {sA840, row.cursor}, {hFFF6, row.variant}, {sA68B, 0x05}, {sA690, 1}, {sA789, 1},
                           {sA7A0, 1}, {sA7A9, 0x33}, {sA878, 1}, {sA22C, 0x42}, {sA262, 0x97}, {sA263, 0x03},
-                          {sA27E, 0xE4}},
-                         {{sA68B, 0}, {sA690, 0}, {sA789, 0}, {sA7A0, 0}, {sA7A9, 0}, {sA878, 0}, {sA468, 6},
+                          {sA27E, 0xE4}, {sA781, 0x55}, {sA69A, 0x02}},
+                         // The object list's set-up clears sA781 (no drift on frame 2).
+                         {{sA68B, 0}, {sA690, 0}, {sA789, 0}, {sA7A0, 0}, {sA7A9, 0}, {sA878, 0}, {sA468, 6}, {sA781, 0},
                           {sA27E, 0}, {rLCDC, 0xE3}, {RIG_IME, 1}, {sA2B0, (u8)row.y}, {sA2B1, (u8)row.x},
                           {rWY, 0x87}, {rWX, 0x54}, {RIG_ROM_BANK, 0x0F}},
                          0,
@@ -347,7 +361,7 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                              // The block map from its four quarters.
                              for (int rr : {0, 31, 32, 63})
                                  for (int cc : {0, 31, 32, 63})
-                                     ASSERT_EQ(rig_peek(m, (u16)(0xB000 + 64 * rr + cc)), quarter_cell(rr, cc))
+                                     ASSERT_EQ(rig_peek(m, (u16)(sB000 + 64 * rr + cc)), quarter_cell(rr, cc))
                                          << rr << " " << cc;
                              // The background map around the view, each tile with its attribute.
                              const int cx = row.x >> 3, cy = row.y >> 3, bx = (row.x & 0xFF) >> 3,
@@ -378,8 +392,8 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                              for (u16 a : {(u16)0x8200, (u16)0x97FF})
                                  EXPECT_EQ(vram0(m, a), rom_byte(0x0D, (u16)(0x4000 + a - 0x8000))) << std::hex << a;
                              // The strip buffers from the loaded tiles.
-                             EXPECT_EQ(rig_peek(m, 0xA700), vram0(m, 0x88E0));
-                             EXPECT_EQ(rig_peek(m, 0xA77F), vram0(m, 0x8DFF));
+                             EXPECT_EQ(rig_peek(m, sA700), vram0(m, 0x88E0));
+                             EXPECT_EQ(rig_peek(m, sA77F), vram0(m, 0x8DFF));
                              // The status sprites and the window rows.
                              EXPECT_EQ(rig_peek(m, sA114), 0x90);
                              EXPECT_EQ(rig_peek(m, sA11E), 0x74);
@@ -387,7 +401,7 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                              EXPECT_EQ(rig_peek(m, sA12E), 0x73);
                              EXPECT_EQ(rig_peek(m, sA132), 0x79);
                              EXPECT_EQ(rig_peek(m, sA136), 0x77);
-                             EXPECT_EQ(rig_peek(m, 0xA137), 0x90 + 35);
+                             EXPECT_EQ(rig_peek(m, sA137), 0x90 + 35);
                              for (u16 a = 0x9C00; a < 0x9C40; a++)
                                  ASSERT_EQ(vram0(m, a), 0xE1) << std::hex << a;
                              // The edges drawn.
@@ -403,7 +417,7 @@ TEST_F(MapScreen, StatusSpritesTakeAnyNibble)
     rig_table(&cart, 0x0F, kStatusTemplate, tmpl);
     RigCase c = {"digits A-F", kStatusSprites, {{RIG_ROM_BANK, 0x0F}, {sA22C, 0xAF}, {sA262, 0xBC}, {sA263, 0xFD}},
                  {{sA11E, 0x7A}, {sA122, 0x7F}, {sA12E, 0x7D}, {sA132, 0x7B}, {sA136, 0x7C}, {sA114, 0x55}, {sA113, 0},
-                  {0xA138, 0}}};
+                  {sA138, 0}}};
     rig_run_cases(cart, {c});
 }
 

@@ -10,7 +10,6 @@ namespace {
 
 constexpr u16 kInitialList = 0x4BFD, kLayoutPointers = 0x4C4D, kShowFlags = 0x4E37, kTwinkleA = 0x4FA8,
               kTwinkleB = 0x4FB8;
-constexpr u16 kSlots = 0xA138, kSlotsEnd = 0xA1A3; // sprite slots 13-39
 
 // Layouts: 0 the ending piece alone; 1 two pieces; 2 one piece; 3 ten pieces; 4 one piece with
 // offsets that wrap.
@@ -69,13 +68,13 @@ void view_and_no_objects(GBContext* m)
         put_object(m, k, {0, 0, 0xFF});
     rig_poke(m, sA69A, 0x01);
     rig_poke(m, sA789, 0x00);
-    for (u16 a = 0xA134; a <= 0xA1A7; a++)
+    for (u16 a = sA100 + 4 * 13; a <= sA1A3 + 4; a++)
         rig_poke(m, a, 0x77);
 }
 
 std::vector<u8> slot(const GBContext* ctx, int n)
 {
-    const u16 a = (u16)(0xA104 + 4 * n);
+    const u16 a = (u16)(sA104 + 4 * n);
     return {rig_peek(ctx, a), rig_peek(ctx, (u16)(a + 1)), rig_peek(ctx, (u16)(a + 2)), rig_peek(ctx, (u16)(a + 3))};
 }
 
@@ -101,10 +100,11 @@ TEST(ObjectWindow, NearTheViewOrNot)
         {"Y 0x1C8: inside", 0x100, 0x100, 0x11, 0x40, 0xC8, true},
         {"Y 0x1C9: past the bottom", 0x100, 0x100, 0x11, 0x40, 0xC9, false},
         {"view at 0: the nibbles 0 and 6 alike", 0x000, 0x000, 0x66, 0x10, 0x20, true},
+        {"X 0x1FF with the view at 0x140: its right bound carries", 0x140, 0x100, 0x11, 0xFF, 0x40, true},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        constexpr u16 entry = 0xA6C5; // object 4
+        constexpr u16 entry = sA6B5 + 4 * 4; // object 4
         std::vector<RigVal> expect = {{sA6B4, (u16)(c.inside ? 0x00 : 0xFF)}, {RIG_A, 0x5E}, {RIG_HL, entry + 3}};
         if (c.inside) {
             expect.push_back({RIG_B, (u8)(c.x - (u8)c.view_x + 8)});
@@ -123,7 +123,7 @@ TEST(ObjectWindow, ScreenPositionWrapsAtEightBits)
     // X 0x118 just left of the view's 0x120: 0x18 - 0x20 + 8 = 0x00; Y 0x108 below 0x0F0: 0x18 + 16.
     rig_run_cases(rig_game_cart(), {{"wrap", kWindow,
                                      {{RIG_ROM_BANK, 0x0F}, {RIG_WORD | sA680, 0x0120}, {RIG_WORD | sA682, 0x00F0},
-                                      {0xA6C5, 0x11}, {0xA6C6, 0x18}, {0xA6C7, 0x08}, {0xA6C8, 0x02}, {RIG_HL, 0xA6C5}},
+                                      {sA6B5 + 4 * 4, 0x11}, {sA6C6, 0x18}, {sA6C7, 0x08}, {sA6C8, 0x02}, {RIG_HL, sA6B5 + 4 * 4}},
                                      {{sA6B4, 0x00}, {RIG_B, 0x00}, {RIG_C, 0x28}, {RIG_A, 0x02}}}});
 }
 
@@ -141,19 +141,21 @@ TEST(ObjectDrawer, VisibleObjectsFillTheSlotsFromThirteenInListOrder)
         put_object(m, 3, {0x1C0, 0x80, 4}); // inside: the X offset wraps
         put_object(m, 5, {0x150, 0xA0, 0}); // the ending piece alone: no slot
         put_object(m, 6, {0x160, 0x90, 2}); // takes the slot object 5 left
+        put_object(m, 17, {0x170, 0x90, 2}); // the list's last object
     }, kObjects);
     EXPECT_EQ(slot(ctx, 13), (std::vector<u8>{0x50, 0x48, 0x10, 0x01}));
     EXPECT_EQ(slot(ctx, 14), (std::vector<u8>{0x50, 0x50, 0x11, 0x02}));
     EXPECT_EQ(slot(ctx, 15), (std::vector<u8>{0x20, 0xB8, 0x30, 0x04})); // X 0xC8 + 0xF0
     EXPECT_EQ(slot(ctx, 16), (std::vector<u8>{0x30, 0x78, 0x20, 0x03}));
-    for (int n = 17; n <= 39; n++)
+    EXPECT_EQ(slot(ctx, 17), (std::vector<u8>{0x30, 0x88, 0x20, 0x03}));
+    for (int n = 18; n <= 39; n++)
         EXPECT_EQ(slot(ctx, n), (std::vector<u8>{0, 0, 0, 0})) << n;
-    EXPECT_EQ(rig_peek(ctx, 0xA137), 0x77); // sprites 0-13 are the rest of the screen's
-    EXPECT_EQ(rig_peek(ctx, 0xA1A4), 0x77);
-    EXPECT_EQ(rig_peek(ctx, sA6B3), 17);
+    EXPECT_EQ(rig_peek(ctx, sA137), 0x77); // sprites 0-13 are the rest of the screen's
+    EXPECT_EQ(rig_peek(ctx, sA1A3 + 1), 0x77);
+    EXPECT_EQ(rig_peek(ctx, sA6B3), 18);
     // The window test for each present object, the layout drawer for the visible ones.
-    EXPECT_EQ(rig_call_addrs(ctx),
-              (std::vector<u16>{kWindow, kLayout, kWindow, kWindow, kLayout, kWindow, kLayout, kWindow, kLayout}));
+    EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kWindow, kLayout, kWindow, kWindow, kLayout, kWindow, kLayout,
+                                                     kWindow, kLayout, kWindow, kLayout}));
     gb_context_destroy(ctx);
     map::reset_hooks();
 }
@@ -168,9 +170,9 @@ TEST(ObjectDrawer, NoMoreThanTwentySevenPiecesAFrame)
             put_object(m, k, {0x140, 0xC0, 3}); // ten pieces each
     }, kObjects);
     EXPECT_EQ(rig_peek(ctx, sA6B3), 40);
-    EXPECT_EQ(slot(ctx, 39), (std::vector<u8>{0x50 + 12, 0x48 + 18, 0x46, 0x06})); // the 27th: 0xA1A0
+    EXPECT_EQ(slot(ctx, 39), (std::vector<u8>{0x50 + 12, 0x48 + 18, 0x46, 0x06})); // the 27th: sA1A0
     EXPECT_EQ(slot(ctx, 33), (std::vector<u8>{0x50, 0x48, 0x40, 0x00}));           // third object's first
-    EXPECT_EQ(rig_peek(ctx, 0xA1A4), 0x77);
+    EXPECT_EQ(rig_peek(ctx, sA1A3 + 1), 0x77);
     EXPECT_EQ(rig_call_addrs(ctx).size(), 4u); // the fourth object is still tested
     gb_context_destroy(ctx);
     map::reset_hooks();
@@ -205,7 +207,7 @@ TEST(ObjectDrawer, LayoutDrawerStopsAtTheEndingPieceOrTheLastSlot)
         if (c.first_slot < 40) {
             EXPECT_EQ(slot(ctx, c.first_slot), c.first);
         } else {
-            EXPECT_EQ(rig_peek(ctx, 0xA1A4), 0x77);
+            EXPECT_EQ(rig_peek(ctx, sA1A3 + 1), 0x77);
         }
         gb_context_destroy(ctx);
     }
@@ -239,7 +241,7 @@ TEST(ObjectList, SetUpCopiesTheListAndDrawsItOnce)
 TEST(ObjectList, ObjectsFourToNineShowWherePlacesAreDone)
 {
     RigCart cart = rig_game_cart();
-    const u16 flags[6] = {0xA84D, 0xA850, 0xA855, 0xA859, 0xA85D, 0xA865};
+    const u16 flags[6] = {sA84D, sA850, sA855, sA859, sA85D, sA865};
     std::vector<u8> table;
     for (u16 f : flags) {
         table.push_back((u8)f);
@@ -331,16 +333,20 @@ TEST(ObjectAnimation, TwinklesAppearByChanceAtPlacesFromTheTables)
     }
     rig_table(&cart, 0x0F, kTwinkleA, a);
     rig_table(&cart, 0x0F, kTwinkleB, b);
-    constexpr u16 x16 = 0xA6F6, y16 = 0xA6F7, l16 = 0xA6F8, x17 = 0xA6FA, y17 = 0xA6FB, l17 = 0xA6FC;
+    constexpr u16 x16 = sA6F6, y16 = sA6F7, l16 = sA6F8, x17 = sA6FA, y17 = sA6FB, l17 = sA6FC;
     // The divider counts on from 0x7F3C: the restart test reads 0x80 (AND 0x72 is 0: a burst
     // starts), the two places read 0x80 or 0x81 (place 0 of the first table: bits 1-3 over 2;
-    // place 4 of the second: bits 5-7 over 32).
+    // place 4 of the second: bits 5-7 over 32). From 0x873C they read 0x88 or 0x89 (places 4 and
+    // 4), from 0x953C 0x96 or 0x97 (places 3 and 4).
     rig_run_cases(cart, {
         animation("idle, divider says no", 0x04, {}, {{sA7A9, 0}, {l16, 0x33}, {l17, 0x33}, {x16, 0x11}}, 0x0200),
         animation("burst starts: shown at new places", 0x04, {},
                   {{sA7A9, 3}, {l16, 0x0A}, {l17, 0x0A}, {x16, 0xA0}, {y16, 0xB0}, {x17, 0xC4}, {y17, 0xD4}}, 0x7F3C),
+        animation("a burst at place 4 of both", 0x04, {},
+                  {{sA7A9, 3}, {l16, 0x0A}, {l17, 0x0A}, {x16, 0xA4}, {y16, 0xB4}, {x17, 0xC4}, {y17, 0xD4}}, 0x873C),
         animation("even count: hidden", 0x04, {{sA7A9, 3}}, {{sA7A9, 2}, {l16, 0xFF}, {l17, 0xFF}, {x16, 0x11}}, 0x7F3C),
-        animation("odd count: shown again", 0x04, {{sA7A9, 2}}, {{sA7A9, 1}, {l16, 0x0A}, {x16, 0xA0}, {x17, 0xC4}}, 0x7F3C),
+        animation("odd count: shown again", 0x04, {{sA7A9, 2}}, {{sA7A9, 1}, {l16, 0x0A}, {x16, 0xA3}, {y16, 0xB3},
+                                                                 {x17, 0xC4}}, 0x953C),
         animation("last: hidden", 0x04, {{sA7A9, 1}}, {{sA7A9, 0}, {l16, 0xFF}, {l17, 0xFF}}, 0x7F3C),
         animation("not a fourth frame", 0x06, {{sA7A9, 2}}, {{sA7A9, 2}, {l16, 0x33}}, 0x7F3C),
     });
@@ -370,7 +376,7 @@ TEST(ObjectAnimation, ObjectFourteenRunsItsSequenceOnceStarted)
     };
     std::vector<RigCase> runs;
     for (const SequenceCase& c : cases) {
-        std::vector<RigVal> expect = {{sA789, c.count_after}, {0xA6EE, c.x_after}, {0xA6F0, c.layout14}};
+        std::vector<RigVal> expect = {{sA789, c.count_after}, {sA6EE, c.x_after}, {sA6F0, c.layout14}};
         const int others[5] = {10, 11, 12, 13, 15};
         for (int k : others) {
             u8 want = 0xFF;
@@ -382,7 +388,7 @@ TEST(ObjectAnimation, ObjectFourteenRunsItsSequenceOnceStarted)
             }
             expect.push_back({(u16)(sA6B5 + 4 * k + 3), want});
         }
-        runs.push_back(animation(c.name, 0x01, {{sA789, c.count}, {0xA6EE, c.x}}, expect));
+        runs.push_back(animation(c.name, 0x01, {{sA789, c.count}, {sA6EE, c.x}}, expect));
     }
     rig_run_cases(rig_game_cart(), runs);
 }

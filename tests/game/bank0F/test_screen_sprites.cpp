@@ -46,11 +46,11 @@ TEST_F(Sprites, RecordsBecomeSpritesAfterTheFirstFiveEntries)
 {
     log_patterns(&cart);
     RigCase c = {"records", kDrawRecords, {{sA782, 0x33}},
-                 {{sA782, 4}, {RIG_A, 0}, {RIG_BC, 3}, {RIG_HL, 0xA6E5}, {RIG_FZ, 1}, {RIG_ROM_BANK, 0x0F}}, 0,
+                 {{sA782, 4}, {RIG_A, 0}, {RIG_BC, 3}, {RIG_HL, sA6E5}, {RIG_FZ, 1}, {RIG_ROM_BANK, 0x0F}}, 0,
                  [](GBContext* m) {
                      rig_select_bank(m, 0x0F);
                      rig_poke(m, kPatternCount, 0);
-                     for (u16 a = 0xA100; a < 0xA1A0; a++)
+                     for (u16 a = sA100; a <= sA19F; a++)
                          rig_poke(m, a, 0x5A);
                      for (int r = 0; r < 16; r++) {
                          rig_poke(m, (u16)(sA6B5 + 3 * r), (u8)(0x10 + r));
@@ -59,9 +59,9 @@ TEST_F(Sprites, RecordsBecomeSpritesAfterTheFirstFiveEntries)
                      }
                  },
                  [](GBContext* m) {
-                     for (u16 a = 0xA100; a < 0xA114; a++)
+                     for (u16 a = sA100; a < sA114; a++)
                          ASSERT_EQ(rig_peek(m, a), 0x5A) << "the marker's entries stay";
-                     for (u16 a = 0xA114; a < 0xA1A0; a++)
+                     for (u16 a = sA114; a <= sA19F; a++)
                          ASSERT_EQ(rig_peek(m, a), 0) << std::hex << a;
                      std::vector<Drawn> want;
                      for (int r = 0; r < 16; r++)
@@ -110,9 +110,9 @@ TEST_F(Sprites, ObjectSetFillsRecordsAndBlocks)
                      [](GBContext* m) {
                          rig_select_bank(m, 0x0F);
                          rig_poke(m, kPatternCount, 0);
-                         for (u16 a = sA6B5; a < 0xA6E7; a++)
+                         for (u16 a = sA6B5; a <= sA6E6; a++)
                              rig_poke(m, a, 0x77);
-                         for (u16 a = sA7D0; a < 0xA800; a++)
+                         for (u16 a = sA7D0; a <= sA7FF; a++)
                              rig_poke(m, a, 0x77);
                      },
                      [row](GBContext* m) {
@@ -126,8 +126,8 @@ TEST_F(Sprites, ObjectSetFillsRecordsAndBlocks)
                              if (i < row.records)
                                  at += 3;
                          }
-                         EXPECT_EQ(rig_peek(m, 0xA6E5), 0xFF);
-                         EXPECT_EQ(rig_peek(m, 0xA6E6), 0xFF);
+                         EXPECT_EQ(rig_peek(m, sA6E5), 0xFF);
+                         EXPECT_EQ(rig_peek(m, sA6E6), 0xFF);
                          at += 3;
                          for (int i = 0; i < 16; i++)
                              for (int b = 0; b < 3; b++) {
@@ -187,7 +187,7 @@ TEST_F(Sprites, ExitTestOfTheNode)
 RigCart figure_cart()
 {
     RigCart cart = rig_game_cart();
-    rig_table(&cart, 0x0F, kWalkFrames, {0x00, 0x01, 0x02, 0x01});
+    rig_table(&cart, 0x0F, kWalkFrames, {0x00, 0x01, 0x02, 0x03});
     rig_table(&cart, 0x0F, kIdleFrames, {0x00, 0x10, 0x00, 0x20});
     return cart;
 }
@@ -214,9 +214,11 @@ void run_figure(const RigCart& cart, const std::vector<FigureRow>& rows)
                          0, [random](GBContext* m) {
                              rig_select_bank(m, 0x0F);
                              if (random >= 0) {
-                                 m->div_counter = (u16)(random << 8);
+                                 // Both counters count: their sum is 0x108 + random, of which
+                                 // only the low three bits choose.
+                                 m->div_counter = (u16)((random + 0x30) << 8);
                                  gb_write8(m, rTAC, 0x00);
-                                 gb_write8(m, rTIMA, 0x00);
+                                 gb_write8(m, rTIMA, 0xD8);
                              }
                          }});
     }
@@ -227,10 +229,15 @@ TEST(WanderingFigure, WalksAtHalfSpeedAndHidesBehindTheStretch)
 {
     run_figure(figure_cart(),
                {
-                   {"left, odd step", kFigureLeft, 0x01, 0x30, 0x40, 1, 9, 0x2F, 0x40, 0x39 + 1, 1, 9},
+                   {"left, odd step: to 0x3F, shown at Y 0x50", kFigureLeft, 0x01, 0x40, 0x50, 1, 9, 0x3F, 0x50,
+                    0x39 + 1, 1, 9},
                    {"left, even step", kFigureLeft, 0x02, 0x30, 0x40, 1, 9, 0x30, 0x40, 0x39 + 2, 1, 9},
-                   {"left at 0x28 still walks", kFigureLeft, 0x03, 0x28, 0x40, 1, 9, 0x27, 0x40, 0x39 + 1, 1, 9},
+                   {"left at 0x28 still walks", kFigureLeft, 0x03, 0x28, 0x40, 1, 9, 0x27, 0x40, 0x39 + 3, 1, 9},
+                   {"left hidden at 0x40, Y 0x50", kFigureLeft, 0x01, 0x41, 0x50, 1, 9, 0x40, 0x50, 0xFF, 1, 9},
+                   {"left at 0x40, Y 0x4F: shown", kFigureLeft, 0x01, 0x41, 0x4F, 1, 9, 0x40, 0x4F, 0x39 + 1, 1, 9},
                    {"left hidden at 0x5F, Y 0x50", kFigureLeft, 0x01, 0x60, 0x50, 1, 9, 0x5F, 0x50, 0xFF, 1, 9},
+                   {"right, even step: its frame, no move", kFigureRight, 0x02, 0x30, 0x40, 2, 9, 0x30, 0x40, 0x3C + 2, 2, 9},
+                   {"right, step 3", kFigureRight, 0x03, 0x30, 0x40, 2, 9, 0x31, 0x40, 0x3C + 3, 2, 9},
                    {"right at 0x50, Y 0x50: hidden", kFigureRight, 0x01, 0x4F, 0x50, 2, 9, 0x50, 0x50, 0xFF, 2, 9},
                    {"right at 0x50, Y 0x4F: shown", kFigureRight, 0x01, 0x4F, 0x4F, 2, 9, 0x50, 0x4F, 0x3C + 1, 2, 9},
                    {"right at 0x40, Y 0x60: hidden", kFigureRight, 0x00, 0x40, 0x60, 2, 9, 0x40, 0x60, 0xFF, 2, 9},
@@ -259,6 +266,9 @@ TEST(WanderingFigure, IdleCountsDownThenChoosesByChance)
                    {"idle frame 3", kFigureIdle, 0x0C, 0x40, 0x40, 0, 5, 0x40, 0x40, 0x3F + 0x20, 0, 4},
                    {"idle ends: sink", kFigureIdle, 0x00, 0x40, 0x40, 0, 0, 0x40, 0x40, 0x3F, 4, 0x1E, 4},
                    {"idle ends: 7 folds to rise", kFigureIdle, 0x00, 0x40, 0x40, 0, 0, 0x40, 0x40, 0x3F, 3, 0x1E, 7},
+                   // 5 folds to 1, a walk after idle: refused, and the divider moves on to 7.
+                   {"idle ends: 5 folds to a walk, refused", kFigureIdle, 0x00, 0x40, 0x40, 0, 0, 0x40, 0x40, 0x3F, 3,
+                    0x1E, 5},
                    // 1 (a walk after idle) is refused; the divider moves on to 3.
                    {"idle ends: refused, then rise", kFigureIdle, 0x00, 0x40, 0x40, 0, 0, 0x40, 0x40, 0x3F, 3, 0x1E, 1},
                    {"a walk ends in idle", kFigureLeft, 0x00, 0x27, 0x40, 1, 9, 0x27, 0x40, 0x39, 0, 0x1E, 0},
@@ -285,7 +295,7 @@ TEST_F(Sprites, CounterDigitsAsPatterns)
 
 TEST_F(Sprites, StripBuffersFromVideoRam)
 {
-    RigCase c = {"four strips", kStrips, {{RIG_ROM_BANK, 0x0F}}, {{RIG_C, 0}, {RIG_HL, 0x8E00}, {RIG_DE, 0xA780}, {RIG_FZ, 1}}, 0,
+    RigCase c = {"four strips", kStrips, {{RIG_ROM_BANK, 0x0F}}, {{RIG_C, 0}, {RIG_HL, 0x8E00}, {RIG_DE, sA700 + 4 * 32}, {RIG_FZ, 1}}, 0,
                  [](GBContext* m) {
                      gb_write8(m, rLCDC, 0x00); // the map screen's set-up calls it with the LCD off
                      for (u16 a = 0x8800; a < 0x8E00; a++)
@@ -295,7 +305,7 @@ TEST_F(Sprites, StripBuffersFromVideoRam)
                      const u16 from[4] = {0x88E0, 0x89E0, 0x8CE0, 0x8DE0};
                      for (int s = 0; s < 4; s++)
                          for (int i = 0; i < 32; i++)
-                             ASSERT_EQ(rig_peek(m, (u16)(0xA700 + 32 * s + i)), vram0(m, (u16)(from[s] + i))) << s;
+                             ASSERT_EQ(rig_peek(m, (u16)(sA700 + 32 * s + i)), vram0(m, (u16)(from[s] + i))) << s;
                      EXPECT_EQ(m->a, vram0(m, 0x8DFF));
                  }};
     RigCase all = {"C = 0: 256 bytes", kCopy, {{RIG_ROM_BANK, 0x0F}, {RIG_HL, 0xC200}, {RIG_DE, 0xC400}, {RIG_C, 0}},
@@ -360,26 +370,26 @@ TEST_F(Sprites, SpriteBesideTheCursorThenTheCursorSprites)
                          {{RIG_ROM_BANK, 0x0F}}, 0,
                          [row](GBContext* m) {
                              rig_select_bank(m, 0x0F);
-                             for (u16 a = 0xA100; a < 0xA114; a++)
+                             for (u16 a = sA100; a < sA114; a++)
                                  rig_poke(m, a, 0x55);
-                             rig_poke(m, 0xA100, 0x30);
-                             rig_poke(m, 0xA101, 0x40);
-                             rig_poke(m, 0xA102, row.tile0);
-                             rig_poke(m, 0xA106, row.tile1);
-                             rig_poke(m, 0xA107, row.attr1);
+                             rig_poke(m, sA100, 0x30);
+                             rig_poke(m, sA101, 0x40);
+                             rig_poke(m, sA102, row.tile0);
+                             rig_poke(m, sA106, row.tile1);
+                             rig_poke(m, sA107, row.attr1);
                          },
                          [row](GBContext* m) {
                              for (int i = 0; i < 4; i++)
-                                 EXPECT_EQ(rig_peek(m, (u16)(0xA110 + i)), row.entry4[i]) << i;
+                                 EXPECT_EQ(rig_peek(m, (u16)(sA110 + i)), row.entry4[i]) << i;
                              std::vector<u16> seen;
                              for (u16 a : rig_call_addrs(m))
                                  if (a == kSpriteFourBack || a == kCursorSprites)
                                      seen.push_back(a);
                              EXPECT_EQ(seen, (std::vector<u16>{kSpriteFourBack, kCursorSprites}));
                              // The cursor sprites placed from the cursor position.
-                             EXPECT_EQ(rig_peek(m, 0xA100), 0x30);
-                             EXPECT_EQ(rig_peek(m, 0xA105), 0x48);
-                             EXPECT_EQ(rig_peek(m, 0xA108), 0x38);
+                             EXPECT_EQ(rig_peek(m, sA100), 0x30);
+                             EXPECT_EQ(rig_peek(m, sA105), 0x48);
+                             EXPECT_EQ(rig_peek(m, sA108), 0x38);
                          }});
     }
     rig_run_cases(cart, cases);

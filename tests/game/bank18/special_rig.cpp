@@ -19,7 +19,7 @@ ScreenFrames::ScreenFrames(const RigCart& cart, u8 bank, u16 machine, const RigS
 {
     m_[0] = rig_game_machine(cart, setup);
     m_[1] = rig_reference_machine(cart);
-    m_[1]->sp = 0xA8FF;
+    m_[1]->sp = sA8FF;
     if (setup)
         setup(m_[1]);
     m_[2] = rig_game_machine(cart, setup);

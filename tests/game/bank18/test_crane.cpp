@@ -378,7 +378,7 @@ TEST_F(Crane, SlotsAdvanceOnePerCallAndCopyOutAll)
         return RigCase{name, kSlots, all, expect, 0, nullptr, copied};
     };
     rig_run_cases(cart, {
-        c("index 5 or more: slot 0", {{sA7E9, 7}}, {{sA7E9, 1}, {RIG_E, 0}, {RIG_D, 0}, {RIG_HL, 0xA7DE}}),
+        c("index 5 or more: slot 0", {{sA7E9, 7}}, {{sA7E9, 1}, {RIG_E, 0}, {RIG_D, 0}, {RIG_HL, sA7DE}}),
         c("other state: only copied", {{sA7E9, 2}}, {{sA7E9, 3}, {RIG_E, 2}, {(u16)(sA7D5 + 2), 0x72}}),
         c("moving: left on even frames", {{sA7E9, 1}, {(u16)(sA7D0 + 1), 0}, {sA69A, 2}},
           {{(u16)(sA7D5 + 1), 0x70}, {(u16)(sA7D0 + 1), 0}}),

@@ -48,8 +48,11 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
     rig_table(&cart, 0x11, 0x7800, maps);
     for (u16 set : {0x6734, 0x6761})
         rig_table(&cart, 0x0F, set, {0xFF, 0x00, 0x00, 0x00, 0xFF}); // no records, no blocks
+    // The music request as the sound driver finds it (04:4030, behind 0x2AAA).
+    constexpr u16 kSoundDriver = 0x4030, kSeen = 0xC0F0;
+    rig_observe(kSoundDriver, [](GBContext* c) { rig_poke(c, kSeen, rig_peek(c, sA468)); });
     for (const Member& mb : members) {
-        for (u8 sequence : {0x00, 0x21, 0x03}) {
+        for (u8 sequence : {0x00, 0x11, 0x03}) {
             SCOPED_TRACE(testing::Message() << mb.name << ", sA255 " << (int)sequence);
             GBContext* m = rig_call_modes(cart, [&](GBContext* c) {
                 rig_select_bank(c, 0x0F);
@@ -64,8 +67,10 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
                 rig_poke(c, hFFBB, 0x5A);
                 rig_poke(c, hFFC7, 0x5A);
                 rig_poke(c, sA21A, 0x5A);
+                rig_poke(c, sA468, 0x00);
             }, mb.entry);
             EXPECT_EQ(m->rom_bank, 0x0F);
+            EXPECT_EQ(rig_peek(m, kSeen), 0xFF) << "the driver is asked to stop the music";
             const std::vector<u8> tiles = pattern(mb.tiles == 0x4000 ? 0x19 : 0x91, 0x1000);
             for (u16 i = 0; i < 0x1000; i += 0x1FF)
                 ASSERT_EQ(vram0(m, (u16)(0x8800 + i)), tiles[i]) << "the tile block, byte " << i;

@@ -55,7 +55,7 @@ void ladder_start(GBContext* m)
     }
     rig_poke(m, sA6E0, 0x70); // the ball's Y
     rig_poke(m, sA6E3, 0x20);
-    for (u16 a = sA7D0; a < 0xA800; a++)
+    for (u16 a = sA7D0; a <= sA7FF; a++)
         rig_poke(m, a, 0xFF);
     for (int i = 0; i < 9; i++) {
         rig_poke(m, (u16)(sA7D0 + 3 * i), (u8)(1 + 2 * i));
@@ -552,9 +552,9 @@ TEST_F(Ladder, StateNineCountsOddFramesToTheEnd)
                          },
                          [](GBContext* m) {
                              // The frame tail: record 0 drawn from entry 4 on, the figure after it.
-                             EXPECT_EQ(rig_peek(m, 0xA110), 0x22);
-                             EXPECT_EQ(rig_peek(m, 0xA111), 0x11);
-                             EXPECT_EQ(rig_peek(m, 0xA112), 0x10);
+                             EXPECT_EQ(rig_peek(m, sA110), 0x22);
+                             EXPECT_EQ(rig_peek(m, sA111), 0x11);
+                             EXPECT_EQ(rig_peek(m, sA112), 0x10);
                          }});
     rig_run_cases(cart, cases);
 }

@@ -35,16 +35,16 @@ TEST_F(Library, BlockDrawersWalkFifteenSlotsAndWrapTheMap)
     const auto list = [](u8 bank) -> RigSetup {
         return [bank](GBContext* m) {
             rig_select_bank(m, bank);
-            for (u16 a = 0xA7D0; a < 0xA800; a++)
+            for (u16 a = sA7D0; a <= sA7FF; a++)
                 rig_poke(m, a, 0xFF);
             const u8 slots[][3] = {{30, 31, 0x85}, {0xFF, 0xFF, 0xFF}, {4, 5, 0x00}, {2, 4, 0x05}};
             for (int i = 0; i < 4; i++)
                 for (int k = 0; k < 3; k++)
-                    rig_poke(m, (u16)(0xA7D0 + 3 * i + k), slots[i][k]);
-            rig_poke(m, 0xA7D0 + 42, 0x12); // slot 14, empty
-            rig_poke(m, 0xA7D0 + 43, 0x34);
+                    rig_poke(m, (u16)(sA7D0 + 3 * i + k), slots[i][k]);
+            rig_poke(m, sA7D0 + 42, 0x12); // slot 14, empty
+            rig_poke(m, sA7D0 + 43, 0x34);
             rig_poke(m, sA7FD, 0x00); // a sixteenth slot would draw block 5 at the map's corner
-            rig_poke(m, 0xA7FE, 0x00);
+            rig_poke(m, sA7FD + 1, 0x00);
             rig_poke(m, sA7FF, 0x05);
         };
     };
@@ -60,7 +60,7 @@ TEST_F(Library, BlockDrawersWalkFifteenSlotsAndWrapTheMap)
     for (u8 bank : {0x18, 0x38}) // bank 0x38 holds both drawers too, with its own tables
         for (u16 entry : {kBlocks, kBlocksF})
             cases.push_back({"blocks", entry, {},
-                             {{sA787, 0x12}, {sA788, 0x34}, {RIG_B, 0}, {RIG_HL, 0xA7FD}, {RIG_FZ, 1}}, 0, list(bank),
+                             {{sA787, 0x12}, {sA788, 0x34}, {RIG_B, 0}, {RIG_HL, sA7FD}, {RIG_FZ, 1}}, 0, list(bank),
                              drawn});
     rig_run_cases(cart, cases);
 }
@@ -84,7 +84,7 @@ TEST_F(Library, BlockDrawersWriteOnlyWhenVideoRamTakesThem)
             cases.push_back({"the LCD on", entry, {}, {}, 0,
                              [delay](GBContext* m) {
                                  rig_select_bank(m, 0x18);
-                                 for (u16 a = sA7D0; a < 0xA800; a++)
+                                 for (u16 a = sA7D0; a <= sA7FF; a++)
                                      rig_poke(m, a, 0xFF);
                                  rig_poke(m, sA7D0, 0), rig_poke(m, (u16)(sA7D0 + 1), 6), rig_poke(m, sA7D2, 1);
                                  gb_write8(m, rLCDC, 0x91);
@@ -116,10 +116,10 @@ void place_patterns(RigCart* cart)
 TEST_F(Library, RecordsBecomeTheSpriteBufferFromEntryFourOn)
 {
     place_patterns(&cart);
-    RigCase c = {"records", kRecords, {{sA782, 0x17}}, {{sA782, 3}, {RIG_A, 0}, {RIG_HL, 0xA6E5}, {RIG_FZ, 1}}, 0,
+    RigCase c = {"records", kRecords, {{sA782, 0x17}}, {{sA782, 3}, {RIG_A, 0}, {RIG_HL, sA6E5}, {RIG_FZ, 1}}, 0,
                  [](GBContext* m) {
                      rig_select_bank(m, 0x18);
-                     for (u16 a = 0xA100; a < 0xA1B0; a++)
+                     for (u16 a = sA100; a <= sA1AF; a++)
                          rig_poke(m, a, 0x5A);
                      for (int r = 0; r < 16; r++)
                          rig_poke(m, (u16)(sA6B5 + 3 * r + 2), 0xFF);
@@ -128,13 +128,13 @@ TEST_F(Library, RecordsBecomeTheSpriteBufferFromEntryFourOn)
                  },
                  [](GBContext* m) {
                      const u8 want[] = {0x21, 0x12, 0x30, 0x40, 0x23, 0x14, 0x31, 0x41, 0x08, 0x08, 0x50, 0x60};
-                     for (u16 a = 0xA100; a < 0xA110; a++)
+                     for (u16 a = sA100; a < sA110; a++)
                          ASSERT_EQ(rig_peek(m, a), 0) << std::hex << a;
                      for (int i = 0; i < 12; i++)
-                         EXPECT_EQ(rig_peek(m, (u16)(0xA110 + i)), want[i]) << i;
-                     for (u16 a = 0xA11C; a < 0xA1A0; a++)
+                         EXPECT_EQ(rig_peek(m, (u16)(sA110 + i)), want[i]) << i;
+                     for (u16 a = sA110 + 12; a <= sA19F; a++)
                          ASSERT_EQ(rig_peek(m, a), 0) << std::hex << a;
-                     EXPECT_EQ(rig_peek(m, 0xA1A0), 0x5A) << "the clearing stops at the buffer's end";
+                     EXPECT_EQ(rig_peek(m, sA1A0), 0x5A) << "the clearing stops at the buffer's end";
                  }};
     rig_run_cases(cart, {c});
 }
@@ -144,7 +144,7 @@ TEST_F(Library, PatternWriterKeepsItsBoundOfForty)
     place_patterns(&cart);
     const RigSetup fill = [](GBContext* m) {
         rig_select_bank(m, 0x18);
-        for (u16 a = 0xA100; a < 0xA1B8; a++)
+        for (u16 a = sA100; a <= sA1AF + 8; a++)
             rig_poke(m, a, 0x5A);
     };
     auto with = [](u8 pattern, u8 count) {
@@ -152,12 +152,12 @@ TEST_F(Library, PatternWriterKeepsItsBoundOfForty)
                                    {sA782, count}};
     };
     rig_run_cases(cart, {
-        {"last entry before the bound", kPattern, with(3, 39), {{sA782, 40}, {0xA1AC, 0x51}, {0xA1AD, 0x41},
-         {0xA1AE, 0x70}, {0xA1AF, 0x00}, {0xA1B0, 0x5A}, {RIG_B, 0x40}, {RIG_C, 0x50}}, 0, fill},
-        {"full: only the pointer is read", kPattern, with(3, 40), {{sA782, 40}, {RIG_HL, 0x6140}, {0xA1B0, 0x5A},
-         {0xA1AC, 0x5A}}, 0, fill},
-        {"an end mark first: its Y and X taken back", kPattern, with(2, 0), {{sA782, 0}, {0xA110, 0}, {0xA111, 0},
-         {0xA112, 0x5A}, {RIG_DE, 0xA110}}, 0, fill},
+        {"last entry before the bound", kPattern, with(3, 39), {{sA782, 40}, {sA1AC, 0x51}, {sA1AC + 1, 0x41},
+         {sA1AC + 2, 0x70}, {sA1AF, 0x00}, {sA1AF + 1, 0x5A}, {RIG_B, 0x40}, {RIG_C, 0x50}}, 0, fill},
+        {"full: only the pointer is read", kPattern, with(3, 40), {{sA782, 40}, {RIG_HL, 0x6140}, {sA1AF + 1, 0x5A},
+         {sA1AC, 0x5A}}, 0, fill},
+        {"an end mark first: its Y and X taken back", kPattern, with(2, 0), {{sA782, 0}, {sA110, 0}, {sA111, 0},
+         {sA112, 0x5A}, {RIG_DE, sA110}}, 0, fill},
     });
 }
 
