@@ -14,11 +14,13 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
         common = gbt_common(ctx);
         return;
     }
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 r = n >> (double_speed ? 1 : 0);
+    ctx->cycles += r;
+    ctx->frame_cycles += r;
     if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
         ctx->stopped = 1;
-    ctx->rtc.last_time += n;
+    ctx->rtc.last_time += r;
     if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
         gb_rtc_catch_up(ctx);
     u16 old_div = ctx->div_counter;
@@ -26,17 +28,18 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
     ctx->div_counter = new_div;
     ctx->io[IO_DIV] = (u8)(new_div >> 8);
     if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
-        gb_audio_div_tick(ctx->apu, old_div, new_div, false);
-    if (__builtin_expect((ctx->cycles & 0xFF) < n || gb_irq_due_with_ime(ctx), 0))
+        gb_audio_div_tick(ctx->apu, old_div, new_div, double_speed);
+    if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
         gb_tick_catch_up(ctx);
-    gb_audio_step(ctx, n);
+    gb_audio_step(ctx, r);
 }
 
-// The cycles that a batch may collect: those left before any event of the tick's common path
+// The CPU cycles that a batch may collect: those left before any event of the tick's common path
 // (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a clock second, a
 // frame-sequencer step of the divider, a sound sample pair, an interrupt due). Up to that point
 // the common path only adds to counters that nothing reads between register-only instructions,
-// so every stop test in a batch finds nothing to stop for.
+// so every stop test in a batch finds nothing to stop for. The real-time limits are doubled in
+// double speed, where a CPU cycle is half a real one.
 static inline u32 gbt_slack(const GBContext* ctx, bool common)
 {
     if (!common || gb_irq_due_with_ime(ctx))
@@ -49,11 +52,11 @@ static inline u32 gbt_slack(const GBContext* ctx, bool common)
     }
     u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
     slack = clock_left < slack ? (u32)clock_left : slack;
-    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
-    slack = div_left < slack ? div_left : slack;
     if (ctx->apu)
         slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
-    return slack;
+    slack <<= (ctx->cgb_double_speed != 0);
+    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
+    return div_left < slack ? div_left : slack;
 }
 
 // Adds the batch, if any, and empties it.

@@ -7,36 +7,40 @@
 #include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 
-// True when none of the conditions that the tick's common path leaves out holds: normal speed,
-// LCD on, no OAM DMA, no serial transfer, timer stopped, no timer reload and no EI pending, the
-// clock counting, no instruction limit, no trace, and no single step. These change only through
-// a memory write, EI, DI, STOP or the tick's own rare steps (single step not at all while a
-// routine runs), so a routine tests them again only after those.
+// True when none of the conditions that the tick's common path leaves out holds: LCD on, no OAM
+// DMA, no serial transfer, timer stopped, no timer reload and no EI pending, the clock counting,
+// no instruction limit, no trace, and no single step. These change only through a memory write,
+// EI, DI, STOP or the tick's own rare steps (single step not at all while a routine runs), so a
+// routine tests them again only after those. Either speed is common: the game runs in double
+// speed nearly all the time.
 static inline bool gbt_common(const GBContext* ctx)
 {
-    u8 rare = (u8)(ctx->cgb_double_speed | ctx->lcd_off | ctx->dma.pending | ctx->dma.active |
-                   ctx->serial_transfer.active | ctx->tima_reload_pending | ctx->ime_pending |
-                   (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) | ctx->single_step);
+    u8 rare = (u8)(ctx->lcd_off | ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |
+                   ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) |
+                   ctx->single_step);
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
 // Register-only instructions (no memory access, no call) charge their cycles in a batch:
-// `pending` collects them while they stay below `slack`, the cycles left before any event of
+// `pending` collects them while they stay below `slack`, the CPU cycles left before any event of
 // the tick's common path (see gbt_slack in gen_support.cpp). Adding the batch at once before the
 // next memory access, call, transfer out of the body or return leaves the machine exactly as
 // instruction-by-instruction ticks would.
 //
-// Adds the batch to the counters, as the common path's ticks would have.
+// Adds the batch to the counters, as the common path's ticks would have: the divider counts CPU
+// cycles, the rest real time (half of them in double speed; every tick is a multiple of 4, so
+// halving the sum halves each tick).
 static inline void gbt_add_batch(GBContext* ctx, u32 n)
 {
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-    ctx->rtc.last_time += n;
+    const u32 r = n >> (ctx->cgb_double_speed != 0);
+    ctx->cycles += r;
+    ctx->frame_cycles += r;
+    ctx->rtc.last_time += r;
     u16 div = (u16)(ctx->div_counter + n);
     ctx->div_counter = div;
     ctx->io[IO_DIV] = (u8)(div >> 8);
     if (ctx->apu)
-        ctx->apu->step_budget -= n;
+        ctx->apu->step_budget -= r;
 }
 
 // The generated code's steps that are not taken at almost every instruction are out of line
