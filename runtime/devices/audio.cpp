@@ -287,6 +287,26 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
     reset_budget(a);
 }
 
+void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
+{
+    GBAudio* a = ctx->apu;
+    if (!a || ticks == 0)
+        return;
+    if (cycles == 0)
+        return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
+    while (ticks) {
+        // The ticks that end before the budget is used up, then the one in which a pair falls due.
+        const u32 quiet = a->step_budget ? (a->step_budget - 1) / cycles : 0;
+        if (quiet >= ticks) {
+            a->step_budget -= ticks * cycles;
+            return;
+        }
+        a->step_budget -= quiet * cycles;
+        ticks -= quiet + 1;
+        gb_audio_step_due(ctx, a, cycles);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Frame sequencer
 
