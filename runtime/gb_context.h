@@ -237,7 +237,12 @@ GBContext* gb_context_create(const GBConfig* config);
 void gb_context_destroy(GBContext* ctx);
 void gb_context_reset(GBContext* ctx, bool skip_bootrom);
 void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* callbacks);
-void gb_audio_callback(GBContext* ctx, i16 left, i16 right);
+// Hands one sample pair to the host (callback slot 1), some 44100 times a second.
+inline void gb_audio_callback(GBContext* ctx, i16 left, i16 right)
+{
+    if (ctx && ctx->callbacks.audio_sample)
+        ctx->callbacks.audio_sample(ctx, left, right);
+}
 u32* gb_get_framebuffer(GBContext* ctx);
 const char* gb_boot_implementation(void);
 bool gb_boot_start(GBContext* ctx);

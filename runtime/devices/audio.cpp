@@ -99,53 +99,97 @@ void gb_audio_reset(GBAudio* apu)
 
 static u32 frequency(u8 low, u8 high) { return ((u32)(high & 7) << 8) | low; }
 
+// A timer of `period` cycles run for `cycles` more: the whole periods that complete, and the
+// cycles into the next one left in the timer. A batch between two sample pairs is a few dozen
+// cycles, so one period or none is the common case.
+static inline u64 timer_periods(u32* timer, u32 period, u32 cycles)
+{
+    const u64 t = (u64)*timer + cycles;
+    if (t < period) {
+        *timer = (u32)t;
+        return 0;
+    }
+    if (t < 2 * (u64)period) {
+        *timer = (u32)(t - period);
+        return 1;
+    }
+    const u64 steps = t / period;
+    *timer = (u32)(t - steps * period);
+    return steps;
+}
+
 static void square_advance(u32* timer, i32* duty_pos, u32 period, u32 cycles)
 {
-    u64 t = (u64)*timer + cycles;
-    if (t >= period) {
-        const u64 steps = t / period;
-        t -= steps * period;
+    const u64 steps = timer_periods(timer, period, cycles);
+    if (steps)
         *duty_pos = (i32)(((u32)*duty_pos + (u32)(steps & 7)) & 7);
-    }
-    *timer = (u32)t;
 }
 
 static void wave_advance(GBAudio* a, u32 cycles)
 {
     const u32 period = (2048 - frequency(a->nr33, a->nr34)) * 2;
-    u64 t = (u64)a->ch3_timer + cycles;
-    if (t >= period) {
-        const u64 steps = t / period;
-        t -= steps * period;
+    const u64 steps = timer_periods(&a->ch3_timer, period, cycles);
+    if (steps)
         a->ch3_position = (i32)(((u32)a->ch3_position + (u32)(steps & 31)) & 31);
+}
+
+// `steps` shifts of the noise register at once. In 15-bit mode bit i after k shifts is bit i + k
+// before, or for the top k bits the feedback of bits i + k - 15 and i + k - 14, all known while
+// k <= 14. In 7-bit mode the low seven bits are a register of their own in the same way (k <= 6),
+// and bits 7-14 hold the last eight feedback bits, which are also its newest bits.
+static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+{
+    while (steps) {
+        if (!short_mode) {
+            const u32 k = steps < 14 ? (u32)steps : 14;
+            lfsr = (lfsr >> k) | (((lfsr ^ (lfsr >> 1)) & ((1u << k) - 1)) << (15 - k));
+            steps -= k;
+        } else {
+            const u32 k = steps < 6 ? (u32)steps : 6;
+            const u32 mask = (1u << k) - 1;
+            const u32 low = lfsr & 0x7F;
+            const u32 new_low = (low >> k) | (((low ^ (low >> 1)) & mask) << (7 - k));
+            const u32 high = (lfsr >> k) & 0x7F80 & ((1u << (15 - k)) - 1);
+            lfsr = high | (((new_low >> (7 - k)) & mask) << (15 - k)) | new_low;
+            steps -= k;
+        }
     }
-    a->ch3_timer = (u32)t;
+    return lfsr & 0x7FFF;
+}
+
+// t / (divisor << shift), as (t >> shift) / divisor (whole divisions nest) with the divisor a
+// constant: the noise channel's short periods make this the common case of its timer, and a
+// division by a variable is the slowest step of a sample.
+static u64 noise_periods(u64 t, u8 nr43)
+{
+    const u64 x = t >> (nr43 >> 4);
+    switch (nr43 & 7) {
+    case 0: return x / 8;
+    case 1: return x / 16;
+    case 2: return x / 32;
+    case 3: return x / 48;
+    case 4: return x / 64;
+    case 5: return x / 80;
+    case 6: return x / 96;
+    default: return x / 112;
+    }
 }
 
 static void noise_advance(GBAudio* a, u32 cycles)
 {
-    u32 period = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4);
-    if (period < 8)
-        period = 8;
+    const u32 period = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4); // at least 8
     const u64 t = (u64)a->ch4_timer + cycles;
     if (t < period) {
         a->ch4_timer = (u32)t;
         return;
     }
-    u64 steps = t / period;
+    u64 steps = noise_periods(t, a->nr43);
     a->ch4_timer = (u32)(t - steps * period);
     const bool short_mode = (a->nr43 & 0x08) != 0;
     const u64 cap = short_mode ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
     if (steps > cap)
         steps = cap;
-    u32 lfsr = a->ch4_lfsr;
-    for (u64 i = 0; i < steps; i++) {
-        const u32 x = (lfsr ^ (lfsr >> 1)) & 1;
-        lfsr = (lfsr >> 1) | (x << 14);
-        if (short_mode)
-            lfsr = (lfsr & ~0x40u) | (x << 6);
-    }
-    a->ch4_lfsr = (u16)lfsr;
+    a->ch4_lfsr = (u16)noise_shift(a->ch4_lfsr, steps, short_mode);
 }
 
 // Runs the enabled channels' timers for one call's worth of cycles.
@@ -163,25 +207,27 @@ static void advance_channels(GBAudio* a, u32 cycles)
         noise_advance(a, cycles);
 }
 
-// Runs the counted cycles through the channel timers. The step's common path guarantees
-// that they never complete a sample period, so no sample falls due here. A live record's
-// budget is never 0 while powered; 0 (a record as saved) or a budget above the whole period
-// means nothing has been counted.
+// The cycles counted by the step's common path and not yet run through the channel timers.
+// The common path guarantees that they never complete a sample period. A live record's budget
+// is never 0 while powered; 0 (a record as saved) or a budget above the whole period means
+// nothing has been counted.
+static u32 counted_cycles(const GBAudio* a)
+{
+    const u32 whole = cycles_to_sample(a->sample_acc);
+    return a->step_budget == 0 || a->step_budget > whole ? 0 : whole - a->step_budget;
+}
+
+// Runs the counted cycles through the channel timers; no sample falls due here.
 static void sync_channels(GBAudio* a)
 {
     if (!powered(a))
         return;
-    const u32 whole = cycles_to_sample(a->sample_acc);
-    if (a->step_budget == 0 || a->step_budget > whole) {
-        reset_budget(a);
-        return;
+    const u32 counted = counted_cycles(a);
+    if (counted) {
+        advance_channels(a, counted);
+        a->cycles += counted;
+        a->sample_acc += counted << 16;
     }
-    const u32 counted = whole - a->step_budget;
-    if (counted == 0)
-        return;
-    advance_channels(a, counted);
-    a->cycles += counted;
-    a->sample_acc += counted << 16;
     reset_budget(a);
 }
 
@@ -230,18 +276,15 @@ static i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
     return (i16)out;
 }
 
-static void produce_sample(GBContext* ctx, GBAudio* a)
+// One pair from the channel outputs `ch`; `shadow` says whether the float re-render is on.
+static inline void emit_pair(GBContext* ctx, GBAudio* a, const u8 ch[4], bool shadow)
 {
-    u8 ch[4];
-    channel_outputs(a, ch);
-    const u8 routing = a->nr51;
-    i32 sum_left = 0, sum_right = 0;
-    for (int i = 0; i < 4; i++) {
-        if (routing & (0x10 << i))
-            sum_left += ch[i];
-        if (routing & (0x01 << i))
-            sum_right += ch[i];
-    }
+    const u32 routing = a->nr51;
+    // NR51 bits 4-7 route channels 1-4 to the left, bits 0-3 to the right.
+    const i32 sum_left = (i32)(ch[0] & -(routing >> 4 & 1)) + (i32)(ch[1] & -(routing >> 5 & 1)) +
+                         (i32)(ch[2] & -(routing >> 6 & 1)) + (i32)(ch[3] & -(routing >> 7 & 1));
+    const i32 sum_right = (i32)(ch[0] & -(routing & 1)) + (i32)(ch[1] & -(routing >> 1 & 1)) +
+                          (i32)(ch[2] & -(routing >> 2 & 1)) + (i32)(ch[3] & -(routing >> 3 & 1));
     const int left_volume = (a->nr50 >> 4) & 7;
     const int right_volume = a->nr50 & 7;
     const i16 left = dc_block(sum_left * (left_volume + 1) * 64, &a->dc_in_left, &a->dc_out_left);
@@ -249,7 +292,7 @@ static void produce_sample(GBContext* ctx, GBAudio* a)
         dc_block(sum_right * (right_volume + 1) * 64, &a->dc_in_right, &a->dc_out_right);
 
     i16 out_left = left, out_right = right;
-    if (psg_shadow_enabled()) {
+    if (shadow) {
         PsgShadowInput in;
         for (int i = 0; i < 4; i++) {
             in.channel[i] = (float)ch[i];
@@ -262,10 +305,34 @@ static void produce_sample(GBContext* ctx, GBAudio* a)
     }
     a->last_left = out_left;
     a->last_right = out_right;
-    audio_stats_add_generated(1);
     if (g_audio_debug_active)
         audio_debug_on_sample(ctx, a, out_left, out_right, ch);
     gb_audio_callback(ctx, out_left, out_right);
+}
+
+// The earlier calls' cycles and this call's (`cycles`) through the timers in one run (whole
+// periods add up), then every pair the accumulator holds. Powered.
+static inline void run_due(GBContext* ctx, GBAudio* a, u32 cycles, bool shadow, u32* pairs)
+{
+    const u32 counted = counted_cycles(a);
+    const u32 span = counted + cycles;
+    if (span >= cycles) {
+        advance_channels(a, span);
+    } else {
+        advance_channels(a, counted);
+        advance_channels(a, cycles);
+    }
+    a->cycles += span;
+    u64 acc = a->sample_acc + ((u64)counted << 16) + ((u64)cycles << 16);
+    while (acc >= GB_AUDIO_SAMPLE_STEP) {
+        acc -= GB_AUDIO_SAMPLE_STEP;
+        u8 ch[4];
+        channel_outputs(a, ch);
+        emit_pair(ctx, a, ch, shadow);
+        ++*pairs;
+    }
+    a->sample_acc = (u32)acc;
+    reset_budget(a);
 }
 
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
@@ -274,17 +341,10 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
         return;
     }
-    // The earlier calls' cycles first, then this call's, then every pair the accumulator holds.
-    sync_channels(a);
-    advance_channels(a, cycles);
-    a->cycles += cycles;
-    u64 acc = a->sample_acc + ((u64)cycles << 16);
-    while (acc >= GB_AUDIO_SAMPLE_STEP) {
-        acc -= GB_AUDIO_SAMPLE_STEP;
-        produce_sample(ctx, a);
-    }
-    a->sample_acc = (u32)acc;
-    reset_budget(a);
+    u32 pairs = 0;
+    run_due(ctx, a, cycles, psg_shadow_enabled(), &pairs);
+    if (pairs)
+        audio_stats_add_generated(pairs);
 }
 
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
@@ -294,17 +354,27 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return;
     if (cycles == 0)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
+    // Between two of these calls nothing else reaches the unit: the pairs come one after another
+    // from the one loop.
+    const bool on = powered(a);
+    const bool shadow = on && psg_shadow_enabled();
+    u32 pairs = 0;
     while (ticks) {
         // The ticks that end before the budget is used up, then the one in which a pair falls due.
         const u32 quiet = a->step_budget ? (a->step_budget - 1) / cycles : 0;
         if (quiet >= ticks) {
             a->step_budget -= ticks * cycles;
-            return;
+            break;
         }
         a->step_budget -= quiet * cycles;
         ticks -= quiet + 1;
-        gb_audio_step_due(ctx, a, cycles);
+        if (on)
+            run_due(ctx, a, cycles, shadow, &pairs);
+        else
+            a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
     }
+    if (pairs)
+        audio_stats_add_generated(pairs);
 }
 
 // ---------------------------------------------------------------------------------------
