@@ -337,6 +337,7 @@ static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
 static void write_rtc_register(GBContext* ctx, u8 value)
 {
     GBRtc* r = &ctx->rtc;
+    ctx->tick_mode_written = 1;
     switch (ctx->rtc_reg) {
     case 8: r->s = value % 60; break;
     case 9: r->m = value % 60; break;
@@ -439,6 +440,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     u8 reg = (u8)address;
     u8* io = ctx->io;
     bool cgb = gb_cgb_mode(ctx);
+    ctx->tick_mode_written = 1;
     if (reg >= 0x10 && reg <= 0x3F) {
         gb_audio_write(ctx, address, value);
         return;
@@ -606,7 +608,9 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
 
 void gb_write8(GBContext* ctx, u16 address, u8 value)
 {
-    if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0)) {
         gb_custom_write_tap(ctx, address, value);
+        ctx->tick_mode_written = 1; // the tap may have changed anything
+    }
     bus_write8(ctx, address, value);
 }

@@ -133,6 +133,9 @@ struct GBContext {
     // The last debug step's instruction raised an enabled interrupt after its tick had looked:
     // the run loop runs one more instruction before servicing it, and so does the next step.
     u8 step_defers_interrupt;
+    // A write reached a register (or the cartridge clock) that the generated code's common tick
+    // path depends on; that code looks at the machine again and clears it.
+    u8 tick_mode_written;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;

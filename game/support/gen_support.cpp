@@ -104,4 +104,8 @@ bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
-bool gbt_common_call(const GBContext* ctx) { return gbt_common(ctx); }
+bool gbt_common_call(GBContext* ctx)
+{
+    ctx->tick_mode_written = 0;
+    return gbt_common(ctx);
+}

@@ -1,6 +1,7 @@
 // What the generated routines need besides the runtime's helpers: the tick they charge every
 // instruction with, the stop test, and the few out-of-line steps of the page switches.
 #pragma once
+#include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_ops.h"
@@ -60,8 +61,9 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
 bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
-// gbt_common, out of line: after a write, EI, DI or STOP.
-bool gbt_common_call(const GBContext* ctx);
+// gbt_common, out of line, after a write that reached one of its registers or after EI; clears
+// the machine's note of that write.
+bool gbt_common_call(GBContext* ctx);
 
 // The tick of a register-only instruction.
 #define GBT_BTICK(n)                                                      \
@@ -96,21 +98,47 @@ bool gbt_common_call(const GBContext* ctx);
 // (always after GBT_FLUSH, so the batch is empty).
 #define GBT_TICK(n) (common = gbt_tick_call(ctx, (n), common))
 
-// After a write, EI, DI or STOP: what the common path relies on may have changed.
-#define GBT_RETEST() (common = gbt_common_call(ctx))
+// After a write, EI, DI or STOP: what the common path relies on may have changed. Only a write
+// that reached an I/O register or the cartridge clock can change it (the bus notes those), and
+// EI, which leaves an EI delay pending; DI and STOP only make the rare steps rarer.
+#define GBT_RETEST()                                                              \
+    do {                                                                          \
+        if (__builtin_expect(ctx->tick_mode_written | ctx->ime_pending, 0))       \
+            common = gbt_common_call(ctx);                                        \
+    } while (0)
 
-// An access to ROM, work RAM or HRAM changes nothing that `slack` was computed from (no LCD
-// catch-up, no register with side effects); after any other access the next batch starts from a
-// fresh look at the machine.
-static inline bool gbt_quiet_access(u16 address)
+// True when an access leaves everything that `slack` was computed from as it was: ROM (or a
+// bank-controller write), work RAM and its echo, HRAM, cartridge RAM outside the clock
+// registers, the sound registers other than the power switch (a write runs the channels up to
+// now and keeps the next pair's moment), and VRAM and OAM, whose LCD catch-up moves nothing but
+// may raise an interrupt request (then only if none is now due). After any other access the
+// next batch starts from a fresh look at the machine.
+static inline bool gbt_quiet_catch_up(const GBContext* ctx)
 {
-    return gb_custom_read_tap == nullptr &&
-           (address < 0x8000 || (address >= 0xC000 && address < 0xE000) || (address >= 0xFF80 && address < 0xFFFF));
+    return !gb_irq_due_with_ime(ctx) && !gb_custom_snapshot;
 }
-#define GBT_AFTER_ACCESS(address)                                  \
-    do {                                                           \
-        if (!gbt_quiet_access(address) || __builtin_expect(!common, 0)) \
-            slack = 0;                                             \
+static inline bool gbt_quiet_access(const GBContext* ctx, u16 address)
+{
+    if (gb_custom_read_tap)
+        return false;
+    if (address < 0x8000)
+        return true;
+    if (address < 0xA000)
+        return gbt_quiet_catch_up(ctx);
+    if (address < 0xC000)
+        return !ctx->rtc_mode;
+    if (address < 0xFE00)
+        return true;
+    if (address < 0xFF00)
+        return address >= 0xFEA0 || gbt_quiet_catch_up(ctx);
+    if (address < 0xFF80)
+        return address >= 0xFF10 && address < 0xFF40 && address != 0xFF26;
+    return address != 0xFFFF;
+}
+#define GBT_AFTER_ACCESS(address)                                            \
+    do {                                                                     \
+        if (!gbt_quiet_access(ctx, address) || __builtin_expect(!common, 0)) \
+            slack = 0;                                                       \
     } while (0)
 
 // Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
