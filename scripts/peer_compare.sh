@@ -4,20 +4,25 @@
 # nothing of the project links) on cpu_instrs.gb and cgb-acid2.gbc in CGB mode, and the
 # translated benchmark image against the interpreter. Runs alternate so that both sides see the
 # same load; each figure is the median of the runs, by wall-clock time (what the programs print)
-# and by the processor time they used (steadier on a machine that others load too).
-#   scripts/peer_compare.sh [--runs N] [--frames N] [--build DIR]
+# and by the processor time they used (steadier on a machine that others load too). Last, the
+# whole game on its synthetic cartridge (whole_bench): translated, interpreted and the peer over
+# the same frames from power-on, and translated against interpreted over the input script, per
+# part of the road, by processor time (--cpu pins that comparison to one processor).
+#   scripts/peer_compare.sh [--runs N] [--frames N] [--build DIR] [--cpu N]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=5
 frames=3600
 build="$root/build"
+cpu=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --frames) frames="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--frames N] [--build DIR]" >&2; exit 2 ;;
+    --cpu) cpu="$2"; shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--frames N] [--build DIR] [--cpu N]" >&2; exit 2 ;;
   esac
 done
 roms="${GB_TESTROM_DIR:-$root/../shared/testroms}"
@@ -26,7 +31,8 @@ if [ ! -f /usr/include/mgba/core/core.h ]; then
   echo "Installing the peer library (libmgba-dev) for this comparison"
   apt-get install -y -qq libmgba-dev >/dev/null
 fi
-for tool in "$build/tests/tools/gbbench" "$build/tests/game/gbbench_translated"; do
+for tool in "$build/tests/tools/gbbench" "$build/tests/game/gbbench_translated" \
+            "$build/tests/game/whole/whole_bench"; do
   [ -x "$tool" ] || { echo "missing $tool: build the project first" >&2; exit 1; }
 done
 peer="$build/peer_bench"
@@ -74,3 +80,4 @@ done
 compare "translated vs interp: bench.gb" \
   "$build/tests/game/gbbench_translated" --frames "$frames" --mode translated "$build/tests/game/bench.gb" -- \
   "$build/tests/game/gbbench_translated" --frames "$frames" --mode interp "$build/tests/game/bench.gb"
+"$build/tests/game/whole/whole_bench" --runs "$runs" --peer "$peer" ${cpu:+--cpu "$cpu"}

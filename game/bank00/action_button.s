@@ -10,6 +10,7 @@
 .bank 0
 
 .body $0FF2, $108F
+; The A button's effects on the jump, by the player's ability bits (quick rise, action pose, boost).
 .entry func_0ff2
     ld a, [sA24F]               ; not while the player is walked automatically
     and a

@@ -19,6 +19,7 @@
     ld [MBC_BANK_2000], a
     jp hl
 .assert $3E07
+; Bank 0x0F again (with the shadow) and return: the way back of the bank-18 machines.
 .entry func_3e07
     ld a, $0F
     ld [sA24E], a
@@ -42,6 +43,7 @@
     ret
 
 .assert $3E22
+; One byte from bank A at HL to BC, HL advanced, with interrupts off; then back to bank 0x0F.
 .entry func_3e22
     di
     ld [sA24E], a
@@ -49,6 +51,7 @@
     ld a, [hl+]
     ld [bc], a
 .assert $3E2B           ; runs on into the return to bank 0F
+; Bank 0x0F again and return (A = 0x0F): the exit of the bank-29 drawers.
 .entry func_3e2b
     ld a, $0F
     ld [sA24E], a
@@ -56,6 +59,7 @@
     ret
 
 .assert $3E34
+; One byte from bank A at HL to DE, neither advanced, with interrupts off; then back to bank 0x0F.
 .entry func_3e34
     di
     ld [sA24E], a

@@ -529,6 +529,7 @@
 .endbody
 
 .body $3C9F, $3CA9
+; Bank 0x02 and on to its boss-fight loop 02:4DA9, whose return ends the caller's call.
 .entry func_3c9f
     ld a, $02
 .assert $3CA1
@@ -544,6 +545,7 @@
 ; comes back into bank 18 all the same.
 
 .body $3F44, $3F57
+; The metasprite drawer 01:5297 for bank-18 code: bank 01, the call, then bank 0x18 again.
 .entry func_3f44
     ld a, $01
     ld [sA24E], a

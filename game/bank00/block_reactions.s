@@ -12,6 +12,7 @@
 .bank 0
 
 .body $1BFF, $1D74
+; Block reactions at two points of the player's body: harm, level exits, movement mode, regions.
 .entry func_1bff
     push hl
     push de

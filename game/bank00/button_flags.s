@@ -12,6 +12,7 @@
 .bank 0
 
 .body $1090, $10EB
+; The mid-air pause of form 2: a new press of A (then every twelfth frame held) stops the fall.
 .entry func_1090
     ld a, [sA24F]           ; not while the player is walked, nor while the screen shakes
     and a
@@ -65,6 +66,7 @@
 .endbody
 
 .body $126F, $129E
+; The airborne-Down flag sA268: set while a form with bit 0 holds Down in the air.
 .entry func_126f
     ldh a, [hFF80]          ; Down held, by a form with bit 0, in the air, without an ability
     bit 7, a

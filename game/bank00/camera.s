@@ -15,6 +15,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $0B2A, $0F0A
+; The camera: follows the player within the screen's edges and starts the screen transitions.
 .entry func_0b2a
     ld a, [sA28B]           ; high nibble: camera frozen
     and $F0
@@ -523,6 +524,7 @@ camera_transition_end:
     ld a, $C3
     ldh [rLCDC], a
 .assert $0ECA
+; The end of a transition into a boss screen: far jump to the bank-36 set-up 36:7306.
 .entry func_0eca
     ld a, $36
     ld hl, $7306

@@ -8,6 +8,7 @@
 .bank 0
 
 .body $2D7D, $2DC2
+; The player against the 16 object slots: the contact test and response for each testable slot.
 .entry func_2d7d
     xor a
     ld [sA26B], a

@@ -27,6 +27,7 @@
     inc a
     ldh [hFF9B], a
     ret
+; Idle game state: a single RET.
 .entry func_02fe
     ret
 .endbody

@@ -9,6 +9,7 @@
 .bank 0
 
 .body $20A4, $2201
+; The event-script step: runs the pending script to its end, one command per frame, or resets.
 .entry func_20a4
     ld a, [sA28E]
     ld b, a

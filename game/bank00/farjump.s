@@ -12,6 +12,7 @@
 .entry func_191a
     call func_2b0c
 .assert $191D
+; The far jump's last step: JP (HL) into the bank just selected.
 .entry func_191d
     jp hl
 .assert $191E

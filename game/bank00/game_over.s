@@ -101,6 +101,7 @@
 .entry func_287e
     ld a, $0C
 .assert $2880
+; The game-over frame, bank in A: markers, sprite, clean-up; after the countdown Start ends it.
 .entry func_2880
     ld [sA24E], a
     ld [MBC_BANK], a

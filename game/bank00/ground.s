@@ -11,6 +11,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $129F, $137E
+; The landing and ground test under the feet: standing flag, pipe tops, conveyors, hazards.
 .entry func_129f
     ld a, [sA201]           ; action state: nothing to do at 0x19 and above
     cp $19
@@ -142,6 +143,7 @@
 .endbody
 
 .body $14BF, $14D4
+; The walking animation, then the frame's horizontal push as a camera follow request.
 .entry func_14bf
     call func_14d5          ; the walking animation
     ld a, [sA202]

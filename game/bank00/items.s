@@ -10,6 +10,7 @@
 .data $3439, $3450
 
 .body $3451, $353D
+; The effect of the item the player took (sA26C): form changes, counters, protection, sounds.
 .entry func_3451
     ld a, [sA26C]
     and a
@@ -32,6 +33,7 @@
 ; Nothing reaches the two bytes after the far jump.
 .unreached $3473, $3474
 .org $3475
+; Back from 01:463F after a change of form: protection timer 0x40, the item done.
 .entry func_3475
     jp item_form_changed
 item_check_3:

@@ -240,6 +240,7 @@
     ld a, [sA24E]
     ld [MBC_BANK], a
 .assert $06A6
+; The level load's call of the block-map decompressor 0x0361, the bank of sA24E mapped again.
 .entry func_06a6
     call func_0361
     ret

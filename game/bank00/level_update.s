@@ -8,6 +8,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $0F71, $0FBE
+; The player update: the player routines in their fixed order, or a pipe travel or scripted move.
 .entry func_0f71
     call func_307d
     call func_13fe

@@ -6,6 +6,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $0264, $02AC
+; The main loop: joypad, input playback, game state, sound, event script, soft reset, frame wait.
 .entry func_0264
     xor a
     ld [sAA01], a       ; no background-map updates queued yet

@@ -63,6 +63,7 @@
 .endbody
 
 .body $1A48, $1A56
+; HL = the second vertical velocity table in bank 01 for the colour variant hFFF6.
 .entry func_1a48
     ldh a, [hFFF6]
     cp $00
@@ -76,6 +77,7 @@
 .endbody
 
 .body $1A57, $1A65
+; HL = the third vertical velocity table in bank 01 for the colour variant hFFF6.
 .entry func_1a57
     ldh a, [hFFF6]
     cp $00

@@ -64,6 +64,7 @@ carry_player_add:
     ld [hl], a
     ret
 .assert $3CDF
+; Carries a player standing on the object (hFFE7 bit 3) down by B, as a follow request too.
 .entry func_3cdf
     ld a, [hFFE7]
     bit 3, a
@@ -74,6 +75,7 @@ carry_player_add:
     ld hl, hFFC0
     jr carry_player_add
 .assert $3CF1
+; Carries a player standing on the object left by B (the follow request only at rest or leftwards).
 .entry func_3cf1
     ld a, [hFFE7]
     bit 3, a
@@ -95,6 +97,7 @@ carry_player_sub:
     ld [hl], a
     ret
 .assert $3D10
+; Carries a player standing on the object up by B, as a follow request too.
 .entry func_3d10
     ld a, [hFFE7]
     bit 3, a
@@ -122,10 +125,12 @@ object_step_sub:
     ld [hl], a
     ret
 .assert $3D2D
+; Object Y -= B (big-endian pair hFFD3/hFFD4); returns A = the new high byte, HL = 0xFFD3.
 .entry func_3d2d
     ld hl, hFFD4
     jr object_step_sub
 .assert $3D32
+; Object X += B (big-endian pair hFFD0/hFFD1); returns A = the new high byte, HL = 0xFFD0.
 .entry func_3d32
     ld hl, hFFD1
 object_step_add:
@@ -138,6 +143,7 @@ object_step_add:
     ld [hl], a
     ret
 .assert $3D3D
+; Object Y += B (big-endian pair hFFD3/hFFD4); returns A = the new high byte, HL = 0xFFD3.
 .entry func_3d3d
     ld hl, hFFD4
     jr object_step_add

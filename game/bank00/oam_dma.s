@@ -9,6 +9,7 @@
 .bank 0
 
 .body $FFA0, $FFA9
+; The OAM-DMA routine the reset copies into HRAM: DMA from page 0xA1, a 40-step wait, return.
 .entry func_ffa0
     ld a, high(sA100)
     ldh [rDMA], a

@@ -7,6 +7,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $03AF, $03E0
+; Game state 0x23: the palette shadows step through a table while the countdown runs out.
 .entry func_03af
     ld a, [sA266]
     and $C0

@@ -76,6 +76,7 @@
     dec b
     jr nz, .wait
 .assert $18FF
+; The OBJ upload's last step: bank 0x24 to the bank register (the shadow unchanged), return.
 .entry func_18ff
     ld a, $24
     ld [MBC_BANK], a

@@ -10,6 +10,7 @@
 .bank 0
 
 .body $1189, $126E
+; Pipe entry: with the pipe touched this frame, the d-pad and the alignment right, a travel starts.
 .entry func_1189
     ld a, [sA221]
     and a

@@ -16,6 +16,7 @@
 ; The bytes in front of the entry: no path reaches them.
 .unreached $137F, $1381
 .org $1382
+; Free movement without collision (one pixel a frame, three with B); nothing calls it.
 .entry func_1382
     ld b, $01
     ldh a, [hFF80]
@@ -210,6 +211,7 @@
     inc a
     ld b, a
 .assert $14E3
+; The animation counter sA222 += B (1 while walked automatically), wrapping at 12.
 .entry func_14e3
     ld a, [sA24F]
     and a
@@ -366,6 +368,7 @@
 ; The bytes in front of the entry: no path reaches them.
 .unreached $1607, $1609
 .org $160A
+; The jump start: A on the ground sets the jump counter and the jump flag.
 .entry func_160a
     ld a, [sA2B3]
     and a
@@ -479,6 +482,7 @@
 ; The bytes in front of the entry: no path reaches them.
 .unreached $16C9, $16CB
 .org $16CC
+; The decay of the horizontal speed toward rest (0x80) when no direction drives it.
 .entry func_16cc
     ld a, [sA26D]
     and a
@@ -505,6 +509,7 @@
 .unreached .end, $1700
 
 .org $1A16
+; The speed decay leftwards: sA200 -= the level's deceleration step.
 .entry func_1a16
     call func_19ff
     ld a, [sA200]
@@ -512,6 +517,7 @@
     ld [sA200], a
     ret
 .assert $1A21
+; The speed decay rightwards: sA200 += the level's deceleration step.
 .entry func_1a21
     call func_19ff
     ld a, [sA200]

@@ -20,6 +20,7 @@
     jr func_1e3b.feet
 
 .assert $1E3B
+; Ground probe: near a block boundary, carry set when a solid block lies under one of the feet.
 .entry func_1e3b
     push hl
     push de
@@ -61,6 +62,7 @@
     ret
 
 .assert $1E7C
+; Left wall probe at X + 0x0B: carry set when a solid block lies there at a tested height.
 .entry func_1e7c
     push hl
     push de
@@ -74,6 +76,7 @@
     jr side_probe_heights
 
 .assert $1E8D
+; Right wall probe at X + 0x14: carry set when a solid block lies there at a tested height.
 .entry func_1e8d
     push hl
     push de
@@ -146,6 +149,7 @@ side_probe_heights:
     ret
 
 .assert $1EFA
+; Block lookup at the probe point hFFB7/hFFB9: A = the block, also kept in sA20D.
 .entry func_1efa
     ldh a, [hFFB7]          ; row page: ((Y - 16) >> 4) + 0xB0
     sub $10

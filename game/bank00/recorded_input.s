@@ -9,6 +9,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $38B9, $3946
+; Input recording and playback of the demos: records hFF80 into 0xA300 or plays the table back.
 .entry func_38b9
     ld a, [sA2CE]
     and $F0

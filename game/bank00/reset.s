@@ -8,6 +8,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $01E5, $0263
+; The reset: LCD off, RAM from 0xA100 and HRAM cleared, stack and shadows set, then the main loop.
 .entry func_01e5
     ld a, $01
     di

@@ -10,6 +10,7 @@
 .bank 0
 
 .body $2323, $25AE
+; Event command 0x4: player and camera into another screen, the strips beyond the view refilled.
 .entry func_2323
     inc hl
     ld a, [hl]          ; screen row and column

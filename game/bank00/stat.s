@@ -12,6 +12,7 @@
 .data $35EA, $3729
 
 .body $372A, $3734
+; The LCD STAT handler: in game state 4 writes 0xE4 to rBGP; RETI.
 .entry func_372a
     ldh a, [hFF9B]
     cp $04

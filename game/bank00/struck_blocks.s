@@ -56,6 +56,7 @@
     ld a, $02
     ld [sA460], a
 .assert $19DC
+; Block code 3: the bump effect at the block; unless an object sat on it, effect 4 and sound 7.
 .entry func_19dc
     ld b, $03
 .assert $19DE
@@ -84,6 +85,7 @@ struck_block:
 .endbody
 
 .body $1D75, $1DA4
+; Collected blocks (0x48, 0x49): sound 7 and the block and background rewritten.
 .entry func_1d75
     ld a, [sA20D]
     and $FE

@@ -147,6 +147,7 @@
 .assert $2B0A
     ld a, $05
 .assert $2B0C
+; Selects ROM bank A: the shadow sA24E, then the bank register; every register kept.
 .entry func_2b0c
     ld [sA24E], a
     ld [MBC_BANK], a

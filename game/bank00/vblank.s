@@ -9,6 +9,7 @@
 .include "../include/wram.inc"
 .bank 0
 .body $0154, $01E1
+; The VBlank handler: scroll, countdown, OAM DMA, sound, colour requests and the state's diversions.
 .entry func_0154
     di
     push af
@@ -70,6 +71,7 @@
     call func_076b      ; status line
 .oam:
 .assert $01BB
+; The VBlank tail from the OAM DMA on, which the bank-0F VBlank routine jumps to.
 .entry func_01bb
     call hFFA0          ; OAM DMA from the sprite buffer
     ldh a, [hFF9B]
@@ -77,6 +79,7 @@
 .assert $01C2
     call z, func_2089       ; sound driver's frame in state 4
 .assert $01C5
+; The VBlank tail without the OAM DMA: state-0x18 sound, colour request, bank, flag, RETI.
 .entry func_01c5
     ldh a, [hFF9B]
     cp $18
@@ -97,6 +100,7 @@
     pop bc
     pop af
 .assert $01E1
+; The RETI that ends the VBlank handler's main path.
 .entry func_01e1
     reti
 .endbody
@@ -118,6 +122,7 @@
     call func_0afb
     jr func_2712
 .assert $26D7
+; VBlank diversion C: up to 64 bytes of the queued VRAM copy from bank sA265.
 .entry func_26d7
     ld a, [sA265]
     ld [MBC_BANK], a    ; the source's bank, the shadow unchanged
@@ -159,6 +164,7 @@
     xor a
     ld [sA248], a       ; the copy is complete
 .assert $2712
+; The short VBlank tail of diversions C and E: sound unless in state 0x13, flag, bank, RETI.
 .entry func_2712
     ldh a, [hFF9B]
     cp $13

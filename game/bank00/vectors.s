@@ -19,6 +19,7 @@
     nop
     nop
 .assert $0008
+; RST 0x08: the game's reset.
 .entry rst_08
     jp func_01e5
 .assert $000B
@@ -51,6 +52,7 @@
 .assert $0032
     pop hl
 .assert $0033
+; The jump-table dispatcher's last step: JP (HL).
 .entry func_0033
     jp hl
 .assert $0034
@@ -60,9 +62,11 @@
 
 .body $0040, $0042
 .also $0048, $004A
+; The VBlank interrupt: on to the handler 0x0154.
 .entry int_vblank
     jp func_0154
 .org $0048
+; The LCD STAT interrupt: on to the handler 0x372A.
 .entry int_lcd_stat
     jp func_372a
 .endbody
@@ -77,6 +81,7 @@
 .entry int_timer
     jp func_0347
 .org $0347
+; The timer interrupt's handler: RETI.
 .entry func_0347
     reti
 .endbody
@@ -85,9 +90,11 @@
 
 .body $0058, $005A
 .also $0153, $0153
+; The serial interrupt: on to its RETI at 0x0153.
 .entry int_serial
     jp func_0153
 .org $0153
+; The serial interrupt's handler: RETI.
 .entry func_0153
     reti
 .endbody
@@ -102,6 +109,7 @@
 .assert $0101
     jp func_0150
 .org $0150
+; Past the cartridge header: on to the reset routine.
 .entry func_0150
     jp func_01e5
 .assert $0153

@@ -14,6 +14,7 @@
 .bank $01
 
 .body $5997, $5C50
+; Serves the block-effect list at 0xAA80: the BG tiles and attributes of the blocks it animates.
 .entry func_01_5997
     ld hl, sAA80
 .entry_loop:

@@ -96,6 +96,7 @@
 .body $5CF1, $5D24
 .entry func_01_5cf1
     ld d, a
+; Writes the block kind in D into the block map at the probe point hFFB7/hFFB9.
 .entry func_01_5cf2
     ldh a, [hFFB7]
     sub $10

@@ -9,6 +9,7 @@
 .bank $01
 
 .body $6485, $6528
+; Moves and draws the effect marker of sA2B6-sA2BB; nothing while its kind is 0.
 .entry func_01_6485
     ld a, [sA2B6]
     and a

@@ -9,6 +9,7 @@
 .bank $01
 
 .body $5579, $55CA
+; Game state 0x0B: the level's 20-byte header to 0xA800 (its start from 0x377B with sA27D bit 3).
 .entry func_01_5579
     xor a
     ld [sA2A0], a

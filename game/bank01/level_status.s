@@ -9,6 +9,7 @@
 .bank $01
 
 .body $5D25, $5E3A
+; The level's per-frame bookkeeping: window, palette flash and cycle, the level time, the music.
 .entry func_01_5d25
     xor a
     ld [sA238], a

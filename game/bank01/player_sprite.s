@@ -10,6 +10,7 @@
 .bank $01
 
 .body $530D, $5578
+; The player sprite: priority and figure from the player's state bytes, then the colour hook.
 .entry func_01_530d
     ld a, $01               ; in front of the background
     ldh [hFFBB], a
@@ -45,6 +46,7 @@
 ; Four metasprite numbers of the animated figure.
 .data $5348, $534B
 .org $534C
+; The player's figure from its state bytes, without the pipe test or the priority.
 .entry func_01_534c
     ld a, [sA22B]
     cp $01

@@ -27,6 +27,7 @@
     ld hl, func_2c_5d62
     jp func_191a
 .assert $4672
+; A RET: where the far jumps of the sprite drawers come back to bank 01.
 .entry func_01_4672
     ret
 .endbody
@@ -41,6 +42,7 @@
     add $80
     call func_01_527c
 .assert $5272
+; The low digit of hFFC6 alone as a digit sprite (tile 0x80 + digit).
 .entry func_01_5272
     ldh a, [hFFC6]
     and $0F

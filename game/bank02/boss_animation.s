@@ -16,16 +16,19 @@
     and $0F
     ret nz
     jr shape_toggle_1
+; Every 8 passes the shape's bit 0 toggles (hFFDB XOR 1).
 .entry func_02_72ef
     ldh a, [hFFF0]
     and $07
     ret nz
     jr shape_toggle_1
+; Every 2 passes the shape's bit 0 toggles (hFFDB XOR 1).
 .entry func_02_72f6
     ldh a, [hFFF0]
     and $01
     ret nz
     jr shape_toggle_1
+; Every 4 passes the shape's bit 0 toggles (hFFDB XOR 1).
 .entry func_02_72fd
     ldh a, [hFFF0]
     and $03
@@ -45,6 +48,7 @@ shape_toggle_1:
     xor $06
     ldh [hFFDB], a
     ret
+; Every 8 passes the shape toggles by 0x0B (hFFDB XOR 0x0B).
 .entry func_02_7315
     ldh a, [hFFF0]
     and $07
@@ -169,6 +173,7 @@ shape_toggle_1:
     and $01
     ret nz
     jr run_of_4
+; Every 4 passes a step of the four-shape run: hFFDB +1, +1, +1, then -3.
 .entry func_02_73c0
     ldh a, [hFFF0]
     and $03
@@ -186,6 +191,7 @@ run_of_4:
     ld [hl], a
     ret
 .assert $73D7
+; Every 4 passes a step of the eight-shape run: hFFDB +1 seven times, then -7.
 .entry func_02_73d7
     ldh a, [hFFF0]
     and $03
@@ -212,11 +218,13 @@ run_next_shape:
     and $03
     ret nz
     jr turn_round
+; Every 32 passes the part turns round (hFFDD XOR 0x20).
 .entry func_02_73fb
     ldh a, [hFFF0]
     and $1F
     ret nz
     jr turn_round
+; Every 16 passes the part turns round (hFFDD XOR 0x20).
 .entry func_02_7402
     ldh a, [hFFF0]
     and $0F

@@ -9,6 +9,7 @@
 .bank $02
 
 .body $5443, $5462
+; The beaten state: the part flashes for hFFEC frames, then becomes kind 3 (the fall) in state 0.
 .entry func_02_5443
     call func_02_740e
     ldh a, [hFFEC]
@@ -32,15 +33,18 @@
 .endbody
 
 .body $5CD4, $5CD9
+; The beaten state with the shape blinking every 2 passes, then as 02:5443.
 .entry func_02_5cd4
     call func_02_72f6
 .assert $5CD7
+; Return point of that call: on to the beaten state 02:5443.
 .entry func_02_5cd7
     jp func_02_5443
 .assert $5CDA
 .endbody
 
 .body $6117, $612B
+; Kind 0x10's stomp pause (state 9): when hFFEC runs out, sound 5 and the recoil (state 1, sAFCD).
 .entry func_02_6117
     ldh a, [hFFEC]
     dec a
@@ -57,9 +61,11 @@
 .endbody
 
 .body $612C, $6131
+; A state-table entry: the four-shape run every 4 passes, then the beaten state 02:5443.
 .entry func_02_612c
     call func_02_73c0
 .assert $612F
+; Return point of that call: on to the beaten state 02:5443.
 .entry func_02_612f
     jp func_02_5443
 .assert $6132

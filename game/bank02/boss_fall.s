@@ -9,6 +9,7 @@
 .bank $02
 
 .body $5323, $53A6
+; Kind 3, the beaten part's fall: hop up, turn upside down, fall off the bottom of the screen.
 .entry func_02_5323
     ldh a, [hFFDF]
     and a
@@ -89,6 +90,7 @@
 .entry func_02_5398
     nop
 .assert $5399
+; The removal tail: the part's record cleared, the slot done, the fight told that a part has gone.
 .entry func_02_5399
     call func_02_7157
     ld a, $01

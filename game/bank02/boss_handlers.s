@@ -10,6 +10,7 @@
 .bank $02
 
 .body $53A7, $53EF
+; A part handler: hit processing, its waiting state (shape blinks) and its state table 02:53F0.
 .entry func_02_53a7
     call func_02_5285
     ld a, [sAF3E]
@@ -104,6 +105,7 @@
 .endbody
 
 .body $56FE, $5753
+; A part handler: hit processing, waiting until placed by 02:57FA, and its state table 02:5754.
 .entry func_02_56fe
     call func_02_5285
     ld a, [sAF3E]
@@ -195,6 +197,7 @@ kind_56fe_waiting:
     and a
     jr z, kind_5c36_waiting
 .assert $5C3F
+; The hit path of the 02:5C36 kinds: stomp or shot lowers the part's own hit points (hFFD8).
 .entry func_02_5c3f
     ldh a, [hFFDB]      ; hit: shape, state and class kept for the recoil's end
     ld [sAF37], a
@@ -370,6 +373,7 @@ kind_5c36_waiting:
 .data $5E5D, $5E66
 
 .body $5EF4, $5F37
+; A part handler: hit processing, its waiting state and its state table 02:5F38.
 .entry func_02_5ef4
     call func_02_5285
     ld a, [sAF3E]

@@ -27,6 +27,7 @@
     and $03
     jr nz, hover_load_drop
 .assert $5F7C
+; Shape 0x2C, then the end of the hover phase.
 .entry func_02_5f7c
     ld a, $2C
     ldh [hFFDB], a

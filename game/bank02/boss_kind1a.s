@@ -127,6 +127,7 @@
     ldh [hFFDB], a
     jp func_02_7577
 .assert $6E83
+; Kind 0x1A's state 8, second half: creates the next part (shape 0x6C, the boss's facing).
 .entry func_02_6e83
     ld a, $6C
     ld [sAF37], a

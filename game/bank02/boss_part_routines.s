@@ -52,15 +52,19 @@
 .entry func_02_7177
     ld c, $24
     jr ramp_up
+; Speed ramp up to index 0x1B: B = the ramp's entry at hFFE0, hFFE0 advanced.
 .entry func_02_717b
     ld c, $1B
     jr ramp_up
+; Speed ramp up to index 0x18: B = the ramp's entry at hFFE0, hFFE0 advanced.
 .entry func_02_717f
     ld c, $18
     jr ramp_up
+; Speed ramp up to index 0x0C: B = the ramp's entry at hFFE0, hFFE0 advanced.
 .entry func_02_7183
     ld c, $0C
     jr ramp_up
+; Speed ramp up to index 0x0F: B = the ramp's entry at hFFE0, hFFE0 advanced.
 .entry func_02_7187
     ld c, $0F
     jr ramp_up
@@ -68,6 +72,7 @@
 ; Another ramp entry's room that nothing reaches.
 .unreached $718B, $718E
 .org $718F
+; Speed ramp up to index 0x15: B = the ramp's entry at hFFE0, hFFE0 advanced.
 .entry func_02_718f
     ld c, $15
 ramp_up:
@@ -96,10 +101,12 @@ ramp_up:
     ld c, $24
     ld hl, $7223 - $24
     jr ramp_down
+; Speed ramp down from index 0x1B: B = the ramp's entry, hFFE0 advanced.
 .entry func_02_71cf
     ld c, $1B
     ld hl, $7223 - $1B
     jr ramp_down
+; Speed ramp down from index 0x15: B = the ramp's entry, hFFE0 advanced.
 .entry func_02_71d6
     ld c, $15
     ld hl, $7223 - $15
@@ -108,10 +115,12 @@ ramp_up:
 ; The room of one more ramp-down entry that nothing reaches.
 .unreached $71DD, $71E3
 .org $71E4
+; Speed ramp down from index 0x0C: B = the ramp's entry, hFFE0 advanced.
 .entry func_02_71e4
     ld c, $0C
     ld hl, $7223 - $0C
     jr ramp_down
+; Speed ramp down from index 0x0F: B = the ramp's entry, hFFE0 advanced.
 .entry func_02_71eb
     ld c, $0F
     ld hl, $7223 - $0F
@@ -182,16 +191,19 @@ ramp_down:
     sub b
     ldh [hFFDA], a
     ret
+; Part moves right: screen X += B.
 .entry func_02_726a
     ldh a, [hFFDA]
     add a, b
     ldh [hFFDA], a
     ret
+; Part moves up: screen Y -= B.
 .entry func_02_7270
     ldh a, [hFFD9]
     sub b
     ldh [hFFD9], a
     ret
+; Part moves down: screen Y += B.
 .entry func_02_7276
     ldh a, [hFFD9]
     add a, b

@@ -8,6 +8,7 @@
 .bank $02
 
 .body $6FEC, $6FFF
+; State 0 of a part: its contact class, its facing's next state, its shape and a first step up.
 .entry func_02_6fec
     ld a, $40
     ldh [hFFE2], a

@@ -45,6 +45,7 @@ contact_stomped:
     ld a, $03
     ld [sA460], a
 .assert $45DC
+; The previous kind (hFFD5 - 1), then the restart with that kind's defaults.
 .entry func_02_45dc
     ld hl, hFFD5
     dec [hl]
@@ -108,6 +109,7 @@ contact_touched:
     ld a, $03
     ld [sA460], a
 .assert $4638
+; The next kind (hFFD5 + 1), then the restart with that kind's defaults.
 .entry func_02_4638
     ld hl, hFFD5
     inc [hl]

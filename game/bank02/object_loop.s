@@ -384,6 +384,7 @@
     ld [sAF2A], a
     ret
 .assert $4306
+; Y window test of the slot in sAF28/sAF29 against sAF02-sAF05: sAF2A = 1 inside.
 .entry func_02_4306
     xor a
     ld [sAF2A], a

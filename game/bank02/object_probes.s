@@ -13,6 +13,7 @@
 ; Floor probes: a block below 0x48 under the point, while Y mod 16 is 0 to 3.
 
 .body $4318, $4337
+; Floor probe at (X - 0x10, Y): sAF2F bit 3 set on a solid block.
 .entry func_02_4318
     ld a, $88
     ld [sAF2F], a
@@ -33,6 +34,7 @@
 .endbody
 
 .body $4338, $4357
+; Floor probe at (X + 0x10, Y): sAF2F bit 3 set on a solid block.
 .entry func_02_4338
     ld a, $88
     ld [sAF2F], a
@@ -53,6 +55,7 @@
 .endbody
 
 .body $4358, $4393
+; Floor probe at the object's position: sAF2F bit 3 set on a solid block (top of a row only).
 .entry func_02_4358
     ld a, $88
     ld [sAF2F], a
@@ -93,6 +96,7 @@
 ; Ceiling probes: a block below 0x38 above the object.
 
 .body $4394, $43AF
+; Ceiling probe at (X, Y - 8): sAF2F bit 2 set on a solid block.
 .entry func_02_4394
     ld a, $44
     ld [sAF2F], a
@@ -110,6 +114,7 @@
 .endbody
 
 .body $43B0, $43CF
+; Ceiling probe at (X, Y - 0x12): sAF2F bit 2 set on a solid block.
 .entry func_02_43b0
     ld a, $44
     ld [sAF2F], a
@@ -130,6 +135,7 @@
 .endbody
 
 .body $43D0, $43EB
+; Ceiling probe at (X, Y - 0x20): sAF2F bit 2 set on a solid block.
 .entry func_02_43d0
     ld a, $44
     ld [sAF2F], a
@@ -147,6 +153,7 @@
 .endbody
 
 .body $43EC, $4402
+; Ceiling probe at (X - 0x10, Y - 0x12): sAF2F bit 2 set on a solid block.
 .entry func_02_43ec
     ld a, $44
     ld [sAF2F], a
@@ -162,6 +169,7 @@
 .endbody
 
 .body $4403, $4419
+; Ceiling probe at (X + 0x10, Y - 0x12): sAF2F bit 2 set on a solid block.
 .entry func_02_4403
     ld a, $44
     ld [sAF2F], a
@@ -179,6 +187,7 @@
 ; Right probes: two points at one X, the upper one first; a block below 0x38 blocks.
 
 .body $441A, $443B
+; Right wall probe at (X + 7, Y - 8) and (X + 7, Y - 5): sAF2F bit 0.
 .entry func_02_441a
     ld a, $11
     ld [sAF2F], a
@@ -199,6 +208,7 @@
 .endbody
 
 .body $443C, $4461
+; Right wall probe at (X + 7, Y - 0x0B) and (X + 7, Y - 5): sAF2F bit 0.
 .entry func_02_443c
     ld a, $11
     ld [sAF2F], a
@@ -222,6 +232,7 @@
 .endbody
 
 .body $4462, $4483
+; Right wall probe at (X + 0x0B, Y - 0x0B) and (X + 0x0B, Y - 5): sAF2F bit 0.
 .entry func_02_4462
     ld a, $11
     ld [sAF2F], a
@@ -242,6 +253,7 @@
 .endbody
 
 .body $4484, $44A5
+; Right wall probe at (X + 0x13, Y - 0x0B) and (X + 0x13, Y - 5): sAF2F bit 0.
 .entry func_02_4484
     ld a, $11
     ld [sAF2F], a
@@ -262,6 +274,7 @@
 .endbody
 
 .body $44A6, $44C7
+; Right wall probe at (X + 0x0B, Y - 0x13) and (X + 0x0B, Y - 4): sAF2F bit 0.
 .entry func_02_44a6
     ld a, $11
     ld [sAF2F], a
@@ -284,6 +297,7 @@
 ; Left probes, the mirror image.
 
 .body $44C8, $44E9
+; Left wall probe at (X - 7, Y - 8) and (X - 7, Y - 5): sAF2F bit 1.
 .entry func_02_44c8
     ld a, $22
     ld [sAF2F], a
@@ -304,6 +318,7 @@
 .endbody
 
 .body $44EA, $450F
+; Left wall probe at (X - 7, Y - 0x0B) and (X - 7, Y - 5): sAF2F bit 1.
 .entry func_02_44ea
     ld a, $22
     ld [sAF2F], a
@@ -327,6 +342,7 @@
 .endbody
 
 .body $4510, $4531
+; Left wall probe at (X - 0x0B, Y - 0x0B) and (X - 0x0B, Y - 5): sAF2F bit 1.
 .entry func_02_4510
     ld a, $22
     ld [sAF2F], a
@@ -347,6 +363,7 @@
 .endbody
 
 .body $4532, $4553
+; Left wall probe at (X - 0x13, Y - 0x0B) and (X - 0x13, Y - 5): sAF2F bit 1.
 .entry func_02_4532
     ld a, $22
     ld [sAF2F], a
@@ -367,6 +384,7 @@
 .endbody
 
 .body $4554, $4575
+; Left wall probe at (X - 0x0B, Y - 0x13) and (X - 0x0B, Y - 4): sAF2F bit 1.
 .entry func_02_4554
     ld a, $22
     ld [sAF2F], a
@@ -400,6 +418,7 @@
     ldh [hFFB8], a
     ret
 .assert $4583
+; Probe point Y: hFFB7/hFFB8 = the object's Y - B.
 .entry func_02_4583
     ldh a, [hFFD4]
     sub b
@@ -411,6 +430,7 @@
     ldh [hFFB8], a
     ret
 .assert $4590
+; Probe point X: hFFB9/hFFBA = the object's X + B.
 .entry func_02_4590
     ldh a, [hFFD1]
     add a, b
@@ -422,6 +442,7 @@
     ldh [hFFBA], a
     ret
 .assert $459D
+; Probe point X: hFFB9/hFFBA = the object's X - B.
 .entry func_02_459d
     ldh a, [hFFD1]
     sub b

@@ -9,6 +9,7 @@
 .bank $02
 
 .body $7500, $7553
+; The boss levels' OBJ palette selector sA1CC from the level number, then on to 36:7654.
 .entry func_02_7500
     ld a, [sA269]
     ld b, a

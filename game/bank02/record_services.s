@@ -22,9 +22,11 @@
     call func_3caa
     ret
 .assert $41BA
+; Refreshes the contact box from the shape, then saves the record into its slot.
 .entry func_02_41ba
     call func_02_41cf
 .assert $41BD
+; Saves the record hFFD0-hFFEF into the slot that sAF28/sAF29 name.
 .entry func_02_41bd
     ld hl, sAF28
     ld a, [hl+]
@@ -46,6 +48,7 @@
     jr z, func_02_41db
     ld hl, $4935
 .assert $41DB
+; The box refresh's common part: the 4 box bytes of shape hFFDB from the table at HL.
 .entry func_02_41db
     ldh a, [hFFDB]
     ld c, a

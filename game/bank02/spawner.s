@@ -10,6 +10,7 @@
 .bank $02
 
 .body $4C31, $4D9B
+; The spawner: brings in the level-list objects at the edge the camera moved towards.
 .entry func_02_4c31
     ld a, [sAF22]
     and a

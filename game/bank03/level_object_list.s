@@ -22,6 +22,7 @@ level_object_list_end:
     ld [hl], a
     ret
 .assert $6BBB
+; Bank 03's level set-up: the engine's variables, the level object list, colours and palettes.
 .entry func_03_6bbb
     call func_03_6c40       ; the engine's variables (sAF06 included)
 .assert $6BBE

@@ -41,10 +41,12 @@
 
 .org $402D
 .assert $402D
+; The driver's soft reset: stops all sound (04:7F5E).
 .entry func_04_402d
     jp func_04_7f5e
 
 .assert $4030
+; The driver's frame: pause and resume, the song request, master volume, the effects, the music.
 .entry func_04_4030
     ld a, [sA45E]
     cp $01

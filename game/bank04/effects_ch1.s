@@ -59,6 +59,7 @@
     ld a, [hl]
     ld hl, $40AE            ; the table first: the test after it lands on its own entry
 .assert $411B
+; Group 1's frame with an effect running: on to its step routine from 04:40AE.
 .entry func_04_411b
     and a
     ret z
@@ -623,6 +624,7 @@ ch1_effect_18_continue:
     ld hl, $46C6
     call func_04_51bb
 .assert $46A8
+; Group 1's stop: the effect's state cleared, the lock off, channel 1 back to the music.
 .entry func_04_46a8
     xor a
     ld [sA461], a

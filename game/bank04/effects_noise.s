@@ -16,6 +16,7 @@
 .data $4E7A, $4E8F
 
 .body $4E90, $51A5
+; Group 3's frame (noise channel): a new request started, else the running effect stepped.
 .entry func_04_4e90
     ld hl, sA478
     ld a, [hl]

@@ -33,6 +33,7 @@
     ld a, [hl]
     ld hl, $472A            ; the table first: the test after it lands on its own entry
 .assert $46EE
+; Group 2's frame with an effect running: on to its step routine from 04:472A.
 .entry func_04_46ee
     and a
     ret z
@@ -665,6 +666,7 @@ wave_effect_18_start:
     ld hl, $4E3C
     call func_04_51c7
 .assert $4E1D
+; Group 2's stop: the effect's state cleared, channel 3 back to the music with its wave pattern.
 .entry func_04_4e1d
     xor a
     ld [sA502], a

@@ -218,11 +218,13 @@ song_panning:
 .assert $54B5
     ld de, sA430
 .assert $54B8
+; Song start, resumable here: the order list of channel 3.
 .entry func_04_54b8
     call func_04_5454
 .assert $54BB
     ld de, sA440
 .assert $54BE
+; Song start, resumable here: the order list of channel 4, then the first patterns.
 .entry func_04_54be
     call func_04_5454
 .assert $54C1
@@ -230,11 +232,13 @@ song_panning:
     ld hl, sA410
     ld de, sA414
 .assert $54C7
+; Song start, resumable here: channel 1's first pattern.
 .entry func_04_54c7
     call func_04_5449
 .assert $54CA
     ld hl, sA420
 .assert $54CD
+; Song start, resumable here: channel 2's first pattern, then those of channels 3 and 4.
 .entry func_04_54cd
     ld de, sA424
     call func_04_5449

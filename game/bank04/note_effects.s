@@ -14,10 +14,12 @@
 .bank $04
 
 .body $5815, $5898
+; The common exit of the pitch effects 04:5817: HL restored, return.
 .entry func_04_5815
     pop hl
     ret
 .assert $5817
+; Pitch effects of the channel being stepped (vibrato, detune, scoop, fall) and channel 3's fade.
 .entry func_04_5817
     push hl
     ld a, [sA450]

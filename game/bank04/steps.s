@@ -48,16 +48,19 @@
     ld c, low(rNR10)
     jr func_04_51d3
 .assert $51C1
+; Channel-2 step record: 4 bytes to rNR21-rNR24, the duration to (DE).
 .entry func_04_51c1
     ld b, $04
     ld c, low(rNR21)
     jr func_04_51d3
 .assert $51C7
+; Channel-3 step record: 5 bytes to rNR30-rNR34, the duration to (DE).
 .entry func_04_51c7
     ld b, $05
     ld c, low(rNR30)
     jr func_04_51d3
 .assert $51CD
+; Channel-4 step record: 4 bytes to rNR41-rNR44, the duration to (DE).
 .entry func_04_51cd
     ld b, $04
     ld c, low(rNR41)
@@ -73,6 +76,7 @@
     jr nz, func_04_51d3
     ld a, [hl]
 .assert $51DA
+; Stores A at (DE): a step's duration.
 .entry func_04_51da
     ld [de], a
     ret
@@ -87,6 +91,7 @@
 .unreached $51E2, $51E7
 .org $51E8
 .assert $51E8
+; Counts group 2's repeat counter sA52F down; Z when it reaches 0.
 .entry func_04_51e8
     push de
     ld de, sA52F
@@ -108,6 +113,7 @@ repeat_count:
     ld de, sA531
     jr frequency_copy
 .assert $51FF
+; Group 2's frequency copy from a channel-3 record: sA533 = byte 3, sA534 = byte 4 AND 0x0F.
 .entry func_04_51ff
     push de
     ld de, sA533
@@ -139,6 +145,7 @@ frequency_copy:
     push bc
     jr slide_step
 .assert $521E
+; Group 2's slide step: the table's offset added to sA533/sA534, written to rNR33/rNR34.
 .entry func_04_521e
     push de
     ld de, sA534

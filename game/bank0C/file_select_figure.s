@@ -36,6 +36,7 @@
     ld hl, $7C61
     jp func_191a
 .assert $416A
+; The pop-out (sub-state 6) after the colour hook: the figure rises out of the erased file.
 .entry func_0c_416a
     ld a, [sA278]
     cp $40
@@ -322,6 +323,7 @@
     ldh [hFFC6], a
     ret
 .assert $4326
+; The file-select figure's sub-state 1: standing, reading the joypad.
 .entry func_0c_4326
     call func_0c_7158
 .assert $4329
@@ -393,6 +395,7 @@
     ld a, $20
     ld [sA278], a
 .assert $43A9
+; The walking figure's metasprite from the animation counter.
 .entry func_0c_43a9
     ld a, [sA222]
     srl a

@@ -136,6 +136,7 @@
 .assert $4692
     ret
 .assert $4693
+; The gate screen's sub-state dispatch (walk-in, walk-out, standing, fade-out).
 .entry func_0c_4693
     ld a, [sA277]
 .assert $4696

@@ -66,6 +66,7 @@
 .assert $446A
     ret
 .assert $446B
+; The level-clear sequence's sub-state dispatch (descent, in place, gate animation, final wait).
 .entry func_0c_446b
     ld a, [sA277]
 .assert $446E
@@ -155,6 +156,7 @@
 ; Bytes that no path reaches.
 .unreached .end, $44F0
 .org $450A
+; The marker in place: its Y and figure by the level while the countdown runs, blinking.
 .entry func_0c_450a
     ld a, [sA269]
     ld e, a

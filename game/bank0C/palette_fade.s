@@ -97,6 +97,7 @@
     ld hl, wD240
     jp func_0c_70b5.colour      ; a three-byte jump, to start the second entry at 0x70B5
 .assert $70B5
+; Darkens the 32 colours of the BG buffer 0xD200 by the step amounts.
 .entry func_0c_70b5
     push af
     push bc

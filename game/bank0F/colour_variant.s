@@ -37,6 +37,7 @@
 .assert $6B88
     jp func_191a
 .assert $6B8B
+; Back from the colour hook 24:7A3D: the cursor figure's sprite positions (0F:49B5), return.
 .entry func_0f_6b8b
     call func_0f_49b5
 .assert $6B8E

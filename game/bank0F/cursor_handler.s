@@ -27,6 +27,7 @@
 .assert $432D
 
 .org $438C
+; The cursor handler of sub-modes 0-8: gated walks, the buttons, free scroll and screen exits.
 .entry func_0f_438c
     ei
     ; Positions where the figure walks on (or is gated) by itself; a row may move the cursor,

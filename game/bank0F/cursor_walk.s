@@ -412,6 +412,7 @@
     cp $4C
     ret nz
 .assert $4A37
+; Moves the view one pixel to the right (up to 0x160), the scroll shadow with it.
 .entry func_0f_4a37
     ld a, [hFFB9]       ; the view in three-byte loads and stores, as in every step here
     ld l, a
@@ -438,11 +439,13 @@
     ret
 
 .assert $4A5D
+; Only with the cursor at X 0x4A: the view one pixel to the left (0F:4A63).
 .entry func_0f_4a5d
     ld a, [sA842]
     cp $4A
     ret nz
 .assert $4A63
+; Moves the view one pixel to the left (down to 0), the scroll shadow with it.
 .entry func_0f_4a63
     ld a, [hFFB9]
     ld l, a
@@ -465,11 +468,13 @@
     ret
 
 .assert $4A84
+; Only with the cursor at Y 0x4B: the view one pixel up (0F:4A8A).
 .entry func_0f_4a84
     ld a, [sA843]
     cp $4B
     ret nz
 .assert $4A8A
+; Moves the view one pixel up (down to 0), the scroll shadow with it.
 .entry func_0f_4a8a
     ld a, [hFFB7]
     ld l, a
@@ -492,11 +497,13 @@
     ret
 
 .assert $4AAB
+; Only with the cursor at Y 0x4D: the view one pixel down (0F:4AB1).
 .entry func_0f_4aab
     ld a, [sA843]
     cp $4D
     ret nz
 .assert $4AB1
+; Moves the view one pixel down (up to 0x170), the scroll shadow with it.
 .entry func_0f_4ab1
     ld a, [hFFB7]
     ld l, a

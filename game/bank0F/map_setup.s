@@ -11,6 +11,7 @@
 .bank $0F
 
 .body $7156, $7202
+; The overview's set-up (sub-mode 0): LCD off, music off, block map and tiles, then the colour hook.
 .entry func_0f_7156
     di
     xor a
@@ -79,6 +80,7 @@
     ld hl, $77EC
     jp func_191a
 .assert $71DC
+; Back from the colour hooks: BG map, status sprites and window row, LCD on, return.
 .entry func_0f_71dc
     call func_0f_7275
 .assert $71DF

@@ -35,6 +35,7 @@
     ret
 
 .assert $7725
+; The amounts of a 10-step brightening: hFFE8 = 0x0A, hFFE9 = 0x14, hFFEA = 0x28.
 .entry func_0f_7725
     ld a, $0A
     ldh [hFFE8], a
@@ -56,6 +57,7 @@
     ld d, $20
     jp func_0f_773e.colour          ; absolute: the second entry lands at 0x773E
 .assert $773E
+; Brightens the 32 colours of the BG buffer 0xD200 by the amounts, with saturation.
 .entry func_0f_773e
     push af
     push bc

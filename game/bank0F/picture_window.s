@@ -9,6 +9,7 @@
 .bank $0F
 
 .body $6BD5, $6C74
+; VBlank job of the bonus games: the picture window's slice, the marker and the counters.
 .entry func_0f_6bd5
     ld a, [sA840]
     sub $6E

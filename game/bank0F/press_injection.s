@@ -10,26 +10,31 @@
 
 .body $429A, $4314
 
+; An injected press: hFF81 = Right.
 .entry func_0f_429a
     ld a, $10           ; Right
     ld [hFF81], a
     ret
 .assert $42A0
+; An injected press: hFF81 = Left.
 .entry func_0f_42a0
     ld a, $20           ; Left
     ld [hFF81], a
     ret
 .assert $42A6
+; An injected press: hFF81 = Down.
 .entry func_0f_42a6
     ld a, $80           ; Down
     ld [hFF81], a
     ret
 .assert $42AC
+; An injected press: hFF81 = Up.
 .entry func_0f_42ac
     ld a, $40           ; Up
     ld [hFF81], a
     ret
 .assert $42B2
+; An injected press: hFF81 = Start.
 .entry func_0f_42b2
     ld a, $08           ; Start
     ld [hFF81], a

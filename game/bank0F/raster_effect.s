@@ -9,6 +9,7 @@
 .bank $0F
 
 .body $67F2, $682D
+; VBlank job of mode 7: three bands of the picture's top scroll sideways at their own speeds.
 .entry func_0f_67f2
     ld a, [sA689]
     inc a

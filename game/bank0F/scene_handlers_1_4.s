@@ -14,6 +14,7 @@
 ; ---- sub-mode 1 ----------------------------------------------------------------------------
 
 .body $58E6, $5A15
+; One frame of the sub-mode-1 scene.
 .entry func_0f_58e6
     ; Records 0 and 1 cycle through their pictures with the scene's own counter.
     ld a, [sA699]
@@ -205,6 +206,7 @@
 ; ---- sub-mode 2 ----------------------------------------------------------------------------
 
 .body $5A2D, $5ADE
+; One frame of the sub-mode-2 scene.
 .entry func_0f_5a2d
     ; Record 2 steps every ten frames: 16 steps up and right, 16 down and left, its picture
     ; moving on with each step.
@@ -393,6 +395,7 @@
 ; ---- sub-mode 4 ----------------------------------------------------------------------------
 
 .body $5B40, $5C61
+; One frame of the sub-mode-4 scene.
 .entry func_0f_5b40
     ; Record 0 flashes when chance says so: four pictures on four-frame steps, then at rest.
     ld a, [sA69A]

@@ -149,6 +149,7 @@
 ; ---- sub-mode 8: two figures drifting apart and back, and the three digits of the counter -----
 
 .body $5D8C, $5DC2
+; One frame of the sub-mode-8 scene.
 .entry func_0f_5d8c
     ld a, [sA69A]
     and $07
@@ -189,6 +190,7 @@
 ; ---- sub-modes 9 to 12: the bank-18 scene machine draws these scenes -------------------------
 
 .body $5DC3, $5DC6
+; The scene handler of sub-mode 9: 0F:74A0.
 .entry func_0f_5dc3
     call $74A0
 .assert $5DC6
@@ -196,6 +198,7 @@
 .endbody
 
 .body $5DC7, $5DCA
+; The scene handler of sub-mode 10: 0F:74A0.
 .entry func_0f_5dc7
     call $74A0
 .assert $5DCA
@@ -203,6 +206,7 @@
 .endbody
 
 .body $5DCB, $5DCE
+; The scene handler of sub-mode 11: 0F:74A0.
 .entry func_0f_5dcb
     call $74A0
 .assert $5DCE
@@ -210,6 +214,7 @@
 .endbody
 
 .body $5DCF, $5DD2
+; The scene handler of sub-mode 12: 0F:74A0.
 .entry func_0f_5dcf
     call $74A0
 .assert $5DD2
@@ -219,6 +224,7 @@
 ; ---- sub-mode 5 ----------------------------------------------------------------------------
 
 .body $5DD3, $5EC6
+; One frame of the sub-mode-5 scene.
 .entry func_0f_5dd3
     ; Records 1-3 and 7-8 change pictures every sixteen frames; 8 and 7 rise in turn.
     ld a, [sA69A]

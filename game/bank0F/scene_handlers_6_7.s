@@ -13,6 +13,7 @@
 ; ---- sub-mode 6 ----------------------------------------------------------------------------
 
 .body $5EC7, $5F9F
+; One frame of the sub-mode-6 scene, with its progress-driven moves and growing blocks.
 .entry func_0f_5ec7
     ; Record 2 walks down and right every fourth frame while the third bit is set and the fourth
     ; is not, until it reaches X 0x5C (Y stops at 0x13, and with X).
@@ -144,6 +145,7 @@
 ; ---- sub-mode 7 ----------------------------------------------------------------------------
 
 .body $5FE8, $60CA
+; One frame of the sub-mode-7 scene: the record, the bolt and its flashes, the walker.
 .entry func_0f_5fe8
     ; Record 1 turns through three pictures, one every eight frames.
     ld a, [sA69A]

@@ -110,6 +110,7 @@ entry_scene_4:
 .assert $548B
     call $69FB
 .assert $548E
+; Scene 4's entry after its fade-out: the music stopped at once, then the scene's loader.
 .entry func_0f_548e
     ld a, $FF
     ld [sA468], a       ; stop the music, served at once
@@ -170,6 +171,7 @@ entry_scene_5:
     ld [sA468], a       ; stop the music, served at once
     call $2AAA
 .assert $5616
+; Scene 5's entry after the music stop: its loader 0F:561F, then the walk-in (direction 8).
 .entry func_0f_5616
     call $561F
 .assert $5619
@@ -188,6 +190,7 @@ entry_scene_7:
     ld a, $89
     ld [sA843], a
 .assert $56CD
+; Scene 7's entry: the cursor on 0x5A, the entry marked, the music stopped, the fade-out.
 .entry func_0f_56cd
     ld a, $5A
     ld [sA840], a

@@ -17,6 +17,7 @@
 .body $7307, $7319
 .also $731B, $7321
 .also $7323, $7359
+; A paid screen's entry: music off, LCD off, then the palette hook 26:765A.
 .entry func_0f_7307
     ld a, $FF
     ld [sA468], a
@@ -28,6 +29,7 @@
     ld hl, $765A
     jp func_191a
 .org $731B
+; Back from that hook: the tile block copied, the bonus game's variables cleared, state 4.
 .entry func_0f_731b
     pop hl
     pop af
@@ -159,6 +161,7 @@
 
 .body $74B1, $74C3
 .also $74C5, $759C
+; The crane screen's entry: music off, LCD off, then the palette hook 26:7C91.
 .entry func_0f_74b1
     ld a, $FF
     ld [sA468], a
@@ -170,6 +173,7 @@
     ld hl, $7C91
     jp func_191a
 .org $74C5
+; Back from that hook: the crane screen built (sub-mode 0x0D), its machine from state 0.
 .entry func_0f_74c5
     pop hl
     pop af
@@ -291,6 +295,7 @@
 .body $75A4, $75B6
 .also $75B8, $75BE
 .also $75C0, $764B
+; The ladder screen's entry: music off, LCD off, then the palette hook 26:78F0.
 .entry func_0f_75a4
     ld a, $FF
     ld [sA468], a
@@ -302,6 +307,7 @@
     ld hl, $78F0
     jp func_191a
 .org $75B8
+; Back from that hook: the ladder screen built (sub-mode 0x0E), its machine from state 0.
 .entry func_0f_75b8
     pop hl
     pop af

@@ -11,6 +11,7 @@
 .bank $0F
 
 .body $6F2B, $7155
+; Game state 0x14: back to the map screens, the one that fits the cursor, then state 0x0C.
 .entry func_0f_6f2b
     ld a, $E4           ; the palette routine does not use it
 .assert $6F2D

@@ -9,6 +9,7 @@
 .bank $0F
 
 .body $6AFF, $6B61
+; The VBlank routine of game state 0x0C: the mode's VBlank job, then the bank-0 VBlank tail.
 .entry func_0f_6aff
     ld a, [sA68B]
     or a
@@ -82,6 +83,7 @@
 .unreached $6B7A, $6B7A
 
 .body $6B7B, $6B82
+; Draws the map's bottom edge buffer (0xA620) through the bank-29 drawer 29:6865.
 .entry func_0f_6b7b
     ld a, $29
 .assert $6B7D
@@ -93,10 +95,12 @@
 .unreached $6B8F, $6B93
 
 .body $6B94, $6B9B
+; Draws the map's left edge buffer (0xA640) through the bank-29 drawer 29:685C.
 .entry func_0f_6b94
     ld a, $29
 .assert $6B96
     ld hl, $685C        ; left column, sA640
+; Resume point of that far jump (the drawer's address is set).
 .entry func_0f_6b99
 .assert $6B99
     jp func_191a
@@ -105,8 +109,10 @@
 .unreached $6BA5, $6BAD
 
 .body $6BAE, $6BB5
+; Draws the map's right edge buffer (0xA660) through the bank-29 drawer 29:6853.
 .entry func_0f_6bae
     ld a, $29
+; Resume point of that far jump (the bank is set).
 .entry func_0f_6bb0
 .assert $6BB0
     ld hl, $6853        ; right column, sA660

@@ -13,6 +13,7 @@
 .body $5BAF, $5BC0
 .also $5BC5, $5BCA
 .also $5BD1, $5BE0
+; Kind 0x5D: a four-step frame cycle, then the ledge-turning walker's states.
 .entry func_16_5baf
     call func_16_757e
     ldh a, [hFFDF]
@@ -28,6 +29,7 @@
     rst $28
 
 .org $5BC5
+; Kind 0x58: a four-step frame cycle, then its own set-up or the pausing pacer's states.
 .entry func_16_5bc5
     call func_16_7585
     ldh a, [hFFDF]
@@ -35,6 +37,7 @@
     rst $28
 
 .org $5BD1
+; Kind 0x58's set-up: tile-bank bit, contact type 0x4E, facing the player.
 .entry func_16_5bd1
     ld a, $10
     ldh [hFFDE], a
@@ -53,12 +56,14 @@
 
 .body $5BE1, $5BE3
 .also $5BE8, $5BF4
+; Kind 0x59, the short-lived object: dispatch on the state itself.
 .entry func_16_5be1
     ldh a, [hFFDF]
 .assert $5BE3
     rst $28
 
 .org $5BE8
+; The short-lived object's set-up: tile-bank bit, state 1, a wait of 0x20 runs.
 .entry func_16_5be8
     ld a, $10
 .assert $5BEA
@@ -75,6 +80,7 @@
 .data $5BE4, $5BE7
 
 .body $5BF5, $5C03
+; The short-lived object's wait: when it runs out, removed as defeated.
 .entry func_16_5bf5
     ldh a, [hFFEC]
     dec a

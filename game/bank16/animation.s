@@ -19,13 +19,16 @@
     and $07
     ret nz
     jr func_16_7521.toggle
+; Frame toggle on every call: hFFDB XOR 1.
 .entry func_16_7518
     jr func_16_7521.toggle
+; Frame toggle on every 4th engine frame: hFFDB XOR 1.
 .entry func_16_751a
     ldh a, [hFFF0]
     and $03
     ret nz
     jr func_16_7521.toggle
+; Frame toggle on every 2nd engine frame: hFFDB XOR 1.
 .entry func_16_7521
     ldh a, [hFFF0]
     and $01
@@ -36,6 +39,7 @@
     ldh [hFFDB], a
     ret
 .assert $752D
+; On every 2nd engine frame the frame toggles by 6 (hFFDB XOR 6).
 .entry func_16_752d
     ldh a, [hFFF0]
     and $01
@@ -45,6 +49,7 @@
     ldh [hFFDB], a
     ret
 .assert $7539
+; On every 4th engine frame the frame toggles by 0x1B (hFFDB XOR 0x1B).
 .entry func_16_7539
     ldh a, [hFFF0]
     and $03
@@ -63,6 +68,7 @@
     and $03
     ret nz
     jr func_16_754c.step
+; On every 2nd engine frame a step of the four-step cycle over 16:757A.
 .entry func_16_754c
     ldh a, [hFFF0]
     and $01
@@ -105,6 +111,7 @@
     and $03
     ret nz
     jr func_16_7585.step
+; On every 2nd engine frame a step of the four-step cycle over 16:75A2.
 .entry func_16_7585
     ldh a, [hFFF0]
     and $01
@@ -138,13 +145,16 @@
     and $07
     ret nz
     jr func_16_75b6.step
+; On every 4th engine frame a step of the three-step cycle over 16:75D3.
 .entry func_16_75ad
     ldh a, [hFFF0]
     and $03
     ret nz
     jr func_16_75b6.step
+; A step of the three-step cycle over 16:75D3 on every call.
 .entry func_16_75b4
     jr func_16_75b6.step
+; On every 2nd engine frame a step of the three-step cycle over 16:75D3.
 .entry func_16_75b6
     ldh a, [hFFF0]
     and $01
@@ -180,11 +190,13 @@
     and $07
     ret nz
     jr func_16_75e6.step
+; On every 4th engine frame a step of the four-step cycle over 16:7603.
 .entry func_16_75df
     ldh a, [hFFF0]
     and $03
     ret nz
     jr func_16_75e6.step
+; On every 2nd engine frame a step of the four-step cycle over 16:7603.
 .entry func_16_75e6
     ldh a, [hFFF0]
     and $01
@@ -298,11 +310,13 @@
     ldh [hFFDD], a
     ret
 .assert $7684
+; On every 4th engine frame the tile bank toggles (hFFDE XOR 8): the blink.
 .entry func_16_7684
     ldh a, [hFFF0]
     and $03
     ret nz
     jr func_16_768b.toggle
+; On every 2nd engine frame the tile bank toggles (hFFDE XOR 8).
 .entry func_16_768b
     ldh a, [hFFF0]
     and $01

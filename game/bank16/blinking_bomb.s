@@ -11,6 +11,7 @@
 
 .body $54FB, $550D
 .also $5512, $5544
+; The blinking bomb: blinks harmless for 0x30 runs, then explodes and goes, counted as defeated.
 .entry func_16_54fb
     ldh a, [hFFDF]
     and a

@@ -76,6 +76,7 @@
     rst $28
 
 .org $6D36
+; The +X drifter's set-up: mirrored, then the shared blinking wait 16:6CED.
 .entry func_16_6d36
     ld a, $20               ; mirrored, then the -X drifter's wait
     ldh [hFFDD], a

@@ -10,6 +10,7 @@
 
 .body $71C8, $71CA
 .also $71D3, $7240
+; The bobbing shell: dispatch on the state itself through 16:71CB.
 .entry func_16_71c8
     ldh a, [hFFDF]
 .assert $71CA

@@ -10,6 +10,7 @@
 
 .body $7177, $717C
 .also $7183, $71C7
+; The bouncing flyer: it flaps, then its states through 16:717D.
 .entry func_16_7177
     call func_16_751a
     ldh a, [hFFDF]
@@ -17,6 +18,7 @@
     rst $28
 
 .org $7183
+; The bouncing flyer's set-up: contact type 0x4D, tile-bank bit, facing the player.
 .entry func_16_7183
     ld a, $4D
     ldh [hFFE2], a
@@ -36,6 +38,7 @@
 .assert $7199
     jr func_16_719b.bounce
 .assert $719B
+; The bouncing flyer's state 2: two pixels to +X on even runs, then the bounce.
 .entry func_16_719b
     ldh a, [hFFF0]
     and $01

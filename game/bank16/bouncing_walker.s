@@ -11,6 +11,7 @@
 
 .body $462E, $4645
 .also $464E, $46E0
+; Alternate kind 0x08, a bouncing walker: frame toggle, set-up facing the player, shared states.
 .entry func_16_462e
     call func_16_7521
     ldh a, [hFFDF]
@@ -24,6 +25,7 @@
     ret
 .assert $4642
 
+; The bouncing walkers' state dispatch, shared by three kinds.
 .entry func_16_4642
     ldh a, [hFFDF]
     dec a

@@ -11,6 +11,7 @@
 
 .body $4444, $4460
 .also $4463, $44CA
+; The carried block: rides on the player while B is held, breaks on contact, dropped on release.
 .entry func_16_4444
     ld a, [sA221]           ; the player in a state that ends such objects: let go and remove
     and $F0

@@ -12,6 +12,7 @@
 .body $53DA, $53F3
 .also $53F8, $5430
 .also $6C5F, $6C64
+; The ceiling crusher: hangs, drops when the player is near, climbs back to the ceiling.
 .entry func_16_53da
     ldh a, [hFFDF]
     and a
@@ -37,6 +38,7 @@
 .entry func_16_53f8
     call func_16_7518
 .assert $53FB
+; The crusher's drop step (alternate kind 0x66's too): down on the curve until it lands.
 .entry func_16_53fb
     call func_3b40
     ld a, [sAF2F]

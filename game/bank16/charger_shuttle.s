@@ -17,6 +17,7 @@
 .also $6A20, $6A52
 .also $6A71, $6A88
 .also $6A8F, $6A9F
+; The lurking charger: waits behind the scenery, creeps nearer, then charges off the screen.
 .entry func_16_69e8
     ldh a, [hFFDF]
     and a
@@ -144,6 +145,7 @@
     call func_3d22
     jr func_16_6a5a.charge
 .assert $6A5A
+; The charger's state 4: three pixels a run to +X until it is off the screen.
 .entry func_16_6a5a
     ld b, $03
     call func_3d32

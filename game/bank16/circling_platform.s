@@ -11,6 +11,7 @@
 .bank $16
 
 .body $6355, $64EC
+; The circling platform: its set-up in state 0, then a step of each axis's quarter wave.
 .entry func_16_6355
     ldh a, [hFFDF]
     and a

@@ -34,6 +34,7 @@
     rst $28
 
 .org $65E3
+; The rider's state 1: 0x18 above its parent, the wave platform.
 .entry func_16_65e3
     call func_16_74f5
     ld b, $18
@@ -159,6 +160,7 @@
     rst $28
 
 .org $6979
+; The companion's state 1: 0x14 below the walking spawner, gone once that one is not active.
 .entry func_16_6979
     call func_16_7585
     call func_16_74f5       ; sAF07 set: the parent's slot is not active any more

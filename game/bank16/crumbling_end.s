@@ -10,6 +10,7 @@
 .bank $16
 
 .body $6CB4, $6CE3
+; The collapsing platform's state 2: frames up to 0xD0 every 8th run, sound at 0xCE, removed.
 .entry func_16_6cb4
     ldh a, [hFFF0]
     and $07
@@ -30,6 +31,7 @@
     ret
 .assert $6CCF
 
+; The collapsing platform's state 3 (hard mode): frames up to 0xE4, sound at 0xE2, removed.
 .entry func_16_6ccf
     ldh a, [hFFF0]
     and $07

@@ -12,12 +12,14 @@
 
 .body $6C3C, $6C3E
 .also $6C47, $6C53
+; Alternate kind 0x66, the later ceiling crusher: dispatch on the state itself.
 .entry func_16_6c3c
     ldh a, [hFFDF]
 .assert $6C3E
     rst $28
 
 .org $6C47
+; The later crusher's set-up: tile-bank bit, contact type 0x48, state 3 (hanging).
 .entry func_16_6c47
     ld a, $10
     ldh [hFFDE], a
@@ -72,6 +74,7 @@
     rst $28
 
 .org $6C88
+; Kind 0x67, the crumbling block's set-up: contact type 0x20, state 1, the hard mode's frames.
 .entry func_16_6c88
     ld a, $20
     ldh [hFFE2], a

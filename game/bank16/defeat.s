@@ -14,6 +14,7 @@
 .bank $16
 
 .body $41B1, $4200
+; The defeat fall: upside down, thrown up, dropped off the screen, removed for good.
 .entry func_16_41b1
     ldh a, [hFFDF]
     dec a
@@ -110,6 +111,7 @@
     call func_16_731d       ; one defeat counted
 .assert $5186
     jp func_16_41b9
+; The state dispatch of the respawning defeat falls 16:517A and 16:6A68.
 .entry func_16_5189
     dec a
     rst $28

@@ -12,6 +12,7 @@
 
 .body $6B79, $6B7E
 .also $6B89, $6B94
+; Alternate kind 0x64, the diagonal bouncer: frame cycle, dispatch on the state itself.
 .entry func_16_6b79
     call func_16_7585
     ldh a, [hFFDF]
@@ -19,6 +20,7 @@
     rst $28
 
 .org $6B89
+; The diagonal bouncer's set-up: contact type 0x4A, the state facing the player, kept in hFFEF.
 .entry func_16_6b89
     ld a, $4A
     ldh [hFFE2], a
@@ -128,6 +130,7 @@
     rst $28
 
 .org $6C08
+; Kind 0x65, the stunned bouncer's set-up: state 1 and a wait of 0x38 runs.
 .entry func_16_6c08
     ld a, $01
     ldh [hFFDF], a
@@ -141,6 +144,7 @@
 .data $6C04, $6C07
 
 .body $6C11, $6C3B
+; The stunned bouncer's wait: back as the bouncer in its kept state, or gone in the hard mode.
 .entry func_16_6c11
     ldh a, [hFFEC]
     dec a

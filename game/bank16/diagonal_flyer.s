@@ -9,6 +9,7 @@
 .bank $16
 
 .body $45ED, $462D
+; The diagonal flyer: two pixels sideways and one up or down a run, its ways fixed at set-up.
 .entry func_16_45ed
     call func_16_7521
     ldh a, [hFFDF]

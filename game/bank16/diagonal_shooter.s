@@ -10,6 +10,7 @@
 
 .body $56D9, $56E7
 .also $56EE, $5762
+; Kind 0x51, the diagonal shooter: faces the player and fires a shot every 0x70 runs.
 .entry func_16_56d9
     ldh a, [hFFDF]
     and a

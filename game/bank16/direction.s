@@ -20,6 +20,7 @@
 .entry func_16_733a
     ldh a, [hFFE8]
     jr func_16_733e.index
+; B = the byte at HL + hFFE9.
 .entry func_16_733e
     ldh a, [hFFE9]
 .index:
@@ -128,15 +129,19 @@
 .entry func_16_7441
     ld c, $08
     jr func_16_7451.from_start
+; Speeding-up curve 16:7488 to index 0x0C: B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_7445
     ld c, $0C
     jr func_16_7451.from_start
+; Speeding-up curve 16:7488 to index 0x0F: B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_7449
     ld c, $0F
     jr func_16_7451.from_start
+; Speeding-up curve 16:7488 to index 0x12: B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_744d
     ld c, $12
     jr func_16_7451.from_start
+; Speeding-up curve 16:7488 to index 0x15: B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_7451
     ld c, $15
 .from_start:
@@ -159,18 +164,22 @@
     ld c, $08
     ld hl, $74AB
     jr func_16_7451.step
+; Slowing curve from 16:74A7 (0x0C steps): B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_746c
     ld c, $0C
     ld hl, $74A7
     jr func_16_7451.step
+; Slowing curve from 16:74A1 (0x12 steps): B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_7473
     ld c, $12
     ld hl, $74A1
     jr func_16_7451.step
+; Slowing curve from 16:749E (0x15 steps): B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_747a
     ld c, $15
     ld hl, $749E
     jr func_16_7451.step
+; Slowing curve from 16:74A4 (0x0F steps): B = its step at hFFE0, hFFE0 advanced.
 .entry func_16_7481
     ld c, $0F
     ld hl, $74A4

@@ -13,6 +13,7 @@
 .body $51DE, $51F0
 .also $51F3, $5215
 .also $521E, $526F
+; Alternate kind 0x39, the left drifter: frame cycle, set-up, then a pixel to -X a run.
 .entry func_16_51de
     call func_16_75b6
     ldh a, [hFFDF]
@@ -29,12 +30,14 @@
     rst $28
 
 .org $51F3
+; The left drifter's state 1: a pixel to -X.
 .entry func_16_51f3
     ld b, $01
     call func_3d22
     ret
 .assert $51F9
 
+; Alternate kind 0x3A, the vertical bobber: four legs on the speed curves, first toward the player.
 .entry func_16_51f9
     call func_16_7521
     ldh a, [hFFDF]

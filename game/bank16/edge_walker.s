@@ -15,6 +15,7 @@
 
 .body $4201, $421D
 .also $4226, $42A8
+; Alternate kinds 0x09 and 0x3B, an edge walker: frame toggle, set-up facing the player.
 .entry func_16_4201
     call func_16_751a
     ldh a, [hFFDF]
@@ -29,6 +30,7 @@
     ret
 .assert $4215
 
+; The edge walker's states: walking to -X or +X, falling that way; on even engine frames.
 .entry func_16_4215
     ldh a, [hFFF0]
     and $01
@@ -200,6 +202,7 @@
 .endbody
 
 .body $5FB9, $5FDE
+; An edge walker kind: four-step cycle, set-up facing the player (tile-bank bit, 0x4D).
 .entry func_16_5fb9
     call func_16_757e
     ldh a, [hFFDF]
@@ -214,6 +217,7 @@
     ret
 .assert $5FCE
 
+; An edge walker kind: four-step cycle, set-up facing the player (contact type 0x4D).
 .entry func_16_5fce
     call func_16_757e
     ldh a, [hFFDF]

@@ -14,6 +14,7 @@
 
 .body $62D0, $62EC
 .also $62F7, $630D
+; Alternate kind 0x40, the emerging bouncing walker: rises from behind the scenery, then bounces.
 .entry func_16_62d0
     ldh a, [hFFDF]
     and a
@@ -59,6 +60,7 @@
 .body $630E, $632D
 .also $6332, $6354
 .also $6721, $6738
+; Alternate kind 0x41, a pacing patroller: frame toggle, set-up, then its pacing legs.
 .entry func_16_630e
     call func_16_7521
     ldh a, [hFFDF]
@@ -91,6 +93,7 @@
     call func_3d22
     jr func_16_6339.leg
 .assert $6339
+; The pacing patrollers' state 2: a pixel to +X, then the leg count.
 .entry func_16_6339
     ld b, $01
     call func_3d32

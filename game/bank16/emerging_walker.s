@@ -11,6 +11,7 @@
 
 .body $49A6, $49BD
 .also $49CA, $4A6E
+; The emerging walker: waits for the player, grows into its walking form, walks.
 .entry func_16_49a6
     ldh a, [hFFDF]
     and a

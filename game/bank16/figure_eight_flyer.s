@@ -12,6 +12,7 @@
 
 .body $57BD, $57DD
 .also $57EE, $5937
+; Kind 0x55, the figure-eight flyer: eight legs of 20 steps read from the step tables.
 .entry func_16_57bd
     ldh a, [hFFDF]
     and a

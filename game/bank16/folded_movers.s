@@ -15,6 +15,7 @@
 
 .body $4848, $485C
 .also $4865, $49A5
+; The hopping lunger: hops along the ground and lunges at a player nearby.
 .entry func_16_4848
     ldh a, [hFFDF]
     and a
@@ -249,6 +250,7 @@
     xor $20
     ldh [hFFDD], a
 .assert $5D33
+; Turn-round tail: states 1 and 2 swapped (hFFDF XOR 3), the facing kept.
 .entry func_16_5d33
     ldh a, [hFFDF]
     xor $03

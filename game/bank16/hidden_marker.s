@@ -8,6 +8,7 @@
 .bank $16
 
 .body $68D2, $68E3
+; Alternate kind 0x35, the hidden marker: a contact type once, its slot done every run (not drawn).
 .entry func_16_68d2
     ld a, $01
     ld [sAF3E], a

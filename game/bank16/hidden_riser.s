@@ -9,6 +9,7 @@
 
 .body $5487, $549F
 .also $54A4, $54EA
+; Kind 0x43, the hidden riser: rises behind the scenery, waits, sinks back as far.
 .entry func_16_5487
     call func_16_75df
     ldh a, [hFFDF]

@@ -17,6 +17,7 @@
 
 .body $6179, $618E
 .also $6197, $61BD
+; The hiding walker: walks as the ledge-turning walker and hides when the player comes near.
 .entry func_16_6179
     ldh a, [hFFDF]
     cp $03
@@ -40,6 +41,7 @@
     jr func_16_619c.look
 .assert $619C
 
+; The hiding walker's state 2: the walk to +X and the look for the player.
 .entry func_16_619c
     call func_16_431a
 .look:
@@ -116,6 +118,7 @@
 
 .body $61F6, $6205
 .also $620C, $6220
+; Alternate kind 0x34, the sleeper: waits for the player, wakes with sound 0x17, flies off.
 .entry func_16_61f6
     ldh a, [hFFDF]
     and a
@@ -154,6 +157,7 @@
     call func_3d32
     jr func_16_6228.up
 .assert $6228
+; The sleeper's state 2: three pixels to -X and one up.
 .entry func_16_6228
     ld b, $03
     call func_3d22

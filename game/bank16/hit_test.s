@@ -13,6 +13,7 @@
 .bank $16
 
 .body $7697, $76A8
+; Hit test: every slot whose contact box holds this object's sprite point gets contact bit 1.
 .entry func_16_7697
     ld hl, sAD12            ; contact type of slot 0
 .slot:

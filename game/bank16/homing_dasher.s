@@ -10,6 +10,7 @@
 
 .body $4B43, $4B53
 .also $4B58, $4BB9
+; The homing dasher: dashes toward the player's side while drifting to the player's height.
 .entry func_16_4b43
     ldh a, [hFFDF]
     and a

@@ -15,11 +15,13 @@
 .body $502D, $5079
 .also $5092, $5124
 .also $5136, $5179
+; The homing flyer: set up at an unused spot about its home, then waits and flies at the player.
 .entry func_16_502d
     ldh a, [hFFDF]
     and a
     jr nz, func_16_5032.states
 .assert $5032
+; The homing flyers' set-up: hidden at a random unused spot of eight; a ninth removes it.
 .entry func_16_5032
     xor a
     ldh [hFFE2], a
@@ -250,6 +252,7 @@
     rst $28
 
 .org $535C
+; The variant flyer's state 3: frame toggle while hFFEC counts down, then shown (state 4).
 .entry func_16_535c
     call func_16_7511
     ldh a, [hFFEC]
@@ -259,6 +262,7 @@
     ld a, $04
     ldh [hFFDF], a
 .assert $5369
+; Shows the flyer for its wait: contact type 0x52, frame 0x70, 0x30 runs.
 .entry func_16_5369
     ld a, $52
     ldh [hFFE2], a
@@ -325,6 +329,7 @@
     rst $28
 
 .org $5394
+; The falling changer's state 1: down on the curve until the ground.
 .entry func_16_5394
     call func_3b40
     ld a, [sAF2F]

@@ -12,6 +12,7 @@
 
 .body $6FD7, $6FD9
 .also $6FE4, $706C
+; The hopping spawner: dispatch on the state itself through 16:6FDA.
 .entry func_16_6fd7
     ldh a, [hFFDF]
 .assert $6FD9
@@ -37,6 +38,7 @@
 .assert $6FF9
     jr func_16_6ffb.hop
 .assert $6FFB
+; The hopping spawner's state 2: a pixel to +X, then the hop.
 .entry func_16_6ffb
     ld b, $01
     call func_3d32

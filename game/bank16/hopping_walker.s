@@ -10,6 +10,7 @@
 
 .body $5B1F, $5B30
 .also $5B35, $5BAE
+; Kind 0x5C, the hopping walker: set-up facing the player, then walks and hops.
 .entry func_16_5b1f
     call func_16_751a
     ldh a, [hFFDF]

@@ -12,6 +12,7 @@
 
 .body $4101, $4111
 .also $411A, $41B0
+; The knock-back hop, run instead of the kind while hFFEB is set: the set-up turns it away.
 .entry func_16_4101
     ldh a, [hFFDF]
     and a
@@ -54,6 +55,7 @@
     ret
 .assert $4142
 
+; The knock-back's state 2: rising a pixel to -X a step, bouncing off a wall.
 .entry func_16_4142
     ld b, $01
     call func_3d22              ; X -= 1
@@ -67,6 +69,7 @@
     jr func_16_411a.rise
 .assert $4158
 
+; The knock-back's state 3: falling a pixel to +X a step, until it lands.
 .entry func_16_4158
     ld b, $01
     call func_3d32              ; X += 1
@@ -92,6 +95,7 @@
     ret
 .assert $4185
 
+; The knock-back's state 4: falling a pixel to -X a step, until it lands.
 .entry func_16_4185
     ld b, $01
     call func_3d22              ; X -= 1

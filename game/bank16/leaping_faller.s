@@ -10,6 +10,7 @@
 
 .body $706D, $706F
 .also $7078, $70D4
+; The leaping faller: dispatch on the state itself through 16:7070.
 .entry func_16_706d
     ldh a, [hFFDF]
 .assert $706F
@@ -33,6 +34,7 @@
 .assert $708A
     jr func_16_708c.leap
 .assert $708C
+; The leaping faller's state 2: a pixel to +X, then the leap.
 .entry func_16_708c
     ld b, $01
     call func_3d32

@@ -12,6 +12,7 @@
 
 .body $42D1, $42F6
 .also $42FB, $434E
+; The ledge-turning walker: frame cycle, set-up (contact type 0x56), drop to the ground, walk.
 .entry func_16_42d1
     call func_16_7585
     ldh a, [hFFDF]
@@ -36,6 +37,7 @@
     ret
 .assert $42F5
 
+; The ledge-turning walker's state dispatch (also of 16:54EB).
 .entry func_16_42f5
     dec a
     rst $28
@@ -156,6 +158,7 @@
 .endbody
 
 .body $54EB, $54FA
+; A ledge-turning walker kind with contact type 0x52.
 .entry func_16_54eb
     call func_16_7585
     ldh a, [hFFDF]

@@ -10,6 +10,7 @@
 
 .body $59A6, $59B5
 .also $59C4, $59FE
+; Kind 0x56, the looping flyer: climbs, dips, falls and swings down in its cycle.
 .entry func_16_59a6
     ldh a, [hFFDF]
     and a

@@ -12,6 +12,7 @@
 .bank $16
 
 .body $4000, $403F
+; The current object's behaviour: contacts, pass parity, knock-back, then its kind routine.
 .entry func_16_4000
     ld a, [sA224]           ; 0xFF freezes every object
     cp $FF

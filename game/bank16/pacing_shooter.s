@@ -10,6 +10,7 @@
 
 .body $6773, $678A
 .also $6793, $6800
+; The pacing shooter: walks its legs, stops to aim and fire, walks back.
 .entry func_16_6773
     ldh a, [hFFDF]
     and a
@@ -138,6 +139,7 @@
     call func_3d22
     jr func_16_6845.up
 .assert $6845
+; The drifter shot's state 2: a pixel to +X and one up.
 .entry func_16_6845
     ld b, $01
     call func_3d32
@@ -153,6 +155,7 @@
     call func_3d22
     ret
 .assert $6856
+; The drifter shot's state 4: two pixels to +X.
 .entry func_16_6856
     ld b, $02
     call func_3d32

@@ -25,6 +25,7 @@
     ret
 .assert $4BCB
 
+; A vertical path platform (half travel 0x14): set-up toward the player's side.
 .entry func_16_4bcb
     ldh a, [hFFDF]
     and a
@@ -107,6 +108,7 @@
     ret
 .assert $4C37
 
+; The vertical path platforms' state 4: a pixel down with the player.
 .entry func_16_4c37
     ld b, $01
     call $3D3D
@@ -134,6 +136,7 @@
     ret
 .assert $4C52
 
+; A horizontal path platform (half travel 0x24), animated, tile-bank bit set.
 .entry func_16_4c52
     call func_16_751a
     ldh a, [hFFDF]
@@ -149,6 +152,7 @@
     ret
 .assert $4C6A
 
+; A horizontal path platform (half travel 0x24): set-up toward the player's side.
 .entry func_16_4c6a
     ldh a, [hFFDF]
     and a
@@ -209,6 +213,7 @@
     ret
 .assert $4CB9
 
+; The horizontal path platforms' state 3: a pixel to -X with the player, then the leg count.
 .entry func_16_4cb9
     ld b, $01
     call $3D22
@@ -231,6 +236,7 @@
     ret
 .assert $4CD6
 
+; The horizontal path platforms' state 4: a pixel to +X with the player.
 .entry func_16_4cd6
     ld b, $01
     call $3D32
@@ -265,6 +271,7 @@
     rst $28
 
 .org $4D01
+; The diagonal swing's state 1: a pixel to -X and down, with the player.
 .entry func_16_4d01
     ld b, $01
     call $3D22
@@ -287,6 +294,7 @@
     ret
 .assert $4D22
 
+; The diagonal swing's state 2: a pixel to +X and up, with the player.
 .entry func_16_4d22
     ld b, $01
     call $3D32
@@ -325,6 +333,7 @@
     rst $28
 
 .org $4D56
+; The diagonal shuttle's state 1, the first leg: to -X and up, with the player.
 .entry func_16_4d56
     ldh a, [hFFE8]
     ld c, a
@@ -346,6 +355,7 @@
     ret
 .assert $4D78
 
+; The diagonal shuttle's state 2, the first leg: to +X and down, with the player.
 .entry func_16_4d78
     ldh a, [hFFE8]
     ld c, a
@@ -367,6 +377,7 @@
     ret
 .assert $4D9A
 
+; The diagonal shuttle's state 3: to -X and up, with the player.
 .entry func_16_4d9a
     ld b, $01
     call $3D22
@@ -392,6 +403,7 @@
     ret
 .assert $4DBF
 
+; The diagonal shuttle's state 4: to +X and down, with the player.
 .entry func_16_4dbf
     ld b, $01
     call $3D32
@@ -450,6 +462,7 @@
     ret
 .assert $4EBE
 
+; The square path platform's state 2: a pixel to +X with the player.
 .entry func_16_4ebe
     ld b, $01
     call $3D32
@@ -480,6 +493,7 @@
     ret
 .assert $4EE9
 
+; The square path platform's state 4: a pixel to +X with the player, then the leg count.
 .entry func_16_4ee9
     ld b, $01
     call $3D32
@@ -503,6 +517,7 @@
     ret
 .assert $4F0A
 
+; The square path platform's state 5: a pixel up with the player, then the leg count.
 .entry func_16_4f0a
     ld b, $01
     call $3D2D
@@ -525,6 +540,7 @@
     ret
 .assert $4F2B
 
+; The square path platform's state 6: a pixel to -X with the player, then the leg count.
 .entry func_16_4f2b
     ld b, $01
     call $3D22

@@ -11,6 +11,7 @@
 
 .body $4A6F, $4A79
 .also $4A82, $4B0E
+; The patrolling walker: walks, turns at walls, now and then poses facing the player.
 .entry func_16_4a6f
     ; A three-byte load of hFFDF (not LDH) so that the RST lands at 16:4A79.
     ld a, [hFFDF]
@@ -142,6 +143,7 @@
     ret
 .assert $4B31
 
+; The patrolling walker's state 4: the pose facing +X, counted on even engine frames.
 .entry func_16_4b31
     call func_16_7521
     ldh a, [hFFF0]

@@ -11,6 +11,7 @@
 .body $55FE, $561C
 .also $5621, $5689
 .also $568E, $56D8
+; Kind 0x4F, the vertical pausing shuttle: 0x40 pixels down and back, pausing at each end.
 .entry func_16_55fe
     ldh a, [hFFDF]
     and a
@@ -53,6 +54,7 @@
     ldh [hFFE8], a
     ret nz
 .assert $563E
+; The vertical shuttle's leg end: leg 0x40 and pause 0x20 again, states 1 and 2 swapped.
 .entry func_16_563e
     ld a, $40
     ldh [hFFE8], a
@@ -87,6 +89,7 @@
     jr func_16_563e
 .assert $566C
 
+; Kind 0x50, the horizontal pausing shuttle: 0x30 pixels either side, pausing at each end.
 .entry func_16_566c
     ldh a, [hFFDF]
     and a

@@ -15,6 +15,7 @@
 
 .body $6236, $6247
 .also $624A, $6257
+; Alternate kind 0x3E, the carrier platform: never moves, pushes its rider to +X.
 .entry func_16_6236
     ldh a, [hFFDF]
     and a
@@ -31,6 +32,7 @@
     rst $28
 
 .org $624A
+; The carrier's state 1: frame cycle, and on even engine frames the rider a pixel to +X.
 .entry func_16_624a
     call func_16_75ad
     ldh a, [hFFF0]
@@ -46,6 +48,7 @@
 .data $6248, $6249
 
 .body $6258, $6274
+; Alternate kind 0x3F, the sinking platform: sinks with its rider, rises back when left.
 .entry func_16_6258
     ldh a, [hFFDF]
     and a
@@ -73,6 +76,7 @@
 .body $627A, $62A4
 .entry func_16_627a
     ld h, d
+; The sinking platform's state 1: sinking while ridden, else a wait of 0x10 in state 2.
 .entry func_16_627b
     ldh a, [hFFE7]
     bit 3, a

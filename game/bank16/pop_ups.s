@@ -81,6 +81,7 @@
     ret nz
 .assert $452A
 
+; A pop-up's leg end: the leg count reloaded, the next state, a wait of 0x18.
 .entry func_16_452a
     ldh a, [hFFE9]
     ldh [hFFE8], a

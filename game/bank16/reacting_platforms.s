@@ -181,12 +181,14 @@
     rst $28
 
 .org $51D2
+; The long rising lift's state 1: frame cycle, then as the rising lift's state 1.
 .entry func_16_51d2
     call func_16_75b6
 .assert $51D5
     jp func_16_4e38
 .assert $51D8
 
+; The long rising lift's state 2: frame cycle, then as the rising lift's state 2.
 .entry func_16_51d8
     call func_16_75b6
 .assert $51DB

@@ -11,6 +11,7 @@
 
 .body $70D5, $70DA
 .also $70E5, $7176
+; The rectangle patroller: frame toggle, dispatch on the state itself.
 .entry func_16_70d5
     call func_16_7521
     ldh a, [hFFDF]

@@ -16,6 +16,7 @@
 .bank $16
 
 .body $72D7, $731C
+; Removes the current object: its list entry freed or spent by sAF26, a defeat counted.
 .entry func_16_72d7
     ld a, [sAF26]
     and a
@@ -63,6 +64,7 @@
 .endbody
 
 .body $731D, $7339
+; Counts a defeat in sA28D (BCD); every hundredth brings an object of kind 0x1A and sound 8.
 .entry func_16_731d
     ld a, [sA28D]
     add $01

@@ -91,6 +91,7 @@
     ldh [hFFEC], a
     ret nz
 .assert $6663
+; The respawn tail: the object back to its list entry (16:72BF).
 .entry func_16_6663
     call func_16_72bf
     ret

@@ -11,6 +11,7 @@
 
 .body $5270, $528B
 .also $5298, $5349
+; The sawtooth platform: down and across, straight up, and again between two columns.
 .entry func_16_5270
     ldh a, [hFFDF]
     and a

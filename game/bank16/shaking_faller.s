@@ -10,6 +10,7 @@
 
 .body $55B2, $55D2
 .also $55D7, $55FD
+; Kind 0x4E, the shaking faller: shakes with a rumble when the player is near, then falls.
 .entry func_16_55b2
     ldh a, [hFFDF]
     and a

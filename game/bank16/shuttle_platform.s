@@ -12,6 +12,7 @@
 
 .body $6D4D, $6D4F
 .also $6D5A, $6DDC
+; The shuttle platform: dispatch on the state itself through 16:6D50.
 .entry func_16_6d4d
     ldh a, [hFFDF]
 .assert $6D4F

@@ -11,6 +11,7 @@
 
 .body $5545, $5597
 .also $559D, $55AC
+; Kind 0x4D, the shy follower: creeps toward the player while the player looks away.
 .entry func_16_5545
     ldh a, [hFFF0]
     and $03

@@ -12,6 +12,7 @@
 
 .body $439B, $43B3
 .also $43BC, $4443
+; Alternate kind 0x03, the sliding object: slides away when kicked, knocking over what it meets.
 .entry func_16_439b
     ldh a, [hFFE2]
     bit 6, a

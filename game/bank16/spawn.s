@@ -34,6 +34,7 @@
 .endbody
 
 .body $7346, $73BC
+; Creates an object at the camera from sAF36-sAF38, linked to this slot, in status 1.
 .entry func_16_7346
     ld hl, sACE8
     ld de, $0020
@@ -63,6 +64,7 @@
     jp func_16_736d.fill
 .assert $736D
 
+; Creates an object at the current object's place from sAF36-sAF38, in status 1.
 .entry func_16_736d
     ld hl, sACE8
     ld de, $0020

@@ -10,12 +10,14 @@
 .bank $16
 
 .body $46E1, $4711
+; A kind that only holds contact type 0x85.
 .entry func_16_46e1
     ld a, $85
     ldh [hFFE2], a
     ret
 .assert $46E6
 
+; A kind that only holds contact type 0x89.
 .entry func_16_46e6
     ld a, $89
     ldh [hFFE2], a

@@ -9,6 +9,7 @@
 .bank $16
 
 .body $434F, $4399
+; The stunned object: contact type 6, lies for 0xC0 runs, wiggles, comes back as kind 1.
 .entry func_16_434f
     ldh a, [hFFDF]
     dec a

@@ -22,6 +22,7 @@
 
 .body $5FDF, $5FF1
 .also $5FF8, $601B
+; The standing thrower: faces the player and releases objects of kind 0x24.
 .entry func_16_5fdf
     ldh a, [hFFDF]
     and a
@@ -84,6 +85,7 @@
 
 .body $6031, $6050
 .also $6055, $60A9
+; The hopping shot: jumps ahead, then travels hopping; a wall ahead removes it.
 .entry func_16_6031
     call func_16_75b6
     ldh a, [hFFDF]
@@ -165,6 +167,7 @@
 
 .body $60AA, $60CC
 .also $60D5, $60FD
+; The walking thrower: walks as the ledge-turning walker, stops to release kind 0x26.
 .entry func_16_60aa
     ldh a, [hFFDF]
     and a
@@ -246,6 +249,7 @@
 
 .body $611E, $613F
 .also $6148, $6178
+; The accelerating shot: placed ahead of its maker, creeps while its frame counts, then flies.
 .entry func_16_611e
     ldh a, [hFFDF]
     and a
@@ -280,6 +284,7 @@
     jr func_16_6154.frame
 .assert $6154
 
+; The accelerating shot's state 2: a pixel to +X on every 4th engine frame, frame counting.
 .entry func_16_6154
     ldh a, [hFFF0]
     and $03
@@ -305,6 +310,7 @@
     call func_3d22
     ret
 .assert $6173
+; The accelerating shot's state 4: two pixels to +X.
 .entry func_16_6173
     ld b, $02
     call func_3d32

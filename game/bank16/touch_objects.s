@@ -11,6 +11,7 @@
 
 .body $47BD, $4806
 .also $480F, $4847
+; A touch object: waits with contact type 0x86 until touched, then animates for good.
 .entry func_16_47bd
     ldh a, [hFFDF]
     dec a
@@ -27,11 +28,13 @@
     ret
 .assert $47D3
 
+; The touch objects' animating state: the four-step frame cycle.
 .entry func_16_47d3
     call func_16_7545
     ret
 .assert $47D7
 
+; The second touch object: another contact type, gone for good at set-up while sA2A0 is set.
 .entry func_16_47d7
     ldh a, [hFFDF]
     dec a
@@ -71,6 +74,7 @@
     rst $28
 
 .org $480F
+; The proximity riser's set-up: state 1.
 .entry func_16_480f
     ld a, $01
     ldh [hFFDF], a

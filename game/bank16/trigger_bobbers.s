@@ -19,6 +19,7 @@
     rst $28
 
 .org $6AC6
+; The ride-triggered bobbers' set-up: tile-bank bit, contact type 0x20, state 3 (waiting).
 .entry func_16_6ac6
     ld a, $10
     ldh [hFFDE], a

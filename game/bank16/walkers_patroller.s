@@ -79,11 +79,13 @@
     rst $28
 
 .org $69B6
+; The vertical patroller's state 1: a pixel down, then the leg count.
 .entry func_16_69b6
     ld b, $01
     call func_3d3d
     jr func_16_69bd.leg
 .assert $69BD
+; The vertical patroller's state 2: a pixel up, then the leg count.
 .entry func_16_69bd
     ld b, $01
     call func_3d2d

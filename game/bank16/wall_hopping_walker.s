@@ -11,6 +11,7 @@
 
 .body $4F4C, $4F5E
 .also $4F69, $502C
+; Alternate kind 0x33, the wall-hopping walker: walks toward the player's side, hops walls.
 .entry func_16_4f4c
     ldh a, [hFFDF]
     and a

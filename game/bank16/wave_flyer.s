@@ -11,6 +11,7 @@
 
 .body $5AAD, $5AC5
 .also $5ACA, $5B0D
+; Kind 0x57, the wave flyer: turns to the player once and flies on in a fixed wave.
 .entry func_16_5aad
     ldh a, [hFFDF]
     and a

@@ -9,20 +9,26 @@
 .bank $18
 
 .org $4D32
+; Bonus games: works out the award index sA7A8 where the picture stopped (0 = no prize).
 .entry func_18_4d32
 .org $4D80
+; Bonus games: the miss marker and its sound when the stop won nothing.
 .entry func_18_4d80
 .org $4D08
+; Bonus games: one step of the figure's hop along the hop list (sA79A).
 .entry func_18_4d08
 .include "bonus_steps.inc"
 
 .org $4C41
+; A = the metasprite number of the standing figure of the player's form.
 .entry func_18_4c41
 .include "form_pose.inc"
 
 .org $4D05
+; The bonus frame tail's end: back to bank 0x0F through 0x3E07.
 .entry func_18_4d05
 .org $4A81
+; One frame of the bonus-game machine: the state's handler by sA7A6, then the frame tail.
 .entry func_18_4a81
 .body $4A81, $4B59
 .also $4B5C, $4C40

@@ -8,40 +8,58 @@
 .bank $18
 
 .org $4539
+; Crane state 0: the figure walks in on odd frames to X 0x20.
 .entry func_18_4539
 .org $4582
+; Crane state 1: the trolley swings until A is newly pressed.
 .entry func_18_4582
 .org $45A0
+; Crane state 2: the claw goes down a pixel every 4th frame, 0x18 times.
 .entry func_18_45a0
 .org $45CA
+; Crane state 3: the claw closes (pattern up to 0x23), catching a prize in reach.
 .entry func_18_45ca
 .org $45EE
+; Crane state 4: the claw goes up 0x20 pixels, with the miss test and the catch jingle.
 .entry func_18_45ee
 .org $461C
+; Crane miss test: nothing caught, state 9 and sound 0x11.
 .entry func_18_461c
 .org $462D
+; Crane catch jingle: with a prize caught, song 0x16.
 .entry func_18_462d
 .org $4639
+; Crane state 5: trolley and claw carried to the chute on even frames.
 .entry func_18_4639
 .org $465B
+; Crane state 6: the claw opens (pattern down to 0x21).
 .entry func_18_465b
 .org $467F
+; Crane state 7: a wait of 0x19 counted every 4th frame, then state 9.
 .entry func_18_467f
 .org $469C
+; Crane state 8: the prize display every 4th frame.
 .entry func_18_469c
 .org $4764
+; Crane state 9: the figure walks out on odd frames; 0x0A at X 0xE8 ends the screen.
 .entry func_18_4764
 .org $4772
+; The crane's walk-out step: the figure a pixel right with its walking frames.
 .entry func_18_4772
 .org $47C2
+; The crane frame tail's end: back to bank 0x0F through 0x3E07.
 .entry func_18_47c2
 .org $47C5
+; The crane's cable segments placed by the claw's depth.
 .entry func_18_47c5
 .org $4800
+; The crane's trolley swing.
 .entry func_18_4800
 .org $47AA
+; The crane's frame tail: cable, prize slots, sprite records, the figure, back to bank 0x0F.
 .entry func_18_47aa
 .org $4512
+; One frame of the crane machine: the state's handler by sA7A6 through the table at 18:4521.
 .entry func_18_4512
 .include "crane.inc"
 

@@ -9,10 +9,13 @@
 .bank $18
 
 .org $7248
+; The crane's award (18:4917), then the set-up of a new form's graphics by sA7A8.
 .entry func_18_7248
 .org $725B
+; The bonus games' award (18:4DC7), then the set-up of a new form's graphics by sA7A8.
 .entry func_18_725b
 .org $7240
+; The ladder's award (18:4917), then the set-up of the form after it (sA7AC).
 .entry func_18_7240
 .body $7240, $729E
     call func_18_4917       ; the form after the award is the form itself

@@ -8,46 +8,66 @@
 .bank $18
 
 .org $404F
+; Ladder state 0: the figure walks in from the left to X 0x28.
 .entry func_18_404f
 .org $4097
+; Ladder state 1: waits for A, Left or Right held.
 .entry func_18_4097
 .org $40D3
+; Ladder state 2: the figure walks one stop (0x20 pixels) left, not past X 0x28.
 .entry func_18_40d3
 .org $412B
+; Ladder state 3: the figure walks one stop (0x20 pixels) right, not past X 0x88.
 .entry func_18_412b
 .org $4182
+; Ladder state 4: the jump, the stop's block changed, then the ball started.
 .entry func_18_4182
 .org $41BA
+; Ladder block hit: block number 1 into the stop's slot of the block list, redrawn.
 .entry func_18_41ba
 .org $422A
+; Ladder state 5: the ball climbs and steps sideways until it leaves at the top.
 .entry func_18_422a
 .org $4269
+; Ladder lamp blink: the two lit lamps blink.
 .entry func_18_4269
 .org $4290
+; The ball's rise step.
 .entry func_18_4290
 .org $4314
+; The ball's step right.
 .entry func_18_4314
 .org $432A
+; The ball's step left: a pixel left; at the step's end the ball rises again.
 .entry func_18_432a
 .org $4028
+; One frame of the ladder machine: the state's handler by sA7A6 through the table at 18:4037.
 .entry func_18_4028
 .include "ladder.inc"
 
 .org $442D
+; Hides the reveal sprite (sA6E4 = 0xFF).
 .entry func_18_442d
 .org $4433
+; Ladder state 7: the award display every 4th frame.
 .entry func_18_4433
 .org $4441
+; Ladder state 8: nothing but the frame tail (no code stores 8).
 .entry func_18_4441
 .org $4444
+; Ladder state 9: sA7A7 counted down on odd frames, then state 0x0A.
 .entry func_18_4444
 .org $4461
+; The ladder's frame tail: sprite records and the figure, then back to bank 0x0F.
 .entry func_18_4461
 .org $4467
+; The ladder frame tail's end: back to bank 0x0F through 0x3E07.
 .entry func_18_4467
 .org $446A
+; Ladder lamps: lights sA7B0 and sA7B1, every 8th frame at new random places.
 .entry func_18_446a
 .org $43F9
+; Clears the 2 x 2 block at the top of column sA7A8, with sound 0x16.
 .entry func_18_43f9
 .include "ladder_finish.inc"
 

@@ -38,6 +38,7 @@
 .assert $4015
     ret
 .assert $4016
+; The closing sequence's step dispatch by sA2DD (the step returns to 1A:4012).
 .entry func_1a_4016
     ld a, [sA2DD]
     rst $28             ; the step table follows; the step returns to 0x4012

@@ -12,6 +12,7 @@
 .bank $20
 
 .body $6A40, $6AE8
+; The colour start-up: the monochrome screen without colour, else double speed and colour set-up.
 .entry func_20_6a40
     ldh a, [rKEY1]
     and $7F

@@ -9,6 +9,7 @@
 .bank $21
 
 .body $7300, $732B
+; Clears the object table, then the level's tile-to-attribute table into 0xD000 (WRAM bank 2).
 .entry func_21_7300
     ld hl, sAD00
     ld bc, $0200
@@ -38,6 +39,7 @@
 .endbody
 
 .body $732C, $7349
+; The level's tile-to-attribute table into 0xD000 (WRAM bank 2).
 .entry func_21_732c
     ld a, [sA269]
     ld h, a

@@ -11,6 +11,7 @@
 .bank $24
 
 .body $79B5, $7A3C
+; Flushes the BG-map update queue at 0xAA00: four tiles and their attributes per record.
 .entry func_24_79b5
     ld hl, sAA00 - 1
 .assert $79B8

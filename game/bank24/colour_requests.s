@@ -15,6 +15,7 @@
 .bank $24
 
 .body $7800, $7911
+; The colour request handler: serves hFFF8 (codes 1-9) at VBlank, then moves hFFF7 into it.
 .entry func_24_7800
     ld a, [hFFF8]
     ld [hFFF9], a

@@ -8,6 +8,7 @@
 .bank $24
 
 .body $7C7A, $7C88
+; The colour start-up's end: the 96 bytes of 24:7D00 into 0xA540, return.
 .entry func_24_7c7a
     ld hl, $7D00
     ld de, sA540

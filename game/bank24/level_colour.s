@@ -10,6 +10,7 @@
 .bank $24
 
 .body $7912, $79B4
+; The level start's colour set-up: status row and attributes, colour variant, request 7.
 .entry func_24_7912
     ld hl, $7C24
     ld de, $9C00

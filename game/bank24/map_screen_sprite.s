@@ -10,6 +10,7 @@
 .bank $24
 
 .body $7C61, $7C79
+; The file select's pop-out colour hook: the rising figure's metasprite and priority.
 .entry func_24_7c61
     pop af
     ldh [hFFC6], a

@@ -12,6 +12,7 @@
 .data $4000, $4233
 
 .body $4234, $426F
+; The file select's start: the three save records checked, its palettes and attribute map.
 .entry func_25_4234
     ld hl, sA000
     call $28EC

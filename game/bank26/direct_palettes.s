@@ -11,6 +11,7 @@
 .bank $26
 
 .body $78F0, $7968
+; The ladder screen's palette hook: white set, attribute map, its BG and OBJ palettes.
 .entry func_26_78f0
     ld a, $02
     ld [rSVBK], a
@@ -81,6 +82,7 @@
 .endbody
 
 .body $7C91, $7CD5
+; The crane screen's palette hook: attribute map, its BG and OBJ palettes.
 .entry func_26_7c91
     ld hl, $6800
 .assert $7C94
@@ -132,6 +134,7 @@
     ld hl, func_37_7580
     jp func_191a
 .assert $7D60
+; Back from 37:7580: a RET to the hook that called 26:7D57.
 .entry func_26_7d60
     ret
 .endbody

@@ -9,6 +9,7 @@
 .bank $26
 
 .body $7CD6, $7D16
+; Per-level palettes: the level's BG set into 0xD200, its OBJ pointer, requests 4 then 7.
 .entry func_26_7cd6
     ld a, [sA269]
     add a

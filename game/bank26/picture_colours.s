@@ -11,6 +11,7 @@
 .bank $26
 
 .body $765A, $77EB
+; The bonus games' palette hook: the picture's palettes by the entry's X (sA101).
 .entry func_26_765a
     ld a, [sA21A]
     and $0F

@@ -17,6 +17,7 @@
 
 .body $6B00, $6BA6
 .also $6BC4, $7041
+; The player sprite's colour hook: its screen Y and attributes, then the zone palettes of 8 levels.
 .entry func_26_6b00
     pop af
     add $62

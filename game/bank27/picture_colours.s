@@ -19,6 +19,7 @@
     ldh a, [hFFF6]
     cp $01
 .assert $4484
+; Resume point of the picture hook: the OBJ set 26:705A unless the variant is 1.
 .entry func_27_4484
     jr z, .variant_1
     ld a, $70           ; 26:705A
@@ -36,6 +37,7 @@
     ld [sA1DF], a
     ld a, $02
 .assert $44A6
+; Resume point of the picture hook: the OBJ set through 0xD200 into 0xD240, the BG set.
 .entry func_27_44a6
     ld [hFFF8], a
     ld hl, $709A
@@ -66,20 +68,24 @@
     ld hl, rVBK
     set 0, [hl]
 .assert $44E4
+; Resume point of the picture hook: the screen's attribute map 27:4240 to 0x9800.
 .entry func_27_44e4
     ld hl, $4240
     ld de, $9800
 .assert $44EA
+; Resume point of the picture hook: the attribute map's copy (0x240 bytes).
 .entry func_27_44ea
     ld bc, $0240
     call func_0336
 .assert $44F0
+; Resume point of the picture hook: VRAM bank 0 again, BGP 0xE4.
 .entry func_27_44f0
     ld hl, rVBK
     res 0, [hl]
     ld a, $E4
     ld [sA27E], a
 .assert $44FA
+; Resume point of the picture hook: rBGP written, then back to 0C:4631.
 .entry func_27_44fa
     ld [rBGP], a        ; three-byte store: the far jump ends at 0x4504
     ld a, $0C
@@ -89,15 +95,18 @@
 .endbody
 
 .body $4505, $454A
+; The game-over picture's colour hook: palette pointers, request 3, attribute map, scroll 0.
 .entry func_27_4505
     xor a
 .assert $4506
+; Resume point of the game-over hook: the tile-set selector cleared, the BG pointer.
 .entry func_27_4506
     ld [sA21A], a
     ld a, $7C           ; 26:7C39
     ld [sA1DC], a
     ld a, $39
 .assert $4510
+; Resume point of the game-over hook: the OBJ pointer, request 3, the attribute map.
 .entry func_27_4510
     ld [sA1DD], a
     ld a, $7C           ; 26:7C51
@@ -112,6 +121,7 @@
     ld de, $9800
     ld bc, $0240
 .assert $4530
+; Resume point of the game-over hook: the attribute map's copy, then scroll 0.
 .entry func_27_4530
     call func_0336
 .assert $4533

@@ -7,9 +7,11 @@
 .bank $28
 
 .org $4000
+; Bank 28's object drawer (levels 0x0B, 0x0F): the current object's metasprite.
 .entry func_28_4000
 .include "../bank23/level_object_drawer.inc"
 .org $4090
+; The drawer's screen position of the current object and its attribute byte sAF2B.
 .entry func_28_4090
 
 ; The metasprite pointer tables and the metasprite lists of this bank.

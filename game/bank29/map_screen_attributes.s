@@ -239,16 +239,19 @@
     call func_29_64f4
 .assert $6859
     jp func_3e2b
+; Draws the map's left edge buffer (0xA640) as a column, then back to bank 0x0F.
 .entry func_29_685c
     ld hl, sA640
     call func_29_64f4
 .assert $6862
     jp func_3e2b
+; Draws the map's bottom edge buffer (0xA620) as a row, then back to bank 0x0F.
 .entry func_29_6865
     ld hl, sA620
     call func_29_64ba
 .assert $686B
     jp func_3e2b
+; Draws the map's top edge buffer (0xA600) as a row, then back to bank 0x0F.
 .entry func_29_686e
     ld hl, sA600
     call func_29_64ba

@@ -17,6 +17,7 @@
 .data $60C8, $643F
 
 .body $6642, $6717
+; The scene hooks' attribute-map loader: map B (1-8) into VRAM bank 1 at 0x9800.
 .entry func_29_6642
     push bc
 .assert $6643

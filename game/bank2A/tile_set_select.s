@@ -8,6 +8,7 @@
 .bank $2A
 
 .body $4000, $400F
+; Tile-set selector: sA21A = (sA21A AND 0xF0) + 1, then colour request 7.
 .entry func_2a_4000
     ld a, [sA21A]
     and $F0
@@ -20,6 +21,7 @@
 .endbody
 
 .body $4010, $401D
+; Tile-set selector: sA21A = sA21A AND 0xF0, then colour request 7.
 .entry func_2a_4010
     ld a, [sA21A]
     and $F0

@@ -8,6 +8,7 @@
 .bank $30
 
 .body $56E0, $570C
+; The screen without colour support: LCD off, one picture in the monochrome palette, for good.
 .entry func_30_56e0
     ; Reached by far jump from the colour start-up with the LCD already off: bit 7 is cleared
     ; all the same, so that the picture goes into VRAM with the LCD off whatever came before.
@@ -19,6 +20,7 @@
     nop
     nop
 .assert $56EA
+; The monochrome screen from its palette on: BGP 0xE4, the picture's tiles and map, for good.
 .entry func_30_56ea
     ld a, $E4
     ldh [rBGP], a

@@ -10,6 +10,7 @@
 .bank $31
 
 .body $4000, $40E9
+; The pause step of game state 8: colour work in WRAM bank 2; Select may leave the level.
 .entry func_31_4000
     ld a, $02
     ld [rSVBK], a

@@ -11,6 +11,7 @@
 .data $6800, $757F
 
 .body $7580, $7591
+; Copies a 0x240-byte attribute map from bank 0x37 to VRAM bank 1, back to 26:7D60.
 .entry func_37_7580
     ld bc, $0240
     ld de, $9800

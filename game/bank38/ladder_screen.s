@@ -8,46 +8,66 @@
 .bank $38
 
 .org $404F
+; Ladder state 0: the figure walks in from the left to X 0x28.
 .entry func_38_404f
 .org $4097
+; Ladder state 1: waits for A, Left or Right held.
 .entry func_38_4097
 .org $40D3
+; Ladder state 2: the figure walks one stop (0x20 pixels) left, not past X 0x28.
 .entry func_38_40d3
 .org $412B
+; Ladder state 3: the figure walks one stop (0x20 pixels) right, not past X 0x88.
 .entry func_38_412b
 .org $4182
+; Ladder state 4: the jump, the stop's block changed, then the ball started.
 .entry func_38_4182
 .org $41BA
+; Ladder block hit: block number 1 into the stop's slot of the block list, redrawn.
 .entry func_38_41ba
 .org $422A
+; Ladder state 5: the ball climbs and steps sideways until it leaves at the top.
 .entry func_38_422a
 .org $4269
+; Ladder lamp blink: the two lit lamps blink.
 .entry func_38_4269
 .org $4290
+; The ball's rise step.
 .entry func_38_4290
 .org $4314
+; The ball's step right.
 .entry func_38_4314
 .org $432A
+; The ball's step left: a pixel left; at the step's end the ball rises again.
 .entry func_38_432a
 .org $4028
+; One frame of the ladder machine: the state's handler by sA7A6 through the table at 18:4037.
 .entry func_38_4028
 .include "../bank18/ladder.inc"
 
 .org $442D
+; Hides the reveal sprite (sA6E4 = 0xFF).
 .entry func_38_442d
 .org $4433
+; Ladder state 7: the award display every 4th frame.
 .entry func_38_4433
 .org $4441
+; Ladder state 8: nothing but the frame tail (no code stores 8).
 .entry func_38_4441
 .org $4444
+; Ladder state 9: sA7A7 counted down on odd frames, then state 0x0A.
 .entry func_38_4444
 .org $4461
+; The ladder's frame tail: sprite records and the figure, then back to bank 0x0F.
 .entry func_38_4461
 .org $4467
+; The ladder frame tail's end: back to bank 0x0F through 0x3E07.
 .entry func_38_4467
 .org $446A
+; Ladder lamps: lights sA7B0 and sA7B1, every 8th frame at new random places.
 .entry func_38_446a
 .org $43F9
+; Clears the 2 x 2 block at the top of column sA7A8, with sound 0x16.
 .entry func_38_43f9
 .include "../bank18/ladder_finish.inc"
 

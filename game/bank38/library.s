@@ -9,30 +9,39 @@
 .bank $38
 
 .org $4917
+; The award of a prize kind (crane, ladder): a form noted, or the lives counter raised.
 .entry func_38_4917
 .org $4897
+; The crane's catch test of slot DE: a prize within the claw's window is held (sA7B2 = 1).
 .entry func_38_4897
 .include "../bank18/catch_award.inc"
 
 .org $4EAF
+; Caps the lives counter at 99 (sA22C = 0x99) after a BCD carry.
 .entry func_38_4eaf
 .org $4DC7
+; The bonus games' award by sA7A8: a form, or lives or points added; the save record stored.
 .entry func_38_4dc7
 .include "../bank18/prize_award.inc"
 
 .org $4EE6
+; Bonus games' tile animation: with a result, three BG tiles take turns every 4th frame.
 .entry func_38_4ee6
 .include "../bank18/tile_animation.inc"
 
 .org $506D
+; The sprite buffer rebuilt from the 16 sprite records of 0xA6B5.
 .entry func_38_506d
 .org $4EB5
+; The bonus marker's X (record 5) from a table by the picture's movement counter.
 .entry func_38_4eb5
 .include "../bank18/sprite_records.inc"
 
 .org $5147
+; Draws the block list of 0xA7D0 into the BG map (second drawer, for the bank-0F screens).
 .entry func_38_5147
 .org $50DD
+; Draws the block list of 0xA7D0 into the BG map (first drawer, for this bank's machines).
 .entry func_38_50dd
 .include "../bank18/block_drawing.inc"
 

@@ -7,9 +7,11 @@
 .bank $3A
 
 .org $4000
+; Bank 3A's object drawer (level 0x0D): the current object's metasprite.
 .entry func_3a_4000
 .include "../bank23/level_object_drawer.inc"
 .org $4090
+; The drawer's screen position of the current object and its attribute byte sAF2B.
 .entry func_3a_4090
 
 ; The metasprite pointer tables and the metasprite lists of this bank.

@@ -18,6 +18,7 @@
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
 #include "tests/game/rig_coverage.h"
+#include "tests/game/rig_planted.h"
 #include "tests/game/image_rom.h"
 
 namespace {
@@ -144,11 +145,12 @@ int rig_dispatch_hook(GBContext* ctx, u16 pc)
     return 1;
 }
 
-// The reference machine of a twin runs everything in the interpreter.
+// The reference machine of a twin runs everything in the interpreter, and so does every machine
+// on a planted image.
 void route_dispatch(GBContext* ctx, u16 pc)
 {
     const Machine* m = machine_of(ctx);
-    if (m && m->reference)
+    if ((m && m->reference) || rig_interpreted_only())
         tambro_interp_only_dispatch(ctx, pc);
     else
         gb_dispatch(ctx, pc);
@@ -162,7 +164,18 @@ RigCart rig_cartridge()
 {
     RigCart cart;
     cart.rom = game_image_rom(kRigBanks);
+    if (rig_interpreted_only()) {
+        std::string error;
+        if (!rig_planted_rom(&cart.rom, &error))
+            ADD_FAILURE() << error;
+    }
     return cart;
+}
+
+const u8* rig_image_bank(u16 bank)
+{
+    static const std::vector<u8> rom = rig_cartridge().rom;
+    return bank < kRigBanks ? &rom[(size_t)bank * 0x4000] : nullptr;
 }
 
 void rig_place(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& bytes)
@@ -177,7 +190,9 @@ GBContext* rig_machine(const RigCart& cart)
     g_game_dispatch_override_hook = rig_dispatch_hook;
     g_gbrt_dispatch = route_dispatch;
     gbrt_interp_fallback_logging = 0;
-    rig_coverage_arm();
+    // A planted image's runs are not the translation's coverage.
+    if (!rig_interpreted_only())
+        rig_coverage_arm();
     GBConfig c = {};
     c.model = 1;
     c.cgb_supported = 1;

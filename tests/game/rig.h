@@ -34,6 +34,10 @@ RigCart rig_cartridge();
 // the checked forms of rig_cart.h instead.
 void rig_place(RigCart* cart, u16 bank, u16 addr, const std::vector<u8>& bytes);
 
+// The 16 KiB of a bank as every cartridge of the rig starts from them (the assembled image, or
+// the planted one: rig_planted.h), for tests that read the bytes of code; null past the banks.
+const u8* rig_image_bank(u16 bank);
+
 // A colour machine with the cartridge in its post-boot state, cartridge RAM enabled, bank 1
 // selected through the game's bank shadow (0xA24E), IE clear and the interpreter's fallback
 // log off; the cartridge's stubs are recorded when called. Destroy with gb_context_destroy.

@@ -6,6 +6,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_run.h"
+#include "tests/game/rig_planted.h"
 
 const char* rig_mode_name(RigModeKind mode)
 {
@@ -234,6 +235,9 @@ void rig_expect_no_code(u16 bank, const std::vector<RigStretch>& stretches)
 
 void rig_expect_translated(u16 bank, const std::vector<u16>& addrs)
 {
+    // The translation holds the unplanted code: what it runs is no fact about a planted image.
+    if (rig_interpreted_only())
+        return;
     RigCart cart = rig_cartridge();
     GBContext* ctx = rig_machine(cart);
     for (u16 addr : addrs) {
@@ -265,7 +269,9 @@ void rig_expect_jumps(const RigCart& cart, u16 bank, const std::vector<RigJump>&
             cycles += rig_step(ctx, RIG_SINGLE_STEP, 0);
         EXPECT_EQ(ctx->pc, j.to) << std::hex << "from " << j.from;
         EXPECT_EQ(cycles, j.cycles) << std::hex << "from " << j.from;
-        EXPECT_EQ(ctx->total_fallbacks, 0u) << std::hex << "from " << j.from << " in the interpreter";
+        if (!rig_interpreted_only()) {
+            EXPECT_EQ(ctx->total_fallbacks, 0u) << std::hex << "from " << j.from << " in the interpreter";
+        }
         rig_destroy(ctx);
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/game/rig_cart.h"
+#include "tests/game/rig_planted.h"
 
 // ---- a fixture ---------------------------------------------------------------------------------
 

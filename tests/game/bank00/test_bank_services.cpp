@@ -94,6 +94,8 @@ TEST(BankServices, DmaImageIsTheHramRoutine)
 // the HRAM copy.
 TEST(BankServices, DmaImageRunsInPlace)
 {
+    if (rig_interpreted_only())
+        GTEST_SKIP() << "only the translation runs the image in place";
     RigCart cart = rig_game_cart();
     auto setup = [](GBContext* m) {
         rig_set(m, {rLCDC, 0x00});

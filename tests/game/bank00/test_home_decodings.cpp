@@ -1,20 +1,18 @@
 // Bytes of the home bank that other code knows by address: operand bytes that read as jumps
 // from inside real instructions, the bytes nothing reaches, and the starts and last bytes that
-// other routines rely on. Checked against the assembled image.
+// other routines rely on. Checked against the image the rig's cartridges start from.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "game/support/game_image.h"
+#include "tests/game/rig.h"
 
 namespace {
 
 const u8* bank0()
 {
-    for (u32 i = 0; i < tambro_image_bank_count; i++)
-        if (tambro_image_banks[i].bank == 0)
-            return tambro_image_banks[i].bytes;
-    return nullptr;
+    return rig_image_bank(0);
 }
 
 // The instruction of bank 0 that covers the address, or null.

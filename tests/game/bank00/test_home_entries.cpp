@@ -90,10 +90,7 @@ TEST(HomeLayout, EachVectorsJumpReachesItsTarget)
 // direction; other code knows the upward one by its address.
 TEST(HomeLayout, ScreenEntryScriptCallSites)
 {
-    const u8* bank0 = nullptr;
-    for (u32 i = 0; i < tambro_image_bank_count; i++)
-        if (tambro_image_banks[i].bank == 0)
-            bank0 = tambro_image_banks[i].bytes;
+    const u8* bank0 = rig_image_bank(0);
     ASSERT_NE(bank0, nullptr);
     std::vector<u16> sites;
     for (u32 i = 0; i < tambro_code_start_count; i++) {

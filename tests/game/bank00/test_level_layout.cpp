@@ -79,10 +79,7 @@ TEST(LevelLayout, TablesHoldNoInstruction) { rig_expect_no_code(0, kTables); }
 
 TEST(LevelLayout, NamedCallSitesCallTheirRoutines)
 {
-    const u8* rom = nullptr;
-    for (u32 i = 0; i < tambro_image_bank_count; i++)
-        if (tambro_image_banks[i].bank == 0)
-            rom = tambro_image_banks[i].bytes;
+    const u8* rom = rig_image_bank(0);
     ASSERT_NE(rom, nullptr);
     std::vector<u16> sites;
     for (const auto& c : kCalls) {
@@ -111,10 +108,7 @@ TEST(LevelLayout, JumpsBetweenStretches)
 // store of its high byte and the load after it read as JP 0x02FA from 0x1877.
 TEST(LevelLayout, OperandBytesReadAsJumps)
 {
-    const u8* rom = nullptr;
-    for (u32 i = 0; i < tambro_image_bank_count; i++)
-        if (tambro_image_banks[i].bank == 0)
-            rom = tambro_image_banks[i].bytes;
+    const u8* rom = rig_image_bank(0);
     ASSERT_NE(rom, nullptr);
     const struct {
         u16 at;

@@ -292,7 +292,9 @@ TEST(OamDma, TheBusIsLockedWhileItWaits)
     EXPECT_FALSE(ctx->dma.active) << "over before the RET";
     EXPECT_EQ(gb_read8(ctx, sA100), 0x30);
     EXPECT_EQ(ctx->oam[0x9F], 0x30 + 0x9F);
-    EXPECT_EQ(ctx->total_fallbacks, 0u);
+    if (!rig_interpreted_only()) {
+        EXPECT_EQ(ctx->total_fallbacks, 0u);
+    }
     gb_context_destroy(ctx);
 }
 

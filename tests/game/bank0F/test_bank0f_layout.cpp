@@ -62,10 +62,7 @@ const std::vector<RigStretch> kData = {
 
 const u8* bank0f()
 {
-    for (u32 i = 0; i < tambro_image_bank_count; i++)
-        if (tambro_image_banks[i].bank == 0x0F)
-            return tambro_image_banks[i].bytes;
-    return nullptr;
+    return rig_image_bank(0x0F);
 }
 
 TEST(MapLayout, NamedEntriesAreInstructionStartsAtTheirAddresses) { rig_expect_entries(0x0F, kEntries); }

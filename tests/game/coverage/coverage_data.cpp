@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -190,4 +191,40 @@ std::string cov_report(const std::vector<CovStart>& image, const std::vector<Cov
     snprintf(buf, sizeof buf, "Routines never reached: %zu\n", count);
     out += buf + never;
     return out;
+}
+
+std::string cov_format_reach(const CovReach& r)
+{
+    std::string out = r.test + " " + r.outcome + " " + std::to_string(r.ms);
+    char buf[16];
+    for (u32 k : r.starts) {
+        snprintf(buf, sizeof buf, " %06x", k & 0xFFFFFF);
+        out += buf;
+    }
+    return out + "\n";
+}
+
+bool cov_parse_reach(const std::string& line, CovReach* out)
+{
+    std::istringstream words(line);
+    *out = CovReach();
+    std::string ms;
+    if (!(words >> out->test >> out->outcome >> ms) ||
+        (out->outcome != "pass" && out->outcome != "fail" && out->outcome != "skip"))
+        return false;
+    char* end = nullptr;
+    unsigned long v = strtoul(ms.c_str(), &end, 10);
+    if (ms.empty() || *end || v > 0xFFFFFFFFul)
+        return false;
+    out->ms = (u32)v;
+    std::string key;
+    while (words >> key) {
+        v = strtoul(key.c_str(), &end, 16);
+        if (key.size() != 6 || *end || (v >> 16) > 0xFF)
+            return false;
+        if (!out->starts.empty() && v <= out->starts.back())
+            return false;
+        out->starts.push_back((u32)v);
+    }
+    return true;
 }

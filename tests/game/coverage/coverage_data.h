@@ -47,3 +47,16 @@ std::vector<CovRoutine> cov_routines(const std::string& manifest);
 // which no start ran. Files of another image are left out (and counted).
 std::string cov_report(const std::vector<CovStart>& image, const std::vector<CovFile>& files,
                        const std::vector<CovRoutine>& routines);
+
+// One test's line of the reach notes that the rig writes for the fault-planting tool
+// (tests/game/rig_planted.h): "NAME pass|fail|skip MS BBAAAA BBAAAA ...", the instruction starts
+// of the ROM that the test ran, in the interpreter, on the unplanted image.
+struct CovReach {
+    std::string test;         // Suite.Name, as --gtest_filter takes it
+    std::string outcome;      // "pass", "fail" or "skip"
+    u32 ms = 0;               // the test's own time
+    std::vector<u32> starts;  // cov_key each, ascending
+};
+std::string cov_format_reach(const CovReach& r);
+// False when the line is not one of the notes.
+bool cov_parse_reach(const std::string& line, CovReach* out);

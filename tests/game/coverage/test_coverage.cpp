@@ -44,6 +44,30 @@ TEST(Coverage, FileFormatRoundTrip)
     EXPECT_FALSE(cov_parse_file("tambro-coverage 1\nimage 1\n00 zz\n", &back, &error));
 }
 
+// The reach notes of the fault-planting tool: a test's line both ways; lines that are not notes
+// (output of a test, a line cut short, keys out of order) are refused.
+TEST(Coverage, ReachNotesRoundTrip)
+{
+    CovReach r;
+    r.test = "Suite/Param.Name/3";
+    r.outcome = "pass";
+    r.ms = 12;
+    r.starts = {cov_key(0, 0x0038), cov_key(0x0F, 0x4A2B), cov_key(0x3E, 0x7FFF)};
+    const std::string line = cov_format_reach(r);
+    EXPECT_EQ(line, "Suite/Param.Name/3 pass 12 000038 0f4a2b 3e7fff\n");
+    CovReach back;
+    ASSERT_TRUE(cov_parse_reach(line, &back));
+    EXPECT_EQ(back.test, r.test);
+    EXPECT_EQ(back.outcome, r.outcome);
+    EXPECT_EQ(back.ms, r.ms);
+    EXPECT_EQ(back.starts, r.starts);
+    EXPECT_TRUE(cov_parse_reach("Layout.Bytes skip 0", &back));
+    EXPECT_TRUE(back.starts.empty());
+    for (const char* bad : {"[ RUN      ] Suite.Name", "Suite.Name pass", "Suite.Name ok 3 000038",
+                            "Suite.Name pass 3 0f4a2b 000038", "Suite.Name pass 3 0f4a2", "Suite.Name pass x"})
+        EXPECT_FALSE(cov_parse_reach(bad, &back)) << bad;
+}
+
 TEST(Coverage, FingerprintIgnoresOrderButNotContent)
 {
     std::vector<CovStart> a = image(), b = image();

@@ -35,7 +35,32 @@ int code_start_over(uint16_t bank, uint16_t addr)
     return cover[(size_t)bank * 0x4000 + (addr & 0x3FFF)];
 }
 
+// Save record n as play leaves it: the progress block (a flag byte per level, the first
+// `count` levels done), the counters, the check sum and the marker.
+void save_record(uint8_t* record, uint8_t count)
+{
+    unsigned done = (count >> 4) * 10 + (count & 15);
+    for (unsigned i = 0; i < 0x40; i++)
+        record[i] = i < done ? 0x01 : 0x00;
+    const uint8_t counters[5] = {0x01, 0x00, count, 0x03, 0x00};
+    memcpy(record + 0x40, counters, 5);
+    uint8_t sum = 0;
+    for (unsigned i = 0; i < 0x45; i++)
+        sum = (uint8_t)(sum + record[i]);
+    record[0x45] = sum;
+    const uint8_t marker[4] = {0x12, 0x34, 0x56, 0x78};
+    memcpy(record + 0x46, marker, 4);
+}
+
 } // namespace
+
+const uint8_t kWholeSavedCounts[3] = {0x00, 0x17, 0x31};
+
+void whole_cart_saves(uint8_t* ram)
+{
+    for (unsigned n = 1; n < 3; n++)
+        save_record(ram + 0x50 * n, kWholeSavedCounts[n]);
+}
 
 WholeRom whole_cart_base() { return game_image_rom(kBanks); }
 

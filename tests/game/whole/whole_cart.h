@@ -13,6 +13,13 @@ using WholeRom = std::vector<uint8_t>;
 // The finished cartridge (64 banks of 16 KiB, MBC5 + RAM + battery, colour only).
 WholeRom whole_cart_rom();
 
+// The battery-backed records the machine finds at power-on: file 0 never written (it fails the
+// check and is made new), files 1 and 2 saved games that have completed kWholeSavedCounts
+// levels.
+extern const uint8_t kWholeSavedCounts[3];
+// Writes them into the cartridge RAM (32 KiB) of a machine at power-on.
+void whole_cart_saves(uint8_t* ram);
+
 // The parts of the generator, each in its own file (whole_cart_*.cpp).
 // Header and reconstruction image: whole_cart.cpp.
 WholeRom whole_cart_base();

@@ -15,29 +15,6 @@ void whole_strict_mode()
     gbrt_reload_strict_mode();
 }
 
-const uint8_t kWholeSavedCounts[3] = {0x00, 0x17, 0x31};
-
-namespace {
-
-// Save record n as play leaves it: the progress block (a flag byte per level, the first
-// `count` levels done), the counters, the check sum and the marker.
-void save_record(u8* record, u8 count)
-{
-    unsigned done = (count >> 4) * 10 + (count & 15);
-    for (unsigned i = 0; i < 0x40; i++)
-        record[i] = i < done ? 0x01 : 0x00;
-    const u8 counters[5] = {0x01, 0x00, count, 0x03, 0x00};
-    memcpy(record + 0x40, counters, 5);
-    u8 sum = 0;
-    for (unsigned i = 0; i < 0x45; i++)
-        sum = (u8)(sum + record[i]);
-    record[0x45] = sum;
-    const u8 marker[4] = {0x12, 0x34, 0x56, 0x78};
-    memcpy(record + 0x46, marker, 4);
-}
-
-} // namespace
-
 void whole_run_begin(WholeRun* run, const char* script)
 {
     run->cart.rom = whole_cart_rom();
@@ -47,8 +24,7 @@ void whole_run_begin(WholeRun* run, const char* script)
     gb_write8(run->ctx, 0x2100, 0x01);
     gb_write8(run->ctx, 0x0000, 0x00);
     run->ctx->pc = 0x0100;
-    for (unsigned n = 1; n < 3; n++)
-        save_record(run->ctx->eram + 0x50 * n, kWholeSavedCounts[n]);
+    whole_cart_saves(run->ctx->eram);
     char message[256] = "";
     gb_diff_parse_input_script(script, &run->script, message);
     run->ctx->joypad = run->joypad;

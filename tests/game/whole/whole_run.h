@@ -7,6 +7,7 @@
 
 #include "diagnostics/input_script.h"
 #include "tests/game/rig.h"
+#include "tests/game/whole/whole_cart.h"
 
 struct WholeRun {
     RigCart cart;
@@ -16,11 +17,6 @@ struct WholeRun {
     uint32_t frames = 0;         // frames the LCD completed
     std::vector<uint8_t> states; // hFF9B after each completed frame
 };
-
-// The battery-backed records the machine finds at power-on: file 0 never written (it fails the
-// check and is made new), files 1 and 2 saved games that have completed kWholeSavedCounts
-// levels.
-extern const uint8_t kWholeSavedCounts[3];
 
 // A machine at power-on on the whole cartridge with those records and the script (null: no
 // buttons) loaded.
