@@ -118,21 +118,6 @@ static inline u64 timer_periods(u32* timer, u32 period, u32 cycles)
     return steps;
 }
 
-static void square_advance(u32* timer, i32* duty_pos, u32 period, u32 cycles)
-{
-    const u64 steps = timer_periods(timer, period, cycles);
-    if (steps)
-        *duty_pos = (i32)(((u32)*duty_pos + (u32)(steps & 7)) & 7);
-}
-
-static void wave_advance(GBAudio* a, u32 cycles)
-{
-    const u32 period = (2048 - frequency(a->nr33, a->nr34)) * 2;
-    const u64 steps = timer_periods(&a->ch3_timer, period, cycles);
-    if (steps)
-        a->ch3_position = (i32)(((u32)a->ch3_position + (u32)(steps & 31)) & 31);
-}
-
 // `steps` shifts of the noise register at once. In 15-bit mode bit i after k shifts is bit i + k
 // before, or for the top k bits the feedback of bits i + k - 15 and i + k - 14, all known while
 // k <= 14. In 7-bit mode the low seven bits are a register of their own in the same way (k <= 6),
@@ -157,54 +142,150 @@ static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
     return lfsr & 0x7FFF;
 }
 
-// t / (divisor << shift), as (t >> shift) / divisor (whole divisions nest) with the divisor a
-// constant: the noise channel's short periods make this the common case of its timer, and a
-// division by a variable is the slowest step of a sample.
-static u64 noise_periods(u64 t, u8 nr43)
+// What the channels' timers and outputs take from the registers. Between two writes (and two
+// frame-sequencer steps, which may change a frequency, a volume or what is enabled) it stays
+// the same, so a run of pairs takes it once.
+struct Voices {
+    u32 period[4];   // timer periods in cycles of the enabled channels
+    u8 timer_on;     // bit i: channel i + 1 enabled, its timer runs
+    u8 sounding;     // bit i: channel i + 1 enabled with its DAC on (it reaches the mix)
+    u8 volume[4];    // channels 1, 2 and 4: the envelope's volume
+    u8 duty[2];      // channels 1 and 2: the duty row
+    u8 wave_shift;   // channel 3: the output level as a right shift (4: silent)
+    u8 noise_short;  // channel 4: 7-bit mode
+    // Channel 4's periods in t cycles: ((t >> noise_shift) x noise_magic) >> 32. The period is
+    // a divisor of 8, 16 ... 112 shifted left; that is an odd factor of 1, 3, 5 or 7 shifted, and
+    // the magic number divides by the odd factor exactly for every t below 2^33.
+    u8 noise_shift;
+    u64 noise_magic;
+    // The mix: each channel's output is one byte of a word; these keep the bytes of the channels
+    // routed to each side (NR51), and the sides' gains (NR50).
+    u32 left_mask, right_mask;
+    i32 left_gain, right_gain;
+};
+
+static Voices voices_of(const GBAudio* a)
 {
-    const u64 x = t >> (nr43 >> 4);
-    switch (nr43 & 7) {
-    case 0: return x / 8;
-    case 1: return x / 16;
-    case 2: return x / 32;
-    case 3: return x / 48;
-    case 4: return x / 64;
-    case 5: return x / 80;
-    case 6: return x / 96;
-    default: return x / 112;
-    }
+    // NOISE_DIVISORS as odd factor and shift.
+    static const u8 kNoiseOdd[8] = {1, 1, 1, 3, 1, 5, 3, 7};
+    static const u8 kNoiseShift[8] = {3, 4, 5, 4, 6, 4, 5, 4};
+    static const u8 kWaveShift[4] = {4, 0, 1, 2};
+    // NR51's four bits for one side as the bytes of the routed channels.
+    static const u32 kRouted[16] = {
+        0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+        0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
+    };
+    Voices v;
+    v.period[0] = (2048 - frequency(a->nr13, a->nr14)) * 4;
+    v.period[1] = (2048 - frequency(a->nr23, a->nr24)) * 4;
+    v.period[2] = (2048 - frequency(a->nr33, a->nr34)) * 2;
+    v.period[3] = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4); // at least 8
+    v.timer_on = (u8)((a->ch1_enabled ? 1 : 0) | (a->ch2_enabled ? 2 : 0) | (a->ch3_enabled ? 4 : 0) |
+                      (a->ch4_enabled ? 8 : 0));
+    v.sounding = (u8)(v.timer_on & ((a->nr12 >= 0x10 ? 1 : 0) | (a->nr22 >= 0x10 ? 2 : 0) |
+                                    ((a->nr30 & 0x80) ? 4 : 0) | (a->nr42 >= 0x10 ? 8 : 0)));
+    v.volume[0] = (u8)a->ch1_volume;
+    v.volume[1] = (u8)a->ch2_volume;
+    v.volume[2] = 0;
+    v.volume[3] = (u8)a->ch4_volume;
+    v.duty[0] = (u8)(a->nr11 >> 6);
+    v.duty[1] = (u8)(a->nr21 >> 6);
+    v.wave_shift = kWaveShift[(a->nr32 >> 5) & 3];
+    v.noise_short = (a->nr43 & 0x08) ? 1 : 0;
+    const u32 odd = kNoiseOdd[a->nr43 & 7];
+    v.noise_shift = (u8)(kNoiseShift[a->nr43 & 7] + (a->nr43 >> 4));
+    v.noise_magic = odd == 1 ? (u64)1 << 32 : ((u64)1 << 32) / odd + 1;
+    v.left_mask = kRouted[a->nr51 >> 4];
+    v.right_mask = kRouted[a->nr51 & 15];
+    v.left_gain = (((a->nr50 >> 4) & 7) + 1) * 64;
+    v.right_gain = ((a->nr50 & 7) + 1) * 64;
+    return v;
 }
 
-static void noise_advance(GBAudio* a, u32 cycles)
+// The channels' moving parts, taken out of the record for a run and put back before anything
+// else looks at them.
+struct Clocks {
+    u32 timer[4];
+    u32 duty_pos[2];
+    u32 wave_pos;
+    u32 lfsr;
+};
+
+static inline Clocks clocks_of(const GBAudio* a)
 {
-    const u32 period = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4); // at least 8
-    const u64 t = (u64)a->ch4_timer + cycles;
-    if (t < period) {
-        a->ch4_timer = (u32)t;
-        return;
-    }
-    u64 steps = noise_periods(t, a->nr43);
-    a->ch4_timer = (u32)(t - steps * period);
-    const bool short_mode = (a->nr43 & 0x08) != 0;
-    const u64 cap = short_mode ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
-    if (steps > cap)
-        steps = cap;
-    a->ch4_lfsr = (u16)noise_shift(a->ch4_lfsr, steps, short_mode);
+    return Clocks{{a->ch1_timer, a->ch2_timer, a->ch3_timer, a->ch4_timer},
+                  {(u32)a->ch1_duty_pos, (u32)a->ch2_duty_pos},
+                  (u32)a->ch3_position,
+                  a->ch4_lfsr};
+}
+
+static inline void put_clocks(GBAudio* a, const Clocks& c)
+{
+    a->ch1_timer = c.timer[0];
+    a->ch2_timer = c.timer[1];
+    a->ch3_timer = c.timer[2];
+    a->ch4_timer = c.timer[3];
+    a->ch1_duty_pos = (i32)c.duty_pos[0];
+    a->ch2_duty_pos = (i32)c.duty_pos[1];
+    a->ch3_position = (i32)c.wave_pos;
+    a->ch4_lfsr = (u16)c.lfsr;
 }
 
 // Runs the enabled channels' timers for one call's worth of cycles.
+static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
+{
+    if (v.timer_on & 1) {
+        const u64 steps = timer_periods(&c.timer[0], v.period[0], cycles);
+        if (steps)
+            c.duty_pos[0] = (c.duty_pos[0] + (u32)(steps & 7)) & 7;
+    }
+    if (v.timer_on & 2) {
+        const u64 steps = timer_periods(&c.timer[1], v.period[1], cycles);
+        if (steps)
+            c.duty_pos[1] = (c.duty_pos[1] + (u32)(steps & 7)) & 7;
+    }
+    if (v.timer_on & 4) {
+        const u64 steps = timer_periods(&c.timer[2], v.period[2], cycles);
+        if (steps)
+            c.wave_pos = (c.wave_pos + (u32)(steps & 31)) & 31;
+    }
+    if (v.timer_on & 8) {
+        const u64 t = (u64)c.timer[3] + cycles;
+        if (t < v.period[3]) {
+            c.timer[3] = (u32)t;
+        } else {
+            u64 steps = ((t >> v.noise_shift) * v.noise_magic) >> 32;
+            c.timer[3] = (u32)(t - steps * v.period[3]);
+            const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
+            c.lfsr = noise_shift(c.lfsr, steps < cap ? steps : cap, v.noise_short);
+        }
+    }
+}
+
 static void advance_channels(GBAudio* a, u32 cycles)
 {
-    if (a->ch1_enabled)
-        square_advance(&a->ch1_timer, &a->ch1_duty_pos, (2048 - frequency(a->nr13, a->nr14)) * 4,
-                       cycles);
-    if (a->ch2_enabled)
-        square_advance(&a->ch2_timer, &a->ch2_duty_pos, (2048 - frequency(a->nr23, a->nr24)) * 4,
-                       cycles);
-    if (a->ch3_enabled)
-        wave_advance(a, cycles);
-    if (a->ch4_enabled)
-        noise_advance(a, cycles);
+    Clocks c = clocks_of(a);
+    advance_clocks(c, voices_of(a), cycles);
+    put_clocks(a, c);
+}
+
+// channel_outputs from `c` and `v`: channel i + 1 in byte i.
+static inline u32 clock_outputs(const Clocks& c, const Voices& v, const u8* wave)
+{
+    u32 out = 0;
+    if ((v.sounding & 1) && DUTY_CYCLES[v.duty[0]][c.duty_pos[0] & 7])
+        out = v.volume[0];
+    if ((v.sounding & 2) && DUTY_CYCLES[v.duty[1]][c.duty_pos[1] & 7])
+        out |= (u32)v.volume[1] << 8;
+    if (v.sounding & 4) {
+        const u32 pos = c.wave_pos & 31;
+        const u8 byte = wave[pos >> 1];
+        const u8 sample = (pos & 1) ? (byte & 0x0F) : (byte >> 4);
+        out |= (u32)(sample >> v.wave_shift) << 16;
+    }
+    if ((v.sounding & 8) && !(c.lfsr & 1))
+        out |= (u32)v.volume[3] << 24;
+    return out;
 }
 
 // The cycles counted by the step's common path and not yet run through the channel timers.
@@ -276,63 +357,91 @@ static i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
     return (i16)out;
 }
 
-// One pair from the channel outputs `ch`; `shadow` says whether the float re-render is on.
-static inline void emit_pair(GBContext* ctx, GBAudio* a, const u8 ch[4], bool shadow)
-{
-    const u32 routing = a->nr51;
-    // NR51 bits 4-7 route channels 1-4 to the left, bits 0-3 to the right.
-    const i32 sum_left = (i32)(ch[0] & -(routing >> 4 & 1)) + (i32)(ch[1] & -(routing >> 5 & 1)) +
-                         (i32)(ch[2] & -(routing >> 6 & 1)) + (i32)(ch[3] & -(routing >> 7 & 1));
-    const i32 sum_right = (i32)(ch[0] & -(routing & 1)) + (i32)(ch[1] & -(routing >> 1 & 1)) +
-                          (i32)(ch[2] & -(routing >> 2 & 1)) + (i32)(ch[3] & -(routing >> 3 & 1));
-    const int left_volume = (a->nr50 >> 4) & 7;
-    const int right_volume = a->nr50 & 7;
-    const i16 left = dc_block(sum_left * (left_volume + 1) * 64, &a->dc_in_left, &a->dc_out_left);
-    const i16 right =
-        dc_block(sum_right * (right_volume + 1) * 64, &a->dc_in_right, &a->dc_out_right);
+// The sum of a word's four bytes (each at most 15, so no carry leaves its byte).
+static inline i32 byte_sum(u32 x) { return (i32)((x * 0x01010101u) >> 24); }
 
+// One pair from the channel outputs (channel i + 1 in byte i); `shadow` says whether the float
+// re-render is on.
+static inline void emit_pair(GBContext* ctx, GBAudio* a, const Voices& v, u32 outputs, bool shadow)
+{
+    const i16 left = dc_block(byte_sum(outputs & v.left_mask) * v.left_gain, &a->dc_in_left, &a->dc_out_left);
+    const i16 right = dc_block(byte_sum(outputs & v.right_mask) * v.right_gain, &a->dc_in_right, &a->dc_out_right);
     i16 out_left = left, out_right = right;
-    if (shadow) {
-        PsgShadowInput in;
-        for (int i = 0; i < 4; i++) {
-            in.channel[i] = (float)ch[i];
-            in.route[i * 2] = (routing >> (4 + i)) & 1;
-            in.route[i * 2 + 1] = (routing >> i) & 1;
+    if (__builtin_expect(shadow | g_audio_debug_active, 0)) {
+        const u8 ch[4] = {(u8)outputs, (u8)(outputs >> 8), (u8)(outputs >> 16), (u8)(outputs >> 24)};
+        if (shadow) {
+            const u32 routing = a->nr51;
+            PsgShadowInput in;
+            for (int i = 0; i < 4; i++) {
+                in.channel[i] = (float)ch[i];
+                in.route[i * 2] = (routing >> (4 + i)) & 1;
+                in.route[i * 2 + 1] = (routing >> i) & 1;
+            }
+            in.left_volume = (a->nr50 >> 4) & 7;
+            in.right_volume = a->nr50 & 7;
+            psg_shadow_process(&in, left, right, &out_left, &out_right);
         }
-        in.left_volume = left_volume;
-        in.right_volume = right_volume;
-        psg_shadow_process(&in, left, right, &out_left, &out_right);
+        a->last_left = out_left;
+        a->last_right = out_right;
+        if (g_audio_debug_active)
+            audio_debug_on_sample(ctx, a, out_left, out_right, ch);
+    } else {
+        a->last_left = out_left;
+        a->last_right = out_right;
     }
-    a->last_left = out_left;
-    a->last_right = out_right;
-    if (g_audio_debug_active)
-        audio_debug_on_sample(ctx, a, out_left, out_right, ch);
     gb_audio_callback(ctx, out_left, out_right);
 }
 
-// The earlier calls' cycles and this call's (`cycles`) through the timers in one run (whole
-// periods add up), then every pair the accumulator holds. Powered.
-static inline void run_due(GBContext* ctx, GBAudio* a, u32 cycles, bool shadow, u32* pairs)
+// `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
+// in which a pair falls due only count down, and that one runs the channels over every cycle
+// counted since the last pair and its own (whole periods add up) and makes every pair the
+// accumulator then holds. Between two of these calls nothing else reaches the unit, so the
+// pairs come one after another from the one loop.
+static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
 {
-    const u32 counted = counted_cycles(a);
-    const u32 span = counted + cycles;
-    if (span >= cycles) {
-        advance_channels(a, span);
-    } else {
-        advance_channels(a, counted);
-        advance_channels(a, cycles);
+    const Voices v = voices_of(a);
+    const bool shadow = psg_shadow_enabled();
+    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair.
+    const bool power_of_two = (cycles & (cycles - 1)) == 0;
+    const u32 shift = (u32)__builtin_ctz(cycles);
+    Clocks c = clocks_of(a);
+    u32 budget = a->step_budget;
+    u32 acc = a->sample_acc;
+    u32 counted = counted_cycles(a);
+    u32 pairs = 0;
+    while (ticks) {
+        const u32 before = budget ? budget - 1 : 0;
+        const u32 quiet = power_of_two ? before >> shift : before / cycles;
+        if (quiet >= ticks) {
+            budget -= ticks * cycles;
+            break;
+        }
+        ticks -= quiet + 1;
+        const u32 earlier = counted + quiet * cycles;
+        const u32 span = earlier + cycles;
+        if (span >= cycles) {
+            advance_clocks(c, v, span);
+        } else {
+            advance_clocks(c, v, earlier);
+            advance_clocks(c, v, cycles);
+        }
+        a->cycles += span;
+        u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+        while (due >= GB_AUDIO_SAMPLE_STEP) {
+            due -= GB_AUDIO_SAMPLE_STEP;
+            put_clocks(a, c);
+            emit_pair(ctx, a, v, clock_outputs(c, v, a->wave), shadow);
+            pairs++;
+        }
+        acc = (u32)due;
+        budget = cycles_to_sample(acc);
+        counted = 0;
     }
-    a->cycles += span;
-    u64 acc = a->sample_acc + ((u64)counted << 16) + ((u64)cycles << 16);
-    while (acc >= GB_AUDIO_SAMPLE_STEP) {
-        acc -= GB_AUDIO_SAMPLE_STEP;
-        u8 ch[4];
-        channel_outputs(a, ch);
-        emit_pair(ctx, a, ch, shadow);
-        ++*pairs;
-    }
-    a->sample_acc = (u32)acc;
-    reset_budget(a);
+    put_clocks(a, c);
+    a->sample_acc = acc;
+    a->step_budget = budget;
+    if (pairs)
+        audio_stats_add_generated(pairs);
 }
 
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
@@ -341,10 +450,7 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
         return;
     }
-    u32 pairs = 0;
-    run_due(ctx, a, cycles, psg_shadow_enabled(), &pairs);
-    if (pairs)
-        audio_stats_add_generated(pairs);
+    run_ticks(ctx, a, 1, cycles);
 }
 
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
@@ -354,27 +460,18 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return;
     if (cycles == 0)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
-    // Between two of these calls nothing else reaches the unit: the pairs come one after another
-    // from the one loop.
-    const bool on = powered(a);
-    const bool shadow = on && psg_shadow_enabled();
-    u32 pairs = 0;
+    if (powered(a))
+        return run_ticks(ctx, a, ticks, cycles);
+    // Powered off: the calls count down and the one that falls due starts the count again.
     while (ticks) {
-        // The ticks that end before the budget is used up, then the one in which a pair falls due.
         const u32 quiet = a->step_budget ? (a->step_budget - 1) / cycles : 0;
         if (quiet >= ticks) {
             a->step_budget -= ticks * cycles;
-            break;
+            return;
         }
-        a->step_budget -= quiet * cycles;
         ticks -= quiet + 1;
-        if (on)
-            run_due(ctx, a, cycles, shadow, &pairs);
-        else
-            a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
+        a->step_budget = UINT32_MAX;
     }
-    if (pairs)
-        audio_stats_add_generated(pairs);
 }
 
 // ---------------------------------------------------------------------------------------
