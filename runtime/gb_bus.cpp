@@ -216,6 +216,8 @@ u8 gb_read8(GBContext* ctx, u16 address)
     }
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
+    if (address >= 0xA000 && address < 0xC000) // the game reads its save record every frame
+        return read_cart_ram(ctx, address);
     return read_other(ctx, address);
 }
 
@@ -611,6 +613,21 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
     if (__builtin_expect(gb_custom_write_tap != nullptr, 0)) {
         gb_custom_write_tap(ctx, address, value);
         ctx->tick_mode_written = 1; // the tap may have changed anything
+    }
+    // Work RAM and HRAM, most of all writes, without the rest of the decoding (OAM DMA locks
+    // everything below 0xFF00).
+    if (address >= 0xC000 && address < 0xE000 && !ctx->dma.active) {
+        if (address < 0xD000)
+            ctx->wram[address - 0xC000] = value;
+        else
+            ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)] = value;
+        if (g_gbws_active)
+            wram_write_tap(ctx, address, value);
+        return;
+    }
+    if (address >= 0xFF80 && address < 0xFFFF) {
+        ctx->hram[address - 0xFF80] = value;
+        return;
     }
     bus_write8(ctx, address, value);
 }

@@ -126,6 +126,16 @@ void gb_tick_catch_up(GBContext* ctx)
 
 void gb_tick_internal(GBContext* ctx, u32 n, bool boundary) { gb_tick_fast(ctx, n, boundary); }
 
+// The ticks of interrupt service and timed returns: the short path while only the common steps
+// apply (a boundary makes no difference then: no instruction limit, no EI delay).
+static inline void tick_step(GBContext* ctx, u32 n, bool boundary)
+{
+    if (gb_tick_is_plain(ctx))
+        gb_tick_plain(ctx, n);
+    else
+        gb_tick_fast(ctx, n, boundary);
+}
+
 static const char* const IRQ_NAMES[5] = {"VBLANK", "STAT", "TIMER", "SERIAL", "JOYPAD"};
 
 void gb_handle_interrupts(GBContext* ctx)
@@ -142,20 +152,20 @@ void gb_handle_interrupts(GBContext* ctx)
     gbrt_log_interrupt_service(ctx, IRQ_NAMES[bit], vector, if_before, ctx->io[GB_IE_INDEX], (u8)(1 << bit), ctx->pc,
                                ctx->sp);
     ctx->io[IO_IF] = (u8)(if_before & ~(1 << bit));
-    gb_tick(ctx, 8);
+    tick_step(ctx, 8, true);
     gb_push16(ctx, ctx->pc);
-    gb_tick(ctx, 8);
+    tick_step(ctx, 8, true);
     ctx->pc = vector;
-    gb_tick(ctx, 4);
+    tick_step(ctx, 4, true);
     ctx->stopped = 1;
 }
 
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)
 {
-    gb_tick_internal(ctx, 4 + 4u * extra_mcycles, false);
+    tick_step(ctx, 4 + 4u * extra_mcycles, false);
     u8 lo = gb_read8(ctx, ctx->sp);
     ctx->sp++;
-    gb_tick_internal(ctx, 4, false);
+    tick_step(ctx, 4, false);
     u8 hi = gb_read8(ctx, ctx->sp);
     ctx->sp++;
     ctx->pc = (u16)(hi << 8 | lo);
@@ -163,7 +173,7 @@ void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)
         ctx->ime = 1;
         ctx->ime_pending = 0;
     }
-    gb_tick(ctx, 8);
+    tick_step(ctx, 8, true);
 }
 
 void gb_halt(GBContext* ctx) { ctx->halted = 1; }

@@ -59,6 +59,44 @@ static inline u32 gbt_slack(const GBContext* ctx, bool common)
     return div_left < slack ? div_left : slack;
 }
 
+// The batch and the tick of the instruction that ends it. While `common` holds no event came
+// within the batch (its slack says so), so every event that the two reach lies in the last
+// instruction's cycles: the counters take the sum at once and the event tests run once, as the
+// tick's would. Only the sound unit must count the batch's cycles before a frame-sequencer step
+// that the last instruction brings, which acts on the channels as they stand after the batch.
+static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx, u32 pending, u32 n, bool& common)
+{
+    if (__builtin_expect(!common, 0)) {
+        if (pending)
+            gbt_add_batch(ctx, pending);
+        gbt_tick(ctx, n, common);
+        return;
+    }
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 batch = pending >> (double_speed ? 1 : 0);
+    const u32 r = n >> (double_speed ? 1 : 0);
+    const u32 total = batch + r;
+    ctx->cycles += total;
+    ctx->frame_cycles += total;
+    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
+        ctx->stopped = 1;
+    ctx->rtc.last_time += total;
+    if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
+        gb_rtc_catch_up(ctx);
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + pending + n);
+    ctx->div_counter = new_div;
+    ctx->io[IO_DIV] = (u8)(new_div >> 8);
+    GBAudio* apu = ctx->apu;
+    if (apu)
+        apu->step_budget -= batch;
+    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && apu)
+        gb_audio_div_tick(apu, old_div, new_div, double_speed);
+    if (__builtin_expect((ctx->cycles & 0xFF) < total || gb_irq_due_with_ime(ctx), 0))
+        gb_tick_catch_up(ctx);
+    gb_audio_step(ctx, r);
+}
+
 // Adds the batch, if any, and empties it.
 static inline void gbt_flush(GBContext* ctx, u32& pending)
 {
@@ -90,15 +128,13 @@ bool gbt_tick_call(GBContext* ctx, u32 n, bool common)
 
 GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 {
-    gbt_flush(ctx, pending);
-    gbt_tick(ctx, n, common);
+    gbt_tick_after(ctx, pending, n, common);
     return GbtBatchState{gbt_slack(ctx, common), common};
 }
 
 bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common)
 {
-    gbt_flush(ctx, pending);
-    gbt_tick(ctx, n, common);
+    gbt_tick_after(ctx, pending, n, common);
     return common;
 }
 
