@@ -133,9 +133,11 @@ struct GBContext {
     // The last debug step's instruction raised an enabled interrupt after its tick had looked:
     // the run loop runs one more instruction before servicing it, and so does the next step.
     u8 step_defers_interrupt;
-    // A write reached a register (or the cartridge clock) that the generated code's common tick
-    // path depends on; that code looks at the machine again and clears it.
-    u8 tick_mode_written;
+    // Since the generated code last looked at the machine for its batches, an access may have
+    // changed what they rely on: a write of an I/O register, IE or the cartridge clock, an LCD
+    // catch-up that raised an interrupt request, or any access while a bus tap is installed.
+    // That code looks again when it finds this set, and clears it.
+    u8 tick_look_again;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;

@@ -109,3 +109,45 @@ static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, 
         gb_tick_catch_up(ctx);
     gb_audio_step(ctx, r);
 }
+
+// The CPU cycles that ticks may charge while gb_tick_is_plain holds without reaching any event
+// of the tick: an LCD catch-up at a multiple of 256 cycles, the slice's budget, a clock second, a
+// frame-sequencer step of the divider, a sound sample pair, an interrupt due with IME on. Below
+// it the ticks only add to counters that nothing reads in between, so charging their sum at once
+// (gb_tick_add_quiet) leaves the machine as they would. The real-time limits are doubled in
+// double speed, where a CPU cycle is half a real one.
+static inline u32 gb_tick_slack(const GBContext* ctx)
+{
+    if (gb_irq_due_with_ime(ctx))
+        return 0;
+    u32 slack = 256 - (ctx->cycles & 0xFF);
+    if (ctx->run_budget) {
+        u32 used = ctx->cycles - ctx->run_budget_start;
+        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
+        slack = left < slack ? left : slack;
+    }
+    if (ctx->rtc.active == 1) {
+        u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
+        slack = clock_left < slack ? (u32)clock_left : slack;
+    }
+    if (ctx->apu)
+        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
+    slack <<= (ctx->cgb_double_speed != 0);
+    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
+    return div_left < slack ? div_left : slack;
+}
+
+// n CPU cycles (each tick a multiple of 4) below gb_tick_slack, charged at once.
+static inline void gb_tick_add_quiet(GBContext* ctx, u32 n)
+{
+    const u32 r = n >> (ctx->cgb_double_speed != 0);
+    ctx->cycles += r;
+    ctx->frame_cycles += r;
+    if (ctx->rtc.active == 1)
+        ctx->rtc.last_time += r;
+    u16 div = (u16)(ctx->div_counter + n);
+    ctx->div_counter = div;
+    ctx->io[IO_DIV] = (u8)(div >> 8);
+    if (ctx->apu)
+        ctx->apu->step_budget -= r;
+}

@@ -160,8 +160,33 @@ void gb_handle_interrupts(GBContext* ctx)
     ctx->stopped = 1;
 }
 
+// A return whose ticks reach no event and whose stack lies in work RAM or HRAM, where a read
+// does the same at any cycle: the two reads, then all its cycles at once. A RETI must also find
+// no interrupt due, which its last tick would otherwise catch up for.
+static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
+{
+    const u16 sp = ctx->sp;
+    const bool stack_quiet = (sp >= 0xC000 && sp < 0xDFFF) || (sp >= 0xFF80 && sp < 0xFFFE);
+    if (!stack_quiet || gb_custom_read_tap || !gb_tick_is_plain(ctx) || cycles >= gb_tick_slack(ctx))
+        return false;
+    if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
+        return false;
+    const u8 lo = gb_read8(ctx, sp);
+    const u8 hi = gb_read8(ctx, (u16)(sp + 1));
+    ctx->sp = (u16)(sp + 2);
+    ctx->pc = (u16)(hi << 8 | lo);
+    if (reti) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+    gb_tick_add_quiet(ctx, cycles);
+    return true;
+}
+
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)
 {
+    if (ret_quietly(ctx, 16 + 4u * extra_mcycles, reti))
+        return;
     tick_step(ctx, 4 + 4u * extra_mcycles, false);
     u8 lo = gb_read8(ctx, ctx->sp);
     ctx->sp++;
@@ -185,6 +210,7 @@ void gb_stop(GBContext* ctx)
     if (gb_cgb_mode(ctx) && (ctx->io[IO_KEY1] & 1)) {
         ctx->io[IO_KEY1] &= (u8)~1;
         ctx->cgb_double_speed ^= 1;
+        ctx->tick_look_again = 1; // a CPU cycle is worth another amount of real time now
     } else {
         ctx->stop_mode_active = 1;
     }

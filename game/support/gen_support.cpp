@@ -35,29 +35,9 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
 }
 
 // The CPU cycles that a batch may collect: those left before any event of the tick's common path
-// (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a clock second, a
-// frame-sequencer step of the divider, a sound sample pair, an interrupt due). Up to that point
-// the common path only adds to counters that nothing reads between register-only instructions,
-// so every stop test in a batch finds nothing to stop for. The real-time limits are doubled in
-// double speed, where a CPU cycle is half a real one.
-static inline u32 gbt_slack(const GBContext* ctx, bool common)
-{
-    if (!common || gb_irq_due_with_ime(ctx))
-        return 0;
-    u32 slack = 256 - (ctx->cycles & 0xFF);
-    if (ctx->run_budget) {
-        u32 used = ctx->cycles - ctx->run_budget_start;
-        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
-        slack = left < slack ? left : slack;
-    }
-    u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
-    slack = clock_left < slack ? (u32)clock_left : slack;
-    if (ctx->apu)
-        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
-    slack <<= (ctx->cgb_double_speed != 0);
-    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
-    return div_left < slack ? div_left : slack;
-}
+// (gb_tick_slack). Up to that point the common path only adds to counters that nothing reads
+// between register-only instructions, so every stop test in a batch finds nothing to stop for.
+static inline u32 gbt_slack(const GBContext* ctx, bool common) { return common ? gb_tick_slack(ctx) : 0; }
 
 // The batch and the tick of the instruction that ends it. While `common` holds no event came
 // within the batch (its slack says so), so every event that the two reach lies in the last
@@ -120,28 +100,17 @@ void gbt_dispatch_fallback(GBContext* ctx, u16 address, u16 bank)
     gb_interpret(ctx, address);
 }
 
-bool gbt_tick_call(GBContext* ctx, u32 n, bool common)
-{
-    gbt_tick(ctx, n, common);
-    return common;
-}
-
 GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 {
     gbt_tick_after(ctx, pending, n, common);
+    ctx->tick_look_again = 0;
     return GbtBatchState{gbt_slack(ctx, common), common};
-}
-
-bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common)
-{
-    gbt_tick_after(ctx, pending, n, common);
-    return common;
 }
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
 bool gbt_common_call(GBContext* ctx)
 {
-    ctx->tick_mode_written = 0;
+    ctx->tick_look_again = 0;
     return gbt_common(ctx);
 }

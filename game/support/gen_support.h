@@ -28,21 +28,9 @@ static inline bool gbt_common(const GBContext* ctx)
 // next memory access, call, transfer out of the body or return leaves the machine exactly as
 // instruction-by-instruction ticks would.
 //
-// Adds the batch to the counters, as the common path's ticks would have: the divider counts CPU
-// cycles, the rest real time (half of them in double speed; every tick is a multiple of 4, so
-// halving the sum halves each tick).
-static inline void gbt_add_batch(GBContext* ctx, u32 n)
-{
-    const u32 r = n >> (ctx->cgb_double_speed != 0);
-    ctx->cycles += r;
-    ctx->frame_cycles += r;
-    ctx->rtc.last_time += r;
-    u16 div = (u16)(ctx->div_counter + n);
-    ctx->div_counter = div;
-    ctx->io[IO_DIV] = (u8)(div >> 8);
-    if (ctx->apu)
-        ctx->apu->step_budget -= r;
-}
+// Adds the batch to the counters, as the common path's ticks would have (gb_tick_add_quiet: the
+// clock counts while the common path holds).
+static inline void gbt_add_batch(GBContext* ctx, u32 n) { gb_tick_add_quiet(ctx, n); }
 
 // The generated code's steps that are not taken at almost every instruction are out of line
 // (in gen_support.cpp): a translated instruction then compiles to little code, and a unit of
@@ -51,19 +39,23 @@ struct GbtBatchState {
     u32 slack;
     u32 common;
 };
-// The tick of one instruction, with `common` as the routine holds it; returns it anew.
-bool gbt_tick_call(GBContext* ctx, u32 n, bool common);
-// The batch charged, then the tick of the instruction that ends it, then a fresh look at the
-// machine for the next batch.
+// The batch charged, then the tick of the instruction that ends it (or of an instruction whose
+// cycles come before its access), then a fresh look at the machine for the next batch.
 GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
-// The batch charged, then the tick of an instruction whose cycles come before its access;
-// returns `common` anew.
-bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
-// gbt_common, out of line, after a write that reached one of its registers or after EI; clears
-// the machine's note of that write.
+// gbt_common, out of line, after an access that may have changed the machine or after EI;
+// clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);
+
+// The slack holds while the machine has nothing to tell: no access since it was computed
+// changed what it was computed from (the bus notes those, see `tick_look_again`).
+#define GBT_NEXT_BATCH(call_)                \
+    do {                                     \
+        const GbtBatchState batch_ = (call_); \
+        slack = batch_.slack;                \
+        common = batch_.common != 0;         \
+    } while (0)
 
 // The tick of a register-only instruction.
 #define GBT_BTICK(n)                                                      \
@@ -71,10 +63,8 @@ bool gbt_common_call(GBContext* ctx);
         if (__builtin_expect(pending + (n) < slack, 1)) {                 \
             pending += (n);                                               \
         } else {                                                          \
-            GbtBatchState batch_ = gbt_batch_end(ctx, pending, (n), common); \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));     \
             pending = 0;                                                  \
-            slack = batch_.slack;                                         \
-            common = batch_.common != 0;                                  \
         }                                                                 \
     } while (0)
 
@@ -88,67 +78,52 @@ bool gbt_common_call(GBContext* ctx);
             slack -= pending;                                              \
             gbt_add_batch(ctx, pending);                                   \
         } else {                                                           \
-            common = gbt_batch_end_before_access(ctx, pending, (n), common); \
-            slack = 0;                                                     \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));      \
         }                                                                  \
         pending = 0;                                                       \
     } while (0)
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
-// (always after GBT_FLUSH, so the batch is empty).
-#define GBT_TICK(n) (common = gbt_tick_call(ctx, (n), common))
-
-// After a write, EI, DI or STOP: what the common path relies on may have changed. Only a write
-// that reached an I/O register or the cartridge clock can change it (the bus notes those), and
-// EI, which leaves an EI delay pending; DI and STOP only make the rare steps rarer.
-#define GBT_RETEST()                                                              \
-    do {                                                                          \
-        if (__builtin_expect(ctx->tick_mode_written | ctx->ime_pending, 0))       \
-            common = gbt_common_call(ctx);                                        \
+// (always after GBT_FLUSH, so the batch is empty): charged at once while no event is due and
+// nothing that the instruction did so far (a read) asks for a fresh look.
+#define GBT_TICK(n)                                                                 \
+    do {                                                                            \
+        if (__builtin_expect((n) < slack && !ctx->tick_look_again, 1)) {            \
+            slack -= (n);                                                           \
+            gbt_add_batch(ctx, (n));                                                \
+        } else {                                                                    \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, 0, (n), common));                     \
+        }                                                                           \
     } while (0)
 
-// True when an access leaves everything that `slack` was computed from as it was: ROM (or a
-// bank-controller write), work RAM and its echo, HRAM, cartridge RAM outside the clock
-// registers, the sound registers other than the power switch (a write runs the channels up to
-// now and keeps the next pair's moment), and VRAM and OAM, whose LCD catch-up moves nothing but
-// may raise an interrupt request (then only if none is now due). After any other access the
-// next batch starts from a fresh look at the machine.
-static inline bool gbt_quiet_catch_up(const GBContext* ctx)
-{
-    return !gb_irq_due_with_ime(ctx) && !gb_custom_snapshot;
-}
-static inline bool gbt_quiet_access(const GBContext* ctx, u16 address)
-{
-    if (gb_custom_read_tap)
-        return false;
-    if (address < 0x8000)
-        return true;
-    if (address < 0xA000)
-        return gbt_quiet_catch_up(ctx);
-    if (address < 0xC000)
-        return !ctx->rtc_mode;
-    if (address < 0xFE00)
-        return true;
-    if (address < 0xFF00)
-        return address >= 0xFEA0 || gbt_quiet_catch_up(ctx);
-    if (address < 0xFF80)
-        return address >= 0xFF10 && address < 0xFF40 && address != 0xFF26;
-    return address != 0xFFFF;
-}
-#define GBT_AFTER_ACCESS(address)                                            \
-    do {                                                                     \
-        if (!gbt_quiet_access(ctx, address) || __builtin_expect(!common, 0)) \
-            slack = 0;                                                       \
+// After a write, EI, DI or STOP: what the common path relies on may have changed. Only an
+// access that the bus notes can change it, and EI, which leaves an EI delay pending; DI and
+// STOP only make the rare steps rarer.
+#define GBT_RETEST()                                                              \
+    do {                                                                          \
+        if (__builtin_expect(ctx->tick_look_again | ctx->ime_pending, 0)) {       \
+            common = gbt_common_call(ctx);                                        \
+            slack = 0;                                                            \
+        }                                                                         \
+    } while (0)
+
+// After the access of an instruction charged by GBT_MTICK.
+#define GBT_AFTER_ACCESS(address)                                                     \
+    do {                                                                              \
+        (void)(address);                                                              \
+        if (__builtin_expect(ctx->tick_look_again, 0) || __builtin_expect(!common, 0)) \
+            slack = 0;                                                                \
     } while (0)
 
 // Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
-// is charged, and the next batch starts from a fresh look at the machine.
-#define GBT_FLUSH()                          \
-    do {                                     \
-        if (pending)                         \
-            gbt_flush_call(ctx, pending);    \
-        pending = 0;                         \
-        slack = 0;                           \
+// is charged; its accesses and ticks keep the slack or end it as above.
+#define GBT_FLUSH()                              \
+    do {                                         \
+        if (pending) {                           \
+            gbt_flush_call(ctx, pending);        \
+            slack -= pending;                    \
+        }                                        \
+        pending = 0;                             \
     } while (0)
 
 // Leaving the routine with the batch charged.

@@ -166,8 +166,12 @@ struct Voices {
 
 static Voices voices_of(const GBAudio* a)
 {
-    // NOISE_DIVISORS as odd factor and shift.
-    static const u8 kNoiseOdd[8] = {1, 1, 1, 3, 1, 5, 3, 7};
+    // NOISE_DIVISORS as an odd factor (by its magic number, 2^32 / factor rounded up, or 2^32 for
+    // 1) and a shift.
+    static const u64 kNoiseMagic[8] = {
+        1ull << 32, 1ull << 32, 1ull << 32, (1ull << 32) / 3 + 1, 1ull << 32, (1ull << 32) / 5 + 1, (1ull << 32) / 3 + 1,
+        (1ull << 32) / 7 + 1,
+    };
     static const u8 kNoiseShift[8] = {3, 4, 5, 4, 6, 4, 5, 4};
     static const u8 kWaveShift[4] = {4, 0, 1, 2};
     // NR51's four bits for one side as the bytes of the routed channels.
@@ -192,9 +196,8 @@ static Voices voices_of(const GBAudio* a)
     v.duty[1] = (u8)(a->nr21 >> 6);
     v.wave_shift = kWaveShift[(a->nr32 >> 5) & 3];
     v.noise_short = (a->nr43 & 0x08) ? 1 : 0;
-    const u32 odd = kNoiseOdd[a->nr43 & 7];
     v.noise_shift = (u8)(kNoiseShift[a->nr43 & 7] + (a->nr43 >> 4));
-    v.noise_magic = odd == 1 ? (u64)1 << 32 : ((u64)1 << 32) / odd + 1;
+    v.noise_magic = kNoiseMagic[a->nr43 & 7];
     v.left_mask = kRouted[a->nr51 >> 4];
     v.right_mask = kRouted[a->nr51 & 15];
     v.left_gain = (((a->nr50 >> 4) & 7) + 1) * 64;
