@@ -118,7 +118,7 @@ static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, 
 // double speed, where a CPU cycle is half a real one.
 static inline u32 gb_tick_slack(const GBContext* ctx)
 {
-    if (gb_irq_due_with_ime(ctx))
+    if (gbrt_tick_step_by_step || gb_irq_due_with_ime(ctx))
         return 0;
     u32 slack = 256 - (ctx->cycles & 0xFF);
     if (ctx->run_budget) {

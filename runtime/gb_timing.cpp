@@ -16,6 +16,7 @@ u64 gbrt_instruction_limit = 0;
 u64 gbrt_instruction_count = 0;
 void (*gbrt_instruction_limit_callback)(void) = nullptr;
 bool gbrt_trace_enabled = false;
+bool gbrt_tick_step_by_step = false;
 
 static u32 s_last_tick_trace = 0;
 
