@@ -5,10 +5,10 @@
 # translated benchmark image against the interpreter, in normal and in double speed. Runs
 # alternate so that both sides see the same load; each figure is the median of the runs, by
 # wall-clock time (what the programs print) and by the processor time they used (steadier on a
-# machine that others load too). Last, the
-# whole game on its synthetic cartridge (whole_bench): translated, interpreted and the peer over
-# the same frames from power-on, and translated against interpreted over the input script, per
-# part of the road, by processor time (--cpu pins that comparison to one processor).
+# machine that others load too). Last, the whole game on its synthetic cartridge (whole_bench):
+# translated, interpreted and the peer over the same frames from power-on, and translated against
+# interpreted over the input script, per part of the road, by processor time (--cpu pins that
+# comparison to one processor).
 #   scripts/peer_compare.sh [--runs N] [--frames N] [--build DIR] [--cpu N]
 set -euo pipefail
 
