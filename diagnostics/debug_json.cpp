@@ -299,6 +299,13 @@ bool gb_debug_json_get(const char* json, const char* key, char* out, size_t size
     return object(json, key, out, size);
 }
 
+bool gb_debug_json_has(const char* json, const char* key)
+{
+    if (!json || !key)
+        return false;
+    return object(json, key, nullptr, 0);
+}
+
 bool gb_debug_json_valid(const char* json)
 {
     if (!json)

@@ -9,5 +9,7 @@
 // and arrays are never copied: their lookup is false. False, with nothing written, for a null
 // text, key or out or a size of 0.
 bool gb_debug_json_get(const char* json, const char* key, char* out, size_t size);
+// True when the text is one valid object with a top-level member named key, whatever its value.
+bool gb_debug_json_has(const char* json, const char* key);
 // True when the text is one valid object.
 bool gb_debug_json_valid(const char* json);

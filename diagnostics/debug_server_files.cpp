@@ -1,15 +1,19 @@
 // The debug server's state-file, rewind and screenshot commands. State files and rewind go
 // through the host, so a state written here is the same file the host's own slots use, and
 // loading one re-synchronises the host exactly as its own loading does. Every file a client
-// names lies in the data folder and is a regular file (or a new one).
+// names lies in the data folder and is a regular file (or a new one); it is read and written
+// inside the folder the path was walked to, never through a link.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include <stb_image_write.h>
 
+#include "diagnostics/debug_json.h"
 #include "diagnostics/debug_server.h"
 #include "host/data_files.h"
 #include "host/gb_platform.h"
@@ -26,13 +30,17 @@ constexpr int kShotHeight = 144;
 u32 s_shot_buf[kShotMaxWidth * kShotHeight];
 
 // The "slot" member, read one way for every command: a whole decimal number (a JSON number or
-// a string holding one) from 0 to 9, naming the files ".state1" to ".state10".
+// a string holding one) from 0 to 9, naming the files ".state1" to ".state10". An empty text
+// counts as no slot; a value that cannot be read as text at all (an object, an array, a text
+// too long to be a slot) is as wrong as any other, for every command alike.
 enum SlotRead { SLOT_ABSENT, SLOT_OK, SLOT_INVALID };
 
 SlotRead read_slot(const char* line, int* slot)
 {
     char text[32];
-    if (!json_get_text(line, "slot", text, sizeof text) || !text[0])
+    if (!json_get_text(line, "slot", text, sizeof text))
+        return gb_debug_json_has(line, "slot") ? SLOT_INVALID : SLOT_ABSENT;
+    if (!text[0])
         return SLOT_ABSENT;
     int value = 0;
     for (const char* p = text; *p; p++) {
@@ -47,27 +55,27 @@ SlotRead read_slot(const char* line, int* slot)
 }
 
 const char kBadSlot[] = "slot must be 0-9";
-const char kOutside[] = "path outside the data folder";
 
 // The file a command names: a path inside the data folder, else the slot's file. A path that
-// leads out of the folder is refused with its own error; one that names no regular or new file
-// gets the command's normal failure.
-bool resolve_file_path(const char* requested, char path[512], const char* failure, const char** error)
+// leads out of the folder is refused with its own error, and so is a name too long to be
+// written through a temporary file; one that names no regular or new file gets the command's
+// normal failure.
+bool resolve_file_path(const char* requested, bool writing, HostDataFile* file, const char* failure,
+                       const char** error)
 {
-    switch (host_data_file_path(requested, path, 512)) {
-    case HOST_DATA_PATH_OK: return true;
-    case HOST_DATA_PATH_OUTSIDE: *error = kOutside; return false;
-    case HOST_DATA_PATH_NOT_A_FILE: break;
-    }
-    *error = failure;
+    const HostDataPath result = host_data_file_open(requested, writing, file);
+    if (result == HOST_DATA_PATH_OK)
+        return true;
+    const char* refusal = host_data_path_refusal(result);
+    *error = refusal ? refusal : failure;
     return false;
 }
 
-bool resolve_state_path(const char* line, char path[512], const char* failure, const char** error)
+bool resolve_state_path(const char* line, bool writing, HostDataFile* file, const char* failure, const char** error)
 {
     char requested[512];
     if (json_get_text(line, "path", requested, sizeof requested) && requested[0])
-        return resolve_file_path(requested, path, failure, error);
+        return resolve_file_path(requested, writing, file, failure, error);
     int slot = 0;
     switch (read_slot(line, &slot)) {
     case SLOT_ABSENT: *error = "missing path or slot"; return false;
@@ -79,27 +87,30 @@ bool resolve_state_path(const char* line, char path[512], const char* failure, c
         *error = "slot path failed";
         return false;
     }
-    return resolve_file_path(slot_path, path, failure, error);
+    return resolve_file_path(slot_path, writing, file, failure, error);
 }
 
-void state_command(int id, const char* line, bool (*operation)(GBContext*, const char*), const char* failure)
+void state_command(int id, const char* line, bool writing, bool (*operation)(GBContext*, int, const char*),
+                   const char* failure)
 {
     if (!s_ctx) {
         send_error(id, "no context");
         return;
     }
-    char path[512];
+    HostDataFile file;
     const char* error = nullptr;
-    if (!resolve_state_path(line, path, failure, &error)) {
+    if (!resolve_state_path(line, writing, &file, failure, &error)) {
         send_error(id, error);
         return;
     }
-    if (!operation(s_ctx, path)) {
+    const bool ok = operation(s_ctx, file.folder, file.name);
+    host_data_file_close(&file);
+    if (!ok) {
         send_error(id, failure);
         return;
     }
     char escaped[JSON_ESCAPE_SIZE];
-    json_escape(path, escaped);
+    json_escape(file.path, escaped);
     gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"frame\":%llu}", id, escaped,
                              (unsigned long long)s_frame_count);
 }
@@ -132,7 +143,7 @@ void append_png_bytes(void* context, void* data, int size)
 
 // Pictures go through the atomic writer like every other file the program writes: a failure
 // keeps the old file, and nothing but a regular file at the path is ever replaced.
-bool write_png(const char* path, const u32* pixels, int width, int height)
+bool write_png(const HostDataFile& file, const u32* pixels, int width, int height)
 {
     std::vector<u8> rgb((size_t)width * height * 3);
     for (int y = 0; y < height; y++)
@@ -140,10 +151,10 @@ bool write_png(const char* path, const u32* pixels, int width, int height)
     PngBytes png;
     if (!stbi_write_png_to_func(append_png_bytes, &png, width, height, 3, rgb.data(), width * 3))
         return false;
-    return gb_write_file_atomic(path, png.bytes.data(), png.bytes.size());
+    return gb_write_file_atomic_at(file.folder, file.name, png.bytes.data(), png.bytes.size());
 }
 
-bool write_ppm(const char* path, const u32* pixels, int width, int height)
+bool write_ppm(const HostDataFile& file, const u32* pixels, int width, int height)
 {
     char header[64];
     const int n = snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
@@ -154,7 +165,7 @@ bool write_ppm(const char* path, const u32* pixels, int width, int height)
     memcpy(ppm.data(), header, head);
     for (int y = 0; y < height; y++)
         rgb_row(pixels + (size_t)y * width, width, ppm.data() + head + (size_t)y * width * 3);
-    return gb_write_file_atomic(path, ppm.data(), ppm.size());
+    return gb_write_file_atomic_at(file.folder, file.name, ppm.data(), ppm.size());
 }
 
 // The composed picture of the LCD controller, through the custom renderer when one is set.
@@ -187,9 +198,9 @@ const u32* composed_picture(int* width)
 
 } // namespace
 
-DEBUG_HANDLER(save_state) { state_command(id, line, gb_platform_save_state_path, "save failed"); }
+DEBUG_HANDLER(save_state) { state_command(id, line, true, gb_platform_save_state_at, "save failed"); }
 
-DEBUG_HANDLER(load_state) { state_command(id, line, gb_platform_load_state_path, "load failed"); }
+DEBUG_HANDLER(load_state) { state_command(id, line, false, gb_platform_load_state_at, "load failed"); }
 
 DEBUG_HANDLER(save_slot_path)
 {
@@ -208,7 +219,15 @@ DEBUG_HANDLER(save_slot_path)
         return;
     }
     // Opened without waiting, so a FIFO of that name cannot hold the program.
-    const bool exists = gb_regular_file_readable(path);
+    HostDataFile file;
+    bool exists = false;
+    if (host_data_file_open(path, false, &file) == HOST_DATA_PATH_OK) {
+        const int fd = gb_open_regular_file_at(file.folder, file.name, nullptr);
+        exists = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+        host_data_file_close(&file);
+    }
     char escaped[JSON_ESCAPE_SIZE];
     json_escape(path, escaped);
     gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"slot\":%d,\"path\":\"%s\",\"exists\":%s}", id, slot, escaped,
@@ -260,19 +279,21 @@ DEBUG_HANDLER(screenshot)
         return;
     }
     if (to_file) {
-        char path[512];
+        HostDataFile file;
         const char* error = nullptr;
-        if (!resolve_file_path(requested, path, "write failed", &error)) {
+        if (!resolve_file_path(requested, true, &file, "write failed", &error)) {
             send_error(id, error);
             return;
         }
-        const bool ok = is_png_path(path) ? write_png(path, pixels, width, height) : write_ppm(path, pixels, width, height);
+        const bool ok = is_png_path(file.name) ? write_png(file, pixels, width, height)
+                                               : write_ppm(file, pixels, width, height);
+        host_data_file_close(&file);
         if (!ok) {
             send_error(id, "write failed");
             return;
         }
         char escaped[JSON_ESCAPE_SIZE];
-        json_escape(path, escaped);
+        json_escape(file.path, escaped);
         gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d,\"frame\":%llu,"
                                  "\"source\":\"%s\"}",
                                  id, escaped, width, height, (unsigned long long)s_frame_count, source);

@@ -15,9 +15,11 @@
 #include "frontend/game_options.h"
 #include "frontend/gb_ui_i18n.h"
 #include "frontend/save_transfer.h"
+#include "host/data_files.h"
 #include "host/gb_platform.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
+#include "runtime/gb_atomic_file.h"
 #include "runtime/gb_cheats.h"
 #include "runtime/gb_env.h"
 #include "runtime/gb_rewind.h"
@@ -140,13 +142,35 @@ void debug_set(const char* request, int id)
     reply_state(id);
 }
 
+// The checkpoint command reads and writes only inside the data folder, as every file command of
+// the debug server does: any local program can reach the server. A path that leads out is
+// refused with the server's own text beside the bad-request result; one that names no regular
+// or new file fails as the transfer itself would.
 void debug_save(const char* request, int id)
 {
     char path[2048] = "";
     if (!gb_debug_json_get(request, "path", path, sizeof path))
         path[0] = '\0';
-    const int result = quil_save_transfer(s_context, json_int(request, "operation", 0), path);
-    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":%s,\"result\":%d}", id, result == 1 ? "true" : "false", result);
+    const int operation = json_int(request, "operation", 0);
+    const bool known = operation >= SAVE_TRANSFER_EXPORT_CHECKPOINT && operation <= SAVE_TRANSFER_IMPORT_BATTERY;
+    int result = SAVE_TRANSFER_BAD;
+    const char* refusal = nullptr;
+    if (s_context && known && path[0]) {
+        HostDataFile file;
+        const HostDataPath where = host_data_file_open(path, quil_transfer_writes(operation), &file);
+        if (where == HOST_DATA_PATH_OK) {
+            result = quil_save_transfer_at(s_context, operation, file.folder, file.name);
+            host_data_file_close(&file);
+        } else {
+            refusal = host_data_path_refusal(where);
+            if (!refusal && quil_transfer_writes(operation))
+                result = SAVE_TRANSFER_IO;
+        }
+    }
+    if (refusal)
+        gb_debug_server_send_fmt("{\"id\":%d,\"ok\":false,\"result\":%d,\"error\":\"%s\"}", id, result, refusal);
+    else
+        gb_debug_server_send_fmt("{\"id\":%d,\"ok\":%s,\"result\":%d}", id, result == 1 ? "true" : "false", result);
 }
 
 void draw_cheat_list(void)
@@ -197,21 +221,28 @@ int game_aspect_from_env_text(const char* text)
     return -1;
 }
 
+// Written whole through the atomic writer, so a kill mid-write keeps the old preset; read
+// through the settings reader, so a FIFO or a device of that name is refused at once.
 void game_options_file(bool write)
 {
     char path[1024];
     options_path(path, sizeof path);
-    FILE* f = fopen(path, write ? "w" : "r");
+    if (write) {
+        char line[32];
+        const int n = snprintf(line, sizeof line, "aspect=%d\n", s_aspect);
+        gb_write_file_atomic(path, line, (size_t)n);
+        return;
+    }
+    std::string text;
+    if (host_read_settings_file("[FEATURES]", path, &text) != GB_FILE_READ_OK || text.empty())
+        return;
+    FILE* f = fmemopen(text.data(), text.size(), "r");
     if (!f)
         return;
-    if (write) {
-        fprintf(f, "aspect=%d\n", s_aspect);
-    } else {
-        int value = -1;
-        char line[64];
-        if (fgets(line, sizeof line, f) && sscanf(line, "aspect=%d", &value) == 1 && valid_preset(value))
-            s_aspect = value;
-    }
+    int value = -1;
+    char line[64];
+    if (fgets(line, sizeof line, f) && sscanf(line, "aspect=%d", &value) == 1 && valid_preset(value))
+        s_aspect = value;
     fclose(f);
 }
 

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <string>
 
+#include "host/data_files.h"
 #include "host/host_paths.h"
+#include "runtime/gb_atomic_file.h"
 
 namespace {
 
@@ -343,7 +345,11 @@ int gb_ui_language(void)
     s_language = 0;
     char path[1024];
     language_path(path, sizeof path);
-    FILE* f = fopen(path, "r");
+    // A FIFO, a device or a link of that name is refused at once: English.
+    std::string text;
+    if (host_read_settings_file("[UI]", path, &text) != GB_FILE_READ_OK || text.empty())
+        return s_language;
+    FILE* f = fmemopen(text.data(), text.size(), "r");
     if (!f)
         return s_language;
     char line[64];
@@ -362,11 +368,9 @@ void gb_ui_set_language(int language)
     s_language = language == 1 ? 1 : 0;
     char path[1024];
     language_path(path, sizeof path);
-    FILE* f = fopen(path, "w");
-    if (!f)
-        return;
-    fprintf(f, "language=%s\n", s_language ? "de" : "en");
-    fclose(f);
+    // Whole or not at all: a kill during the write keeps the language the file held.
+    const char* line = s_language ? "language=de\n" : "language=en\n";
+    gb_write_file_atomic(path, line, strlen(line));
 }
 
 void gb_ui_forget_language(void) { s_language = -1; }

@@ -1,6 +1,7 @@
 // Checkpoint and battery-save import and export, and the "Save games" popup of the options panel.
 #include "frontend/save_transfer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "host/host_paths.h"
 #include "host/savefiles.h"
 #include "runtime/gb_atomic_file.h"
+#include "runtime/gb_file_read.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_snapshot.h"
 
@@ -70,22 +72,50 @@ bool make_folders(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Where a transfer reads or writes: a path the player chose (folder AT_FDCWD; links on the way
+// and at the name are followed as for any file the player opens), or a name inside a folder
+// that the caller walked to (never through a link).
+struct TransferFile {
+    int folder;
+    const char* name;
+};
+
 // The whole file, when its size is 1 byte to 64 MiB (and exactly `exact` when that is not 0).
-int read_import_file(const char* path, u64 exact, std::vector<u8>* out)
+int read_import_file(TransferFile file, u64 exact, std::vector<u8>* out)
 {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    const size_t min = exact ? (size_t)exact : 1;
+    const size_t max = exact ? (size_t)exact : (size_t)SAVE_TRANSFER_MAX_FILE;
+    if (exact > (u64)SAVE_TRANSFER_MAX_FILE)
         return SAVE_TRANSFER_BAD;
-    const long long size = (long long)st.st_size;
-    if (size < 1 || size > SAVE_TRANSFER_MAX_FILE || (exact && (u64)size != exact))
+    u8* data = nullptr;
+    size_t size = 0;
+    const GBFileRead result = file.folder == AT_FDCWD
+                                  ? gb_read_regular_file(file.name, min, max, &data, &size)
+                                  : gb_read_regular_file_at(file.folder, file.name, min, max, &data, &size);
+    if (result == GB_FILE_READ_ERROR)
+        return SAVE_TRANSFER_IO;
+    if (result != GB_FILE_READ_OK)
         return SAVE_TRANSFER_BAD;
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return SAVE_TRANSFER_BAD;
-    out->resize((size_t)size);
-    const bool ok = fread(out->data(), 1, out->size(), f) == out->size() && fgetc(f) == EOF;
-    fclose(f);
-    return ok ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
+    out->assign(data, data + size);
+    free(data);
+    return SAVE_TRANSFER_OK;
+}
+
+bool write_transfer_file(TransferFile file, const void* data, size_t size)
+{
+    return file.name && *file.name && gb_write_file_atomic_at(file.folder, file.name, data, size);
+}
+
+// Serialises the machine and writes the blob atomically.
+bool checkpoint_to(GBContext* ctx, TransferFile file)
+{
+    u8* blob = nullptr;
+    size_t size = 0;
+    if (!gb_snapshot_serialize(ctx, &blob, &size) || !blob)
+        return false;
+    const bool ok = write_transfer_file(file, blob, size);
+    free(blob);
+    return ok;
 }
 
 int import_battery(GBContext* ctx, const std::vector<u8>& data)
@@ -103,13 +133,13 @@ int import_battery(GBContext* ctx, const std::vector<u8>& data)
     return SAVE_TRANSFER_OK;
 }
 
-int import_file(GBContext* ctx, int operation, const char* path)
+int import_file(GBContext* ctx, int operation, TransferFile file)
 {
     const bool battery = operation == SAVE_TRANSFER_IMPORT_BATTERY;
     if (battery && !has_battery_ram(ctx))
         return SAVE_TRANSFER_NO_BATTERY;
     std::vector<u8> data;
-    const int read = read_import_file(path, battery ? ctx->eram_size : 0, &data);
+    const int read = read_import_file(file, battery ? ctx->eram_size : 0, &data);
     if (read != SAVE_TRANSFER_OK)
         return read;
     if (!quil_backup(ctx))
@@ -119,6 +149,23 @@ int import_file(GBContext* ctx, int operation, const char* path)
     return gb_platform_load_state_data(ctx, data.data(), data.size()) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_BAD;
 }
 
+int transfer(GBContext* ctx, int operation, TransferFile file)
+{
+    if (!ctx || !file.name || !*file.name || operation < SAVE_TRANSFER_EXPORT_CHECKPOINT ||
+        operation > SAVE_TRANSFER_IMPORT_BATTERY)
+        return SAVE_TRANSFER_BAD;
+    switch (operation) {
+    case SAVE_TRANSFER_EXPORT_CHECKPOINT:
+        return checkpoint_to(ctx, file) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
+    case SAVE_TRANSFER_EXPORT_BATTERY:
+        if (!has_battery_ram(ctx))
+            return SAVE_TRANSFER_NO_BATTERY;
+        return write_transfer_file(file, ctx->eram, (size_t)ctx->eram_size) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
+    default:
+        return import_file(ctx, operation, file);
+    }
+}
+
 } // namespace
 
 bool quil_write_atomic(const char* path, const void* data, size_t size)
@@ -126,16 +173,7 @@ bool quil_write_atomic(const char* path, const void* data, size_t size)
     return path && *path && gb_write_file_atomic(path, data, size);
 }
 
-bool quil_checkpoint(GBContext* ctx, const char* path)
-{
-    u8* blob = nullptr;
-    size_t size = 0;
-    if (!gb_snapshot_serialize(ctx, &blob, &size) || !blob)
-        return false;
-    const bool ok = quil_write_atomic(path, blob, size);
-    free(blob);
-    return ok;
-}
+bool quil_checkpoint(GBContext* ctx, const char* path) { return checkpoint_to(ctx, TransferFile{AT_FDCWD, path}); }
 
 bool quil_backup(GBContext* ctx)
 {
@@ -154,19 +192,19 @@ bool quil_backup(GBContext* ctx)
 
 int quil_save_transfer(GBContext* ctx, int operation, const char* path)
 {
-    if (!ctx || !path || !*path || operation < SAVE_TRANSFER_EXPORT_CHECKPOINT ||
-        operation > SAVE_TRANSFER_IMPORT_BATTERY)
+    return transfer(ctx, operation, TransferFile{AT_FDCWD, path});
+}
+
+int quil_save_transfer_at(GBContext* ctx, int operation, int folder, const char* name)
+{
+    if (folder < 0)
         return SAVE_TRANSFER_BAD;
-    switch (operation) {
-    case SAVE_TRANSFER_EXPORT_CHECKPOINT:
-        return quil_checkpoint(ctx, path) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
-    case SAVE_TRANSFER_EXPORT_BATTERY:
-        if (!has_battery_ram(ctx))
-            return SAVE_TRANSFER_NO_BATTERY;
-        return quil_write_atomic(path, ctx->eram, (size_t)ctx->eram_size) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
-    default:
-        return import_file(ctx, operation, path);
-    }
+    return transfer(ctx, operation, TransferFile{folder, name});
+}
+
+bool quil_transfer_writes(int operation)
+{
+    return operation == SAVE_TRANSFER_EXPORT_CHECKPOINT || operation == SAVE_TRANSFER_EXPORT_BATTERY;
 }
 
 const char* quil_status_for_result(int operation, int result)

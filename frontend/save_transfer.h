@@ -26,6 +26,11 @@ enum SaveTransferResult {
 constexpr long long SAVE_TRANSFER_MAX_FILE = 64ll * 1024 * 1024;
 
 int quil_save_transfer(GBContext* ctx, int operation, const char* path);
+// The same for the file `name` inside an opened folder, read and written there and never
+// through a link (the debug command's files, walked inside the data folder).
+int quil_save_transfer_at(GBContext* ctx, int operation, int folder, const char* name);
+// True for the two exports, which write the named file.
+bool quil_transfer_writes(int operation);
 // Serialises the machine and writes the blob atomically.
 bool quil_checkpoint(GBContext* ctx, const char* path);
 bool quil_write_atomic(const char* path, const void* data, size_t size);

@@ -73,4 +73,8 @@ bool gb_platform_savestate_slot_path(GBContext* ctx, int slot, char* buffer, siz
 bool gb_platform_save_state_path(GBContext* ctx, const char* path);
 bool gb_platform_load_state_path(GBContext* ctx, const char* path);
 bool gb_platform_load_state_data(GBContext* ctx, const u8* data, size_t length);
+// The same as the two path functions for a file `name` inside an opened folder, read and
+// written there and never through a link.
+bool gb_platform_save_state_at(GBContext* ctx, int folder, const char* name);
+bool gb_platform_load_state_at(GBContext* ctx, int folder, const char* name);
 bool gb_platform_battery_path(GBContext* ctx, char* buffer, size_t size);

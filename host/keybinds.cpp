@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "host/data_files.h"
 #include "host/host_paths.h"
 #include "host/host_text.h"
 #include "runtime/gb_atomic_file.h"
@@ -121,18 +122,9 @@ const char kEditingRule[] =
     "# has no keyboard line for it; the settings menu writes those lines, and then they win.\n"
     "# Uses SDL key names.\n";
 
-// Puts the true comment in place of the old one, keeping every other byte of the file.
-void replace_old_promise(void)
+// Puts the true comment in place of the old one, keeping every other byte of the file as read.
+void replace_old_promise(std::string text)
 {
-    FILE* f = fopen(s_ini_path, "rb");
-    if (!f)
-        return;
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    fclose(f);
     const size_t at = text.find(kOldPromise);
     if (at == std::string::npos || (at > 0 && text[at - 1] != '\n'))
         return;
@@ -175,17 +167,22 @@ int keybinds_init(const char* path)
     if (file.size() > sizeof s_ini_path - 1)
         return -1;
     memcpy(s_ini_path, file.c_str(), file.size() + 1);
-    FILE* probe = fopen(s_ini_path, "r");
-    if (probe) {
-        fclose(probe);
-        if (FILE* f = fopen(s_ini_path, "r")) {
+    // Read once, through the settings reader. A FIFO, a device, a folder or a link of that name
+    // is refused with one line and counts as a file with nothing in it: the defaults hold, and
+    // nothing is generated over what is there.
+    std::string text;
+    const GBFileRead read = host_read_settings_file("[Keybinds]", s_ini_path, &text);
+    if (read == GB_FILE_READ_OK) {
+        if (FILE* f = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "r")) {
             apply_file(f);
             fclose(f);
-            printf("[Keybinds] Loaded %s\n", s_ini_path);
-            replace_old_promise();
         }
+        printf("[Keybinds] Loaded %s\n", s_ini_path);
+        replace_old_promise(text);
+    }
+    if (read != GB_FILE_READ_MISSING) {
         drop_conflicts();
-        return 0;
+        return read == GB_FILE_READ_OK ? 0 : -1;
     }
     if (!generate_file())
         return -1;

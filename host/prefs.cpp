@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/audio_out.h"
+#include "host/data_files.h"
 #include "host/gb_ws.h"
 #include "host/host_paths.h"
 #include "host/host_text.h"
@@ -120,18 +121,9 @@ void set_window_scale(int scale)
 // A range rule: the value applies only when it lies within [lo, hi].
 bool in_range(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
-// Rewrites the binding lines of the file in place, keeping every other line byte for byte.
-void rewrite_binding_lines(const std::string& path)
+// Rewrites the binding lines of the file as it was read, keeping every other line byte for byte.
+void rewrite_binding_lines(const std::string& path, const std::string& text)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return;
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    fclose(f);
     std::string out;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -268,7 +260,11 @@ void load_runtime_preferences(void)
 
     const std::string path = runtime_preferences_path();
     bool own_first_slot[GB_ACTION_COUNT] = {};
-    if (FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "r")) {
+    // Read once, through the settings reader: a FIFO, a device or a link there is refused with
+    // one line and the defaults stay.
+    std::string text;
+    const bool read = !path.empty() && host_read_settings_file("[SDL]", path.c_str(), &text) == GB_FILE_READ_OK;
+    if (FILE* f = read && !text.empty() ? fmemopen(text.data(), text.size(), "r") : nullptr) {
         // Pieces of at most 255 bytes: a longer line is read as several lines.
         char piece[256];
         while (fgets(piece, sizeof piece, f)) {
@@ -291,7 +287,8 @@ void load_runtime_preferences(void)
     cleared += sanitise_binding_conflicts(g_controller_bindings, g_default_controller_bindings, "controller input");
     if (cleared > 0) {
         clear_input_pressed_state();
-        rewrite_binding_lines(path);
+        if (read)
+            rewrite_binding_lines(path, text);
     }
     update_effective_joypad_state();
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/gb_platform.h"
 #include "host/host_paths.h"
 #include "host/platform_state.h"
@@ -70,25 +72,59 @@ void sdl_get_savestate_path(char out[512], const GBContext* ctx, int slot)
     sdl_get_persistent_path(out, 512, name, extension);
 }
 
-// A file that is there but cannot be read whole is moved to NAME.bak before any save can write
-// over it, so the player's data survives a bad load.
-static void keep_unloadable_file(const char* path)
+// The folder part of a path ("" for a bare name) and the path's own name.
+static std::string folder_part(const char* path)
 {
-    const std::string backup = std::string(path) + ".bak";
-    if (rename(path, backup.c_str()) == 0)
-        fprintf(stderr, "[SDL] Could not load %s; kept it as %s\n", path, backup.c_str());
-    else
-        fprintf(stderr, "[SDL] Could not load %s and could not keep it as %s: %s\n", path, backup.c_str(),
-                strerror(errno));
+    const char* slash = strrchr(path, '/');
+    return !slash ? std::string() : slash == path ? std::string("/") : std::string(path, slash);
+}
+
+static const char* name_part(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// A file that is there but cannot be read whole is moved aside before any save can write over
+// it, so the player's data survives a bad load. An earlier backup is never replaced: the new
+// one takes the next free name, NAME.bak, then NAME.bak.2, NAME.bak.3 and so on.
+static void keep_unloadable_file(int folder, const char* path)
+{
+    const char* name = name_part(path);
+    const std::string folder_text = folder_part(path);
+    const std::string prefix = folder_text.empty() ? std::string() : folder_text == "/" ? "/" : folder_text + "/";
+    int reason = 0;
+    for (int number = 1; number <= 999; number++) {
+        char backup[1100];
+        if (number == 1)
+            snprintf(backup, sizeof backup, "%s.bak", name);
+        else
+            snprintf(backup, sizeof backup, "%s.bak.%d", name, number);
+        if (gb_rename_no_replace(folder, name, backup)) {
+            fprintf(stderr, "[SDL] Could not load %s; kept it as %s%s\n", path, prefix.c_str(), backup);
+            return;
+        }
+        reason = errno;
+        if (reason != EEXIST && reason != ENOTEMPTY)
+            break;
+    }
+    fprintf(stderr, "[SDL] Could not load %s and could not keep it as %s.bak: %s\n", path, path, strerror(reason));
 }
 
 // A battery or clock file loads only when it is a regular file of exactly the expected size.
 // A file of any other size is no image of this cartridge's memory: loading its head would let
-// the next save cut off the rest, so it is kept aside like an unreadable one.
+// the next save cut off the rest, so it is kept aside like an unreadable one. What writes
+// killed half-way left beside it goes first.
 static bool load_exact(const char* identifier, const char* extension, void* buffer, u64 size)
 {
     char path[1024];
     sdl_get_persistent_path(path, sizeof path, identifier, extension);
+    const int folder = gb_open_folder(folder_part(path).c_str());
+    if (folder < 0)
+        return false;
+    const int stale = gb_remove_stale_temp_files(folder, name_part(path));
+    if (stale > 0)
+        fprintf(stderr, "[SDL] Removed %d unfinished temporary file%s of %s\n", stale, stale == 1 ? "" : "s", path);
     u8* data = nullptr;
     size_t length = 0;
     const GBFileRead result = gb_read_regular_file(path, (size_t)size, (size_t)size, &data, &length);
@@ -96,11 +132,11 @@ static bool load_exact(const char* identifier, const char* extension, void* buff
         if (size)
             memcpy(buffer, data, (size_t)size);
         free(data);
-        return true;
+    } else if (result != GB_FILE_READ_MISSING) {
+        keep_unloadable_file(folder, path);
     }
-    if (result != GB_FILE_READ_MISSING)
-        keep_unloadable_file(path);
-    return false;
+    close(folder);
+    return result == GB_FILE_READ_OK;
 }
 
 static bool save_whole(const char* identifier, const char* extension, const void* buffer, u64 size)
@@ -160,6 +196,33 @@ bool gb_platform_load_state_path(GBContext* ctx, const char* path)
         return false;
     apply_post_load_host_state(ctx);
     return true;
+}
+
+bool gb_platform_save_state_at(GBContext* ctx, int folder, const char* name)
+{
+    if (!ctx || !name || !*name)
+        return false;
+    u8* blob = nullptr;
+    size_t size = 0;
+    if (!gb_snapshot_serialize(ctx, &blob, &size))
+        return false;
+    const bool ok = gb_write_file_atomic_at(folder, name, blob, size);
+    free(blob);
+    return ok;
+}
+
+bool gb_platform_load_state_at(GBContext* ctx, int folder, const char* name)
+{
+    if (!ctx || !name || !*name)
+        return false;
+    u8* data = nullptr;
+    size_t size = 0;
+    if (gb_read_regular_file_at(folder, name, GB_SNAPSHOT_HEADER_SIZE, GB_SNAPSHOT_MAX_BODY, &data, &size) !=
+        GB_FILE_READ_OK)
+        return false;
+    const bool ok = gb_platform_load_state_data(ctx, data, size);
+    free(data);
+    return ok;
 }
 
 bool gb_platform_load_state_data(GBContext* ctx, const u8* data, size_t length)

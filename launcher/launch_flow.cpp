@@ -170,8 +170,13 @@ int run(int argc, const char* const* argv, const Config& config)
     if (!options.aspect.empty())
         platform::set_env("QUIL_ASPECT", options.aspect);
 
-    // Standard handles, start, wait: the launcher reports the game's failure after it ends.
-    const platform::RunResult result = platform::run_program(game, install, log_path);
+    // Standard handles, start, wait: the launcher reports the game's failure after it ends. A log
+    // file that cannot be written does not stop the start; the player is told, on standard error,
+    // where the game's output goes instead.
+    const int log_fd = platform::open_log(log_path);
+    if (log_fd < 0)
+        notice(message_log_not_written(log_path));
+    const platform::RunResult result = platform::run_program(game, install, log_fd);
     if (!result.started) {
         error(message_not_started());
         return 7;

@@ -3,6 +3,7 @@
 #include "launch_platform.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #ifndef TAMBRO_LAUNCHER_TITLE
 #define TAMBRO_LAUNCHER_TITLE "TAMBRO"
@@ -19,8 +20,9 @@ struct Pair {
     const char* german;
 };
 
-// The phrase table, walked in this order. The last pair belongs to the Linux build only: it
-// translates the text that stands in for the digest when the build setting is empty.
+// The phrase table, walked in this order. The last two pairs belong to the Linux build only: the
+// text that stands in for the digest when the build setting is empty, and the note of a log file
+// that cannot be written.
 const Pair launcher_translations[] = {
     {"The user-data folder could not be created:", "Der Benutzerdatenordner konnte nicht erstellt werden:"},
     {"The required QELD ROM is missing or does not match this port.",
@@ -37,6 +39,8 @@ const Pair launcher_translations[] = {
      "Das Spiel wurde mit einem Fehler beendet. Details stehen hier:"},
     {"(none: the build setting TAMBRO_ROM_SHA256 is empty)",
      "(keiner: die Build-Einstellung TAMBRO_ROM_SHA256 ist leer)"},
+    {"The game log cannot be written, so the game starts without it:",
+     "Das Spielprotokoll kann nicht geschrieben werden, daher startet das Spiel ohne es:"},
 };
 
 } // namespace
@@ -92,6 +96,15 @@ void error(const std::string& message)
     platform::show_error(caption(), text, stderr_line(text));
 }
 
+void notice(const std::string& message)
+{
+    if (s_quiet)
+        return;
+    const std::string line = stderr_line(s_german ? to_german(message) : message);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 std::string message_no_data_folder() { return "The user-data folder could not be found."; }
 
 std::string message_data_folder_not_created(const std::string& data)
@@ -130,6 +143,11 @@ std::string message_not_started()
 std::string message_game_failed(const std::string& log_path)
 {
     return "The game stopped with an error. Details are saved in:\n" + log_path;
+}
+
+std::string message_log_not_written(const std::string& log_path)
+{
+    return "The game log cannot be written, so the game starts without it:\n" + log_path;
 }
 
 } // namespace launch

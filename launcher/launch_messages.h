@@ -26,6 +26,10 @@ std::string stderr_line(const std::string& message);
 // error box, or as one line on standard error when no display or no SDL is available.
 void error(const std::string& message);
 
+// A note that does not end the run: the (translated) message as one line on standard error, no
+// box, so nothing waits for the player; nothing under quiet.
+void notice(const std::string& message);
+
 // The catalogue (English; `error` translates), one message per failure status.
 std::string message_no_data_folder();                                                     // status 2
 std::string message_data_folder_not_created(const std::string& data);                     // status 3
@@ -34,6 +38,7 @@ std::string message_game_missing();                                             
 std::string message_runtime_missing(const std::string& file_name);                        // status 6
 std::string message_not_started();                                                        // status 7
 std::string message_game_failed(const std::string& log_path);                             // game's non-zero status
+std::string message_log_not_written(const std::string& log_path);                         // a notice: the game starts
 
 // Name of the build setting that holds the expected digest; named by the status-4 message when
 // the setting is empty.

@@ -176,8 +176,9 @@ int create_folders(const std::string& path)
 bool read_prefix(const std::string& path, char* buffer, size_t max_bytes, size_t& got)
 {
     got = 0;
-    // O_NONBLOCK: a FIFO of that name must not hang the launcher (it then reads nothing).
-    int fd = open_cloexec(path.c_str(), O_RDONLY | O_NONBLOCK);
+    // Only a regular file is read, opened without waiting: a FIFO of that name must not hang the
+    // launcher, nor a device feed it.
+    int fd = open_regular(path.c_str(), SIZE_MAX);
     if (fd < 0)
         return false;
     ssize_t n = read_some(fd, buffer, max_bytes);
@@ -302,10 +303,30 @@ bool library_loadable(const std::string& name)
 
 void set_env(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
-RunResult run_program(const std::string& program, const std::string& workdir, const std::string& log_path)
+int open_log(const std::string& log_path)
+{
+    int fd = open_cloexec(log_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (ftruncate(fd, 0) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+RunResult run_program(const std::string& program, const std::string& workdir, int log_fd)
 {
     RunResult result;
-    int log_fd = open_cloexec(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int null_fd = open_cloexec("/dev/null", O_RDONLY);
     const bool redirect = log_fd >= 0 && null_fd >= 0;
 

@@ -45,6 +45,12 @@ bool library_loadable(const std::string& name);
 // Sets an environment variable of the launcher's own environment (inherited by the game program).
 void set_env(const char* name, const std::string& value);
 
+// Opens the log file for the game's output as the other writers open theirs: never through a
+// link, never waiting on a FIFO, and only a regular file (created when missing) is emptied and
+// written; a link, a FIFO, a folder or a device of that name is left as it is. The descriptor,
+// or -1 with errno.
+int open_log(const std::string& log_path);
+
 // Result of starting the game program.
 struct RunResult {
     bool started = false; // false: the program could not be started (nothing ran)
@@ -52,10 +58,10 @@ struct RunResult {
 };
 
 // Starts `program` (argv = the program's path alone) with `workdir` as its working folder,
-// standard input from /dev/null and standard output and error to `log_path` (emptied first). When
-// the log file or /dev/null cannot be opened, the program starts without any redirection. Waits
-// for it to end.
-RunResult run_program(const std::string& program, const std::string& workdir, const std::string& log_path);
+// standard input from /dev/null and standard output and error to `log_fd` (open_log; closed
+// here). When there is no log descriptor (-1) or /dev/null cannot be opened, the program starts
+// without any redirection. Waits for it to end.
+RunResult run_program(const std::string& program, const std::string& workdir, int log_fd);
 
 // Shows one modal error box through SDL (loaded at run time) when a display is available;
 // otherwise, or when the box cannot be shown, writes `fallback_line` to standard error.

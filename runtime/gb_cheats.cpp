@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
+
+#include "runtime/gb_file_read.h"
 
 GBCheat g_cheats[GB_CHEAT_MAX];
 int g_cheat_count = 0;
@@ -207,13 +211,27 @@ static void apply_line(char* line)
     }
 }
 
+// The largest cheat file read; cheat databases hold a few hundred lines per game.
+static const size_t kMaxCheatFile = 4u * 1024u * 1024u;
+
 // Reads one file's lines (at most 2047 characters each; the rest of a longer line is dropped)
-// until the table is full.
-static void load_file(const std::string& path)
+// until the table is full. Only a regular file of that name is read, never through a link: a
+// FIFO, a device or a link in the folder is refused with one line, as if it were not there.
+static void load_file(int folder, const char* folder_path, const char* name)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    u8* data = nullptr;
+    size_t size = 0;
+    const GBFileRead result = gb_read_regular_file_at(folder, name, 0, kMaxCheatFile, &data, &size);
+    if (result != GB_FILE_READ_OK) {
+        if (result != GB_FILE_READ_MISSING)
+            fprintf(stderr, "[cheats] Ignoring %s/%s: %s\n", folder_path, name, gb_file_read_reason(result));
         return;
+    }
+    FILE* f = size ? fmemopen(data, size, "rb") : nullptr;
+    if (!f) {
+        free(data);
+        return;
+    }
     char line[2048];
     while (g_cheat_count < GB_CHEAT_MAX && fgets(line, sizeof line, f)) {
         size_t n = strlen(line);
@@ -225,6 +243,7 @@ static void load_file(const std::string& path)
         apply_line(line);
     }
     fclose(f);
+    free(data);
 }
 
 static bool has_cht_extension(const char* name)
@@ -252,17 +271,21 @@ int gb_cheats_load_folder(const char* folder)
     clear_table();
     if (!folder)
         return 0;
-    DIR* dir = opendir(folder);
-    if (!dir)
+    const int fd = gb_open_folder(folder);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
         return -1;
+    }
     std::vector<std::string> names;
     while (dirent* e = readdir(dir))
         if (has_cht_extension(e->d_name))
             names.push_back(e->d_name);
-    closedir(dir);
     std::sort(names.begin(), names.end(), name_before);
     for (const std::string& name : names)
-        load_file(std::string(folder) + "/" + name);
+        load_file(dirfd(dir), folder, name.c_str());
+    closedir(dir);
     while (g_cheat_count > 0 && g_cheats[g_cheat_count - 1].desc[0] == '\0' &&
            g_cheats[g_cheat_count - 1].op_count == 0)
         g_cheat_count--;

@@ -2,29 +2,35 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int gb_open_regular_file(const char* path, u64* size)
+// The one opening rule of the readers. Some devices act when they are opened, so the type is
+// looked at before the open, and again on what was opened in case the name changed in between.
+// Without `follow`, a link at the name is refused before anything is opened.
+static int open_regular(int folder, const char* name, bool follow, u64* size)
 {
-    if (!path || !*path) {
+    if (!name || !*name) {
         errno = ENOENT;
         return -1;
     }
-    // Some devices act when they are opened, so the type is looked at before the open, and
-    // again on what was opened in case the name changed in between.
     struct stat st;
-    if (stat(path, &st) != 0)
+    if (fstatat(folder, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
     if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return -1;
     }
     int fd;
     do {
-        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
@@ -38,6 +44,17 @@ int gb_open_regular_file(const char* path, u64* size)
     return fd;
 }
 
+int gb_open_regular_file(const char* path, u64* size) { return open_regular(AT_FDCWD, path, true, size); }
+
+int gb_open_regular_file_at(int folder, const char* name, u64* size)
+{
+    if (name && strchr(name, '/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    return open_regular(folder, name, false, size);
+}
+
 bool gb_regular_file_readable(const char* path)
 {
     const int fd = gb_open_regular_file(path, nullptr);
@@ -47,10 +64,21 @@ bool gb_regular_file_readable(const char* path)
     return true;
 }
 
+int gb_open_folder(const char* path)
+{
+    int fd;
+    do {
+        fd = open(path && *path ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 static GBFileRead open_failure(void)
 {
     if (errno == ENOENT || errno == ENOTDIR)
         return GB_FILE_READ_MISSING;
+    if (errno == ELOOP)
+        return GB_FILE_READ_LINK;
     return errno == EINVAL ? GB_FILE_READ_NOT_REGULAR : GB_FILE_READ_UNREADABLE;
 }
 
@@ -69,14 +97,9 @@ static bool read_exact(int fd, u8* out, size_t size)
     return true;
 }
 
-GBFileRead gb_read_regular_file(const char* path, size_t min, size_t max, u8** data, size_t* size)
+// The whole of an opened file of `length` bytes; closes the descriptor.
+static GBFileRead read_opened(int fd, u64 length, size_t min, size_t max, u8** data, size_t* size)
 {
-    *data = nullptr;
-    *size = 0;
-    u64 length = 0;
-    const int fd = gb_open_regular_file(path, &length);
-    if (fd < 0)
-        return open_failure();
     if (length < min || length > max) {
         close(fd);
         return GB_FILE_READ_SIZE;
@@ -108,4 +131,40 @@ GBFileRead gb_read_regular_file(const char* path, size_t min, size_t max, u8** d
     *data = buffer;
     *size = (size_t)length;
     return GB_FILE_READ_OK;
+}
+
+GBFileRead gb_read_regular_file(const char* path, size_t min, size_t max, u8** data, size_t* size)
+{
+    *data = nullptr;
+    *size = 0;
+    u64 length = 0;
+    const int fd = gb_open_regular_file(path, &length);
+    if (fd < 0)
+        return open_failure();
+    return read_opened(fd, length, min, max, data, size);
+}
+
+GBFileRead gb_read_regular_file_at(int folder, const char* name, size_t min, size_t max, u8** data, size_t* size)
+{
+    *data = nullptr;
+    *size = 0;
+    u64 length = 0;
+    const int fd = gb_open_regular_file_at(folder, name, &length);
+    if (fd < 0)
+        return open_failure();
+    return read_opened(fd, length, min, max, data, size);
+}
+
+const char* gb_file_read_reason(GBFileRead result)
+{
+    switch (result) {
+    case GB_FILE_READ_OK: return "read";
+    case GB_FILE_READ_MISSING: return "missing";
+    case GB_FILE_READ_UNREADABLE: return "cannot be opened";
+    case GB_FILE_READ_NOT_REGULAR: return "not a regular file";
+    case GB_FILE_READ_SIZE: return "of a size outside its bounds";
+    case GB_FILE_READ_ERROR: return "cannot be read";
+    case GB_FILE_READ_LINK: return "a link";
+    }
+    return "cannot be read";
 }

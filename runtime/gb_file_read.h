@@ -14,6 +14,7 @@ enum GBFileRead {
     GB_FILE_READ_NOT_REGULAR, // a folder, a device, a FIFO, a socket (or a link to one)
     GB_FILE_READ_SIZE,        // outside the caller's bounds, or it changed size while read
     GB_FILE_READ_ERROR,       // a read failed or memory ran out
+    GB_FILE_READ_LINK,        // a link where the caller reads nothing through one (errno ELOOP)
 };
 
 // Opens a regular file for reading; -1 otherwise (errno EINVAL for a file of another type).
@@ -26,3 +27,16 @@ bool gb_regular_file_readable(const char* path);
 // The whole file in a new buffer (free() it; one byte is allocated for an empty file) when it
 // is a regular file of min..max bytes. On any other result *data is null and *size 0.
 GBFileRead gb_read_regular_file(const char* path, size_t min, size_t max, u8** data, size_t* size);
+
+// The folder at `path` (the working folder for null or ""), opened to look names up in, to
+// list and to sync. Links on the way are followed: the folder itself is the program's or the
+// player's choice. -1 with errno otherwise; the caller closes it.
+int gb_open_folder(const char* path);
+
+// As above, for the file `name` (one name, no '/') inside an opened folder, never through a
+// link: a link of that name is refused (errno ELOOP, GB_FILE_READ_LINK) wherever it leads.
+int gb_open_regular_file_at(int folder, const char* name, u64* size);
+GBFileRead gb_read_regular_file_at(int folder, const char* name, size_t min, size_t max, u8** data, size_t* size);
+
+// A short text for a refusal, for log lines ("a link", "not a regular file", ...).
+const char* gb_file_read_reason(GBFileRead result);

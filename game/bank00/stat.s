@@ -21,6 +21,7 @@
     ldh [rBGP], a
 .done:
 .assert $3734
+.entry func_3734
     reti
 .endbody
 
@@ -38,5 +39,6 @@
 .assert $1916
     call func_2b0c          ; select bank A (shadow and register)
 .assert $1919
+.entry func_1919
     ret
 .endbody

@@ -18,6 +18,7 @@
     call func_2b0c
     ret
 .endbody
+.unreached $2765, $27AE
 
 ; State 5: the game-over screen from bank 0x0C, coloured by bank 0x27, which hands over to
 ; 0x27E5.

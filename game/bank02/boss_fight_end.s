@@ -69,7 +69,7 @@
     ld [sAF37], a
     ldh a, [hFFDD]
     ld [sAF38], a
-    call func_02_7224
+    call func_02_7581
     ret
 .states:
     call func_02_738c

@@ -9,6 +9,7 @@
 .include "../include/wram.inc"
 .bank $16
 
+.entry_inside func_16_54fa, $54FA
 .body $54FB, $550D
 .also $5512, $5544
 ; The blinking bomb: blinks harmless for 0x30 runs, then explodes and goes, counted as defeated.

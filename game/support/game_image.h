@@ -1,6 +1,7 @@
 // The tables that the translator writes for the tests beside the translated code: the bytes
 // the sources assemble to (one 16 KiB image per bank), the global labels, every instruction
-// start, and the coverage tables.
+// start (of the main decoding, and of the entries inside its instructions), and the coverage
+// tables.
 #pragma once
 #include "runtime/gb_context.h"
 
@@ -27,6 +28,10 @@ extern const TambroSymbol tambro_symbols[];
 extern const u32 tambro_symbol_count;
 extern const TambroCodeStart tambro_code_starts[];
 extern const u32 tambro_code_start_count;
+// The instructions of the entries that start inside an instruction of tambro_code_starts (a
+// decoding of their own, entered by address, that runs on into the main decoding).
+extern const TambroCodeStart tambro_inside_starts[];
+extern const u32 tambro_inside_start_count;
 
 // Coverage, per bank with code: the instruction starts in the order of the indices that the
 // generated code marks (address order), and the bank's hit bytes, one per start, set to 1 when

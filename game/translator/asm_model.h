@@ -47,6 +47,11 @@ struct Instr {
     SrcLoc loc;
     int body = -1;
     bool given = false; // the address was asserted or named
+    // A decoding entered inside an instruction of the main decoding: its bytes are other
+    // instructions' (or data) bytes, read from another start. `holder` is the main-decoding
+    // instruction that holds its first byte (-1 for data bytes).
+    bool inside = false;
+    int holder = -1;
 };
 
 struct Stretch {
@@ -60,6 +65,9 @@ struct Body {
     bool gaps_allowed = false;  // declared after .allow_gaps: its stretches may hold empty bytes
     std::string name;           // body_BB_AAAA or body_AAAA, from its first instruction
     std::vector<int> instrs;    // indices into Program::instrs, by address
+    // The instructions of an entry inside another instruction, up to the instruction start of the
+    // main decoding that they run on into (it owns no stretch).
+    bool inside = false;
 };
 
 struct Entry {
@@ -68,6 +76,7 @@ struct Entry {
     u16 addr = 0;
     SrcLoc loc;
     int body = -1; // the body whose instruction starts at the entry's address
+    bool inside = false; // declared with .entry_inside: it starts inside another instruction
 };
 
 // Bytes of the cartridge that hold no code of ours: tables the code reads (.data), or bytes that
@@ -102,7 +111,7 @@ struct Program {
     std::vector<Entry> entries;
     std::vector<DataStretch> data;
     std::vector<Symbol> symbols; // global labels, for the symbol table of the tests
-    std::map<u32, int> instr_at; // (bank << 16 | address) -> index into instrs
+    std::map<u32, int> instr_at; // (bank << 16 | address) -> index into instrs, both decodings
 };
 
 struct SourceText {

@@ -10,6 +10,8 @@
 //   .also FIRST, LAST   a further stretch of the current body
 //   .endbody            ends the current body
 //   .entry NAME         a named entry (stub) at the location, also a label
+//   .entry_inside NAME, ADDR  a named entry at ADDR, inside an instruction of the bank: its own
+//                       decoding runs until it meets an instruction start, then goes on there
 //   .require NAME, ...  entries that must exist somewhere with a stub
 //   .data FIRST, LAST   a data stretch of the cartridge (no bytes emitted; no code may cover it)
 //   .unreached FIRST, LAST  bytes no path reaches and nobody knows (no code; 0xFF in the image)
@@ -128,6 +130,7 @@ struct Assembler {
     std::unordered_map<std::string, LabelDef> labels;
     std::unordered_map<std::string, Equate> equates;
     std::vector<PendingEntry> entries;
+    std::vector<PendingEntry> inside_entries;
     std::vector<std::pair<std::string, SrcLoc>> requires_;
     std::vector<std::pair<u32, SrcLoc>> given_addrs; // (bank << 16 | addr) asserted by a .assert
     // Pass-1 state of the file being read.
@@ -481,6 +484,36 @@ void pass1_instruction(Assembler* as, const std::string& mnemonic, const std::st
 
 void pass1_file(Assembler* as, const SourceText& src);
 
+// .entry_inside NAME, ADDR: the address must be known here, in the current bank's ROM. The name
+// is a label like any entry's, but the statements that follow stay in the scope they are in.
+void entry_inside_directive(Assembler* as, const std::vector<std::string>& ops, const SrcLoc& where)
+{
+    if (ops.size() != 2 || !valid_identifier(ops[0])) {
+        as->error(where, "bad operand: expected .entry_inside NAME, ADDR");
+        return;
+    }
+    if (as->bank < 0) {
+        as->error(where, "no .bank before .entry_inside");
+        return;
+    }
+    i64 a;
+    if (!eval(as, ops[1], as->loc, as->last_global, where, &a, " (must be known here)"))
+        return;
+    if (!addr_in_bank((u32)as->bank, (u32)a)) {
+        as->error(where, "bad operand: .entry_inside " + hex4((unsigned)a) + " outside the bank's ROM; " +
+                             window_text(as->bank));
+        return;
+    }
+    const std::string& name = ops[0];
+    if (as->labels.count(name) || as->equates.count(name)) {
+        const SrcLoc& first = as->labels.count(name) ? as->labels[name].loc : as->equates[name].loc;
+        as->error(where, "'" + name + "' already defined at " + first.file + ":" + std::to_string(first.line));
+        return;
+    }
+    as->labels[name] = {(u16)as->bank, (u16)a, where};
+    as->inside_entries.push_back({name, (u16)as->bank, (u16)a, where});
+}
+
 // One name for one file, however an inclusion's path reaches it.
 std::string normal_path(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
@@ -574,6 +607,10 @@ bool directive(Assembler* as, const std::string& name, const std::string& rest, 
         define_label(as, ops[0], where);
         if (as->loc >= 0 && as->bank >= 0)
             as->entries.push_back({ops[0], (u16)as->bank, (u16)as->loc, where});
+        return true;
+    }
+    if (name == ".entry_inside") {
+        entry_inside_directive(as, ops, where);
         return true;
     }
     if (name == ".require") {
@@ -1024,12 +1061,15 @@ bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_inc
     std::vector<LayoutEntry> entries;
     for (const auto& e : as.entries)
         entries.push_back({e.name, e.bank, e.addr, e.loc});
+    std::vector<LayoutEntry> inside;
+    for (const auto& e : as.inside_entries)
+        inside.push_back({e.name, e.bank, e.addr, e.loc});
     std::vector<LayoutRequire> reqs;
     for (const auto& r : as.requires_)
         reqs.push_back({r.first, r.second});
     std::vector<u32> given;
     for (const auto& g : as.given_addrs)
         given.push_back(g.first);
-    layout_check(prog, entries, reqs, given, diags);
+    layout_check(prog, entries, inside, reqs, given, diags);
     return diags->errors.empty();
 }

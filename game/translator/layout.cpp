@@ -133,9 +133,9 @@ void check_unreached(const Program& prog, Diagnostics* diags)
     }
 }
 
-// The fixed names of the vectors and the cartridge entry, and func_BB_AAAA, must match where
-// they stand.
-bool entry_name_fits(const LayoutEntry& e, std::string* why)
+} // namespace
+
+bool layout_entry_name_fits(const LayoutEntry& e, std::string* why)
 {
     static const struct {
         const char* name;
@@ -165,13 +165,13 @@ bool entry_name_fits(const LayoutEntry& e, std::string* why)
     return true;
 }
 
-void check_entries(Program* prog, const std::vector<LayoutEntry>& entries, const std::vector<LayoutRequire>& reqs,
-                   Diagnostics* diags)
+namespace {
+
+void check_entries(Program* prog, const std::vector<LayoutEntry>& entries, Diagnostics* diags)
 {
-    std::set<std::string> named;
     for (const auto& e : entries) {
         std::string why;
-        if (!entry_name_fits(e, &why)) {
+        if (!layout_entry_name_fits(e, &why)) {
             diag_error(diags, e.loc, why);
             continue;
         }
@@ -189,8 +189,14 @@ void check_entries(Program* prog, const std::vector<LayoutEntry>& entries, const
         out.body = prog->instrs[i].body;
         prog->instrs[i].given = true;
         prog->entries.push_back(out);
-        named.insert(e.name);
     }
+}
+
+void check_requires(const Program& prog, const std::vector<LayoutRequire>& reqs, Diagnostics* diags)
+{
+    std::set<std::string> named;
+    for (const auto& e : prog.entries)
+        named.insert(e.name);
     for (const auto& r : reqs)
         if (!named.count(r.name))
             diag_error(diags, r.loc, "entry " + r.name + " has no stub (no .entry " + r.name + " at an instruction)");
@@ -204,14 +210,16 @@ int layout_find_instr(const Program& prog, u16 bank, u16 addr)
     return it == prog.instr_at.end() ? -1 : it->second;
 }
 
-void layout_check(Program* prog, const std::vector<LayoutEntry>& entries, const std::vector<LayoutRequire>& requires_,
-                  const std::vector<u32>& given, Diagnostics* diags)
+void layout_check(Program* prog, const std::vector<LayoutEntry>& entries, const std::vector<LayoutEntry>& inside,
+                  const std::vector<LayoutRequire>& requires_, const std::vector<u32>& given, Diagnostics* diags)
 {
     check_instructions(prog, diags);
     check_bodies(prog, diags);
     check_gaps(*prog, diags);
     check_unreached(*prog, diags);
-    check_entries(prog, entries, requires_, diags);
+    check_entries(prog, entries, diags);
+    layout_decode_inside(prog, inside, diags);
+    check_requires(*prog, requires_, diags);
     for (u32 g : given) {
         int i = layout_find_instr(*prog, (u16)(g >> 16), (u16)g);
         if (i >= 0)

@@ -276,7 +276,10 @@ std::string outputs_manifest(const Program& prog, const std::string& source_root
         for (const auto& e : prog.entries)
             if (e.bank == in.bank && e.addr == in.addr)
                 s += " " + e.name;
-        s += " ; " + shown(in.loc.file) + ":" + std::to_string(in.loc.line) + " " + sm83_disasm(in.bytes, in.addr) + "\n";
+        s += " ; " + shown(in.loc.file) + ":" + std::to_string(in.loc.line) + " " + sm83_disasm(in.bytes, in.addr);
+        if (in.holder >= 0)
+            s += " (inside " + hex2(in.bank) + ":" + hex4(prog.instrs[in.holder].addr) + ")";
+        s += "\n";
     }
     for (const auto& d : prog.data)
         s += hex2(d.bank) + ":" + hex4(d.range.first) + "-" + hex4(d.range.last) + " data ; " + shown(d.loc.file) + ":" +
@@ -308,12 +311,22 @@ std::string outputs_image_source(const Program& prog, const CodeLayout& layout)
     if (prog.symbols.empty())
         s += "    {\"\", 0, 0},\n";
     s += "};\nconst u32 tambro_symbol_count = " + std::to_string(prog.symbols.size()) + ";\n\n";
-    s += "const TambroCodeStart tambro_code_starts[] = {\n";
-    for (const auto& in : prog.instrs)
-        s += "    {0x" + hex2(in.bank) + ", 0x" + hex4(in.addr) + ", " + std::to_string(in.len) + "},\n";
-    if (prog.instrs.empty())
-        s += "    {0, 0, 0},\n";
-    s += "};\nconst u32 tambro_code_start_count = " + std::to_string(prog.instrs.size()) + ";\n\n";
+    // The main decoding's instruction starts, then those of the entries inside its instructions.
+    auto starts = [&](const std::string& table, const std::string& count_name, bool inside) {
+        std::string t = "const TambroCodeStart " + table + "[] = {\n";
+        size_t count = 0;
+        for (const auto& in : prog.instrs) {
+            if (in.inside != inside)
+                continue;
+            t += "    {0x" + hex2(in.bank) + ", 0x" + hex4(in.addr) + ", " + std::to_string(in.len) + "},\n";
+            count++;
+        }
+        if (!count)
+            t += "    {0, 0, 0},\n";
+        return t + "};\nconst u32 " + count_name + " = " + std::to_string(count) + ";\n\n";
+    };
+    s += starts("tambro_code_starts", "tambro_code_start_count", false);
+    s += starts("tambro_inside_starts", "tambro_inside_start_count", true);
 
     // Coverage: per bank, the instruction starts in the order of the indices that the
     // generated code marks, and the routine each belongs to.

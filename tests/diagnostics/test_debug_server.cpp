@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -21,7 +23,14 @@
 #include "diag_fixture.h"
 #include "diagnostics/debug_json.h"
 #include "diagnostics/debug_server.h"
+#include "frontend/game_hooks.h"
+#include "frontend/game_options.h"
 #include "host/host_paths.h"
+#include "host/platform_hooks.h"
+#include "runtime/gb_atomic_file.h"
+#include "runtime/gb_file_read.h"
+#include "runtime/gb_snapshot.h"
+#include "runtime/main/tambro_game.h"
 
 namespace {
 
@@ -37,6 +46,19 @@ struct HangWatchdog {
     }
     ~HangWatchdog() { alarm(0); }
 };
+
+bool write_text(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return out.good();
+}
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // A machine whose ROM and cartridge RAM hold marks where a wrapped bank product would land.
 GBContext* marked_machine()
@@ -356,7 +378,8 @@ TEST_F(DebugServer, ListensOnTheLoopbackAddressOnly)
 
 TEST_F(DebugServer, FailureRepliesInTheirExactForm)
 {
-    const std::string dir = ::testing::TempDir() + "/no-such-folder-" + std::to_string(getpid());
+    // A folder that does not exist, inside the data folder: the commands' own failures.
+    const std::string dir = "no-such-folder-" + std::to_string(getpid());
     const struct {
         std::string request;
         const char* error;
@@ -691,9 +714,15 @@ protected:
         gb_host_paths_forget();
         DebugServer::SetUp();
         gb_context_set_save_id(ctx, "TAMBRO");
+        // The game's own commands (the checkpoint command) as the game program wires them.
+        tambro_install_hooks();
+        game_on_init(ctx);
     }
     void TearDown() override
     {
+        gb_atomic_write_hook = nullptr;
+        game_options_reset_for_tests();
+        gb_platform_set_hooks(nullptr);
         DebugServer::TearDown();
         if (had_state_dir)
             setenv("TRAVOK_STATE_DIR", old_state_dir.c_str(), 1);
@@ -812,7 +841,10 @@ TEST_F(DebugServerFiles, SpecialFilesGetTheCommandsFailure)
 TEST_F(DebugServerFiles, SlotsAreReadOnceAndOutOfRangeSlotsRefused)
 {
     const std::string bad = error_reply("slot must be 0-9");
-    for (const char* slot : {"\"1e5\"", "1e5", "12", "10", "-1", "\"3x\"", "\" 3\"", "2.0", "true", "99999999999"}) {
+    // A value that cannot be read as text at all is as wrong as any other, also where a missing
+    // slot means the first one.
+    for (const char* slot : {"\"1e5\"", "1e5", "12", "10", "-1", "\"3x\"", "\" 3\"", "2.0", "true", "99999999999",
+                             "{\"n\":1}", "[1]", "\"0000000000000000000000000000000000000001\"", "null"}) {
         SCOPED_TRACE(slot);
         for (const char* cmd : {"save_slot_path", "save_state", "load_state", "savestate_save", "savestate_load"})
             EXPECT_EQ(ask(std::string("{\"cmd\":\"") + cmd + "\",\"slot\":" + slot + ",\"id\":3}"), bad) << cmd;
@@ -836,6 +868,162 @@ TEST_F(DebugServerFiles, SlotsAreReadOnceAndOutOfRangeSlotsRefused)
     // Without a slot the slot path is the first one's.
     EXPECT_EQ(ask("{\"cmd\":\"save_slot_path\",\"id\":3}"),
               "{\"id\":3,\"ok\":true,\"slot\":0,\"path\":\"" + in_data("TAMBRO.state1") + "\",\"exists\":true}");
+}
+
+// The checkpoint command's four operations read and write inside the data folder only, as the
+// other file commands do: a path that leads out is refused before anything is read or written,
+// though the files out there would be taken (a valid checkpoint, a battery image of the right
+// size). Inside, each operation works; what is no plain file fails as the transfer would.
+TEST_F(DebugServerFiles, CheckpointCommandStaysInTheDataFolder)
+{
+    namespace fs = std::filesystem;
+    auto request_op = [](int op, const std::string& path) {
+        char escaped[JSON_ESCAPE_SIZE];
+        json_escape(path.c_str(), escaped);
+        return "{\"cmd\":\"features_save\",\"operation\":" + std::to_string(op) + ",\"path\":\"" + escaped +
+               "\",\"id\":3}";
+    };
+    u8* blob = nullptr;
+    size_t blob_size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(ctx, &blob, &blob_size));
+    const std::string checkpoint((const char*)blob, blob_size);
+    free(blob);
+    ASSERT_TRUE(write_text(outside + "/theirs.quilsave", checkpoint));
+    ASSERT_TRUE(write_text(outside + "/theirs.sav", std::string(ctx->eram_size, '\xEE')));
+    fs::create_directory_symlink(outside, in_data("way-out"));
+    fs::create_symlink(outside + "/theirs.quilsave", in_data("linked.quilsave"));
+    fs::create_symlink(outside + "/theirs.sav", in_data("linked.sav"));
+    auto outside_files = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& e : fs::directory_iterator(outside))
+            files.push_back({e.path().filename().string(), read_text(e.path().string())});
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = outside_files();
+    const std::string up = "../" + fs::path(outside).filename().string();
+    const struct {
+        int op;
+        std::string path;
+    } refused[] = {
+        {1, outside + "/theirs.quilsave"}, {1, up + "/new.quilsave"},  {1, "way-out/new.quilsave"},
+        {1, "linked.quilsave"},            {2, outside + "/theirs.quilsave"}, {2, up + "/theirs.quilsave"},
+        {2, "way-out/theirs.quilsave"},    {2, "linked.quilsave"},     {3, outside + "/theirs.sav"},
+        {3, up + "/new.sav"},              {3, "way-out/new.sav"},     {3, "linked.sav"},
+        {4, outside + "/theirs.sav"},      {4, up + "/theirs.sav"},    {4, "way-out/theirs.sav"},
+        {4, "linked.sav"},
+    };
+    ctx->eram[1] = 0x77;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.path);
+        EXPECT_EQ(ask(request_op(c.op, c.path)),
+                  "{\"id\":3,\"ok\":false,\"result\":-1,\"error\":\"path outside the data folder\"}");
+    }
+    EXPECT_EQ(outside_files(), before);
+    EXPECT_EQ(ctx->eram[0], 0xCD) << "nothing was imported";
+    EXPECT_EQ(ctx->eram[1], 0x77);
+    EXPECT_FALSE(fs::exists(in_data("Save Backups")));
+
+    // Inside the folder all four work.
+    const struct {
+        int op;
+        const char* path;
+    } inside[] = {{1, "cp.quilsave"}, {2, "cp.quilsave"}, {3, "sub/b.sav"}, {4, "sub/b.sav"}};
+    fs::create_directory(in_data("sub"));
+    for (const auto& c : inside) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.path);
+        EXPECT_EQ(ask(request_op(c.op, c.path)), "{\"id\":3,\"ok\":true,\"result\":1}");
+    }
+    EXPECT_EQ(read_text(in_data("sub/b.sav")).size(), ctx->eram_size);
+    EXPECT_EQ(read_text(in_data("TAMBRO.sav")), read_text(in_data("sub/b.sav")));
+    EXPECT_EQ(ctx->eram[1], 0x77);
+
+    // What is no plain file: the transfer's own failures, at once.
+    ASSERT_EQ(mkfifo(in_data("fifo").c_str(), 0600), 0);
+    fs::create_directory(in_data("folder"));
+    const struct {
+        int op;
+        const char* path;
+        int result;
+    } failing[] = {{1, "fifo", -2}, {2, "fifo", -1}, {3, "folder", -2}, {4, "folder", -1},
+                   {2, "absent.quilsave", -1}, {1, "no-such-folder/a.quilsave", -2}, {9, "cp.quilsave", -1},
+                   {2, "", -1}};
+    for (const auto& c : failing) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.path);
+        HangWatchdog watchdog;
+        EXPECT_EQ(ask(request_op(c.op, c.path)), "{\"id\":3,\"ok\":false,\"result\":" + std::to_string(c.result) + "}");
+    }
+    EXPECT_TRUE(fs::is_fifo(in_data("fifo")));
+    EXPECT_EQ(outside_files(), before);
+}
+
+// A name that leaves no room for its temporary file's name is refused with a clear answer and
+// nothing is written; the longest one that leaves room is saved.
+TEST_F(DebugServerFiles, StateNamesTooLongForTheirTemporaryFileAreRefused)
+{
+    const int folder = gb_open_folder(data.c_str());
+    const size_t most = gb_atomic_name_max(folder);
+    close(folder);
+    const std::string longest(most, 's'), too_long(255, 't');
+    const std::string refusal = error_reply("file name too long (its temporary file's name would not fit)");
+    EXPECT_EQ(ask(request("save_state", too_long)), refusal);
+    EXPECT_EQ(ask(request("screenshot", too_long)), refusal);
+    EXPECT_EQ(ask("{\"cmd\":\"features_save\",\"operation\":1,\"path\":\"" + too_long + "\",\"id\":3}"),
+              "{\"id\":3,\"ok\":false,\"result\":-1,\"error\":\"file name too long (its temporary file's name would "
+              "not fit)\"}");
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+    EXPECT_EQ(ask(request("save_state", longest)).rfind("{\"id\":3,\"ok\":true", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(in_data(longest)));
+}
+
+// A folder on the way swapped for a link out of the data folder while a save is under way: the
+// save stays in the folder that was walked to. First at a fixed point (the writer's first step),
+// then against a thread that keeps swapping, for a bounded number of saves that the old
+// check-then-reopen would have lost a good share of.
+TEST_F(DebugServerFiles, SwappingAFolderForALinkNeverMovesASaveOut)
+{
+    namespace fs = std::filesystem;
+    static std::string s_data, s_outside;
+    s_data = data;
+    s_outside = outside;
+    fs::create_directory(in_data("sub"));
+    gb_atomic_write_hook = [](GBAtomicStep step) {
+        if (step == GB_ATOMIC_BEGIN && !fs::exists(s_data + "/sub-moved")) {
+            fs::rename(s_data + "/sub", s_data + "/sub-moved");
+            fs::create_directory_symlink(s_outside, s_data + "/sub");
+        }
+        return true;
+    };
+    EXPECT_EQ(ask(request("save_state", "sub/at-once.state")).rfind("{\"id\":3,\"ok\":true", 0), 0u);
+    EXPECT_EQ(ask("{\"cmd\":\"features_save\",\"operation\":1,\"path\":\"sub/cp.quilsave\",\"id\":3}"),
+              "{\"id\":3,\"ok\":false,\"result\":-1,\"error\":\"path outside the data folder\"}");
+    gb_atomic_write_hook = nullptr;
+    EXPECT_TRUE(fs::is_regular_file(in_data("sub-moved/at-once.state")));
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove(in_data("sub"));
+    fs::rename(in_data("sub-moved"), in_data("sub"));
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            std::error_code ec;
+            fs::rename(in_data("sub"), in_data("sub-real"), ec);
+            fs::create_directory_symlink(outside, in_data("sub"), ec);
+            fs::remove(in_data("sub"), ec);
+            fs::rename(in_data("sub-real"), in_data("sub"), ec);
+        }
+    });
+    int saved = 0;
+    for (int i = 0; i < 300; i++) {
+        const std::string reply = ask(request(i % 2 ? "save_state" : "screenshot", "sub/raced"));
+        saved += reply.rfind("{\"id\":3,\"ok\":true", 0) == 0;
+        EXPECT_TRUE(reply.rfind("{\"id\":3,\"ok\":true", 0) == 0 || reply == error_reply("path outside the data folder") ||
+                    reply == error_reply("save failed") || reply == error_reply("write failed"))
+            << reply;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(fs::is_empty(outside)) << "saved " << saved << " of 300";
 }
 
 TEST(DebugServerPort, EnvironmentChoosesThePortOnlyWhenValid)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <SDL2/SDL.h>
@@ -13,6 +14,7 @@
 #include "host/platform_state.h"
 #include "host_test_support.h"
 #include "runtime/gb_rewind.h"
+#include "tests/support/write_interrupt.h"
 
 namespace {
 
@@ -65,6 +67,49 @@ TEST_F(GameOptions, StartUpReadsFileThenEnvironment)
         EXPECT_EQ(game_options_aspect(), c.aspect) << c.file << " " << (c.env ? c.env : "");
         EXPECT_EQ(g_features_stretch_aspect, c.aspect);
         EXPECT_EQ(options(), c.file); // start-up never rewrites the file
+    }
+}
+
+// What may sit at the options file's name in place of a plain file is refused at once with one
+// line and the preset stays: nothing hangs, spins or is read outside the data folder. A saved
+// preset then puts a plain file there in place of a link, never writing through it.
+TEST_F(GameOptions, WhatIsNoPlainFileAtTheOptionsFileIsRefused)
+{
+    const std::string ini = dir_.file("spieloptionen.ini");
+    for (const HostileFile& h : hostile_settings_files()) {
+        SCOPED_TRACE(h.what);
+        TempDir elsewhere("options-elsewhere");
+        const std::string theirs = elsewhere.file("spieloptionen.ini");
+        ASSERT_TRUE(write_file(theirs, "aspect=2\n"));
+        std::filesystem::remove_all(ini);
+        ASSERT_TRUE(h.make(ini, theirs));
+        game_options_reset_for_tests();
+        testing::internal::CaptureStderr();
+        {
+            HangWatchdog watchdog;
+            game_on_init(ctx_);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1), "[FEATURES] Ignoring " + ini + ": " + h.why + "\n");
+        EXPECT_EQ(game_options_aspect(), 0);
+        game_options_set_aspect(1, true);
+        EXPECT_EQ(read_file(theirs), "aspect=2\n");
+        if (h.replaced_by_a_write) {
+            EXPECT_EQ(options(), "aspect=1\n");
+        }
+    }
+}
+
+// A saved preset killed half-way keeps the file as it was.
+TEST_F(GameOptions, ASaveKilledHalfWayKeepsThePreset)
+{
+    ASSERT_TRUE(write_file(dir_.file("spieloptionen.ini"), "aspect=2\n"));
+    for (GBAtomicStep step : {GB_ATOMIC_TEMP_MADE, GB_ATOMIC_DATA_WRITTEN}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(killed_during_write(step, [] { game_options_set_aspect(1, true); }));
+        EXPECT_EQ(options(), "aspect=2\n");
+        game_on_init(ctx_);
+        EXPECT_EQ(game_options_aspect(), 2);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 
 #include "frontend/gb_ui_i18n.h"
 #include "host/host_paths.h"
+#include "host_test_support.h"
+#include "tests/support/write_interrupt.h"
 
 namespace {
 
@@ -30,8 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        remove(file().c_str());
-        rmdir(dir_.c_str());
+        std::filesystem::remove_all(dir_);
         gb_ui_forget_language();
         gb_host_paths_forget();
     }
@@ -164,6 +166,49 @@ TEST_F(UiText, LanguageFileRules)
     std::ifstream again(file());
     std::string en((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_EQ(en, "language=en\n");
+}
+
+// What may sit at the language file's name in place of a plain file is refused at once with one
+// line, and the menus speak English: nothing hangs, spins or is read outside the data folder.
+// Choosing a language then puts a plain file there in place of a link, never writing through it.
+TEST_F(UiText, WhatIsNoPlainFileAtTheLanguageFileMeansEnglish)
+{
+    for (const HostileFile& h : hostile_settings_files()) {
+        SCOPED_TRACE(h.what);
+        TempDir elsewhere("language-elsewhere");
+        const std::string theirs = elsewhere.file("ui_language.ini");
+        ASSERT_TRUE(write_file(theirs, "language=de\n"));
+        std::filesystem::remove_all(file());
+        ASSERT_TRUE(h.make(file(), theirs));
+        gb_ui_forget_language();
+        testing::internal::CaptureStderr();
+        {
+            HangWatchdog watchdog;
+            EXPECT_EQ(gb_ui_language(), 0);
+            EXPECT_EQ(gb_ui_language(), 0);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[UI] Ignoring " + file() + ": " + h.why + "\n");
+        gb_ui_set_language(1);
+        EXPECT_EQ(gb_ui_language(), 1) << "the choice holds for the running program";
+        EXPECT_EQ(read_file(theirs), "language=de\n");
+        if (h.replaced_by_a_write) {
+            EXPECT_EQ(read_file(file()), "language=de\n");
+        }
+    }
+}
+
+// A change of language killed half-way keeps the file as it was: the language does not fall
+// back to English.
+TEST_F(UiText, AChangeKilledHalfWayKeepsTheLanguage)
+{
+    write("language=de\n");
+    for (GBAtomicStep step : {GB_ATOMIC_TEMP_MADE, GB_ATOMIC_DATA_WRITTEN}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(killed_during_write(step, [] { gb_ui_set_language(0); }));
+        EXPECT_EQ(read_file(file()), "language=de\n");
+        gb_ui_forget_language();
+        EXPECT_EQ(gb_ui_language(), 1);
+    }
 }
 
 } // namespace

@@ -64,7 +64,8 @@ Machine* adopt(const GBContext* ctx)
     return m;
 }
 
-// Every instruction start of the linked image, one bit per ROM address of each bank.
+// Every instruction start of the linked image, one bit per ROM address of each bank (also the
+// starts of the entries inside instructions); `cover` follows the main decoding only.
 struct StartMap {
     std::vector<u8> bits = std::vector<u8>((size_t)kRigBanks * 0x4000 / 8);
     std::vector<u16> cover; // the start that covers each address, 0xFFFF for none (per bank)
@@ -79,6 +80,13 @@ struct StartMap {
             bits[at / 8] |= (u8)(1 << (at % 8));
             for (u32 k = 0; k < s.len && (s.addr & 0x3FFF) + k < 0x4000; k++)
                 cover[at + k] = s.addr;
+        }
+        for (u32 i = 0; i < tambro_inside_start_count; i++) {
+            const TambroCodeStart& s = tambro_inside_starts[i];
+            if (s.bank < kRigBanks && s.addr < 0x8000 && (s.bank != 0) == (s.addr >= 0x4000)) {
+                size_t at = index(s.bank, s.addr);
+                bits[at / 8] |= (u8)(1 << (at % 8));
+            }
         }
     }
     static size_t index(u16 bank, u16 addr) { return (size_t)bank * 0x4000 + (addr & 0x3FFF); }

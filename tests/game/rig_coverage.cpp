@@ -28,6 +28,8 @@ std::vector<CovStart> image_starts()
     std::vector<CovStart> v;
     for (u32 i = 0; i < tambro_code_start_count; i++)
         v.push_back({tambro_code_starts[i].bank, tambro_code_starts[i].addr});
+    for (u32 i = 0; i < tambro_inside_start_count; i++)
+        v.push_back({tambro_inside_starts[i].bank, tambro_inside_starts[i].addr});
     return v;
 }
 

@@ -3,6 +3,7 @@
 // switches it writes, and the program's exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -298,6 +299,21 @@ TEST(Assembler, ErrorsNameFileAndLine)
         {"once with an operand", ".once 1\n", 1, "bad operand: .once takes none"},
         {"once after a statement", "; names\nx equ 1\n.once\n", 3, ".once must come before every other statement of its file"},
         {"once after a label", "x: .once\n", 1, ".once must come before every other statement of its file"},
+        {"entry inside without an address", ".bank 0\n.body $100, $1FF\n  nop\n.entry_inside func_0101\n", 4,
+         "bad operand: expected .entry_inside NAME, ADDR"},
+        {"entry inside at an instruction start", ".bank 0\n.body $100, $101\n  ld a, 1\n.entry_inside func_0100, $100\n",
+         4, "entry func_0100 at 00:0100 is an instruction start: declare it with .entry"},
+        {"entry inside no instruction", ".allow_gaps\n.bank 0\n.body $100, $1FF\n  ret\n.entry_inside func_0180, $180\n",
+         5, "entry func_0180 at 00:0180 lies inside no instruction"},
+        {"entry inside off its address", ".bank 0\n.body $100, $101\n  ld a, 1\n.entry_inside func_0102, $101\n", 4,
+         "entry name func_0102 does not match its address 00:0101"},
+        {"entry inside reading bytes nobody placed", ".allow_gaps\n.bank 0\n.body $100, $1FF\n  ld a, 1\n"
+         ".entry_inside func_0101, $101\n", 5,
+         "the decoding of func_0101 from 00:0101 reads 00:0102, which holds no byte of the sources"},
+        {"entry inside that never meets a start", ".bank 0\n.body $100, $113\n  ld bc, 0\n  ds 17\n"
+         ".entry_inside func_0101, $101\n", 5,
+         "the decoding of func_0101 from 00:0101 meets no instruction start within 16 instructions"},
+        {"entry inside outside the bank", ".bank 1\n.entry_inside func_01_0100, $100\n", 2, "outside the bank's ROM"},
     };
     for (const Case& c : cases) {
         Program p;
@@ -382,6 +398,87 @@ TEST(Assembler, UnreachedBytesReadFF)
     ASSERT_EQ(p.data.size(), 2u);
     EXPECT_TRUE(p.data[0].unreached);
     EXPECT_FALSE(p.data[1].unreached);
+}
+
+// An entry inside an instruction gets a decoding of its own: from its address up to the first
+// instruction start it meets (of the main decoding or of another entry's decoding), or to an
+// instruction that does not run on. The main decoding stays as it is.
+TEST(Assembler, EntriesInsideAnInstructionDecodeUpToAStart)
+{
+    struct Start {
+        u16 addr;
+        u8 len;
+    };
+    struct Case {
+        const char* what;
+        const char* code; // assembled in bank 0 from 0x0100, before the .entry_inside lines
+        std::vector<u16> entries;
+        std::vector<Start> decoded; // by address, every entry's decoding
+        const char* entry_body;     // the body of the first entry
+    } cases[] = {
+        {"one operand byte, then the next start", "  ld a, $3C\n  ret\n", {0x0101}, {{0x0101, 1}}, "body_0101"},
+        {"over a start it does not meet", "  ld b, $3E\n  inc a\n  ret\n", {0x0101}, {{0x0101, 2}}, "body_0101"},
+        {"a three-byte read across two starts", "  ld a, $FA\n  nop\n  ret nz\n  ret\n", {0x0101}, {{0x0101, 3}},
+         "body_0101"},
+        {"several instructions", "  ld bc, $0505\n  ret\n", {0x0101}, {{0x0101, 1}, {0x0102, 1}}, "body_0101"},
+        {"a jump ends it", "  ld hl, $18C3\n  ret\n", {0x0101}, {{0x0101, 3}}, "body_0101"},
+        {"a later entry's start ends an earlier one", "  ld bc, $0505\n  ret\n", {0x0101, 0x0102},
+         {{0x0101, 1}, {0x0102, 1}}, "body_0101"},
+        {"the same, declared in the other order", "  ld bc, $0505\n  ret\n", {0x0102, 0x0101},
+         {{0x0101, 1}, {0x0102, 1}}, "body_0102"},
+    };
+    for (const Case& c : cases) {
+        std::string src = std::string(".allow_gaps\n.bank 0\n.body $0100, $01FF\n") + c.code;
+        for (u16 e : c.entries)
+            src += ".entry_inside func_" + hex4(e) + ", $" + hex4(e) + "\n";
+        Program p;
+        Diagnostics d;
+        ASSERT_TRUE(assemble(src, &p, &d)) << c.what << "\n" << errors_of(d);
+        std::vector<u16> main_starts, inside;
+        for (const Instr& in : p.instrs)
+            (in.inside ? inside : main_starts).push_back(in.addr);
+        std::vector<u16> want;
+        for (const Start& s : c.decoded)
+            want.push_back(s.addr);
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(inside, want) << c.what;
+        for (const Start& s : c.decoded) {
+            const Instr& in = p.instrs[p.instr_at.at((u32)s.addr)];
+            EXPECT_EQ(in.len, s.len) << c.what << " at " << hex4(s.addr);
+            EXPECT_TRUE(p.bodies[in.body].inside) << c.what;
+        }
+        for (u16 a : main_starts)
+            EXPECT_FALSE(p.bodies[p.instrs[p.instr_at.at(a)].body].inside) << c.what;
+        // Every entry has its stub, into the body that starts at its address or holds it.
+        ASSERT_EQ(p.entries.size(), c.entries.size()) << c.what;
+        for (const Entry& e : p.entries)
+            EXPECT_TRUE(e.inside) << c.what;
+        const Entry& first = p.entries.back().addr == c.entries[0] ? p.entries.back() : p.entries.front();
+        EXPECT_EQ(p.bodies[first.body].name, c.entry_body) << c.what;
+        EXPECT_EQ(outputs_rom(p), [&] {
+            Program plain;
+            Diagnostics pd;
+            assemble(std::string(".allow_gaps\n.bank 0\n.body $0100, $01FF\n") + c.code, &plain, &pd);
+            return outputs_rom(plain);
+        }()) << c.what << ": the entries add no byte";
+    }
+    // The page switch leads to the decoding; the manifest names the instruction it lies in.
+    Program p;
+    Diagnostics d;
+    ASSERT_TRUE(assemble(".allow_gaps\n.bank 0\n.body $0100, $01FF\n  ld b, $3E\n  inc a\n  ret\n"
+                         ".entry_inside func_0101, $0101\n",
+                         &p, &d))
+        << errors_of(d);
+    CodeLayout layout = codegen_layout(p, 256);
+    std::string page = outputs_bank_dispatch(p, layout, 0);
+    EXPECT_NE(page.find("case 0x0101:\n        return body_0101(ctx);"), std::string::npos) << page;
+    std::string manifest = outputs_manifest(p);
+    EXPECT_NE(manifest.find("00:0101 2 body_0101 given func_0101 ; case.s:4 ld a, $3c (inside 00:0100)"), std::string::npos)
+        << manifest;
+    std::string image = outputs_image_source(p, layout);
+    EXPECT_NE(image.find("const TambroCodeStart tambro_inside_starts[] = {\n    {0x00, 0x0101, 2},\n};"), std::string::npos)
+        << image;
+    EXPECT_NE(image.find("const u32 tambro_code_start_count = 3;"), std::string::npos) << image;
 }
 
 // The page switches: by page into each bank's own switch (bank-0 pages ignore the bank), each

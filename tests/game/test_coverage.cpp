@@ -25,16 +25,19 @@ const TambroCoverageBank* coverage_bank(u16 bank, u32* index = nullptr)
 
 TEST(Coverage, TablesListEveryInstructionStartOfEveryBankInAddressOrder)
 {
+    // The entries inside instructions have starts of their own.
+    std::vector<TambroCodeStart> all(tambro_code_starts, tambro_code_starts + tambro_code_start_count);
+    all.insert(all.end(), tambro_inside_starts, tambro_inside_starts + tambro_inside_start_count);
     std::vector<u16> banks;
-    for (u32 i = 0; i < tambro_code_start_count; i++)
-        if (std::find(banks.begin(), banks.end(), tambro_code_starts[i].bank) == banks.end())
-            banks.push_back(tambro_code_starts[i].bank);
+    for (const TambroCodeStart& s : all)
+        if (std::find(banks.begin(), banks.end(), s.bank) == banks.end())
+            banks.push_back(s.bank);
     ASSERT_EQ(tambro_coverage_bank_count, banks.size());
     for (u16 bank : banks) {
         std::vector<u16> want;
-        for (u32 i = 0; i < tambro_code_start_count; i++)
-            if (tambro_code_starts[i].bank == bank)
-                want.push_back(tambro_code_starts[i].addr);
+        for (const TambroCodeStart& s : all)
+            if (s.bank == bank)
+                want.push_back(s.addr);
         std::sort(want.begin(), want.end());
         const TambroCoverageBank* cov = coverage_bank(bank);
         ASSERT_NE(cov, nullptr) << "bank " << bank;

@@ -181,7 +181,7 @@ TEST_F(Differential, EveryTransferKindAlsoWhenStoppedMidRoutine)
     const char* routines[] = {"t_loops", "t_cross", "t_call_same", "t_call_other", "t_rst_other", "t_rst_same",
                               "t_jump_table", "t_jp_hl", "t_reti", "t_halt", "t_halt_bug", "t_stop_speed",
                               "t_stop_mode", "t_ei", "t_di", "t_irq_mid", "t_pop_af", "t_jr_cross", "t_dma",
-                              "t_rare"};
+                              "t_rare", "t_inside_over", "t_inside_read"};
     const u32 budgets[] = {0, 1, 2, 7, 31, 4096}; // 0: single-step mode
     u32 case_no = 1000;
     for (const char* name : routines) {

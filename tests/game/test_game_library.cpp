@@ -1,6 +1,6 @@
 // The game's own translated library, whatever the sources hold so far: every instruction start
-// of the game's assembly runs translated in its bank, and every other address of every page
-// falls back to the interpreter, counted.
+// of the game's assembly (and of the entries inside its instructions) runs translated in its
+// bank, and every other address of every page falls back to the interpreter, counted.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -18,6 +18,9 @@ TEST(GameLibrary, TranslatedWhereAssembledAndFallbackElsewhere)
     std::set<u32> starts;
     for (u32 i = 0; i < tambro_code_start_count; i++)
         starts.insert((u32)tambro_code_starts[i].bank << 16 | tambro_code_starts[i].addr);
+    // An entry inside an instruction runs translated too, from its own decoding.
+    for (u32 i = 0; i < tambro_inside_start_count; i++)
+        starts.insert((u32)tambro_inside_starts[i].bank << 16 | tambro_inside_starts[i].addr);
     // One address per page of bank 0 and of bank 1 without translated code falls back.
     for (u32 page = 0; page < 0x80; page++) {
         u16 bank = page < 0x40 ? 0 : 1;

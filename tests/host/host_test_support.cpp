@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/data_files.h"
+
 extern char** environ;
 
 TempDir::TempDir(const char* tag)
@@ -40,6 +42,23 @@ HangWatchdog::HangWatchdog()
 }
 
 HangWatchdog::~HangWatchdog() { alarm(0); }
+
+const std::vector<HostileFile>& hostile_settings_files()
+{
+    static const std::vector<HostileFile> kinds = {
+        {"FIFO", "not a regular file", false, [](const std::string& p, const std::string&) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"folder", "not a regular file", false, [](const std::string& p, const std::string&) { return mkdir(p.c_str(), 0700) == 0; }},
+        {"link to /dev/zero", "a link", false,
+         [](const std::string& p, const std::string&) { return symlink("/dev/zero", p.c_str()) == 0; }},
+        {"link out of the data folder", "a link", true,
+         [](const std::string& p, const std::string& elsewhere) { return symlink(elsewhere.c_str(), p.c_str()) == 0; }},
+        {"larger than any settings file", "of a size outside its bounds", true,
+         [](const std::string& p, const std::string&) {
+             return write_file(p, "x") && truncate(p.c_str(), (off_t)HOST_SETTINGS_MAX + 1) == 0;
+         }},
+    };
+    return kinds;
+}
 
 bool file_exists(const std::string& path)
 {

@@ -22,6 +22,19 @@ struct HangWatchdog {
     ~HangWatchdog();
 };
 
+// What may sit at a settings file's name in place of a plain file, each with the reason the
+// settings reader gives for refusing it, and whether the atomic writer puts a plain file in its
+// place (a link to a file is replaced, never written through; a FIFO, a folder or a device
+// stays, and the write fails). `elsewhere` is a plain file outside the data folder that a link
+// may lead to.
+struct HostileFile {
+    const char* what;
+    const char* why;
+    bool replaced_by_a_write;
+    bool (*make)(const std::string& path, const std::string& elsewhere);
+};
+const std::vector<HostileFile>& hostile_settings_files();
+
 bool file_exists(const std::string& path);
 std::string read_file(const std::string& path);
 bool write_file(const std::string& path, const std::string& data);

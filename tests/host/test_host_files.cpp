@@ -18,6 +18,7 @@
 #include "host/platform_state.h"
 #include "host/savefiles.h"
 #include "host_fixture.h"
+#include "tests/support/write_interrupt.h"
 
 namespace {
 
@@ -191,6 +192,91 @@ TEST_F(Files, SpecialFilesAtTheBatteryFileAreRefusedAtOnce)
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sav)));
         EXPECT_TRUE(sdl_save_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()));
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(sav)));
+    }
+}
+
+// Whatever is planted where a temporary file used to go (a link, a FIFO, a folder) blocks no
+// battery save: each save makes a temporary file of a name of its own. The planted thing and
+// what a link names stay as they were.
+TEST_F(Files, NothingPlantedBesideTheBatteryFileBlocksASave)
+{
+    const std::string sav = path("TAMBRO.sav"), victim = path("victim");
+    ASSERT_TRUE(write_file(victim, "victim"));
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"link to a file", [&](const std::string& p) { ASSERT_EQ(symlink(victim.c_str(), p.c_str()), 0); }},
+        {"dangling link", [&](const std::string& p) { ASSERT_EQ(symlink(path("made").c_str(), p.c_str()), 0); }},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sav + ".tmp");
+        c.make(sav + ".tmp");
+        const auto kind = std::filesystem::symlink_status(sav + ".tmp").type();
+        const std::vector<u8> ram(8192, 0x3C);
+        {
+            HangWatchdog watchdog;
+            EXPECT_TRUE(sdl_save_battery_ram(nullptr, "TAMBRO", ram.data(), ram.size()));
+        }
+        EXPECT_EQ(read_file(sav), std::string(8192, '\x3C'));
+        EXPECT_EQ(std::filesystem::symlink_status(sav + ".tmp").type(), kind);
+        EXPECT_EQ(read_file(victim), "victim");
+        EXPECT_FALSE(file_exists(path("made")));
+    }
+}
+
+// A bad battery file is kept aside, and a second one never replaces the first backup: the older
+// backup is what the player is most likely to want back.
+TEST_F(Files, BadBatteryFilesNeverReplaceAnOlderBackup)
+{
+    const std::string sav = path("TAMBRO.sav");
+    ASSERT_TRUE(write_file(sav + ".bak", std::string(8192, 'G'))); // a good image kept earlier
+    const struct {
+        std::string bad;
+        const char* kept_as;
+    } loads[] = {{"abc", "TAMBRO.sav.bak.2"}, {std::string(100, 'd'), "TAMBRO.sav.bak.3"}, {"", "TAMBRO.sav.bak.4"}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.kept_as);
+        ASSERT_TRUE(write_file(sav, l.bad));
+        std::vector<u8> buffer(8192, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sdl_load_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[SDL] Could not load " + sav + "; kept it as " + path(l.kept_as) + "\n");
+        EXPECT_EQ(read_file(path(l.kept_as)), l.bad);
+        EXPECT_FALSE(file_exists(sav));
+    }
+    EXPECT_EQ(read_file(sav + ".bak"), std::string(8192, 'G'));
+}
+
+// A battery save killed half-way keeps the last good file; the next start-up removes what the
+// killed save left, and nothing else.
+TEST_F(Files, ABatterySaveKilledHalfWayKeepsTheLastSave)
+{
+    const std::string sav = path("TAMBRO.sav");
+    ASSERT_TRUE(write_file(path("TAMBRO.sav.tmp.notours"), "keep"));
+    ASSERT_TRUE(write_file(path("OTHER.sav.tmp.abcdef"), "keep"));
+    for (GBAtomicStep step : {GB_ATOMIC_TEMP_MADE, GB_ATOMIC_DATA_WRITTEN}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(write_file(sav, std::string(8192, 'o')));
+        EXPECT_TRUE(killed_during_write(step, [] {
+            const std::vector<u8> ram(8192, 'n');
+            sdl_save_battery_ram(nullptr, "TAMBRO", ram.data(), ram.size());
+        }));
+        EXPECT_EQ(read_file(sav), std::string(8192, 'o'));
+        std::vector<u8> buffer(8192, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(sdl_load_battery_ram(nullptr, "TAMBRO", buffer.data(), buffer.size()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SDL] Removed 1 unfinished temporary file of " + sav + "\n");
+        EXPECT_EQ(buffer, std::vector<u8>(8192, 'o'));
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"OTHER.sav.tmp.abcdef", "TAMBRO.sav", "TAMBRO.sav.tmp.notours"}));
     }
 }
 

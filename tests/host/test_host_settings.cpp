@@ -1,10 +1,12 @@
 // The preferences file, the host folders and the key-binding file.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/audio_out.h"
 #include "host/host_paths.h"
@@ -12,6 +14,8 @@
 #include "host/platform_state.h"
 #include "host/prefs.h"
 #include "host_fixture.h"
+#include "runtime/gb_atomic_file.h"
+#include "tests/support/write_interrupt.h"
 
 namespace {
 
@@ -163,12 +167,71 @@ TEST_F(Prefs, ConflictingBindingsAreRepairedInTheFile)
 TEST_F(Prefs, FailedSaveKeepsTheOldFile)
 {
     ASSERT_TRUE(write_file(path("runtime_prefs.ini"), "audio.muted=1\n"));
-    ASSERT_EQ(mkdir(path("runtime_prefs.ini.tmp").c_str(), 0755), 0); // the temporary file cannot be made
+    // The disk fails once the new text is in the temporary file.
+    gb_atomic_write_hook = [](GBAtomicStep step) { return step != GB_ATOMIC_DATA_WRITTEN; };
     testing::internal::CaptureStderr();
     save_runtime_preferences();
     const std::string err = testing::internal::GetCapturedStderr();
+    gb_atomic_write_hook = nullptr;
     EXPECT_EQ(err, "[SDL] Failed to save runtime prefs to " + path("runtime_prefs.ini") + "\n");
     EXPECT_EQ(read_file(path("runtime_prefs.ini")), "audio.muted=1\n");
+}
+
+// What may sit at the preferences file's name in place of a plain file is refused at once with
+// one line: the settings keep their defaults, nothing hangs or spins, and nothing outside the
+// data folder is read. The next save puts a plain file there (a link is replaced, never
+// written through); a folder or a FIFO stays and the save fails with its line.
+TEST_F(Prefs, WhatIsNoPlainFileIsRefusedAndCountsAsAbsent)
+{
+    const std::string prefs = path("runtime_prefs.ini");
+    for (const HostileFile& h : hostile_settings_files()) {
+        SCOPED_TRACE(h.what);
+        TempDir elsewhere("prefs-elsewhere");
+        const std::string theirs = elsewhere.file("runtime_prefs.ini");
+        ASSERT_TRUE(write_file(theirs, "audio.muted=1\nwindow.scale=2\n"));
+        std::filesystem::remove_all(prefs);
+        ASSERT_TRUE(h.make(prefs, theirs));
+        reset_host_state();
+        testing::internal::CaptureStderr();
+        {
+            HangWatchdog watchdog;
+            load_runtime_preferences();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SDL] Ignoring " + prefs + ": " + h.why + "\n");
+        EXPECT_FALSE(g_audio_muted.load());
+        EXPECT_EQ(g_scale, 5);
+        g_audio_muted = true;
+        testing::internal::CaptureStderr();
+        save_runtime_preferences();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_file(theirs), "audio.muted=1\nwindow.scale=2\n");
+        if (h.replaced_by_a_write) {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(prefs)));
+            EXPECT_EQ(read_file(prefs).rfind("audio.enabled=1\naudio.muted=1\n", 0), 0u);
+        } else {
+            EXPECT_EQ(err, "[SDL] Failed to save runtime prefs to " + prefs + "\n");
+        }
+    }
+}
+
+// A save killed half-way keeps the file as it was.
+TEST_F(Prefs, ASaveKilledHalfWayKeepsTheOldFile)
+{
+    ASSERT_TRUE(write_file(path("runtime_prefs.ini"), "audio.muted=1\n"));
+    for (GBAtomicStep step : {GB_ATOMIC_TEMP_MADE, GB_ATOMIC_DATA_WRITTEN}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(killed_during_write(step, [] {
+            g_audio_muted = false;
+            save_runtime_preferences();
+        }));
+        EXPECT_EQ(read_file(path("runtime_prefs.ini")), "audio.muted=1\n");
+        reset_host_state();
+        testing::internal::CaptureStderr();
+        load_runtime_preferences();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(g_audio_muted.load());
+    }
 }
 
 TEST_F(Prefs, PathWithoutStateFolderIsRelative)
@@ -297,6 +360,55 @@ TEST_F(Keybinds, SectionKeysValuesAndConflicts)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(keybinds_scancode(c.key), c.scancode);
     }
+}
+
+// What may sit at the key-binding file's name in place of a plain file is refused with one line
+// and counts as a file with nothing in it: the defaults hold, nothing is generated over it, and
+// nothing outside the data folder is read.
+TEST_F(Keybinds, WhatIsNoPlainFileIsRefusedAndNothingIsGeneratedOverIt)
+{
+    const std::string ini = path("keybinds.ini");
+    for (const HostileFile& h : hostile_settings_files()) {
+        SCOPED_TRACE(h.what);
+        TempDir elsewhere("keybinds-elsewhere");
+        const std::string theirs = elsewhere.file("keybinds.ini");
+        ASSERT_TRUE(write_file(theirs, "[controls]\na = Q\n"));
+        std::filesystem::remove_all(ini);
+        ASSERT_TRUE(h.make(ini, theirs));
+        const auto kind = std::filesystem::symlink_status(ini).type();
+        keybinds_forget();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            HangWatchdog watchdog;
+            EXPECT_EQ(keybinds_init(nullptr), -1);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Keybinds] Ignoring " + ini + ": " + h.why + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(keybinds_scancode("a"), SDL_SCANCODE_Z);
+        EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind);
+        EXPECT_EQ(read_file(theirs), "[controls]\na = Q\n");
+    }
+}
+
+// A generation killed half-way leaves no key-binding file at all, so the next start generates
+// it whole; a killed rewrite of the old comment keeps the file as it was.
+TEST_F(Keybinds, AWriteKilledHalfWayLeavesNoHalfFile)
+{
+    for (GBAtomicStep step : {GB_ATOMIC_TEMP_MADE, GB_ATOMIC_DATA_WRITTEN}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(killed_during_write(step, [] { keybinds_init(nullptr); }));
+        EXPECT_FALSE(file_exists(path("keybinds.ini")));
+        const std::string old_text = "# Edit key names to customize. Uses SDL key names.\n[controls]\na = Q\n";
+        ASSERT_TRUE(write_file(path("keybinds.ini"), old_text));
+        EXPECT_TRUE(killed_during_write(step, [] { keybinds_init(nullptr); }));
+        EXPECT_EQ(read_file(path("keybinds.ini")), old_text);
+        ASSERT_EQ(unlink(path("keybinds.ini").c_str()), 0);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(keybinds_init(nullptr), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(read_file(path("keybinds.ini")).find("[controls]\na = Z\n"), std::string::npos);
 }
 
 TEST_F(Keybinds, ConflictIsReported)

@@ -264,7 +264,53 @@ TEST_F(LauncherTest, LogThatCannotBeCreatedStillStartsGameWithoutRedirection) {
     EXPECT_EQ(o.status, 0);
     ASSERT_TRUE(game_started());
     EXPECT_EQ(o.out, "standin: to standard output\n");
-    EXPECT_EQ(o.err, "standin: to standard error\n");
+    EXPECT_EQ(o.err, line("The game log cannot be written, so the game starts without it: " + data + "/Game.log") +
+                         "standin: to standard error\n");
+}
+
+// What may sit at the log file's name: the launcher never writes through a link, never waits on
+// a FIFO and never empties anything but a regular file; the game starts all the same, and the
+// player is told where its output goes instead.
+TEST_F(LauncherTest, LogFileOfAnotherKindIsLeftAloneAndTheGameStarts) {
+    const std::string log = data + "/Game.log", victim = root + "/victim.txt";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"link to a file outside",
+         [&] {
+             write_file(victim, "keep me\n");
+             fs::create_symlink(victim, log);
+         },
+         [&] { EXPECT_EQ(read_file(victim), "keep me\n"); }},
+        {"dangling link", [&] { fs::create_symlink(root + "/made-through-a-link", log); },
+         [&] { EXPECT_FALSE(fs::exists(root + "/made-through-a-link")); }},
+        {"link to /dev/null", [&] { fs::create_symlink("/dev/null", log); }, [] {}},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); }, [&] { EXPECT_TRUE(fs::is_fifo(log)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(rec);
+        fs::create_directories(rec);
+        fs::create_directories(data);
+        std::error_code ec;
+        fs::remove(log, ec);
+        c.make();
+        Outcome o = run();
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(game_started());
+        EXPECT_EQ(o.out, "standin: to standard output\n");
+        EXPECT_EQ(o.err, line("The game log cannot be written, so the game starts without it: " + log) +
+                             "standin: to standard error\n");
+        c.check();
+    }
+    // German, when the language file says so.
+    german();
+    fs::remove(log);
+    ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+    EXPECT_EQ(run().err, line("Das Spielprotokoll kann nicht geschrieben werden, daher startet das Spiel ohne es: " + log) +
+                             "standin: to standard error\n");
 }
 
 TEST_F(LauncherTest, DefaultRuntimeLibrariesArePresentOnThisMachine) {
@@ -383,6 +429,35 @@ TEST_F(LauncherTest, Status4EmptyDigestSettingRefusesEveryRomAndNamesTheSetting)
     EXPECT_EQ(o.status, 4);
     EXPECT_EQ(o.err, line(rom_message_de("(keiner: die Build-Einstellung TAMBRO_ROM_SHA256 ist leer)")));
     EXPECT_FALSE(game_started());
+}
+
+// The play script without a digest: the launcher would refuse every cartridge, so the script
+// refuses at once with the launcher's own message and status, and installs and builds nothing
+// (stand-ins for the tools it would call record any call). As the launcher does, it says nothing
+// under --check.
+TEST_F(LauncherTest, PlayScriptWithoutADigestRefusesAtOnceWithTheLaunchersMessage) {
+    const std::string source = root + "/source";
+    fs::create_directories(source + "/scripts");
+    fs::copy_file(std::string(TAMBRO_SOURCE_DIR) + "/scripts/run.sh", source + "/scripts/run.sh");
+    chmod((source + "/scripts/run.sh").c_str(), 0755);
+    for (const char* tool : {"cmake", "apt-get", "dpkg-query", "ninja", "nproc"})
+        write_file(bin + "/" + tool, "#!/bin/sh\necho \"$0 $*\" >> '" + rec + "/tools'\n", 0755);
+    launcher = source + "/scripts/run.sh";
+    env.erase("TAMBRO_ROM_SHA256");
+    Outcome o = run();
+    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.out, "");
+    const std::string install_before = install;
+    install = source + "/build/launcher";
+    EXPECT_EQ(o.err, line(rom_message("(none: the build setting TAMBRO_ROM_SHA256 is empty)")));
+    install = install_before;
+    o = run({"--check"});
+    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.err, "");
+    env["TAMBRO_ROM_SHA256"] = "";
+    EXPECT_EQ(run({"--16-9"}).status, 4);
+    EXPECT_FALSE(fs::exists(rec + "/tools")) << read_file(rec + "/tools");
+    EXPECT_FALSE(fs::exists(source + "/build"));
 }
 
 TEST_F(LauncherTest, LargeRomIsHashedAcrossChunks) {

@@ -19,6 +19,7 @@ TEST(BankServices, SoundDriverStart)
 {
     RigHooks hooks;
     rig_watch(kDriverStart);
+    rig_watch(0x4030); // the driver's frame: not run by the start
     RigCart cart = rig_game_cart();
     RigCase start{"from bank 5", kSoundStart, {{RIG_ROM_BANK, 0x05}}, {{RIG_ROM_BANK, 0x04}, {sA24E, 0x04}}};
     start.check = [](GBContext* m) { EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{kDriverStart, 0x04}})); };
@@ -31,10 +32,11 @@ TEST(BankServices, SoundDriverStartFromHl)
     RigHooks hooks;
     RigCart cart = rig_game_cart();
     rig_intercept(kDriverClear, rig_stub_ret_fn); // noted on arrival, with HL as it came
+    // A script's end marks (sA24A, sA2A8) stay: the start is no script step.
     RigCase start{"from bank 7",
                   kSoundStartFromHl,
-                  {{RIG_ROM_BANK, 0x07}, {RIG_HL, 0xA480}},
-                  {{RIG_ROM_BANK, 0x04}, {sA24E, 0x04}, {RIG_HL, 0xA480}}};
+                  {{RIG_ROM_BANK, 0x07}, {RIG_HL, 0xA480}, {sA24A, 0x5A}, {sA2A8, 0x5B}},
+                  {{RIG_ROM_BANK, 0x04}, {sA24E, 0x04}, {RIG_HL, 0xA480}, {sA24A, 0x5A}, {sA2A8, 0x5B}}};
     start.check = [](GBContext* m) { EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{kDriverClear, 0x04}})); };
     rig_run_cases(cart, {start});
 }
@@ -56,7 +58,7 @@ TEST(BankServices, LevelColours)
         [](GBContext* m) {
             rig_set(m, {rLCDC, 0x00});
             rig_select_bank(m, 0x03);
-            gb_write8(m, 0x2100, 0x1D); // mapped without the shadow
+            gb_write8(m, MBC_BANK, 0x1D); // mapped without the shadow
             rig_poke(m, sA269, 3);
             rig_poke(m, hFFF8, 0);
             rig_poke(m, hFFF7, 0);

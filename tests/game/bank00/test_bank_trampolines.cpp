@@ -6,17 +6,20 @@
 
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
 
 // Stands in for a far call's target: changes every register but A and every flag, so that what
 // the caller gets back shows both that its registers reached the target and that the target's
-// came back.
-u8 s_a_on_arrival;
+// came back. It notes A and the bank shadow on arrival: an interrupt taken inside the target
+// maps the bank the shadow names on its way out.
+u8 s_a_on_arrival, s_shadow_on_arrival;
 void target(GBContext* c)
 {
     s_a_on_arrival = c->a;
+    s_shadow_on_arrival = rig_peek(c, sA24E);
     c->b += 1;
     c->c ^= 0xFF;
     c->d += 2;
@@ -75,16 +78,30 @@ TEST(Trampolines, EveryMemberPassesRegistersAndFlagsBothWays)
         c.check = [m](GBContext* ctx) {
             EXPECT_EQ(rig_calls(ctx), (std::vector<RigCall>{{m.target, m.bank}}));
             EXPECT_EQ(s_a_on_arrival, m.bank) << "A holds the target's bank";
+            EXPECT_EQ(s_shadow_on_arrival, m.bank) << "the shadow names it";
         };
         rig_run_cases(cart, {c});
     }
     rig_clear_hooks();
 }
 
-// 0x3A64 maps bank 16 around the home bank's own Y step.
+// 0x3A64 maps bank 16 around the home bank's own Y step: the step finds bank 16 mapped and named.
 TEST(Trampolines, ObjectStepThroughBank16)
 {
-    rig_run_cases(rig_game_cart(), {
+    rig_clear_hooks();
+    rig_intercept(0x3D3D, target);
+    rig_watch(0x731D); // the next trampoline's target: not reached
+    RigCart cart = rig_game_cart();
+    RigCase noted{"bank 16 for the step", 0x3A64, {{RIG_ROM_BANK, 0x02}},
+                  {{RIG_ROM_BANK, 0x02}, {sA24E, 0x02}, {RIG_A, 0x02}}};
+    noted.check = [](GBContext* m) {
+        EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{0x3D3D, 0x16}}));
+        EXPECT_EQ(s_a_on_arrival, 0x16);
+        EXPECT_EQ(s_shadow_on_arrival, 0x16);
+    };
+    rig_run_cases(cart, {noted});
+    rig_clear_hooks();
+    rig_run_cases(cart, {
         {"Y += B", 0x3A64, {{RIG_ROM_BANK, 0x02}, {hFFD3, 0x01}, {hFFD4, 0xFF}, {RIG_B, 0x02}},
          {{hFFD3, 0x02}, {hFFD4, 0x01}, {RIG_HL, 0xFFD3}, {RIG_A, 0x02}, {RIG_FC, 0}, {RIG_FZ, 0},
           {RIG_ROM_BANK, 0x02}, {sA24E, 0x02}}},
@@ -111,6 +128,7 @@ TEST(Trampolines, LevelBankByLevelNumber)
             const std::vector<RigCall>& calls = rig_calls(ctx);
             EXPECT_NE(std::find(calls.begin(), calls.end(), RigCall{0x4000, k.bank}), calls.end());
             EXPECT_EQ(s_a_on_arrival, k.bank);
+            EXPECT_EQ(s_shadow_on_arrival, k.bank);
         };
         rig_run_cases(cart, {c});
     }
@@ -159,37 +177,46 @@ TEST(Trampolines, JumpEntriesAndTheBossBankCall)
     rig_clear_hooks();
 }
 
-// A VBlank between a member's store to the shadow and its write of the bank register: the
-// handler maps the shadow's bank on its way out, so the member goes on with its target's bank.
+// A VBlank inside a member, between its store to the shadow and its write of the bank register
+// or right after both: the handler maps the shadow's bank on its way out, so the member goes on
+// with its target's bank. The caller's bank 0x38 is none of the members' banks, so a shadow that
+// was not written shows.
 TEST(Trampolines, VBlankBetweenTheShadowAndTheRegister)
 {
-    rig_intercept(0xFFA0, rig_stub_ret_fn);
-    rig_intercept(0x4358, target);
     RigCart cart = rig_game_cart();
-    for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
-        SCOPED_TRACE(mode);
-        GBContext* ctx = rig_game_machine(cart, [](GBContext* m) { rig_select_bank(m, 0x16); });
-        rig_begin_call(ctx, 0x3B40);
-        // LD A,0x02 and LD [sA24E],A.
-        rig_step(ctx, RIG_SINGLE_STEP, 1);
-        rig_step(ctx, RIG_SINGLE_STEP, 1);
-        ASSERT_EQ(ctx->pc, 0x3B45);
-        ASSERT_EQ(ctx->rom_bank, 0x16u);
-        ctx->ime = 1;
-        ctx->io[GB_IE_INDEX] = 0x01;
-        ctx->io[IO_IF] |= 0x01;
-        u32 guard = 0;
-        while (!rig_returned(ctx) && guard++ < 200000)
-            rig_step(ctx, mode, 4096);
-        ASSERT_TRUE(rig_returned(ctx));
-        const std::vector<RigCall>& calls = rig_calls(ctx);
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.back(), (RigCall{0x4358, 0x02})) << "the target ran with its bank";
-        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RigCall& k) { return k.addr == 0xFFA0; }))
-            << "the VBlank handler ran inside the member";
-        EXPECT_EQ(ctx->rom_bank, 0x16u);
-        EXPECT_EQ(rig_peek(ctx, sA24E), 0x16);
-        gb_context_destroy(ctx);
+    for (const Member& m : kMembers) {
+        SCOPED_TRACE(m.entry);
+        rig_clear_hooks();
+        rig_intercept(0xFFA0, rig_stub_ret_fn);
+        rig_intercept(m.target, target);
+        // LD A,bank and LD [sA24E],A; then LD [MBC_BANK],A.
+        for (u16 steps : {2, 3}) {
+            for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
+                SCOPED_TRACE(mode);
+                SCOPED_TRACE(steps);
+                GBContext* ctx = rig_game_machine(cart, [](GBContext* c) { rig_select_bank(c, 0x38); });
+                rig_begin_call(ctx, m.entry);
+                for (u16 i = 0; i < steps; i++)
+                    rig_step(ctx, RIG_SINGLE_STEP, 1);
+                ASSERT_EQ(ctx->pc, m.entry + (steps == 2 ? 5 : 8));
+                ASSERT_EQ(ctx->rom_bank, steps == 2 ? 0x38u : m.bank);
+                ctx->ime = 1;
+                ctx->io[GB_IE_INDEX] = 0x01;
+                ctx->io[IO_IF] |= 0x01;
+                u32 guard = 0;
+                while (!rig_returned(ctx) && guard++ < 200000)
+                    rig_step(ctx, mode, 4096);
+                ASSERT_TRUE(rig_returned(ctx));
+                const std::vector<RigCall>& calls = rig_calls(ctx);
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls.back(), (RigCall{m.target, m.bank})) << "the target ran with its bank";
+                EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RigCall& k) { return k.addr == 0xFFA0; }))
+                    << "the VBlank handler ran inside the member";
+                EXPECT_EQ(ctx->rom_bank, m.back);
+                EXPECT_EQ(rig_peek(ctx, sA24E), m.back);
+                gb_context_destroy(ctx);
+            }
+        }
     }
     rig_clear_hooks();
 }
@@ -297,6 +324,16 @@ TEST(Helpers, CopyFromBank0E)
         EXPECT_EQ(rig_peek(m, 0xC420), 0);
     };
     rig_run_cases(cart, {c});
+    // A VBlank taken once bank 0x0E is mapped: the copy goes on from bank 0x0E.
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
+        for (const RigVal& v : c.set)
+            rig_set(m, v);
+    });
+    EXPECT_TRUE(rig_call_with_vblank_at(ctx, 0x3FA4, 0x3FAC));
+    c.check(ctx);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
 }
 
 // ---- layout -------------------------------------------------------------------------------------

@@ -78,6 +78,7 @@ TEST(BlockMapProbes, GroundProbe)
         {"window start", 0x34, false, 0x47, 0x50, true, true, false, 0x47},
         {"window end", 0x38, false, 0x20, 0x50, true, true, false, 0x20},
         {"past the window", 0x39, false, 0x10, 0x10, false, false, false, 0},
+        {"eight past the window's start", 0x3C, false, 0x10, 0x10, false, false, false, 0},
         {"before the window", 0x43, false, 0x10, 0x10, false, false, false, 0},
         {"no window test", 0x39, true, 0x10, 0x10, true, true, false, 0x10},
     };
@@ -118,6 +119,7 @@ struct SideCase {
     bool carry;
     int collects;        // calls of 0x1D75
     u8 last_y_offset;
+    u16 y = 0x0148, x = 0x0230; // the player
 };
 
 TEST(BlockMapProbes, SideProbes)
@@ -130,11 +132,12 @@ TEST(BlockMapProbes, SideProbes)
         {"small form skips the top", kSideFar, 0, 0, 0x10, 0x40, 0x40, false, 2, 0x28},
         {"flag skips the top", kSideNear, 3, 1, 0x10, 0x37, 0x40, true, 0, 0x20},
         {"edge 0x38 is open", kSideNear, 1, 0, 0x38, 0x38, 0x38, false, 3, 0x28},
+        {"every point across a page of Y and X", kSideFar, 1, 0, 0x48, 0x48, 0x40, false, 3, 0x28, 0x01F0, 0x02F0},
     };
     RigCart cart = rig_game_cart();
-    const u16 y = 0x0148, x = 0x0230;
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const u16 y = c.y, x = c.x;
         const u16 px = (u16)(x + (c.entry == kSideNear ? 0x0B : 0x14));
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_poke16(m, hFFC0, y);

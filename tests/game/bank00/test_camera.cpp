@@ -14,7 +14,6 @@ constexpr u16 kCamera = 0x0B2A;
 // watched.
 constexpr u16 kScript = 0x0F0B, kWalk = 0x14E3, kSpeed = 0x1A2C, kBank2 = 0x3C94, kScreenSetup = 0x7306,
               kSelectBank = 0x2B0C;
-constexpr u16 kSpeedTable = 0xA580; // the auto-scroll speed of each level
 
 // Watches the calls of the event script, the walk counter and the speed for one test.
 struct WatchOwnRoutines {
@@ -31,8 +30,6 @@ struct WatchOwnRoutines {
     ~WatchOwnRoutines() { rig_clear_hooks(); }
 };
 
-constexpr u16 kCamY = hFFC8, kCamX = hFFCA, kPlayerY = hFFC0, kPlayerX = hFFC2;
-
 // A screen set-up: camera and player, the edge flags of the camera's screen, and the player's
 // movement of the frame (none unless set).
 struct Scene {
@@ -43,10 +40,10 @@ struct Scene {
 
 void place_scene(GBContext* m, const Scene& s)
 {
-    rig_poke16(m, kCamY, s.cam_y);
-    rig_poke16(m, kCamX, s.cam_x);
-    rig_poke16(m, kPlayerY, s.player_y);
-    rig_poke16(m, kPlayerX, s.player_x);
+    rig_poke16(m, hFFC8, s.cam_y);
+    rig_poke16(m, hFFCA, s.cam_x);
+    rig_poke16(m, hFFC0, s.player_y);
+    rig_poke16(m, hFFC2, s.player_x);
     rig_poke(m, sA20C, (u8)s.player_y);
     const u8 index = (u8)((s.cam_y >> 8) << 4 | (s.cam_x >> 8));
     rig_poke(m, (u16)(sA960 + index), s.edges);
@@ -83,12 +80,12 @@ TEST(Camera, HorizontalEdges)
         s.cam_x = c.cam_x;
         s.sprite_x = c.sprite_x;
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) { place_scene(m, s); }, kCamera);
-        EXPECT_EQ(rig_peek16(ctx, kCamX), c.cam_x_after);
+        EXPECT_EQ(rig_peek16(ctx, hFFCA), c.cam_x_after);
         EXPECT_EQ(rig_peek(ctx, sA20E), c.transition);
         EXPECT_EQ(rig_peek(ctx, hFF98), c.edges);
         EXPECT_EQ(rig_call_addrs(ctx), c.transition ? std::vector<u16>{kScript} : std::vector<u16>{});
         if (c.transition == 2) {
-            EXPECT_EQ(rig_peek16(ctx, kPlayerX), 0x0200); // X low 0, screen + 1
+            EXPECT_EQ(rig_peek16(ctx, hFFC2), 0x0200); // X low 0, screen + 1
         }
         gb_context_destroy(ctx);
     }
@@ -101,6 +98,7 @@ struct FollowCase {
     u16 cam_x_after;
     u8 moved;
     u8 moved_before = 0; // sA223 before the frame
+    u16 cam_x = 0x0180;
 };
 
 TEST(Camera, FollowRequestsNeedTheirLatch)
@@ -117,12 +115,16 @@ TEST(Camera, FollowRequestsNeedTheirLatch)
         {"left, player at D = 0x71", 0, 3, 0, 1, 0x018E, 0x017E, 0x20},
         // The moved bits are added to those the frame already has.
         {"right, with a move already noted", 3, 0, 1, 0, 0x0162, 0x0183, 0x50, 0x40},
+        // The extra pixel carries into the high byte, or borrows from it.
+        {"right, player ahead, into the next screen", 3, 0, 1, 0, 0x01DF, 0x0200, 0x10, 0, 0x01FC},
+        {"left, player at D = 0x6F, into the screen before", 0, 3, 0, 1, 0x020F, 0x01FF, 0x20, 0, 0x0203},
     };
     RigCart cart = rig_game_cart();
     for (const FollowCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
         s.player_x = c.player_x;
+        s.cam_x = c.cam_x;
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             place_scene(m, s);
             rig_poke(m, sA235, c.right);
@@ -131,7 +133,7 @@ TEST(Camera, FollowRequestsNeedTheirLatch)
             rig_poke(m, sA233, c.latch_left);
             rig_poke(m, sA223, c.moved_before);
         }, kCamera);
-        EXPECT_EQ(rig_peek16(ctx, kCamX), c.cam_x_after);
+        EXPECT_EQ(rig_peek16(ctx, hFFCA), c.cam_x_after);
         EXPECT_EQ(rig_peek(ctx, sA223), c.moved);
         EXPECT_EQ(rig_peek(ctx, sA235), 0);
         EXPECT_EQ(rig_peek(ctx, sA236), 0);
@@ -194,13 +196,13 @@ TEST(Camera, VerticalFollowAndEdges)
             rig_poke(m, sA2D9, c.flag_2d9);
             rig_poke(m, sA223, 0);
         }, kCamera);
-        EXPECT_EQ(rig_peek16(ctx, kCamY), c.cam_y_after);
+        EXPECT_EQ(rig_peek16(ctx, hFFC8), c.cam_y_after);
         EXPECT_EQ(rig_peek(ctx, sA223), c.moved);
         EXPECT_EQ(rig_peek(ctx, sA20E), c.transition);
         EXPECT_EQ(rig_peek(ctx, sA237), 0);
         EXPECT_EQ(rig_peek(ctx, sA238), 0);
         if (c.transition == 4) {
-            EXPECT_EQ(rig_peek16(ctx, kPlayerY), c.cam_y & 0xFF00);
+            EXPECT_EQ(rig_peek16(ctx, hFFC0), c.cam_y & 0xFF00);
         } else {
             EXPECT_EQ(rig_peek(ctx, sA20C), (u8)c.player_y);
         }
@@ -221,7 +223,7 @@ TEST(Camera, FrozenCameraDoesNothing)
             rig_poke(m, sA232, 1);
             rig_poke(m, sA20E, 1);
         }, kCamera);
-        EXPECT_EQ(rig_peek16(ctx, kCamX), s.cam_x);
+        EXPECT_EQ(rig_peek16(ctx, hFFCA), s.cam_x);
         EXPECT_EQ(rig_peek(ctx, sA235), 3);
         gb_context_destroy(ctx);
     }
@@ -258,7 +260,7 @@ TEST(Camera, AutoScroll)
             s.sprite_x = c.sprite_x;
             place_scene(m, s);
             rig_poke(m, sA269, 0);
-            rig_poke(m, kSpeedTable, 3);
+            rig_poke(m, sA580, 3);
             rig_poke(m, sA2C8, 1);
             rig_poke(m, sA235, 5);
             rig_poke(m, sA232, 1);
@@ -268,7 +270,7 @@ TEST(Camera, AutoScroll)
         for (size_t frame = 0; frame < c.xs.size(); frame++) {
             rig_poke(ctx, hFF97, (u8)frame);
             ASSERT_TRUE(rig_call(ctx, kCamera).returned);
-            xs.push_back(rig_peek16(ctx, kCamX));
+            xs.push_back(rig_peek16(ctx, hFFCA));
         }
         EXPECT_EQ(xs, c.xs);
         EXPECT_EQ(rig_peek(ctx, sA235), 5);
@@ -293,6 +295,7 @@ TEST(Camera, TransitionLengths)
     const TransitionCase cases[] = {
         {"right", 1, 0x01B0, 0x0100, 40, 0x0250, 0x0128},
         {"right, screen wraps to 0", 1, 0x0FB0, 0x0100, 40, 0x0050, 0x0128},
+        {"right, from screen 8", 1, 0x08B0, 0x0100, 40, 0x0950, 0x0128},
         {"left", 2, 0x0250, 0x0200, 40, 0x01B0, 0x01D8},
         {"up", 4, 0x0248, 0x0200, 36, 0x01B8, 0x01DC},
         {"down", 8, 0x01C0, 0x0100, 34, 0x0248, 0x0133}, // 1 or 2 pixels by the frame's parity
@@ -302,8 +305,8 @@ TEST(Camera, TransitionLengths)
         SCOPED_TRACE(c.name);
         const bool vertical = c.direction >= 4;
         GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
-            rig_poke16(m, vertical ? kCamY : kCamX, c.cam);
-            rig_poke16(m, vertical ? kPlayerY : kPlayerX, c.player);
+            rig_poke16(m, vertical ? hFFC8 : hFFCA, c.cam);
+            rig_poke16(m, vertical ? hFFC0 : hFFC2, c.player);
             rig_poke(m, sA20E, c.direction);
             for (u16 a = 0xA80F; a <= 0xA811; a++)
                 rig_poke(m, a, (u8)(a & 0xFF));
@@ -315,8 +318,8 @@ TEST(Camera, TransitionLengths)
             frames++;
         }
         EXPECT_EQ(frames, c.frames);
-        EXPECT_EQ(rig_peek16(ctx, vertical ? kCamY : kCamX), c.cam_end);
-        EXPECT_EQ(rig_peek16(ctx, vertical ? kPlayerY : kPlayerX), c.player_end);
+        EXPECT_EQ(rig_peek16(ctx, vertical ? hFFC8 : hFFCA), c.cam_end);
+        EXPECT_EQ(rig_peek16(ctx, vertical ? hFFC0 : hFFC2), c.player_end);
         EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>((size_t)c.frames, kWalk));
         EXPECT_EQ(rig_peek(ctx, sA223), c.direction << 4);
         // the common tail
@@ -339,7 +342,7 @@ TEST(Camera, TransitionEnd)
 {
     WatchOwnRoutines watch;
     const EndCase cases[] = {
-        {"plain", 0x00, 0x35, 3, 2, 0x00, 0x05, 0x00, false},
+        {"plain", 0x00, 0x3D, 3, 2, 0x00, 0x0D, 0x00, false},
         {"screen set-up in bank 0x36 (which requests sound 0x20)", 0x01, 0x00, 3, 2, 0xF0, 0x00, 0x20, true},
         {"level 0x18 plays its music after the set-up", 0x02, 0x00, 0x18, 2, 0xF0, 0x00, 0x23, true},
         {"level 0x18 without the set-up", 0x00, 0x00, 0x18, 2, 0x00, 0x00, 0x00, false},
@@ -348,7 +351,7 @@ TEST(Camera, TransitionEnd)
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            rig_poke16(m, kCamX, 0x024C);
+            rig_poke16(m, hFFCA, 0x024C);
             rig_poke(m, sA20E, 1);
             rig_poke(m, sA28B, c.flags_28b);
             rig_poke(m, sA2E0, c.flags_2e0);

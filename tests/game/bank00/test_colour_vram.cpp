@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/devices/ppu.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
 #include "tests/game/bank00/player_rig.h"
 
 namespace {
@@ -64,6 +66,18 @@ void expect_after_upload(GBContext* c, u16 hl)
     EXPECT_EQ(gb_hl(c), hl);
 }
 
+// Runs the LCD until it has just entered `mode` (STAT's low bits).
+void enter_lcd_mode(GBContext* m, int mode)
+{
+    for (int i = 0; i < 100000 && (gb_read8(m, rSTAT) & 3) == mode; i++)
+        gb_tick(m, 4);
+    for (int i = 0; i < 100000 && (gb_read8(m, rSTAT) & 3) != mode; i++)
+        gb_tick(m, 4);
+    m->stopped = 0;
+    if (m->frame_done)
+        gb_reset_frame(m);
+}
+
 TEST(PaletteUpload, BackgroundFromThePointer)
 {
     RigCart cart = palette_cartridge();
@@ -84,6 +98,23 @@ TEST(PaletteUpload, ObjectsFromThePointer)
     EXPECT_EQ(obj_palettes(ctx), block(0x26, 0x78B0, 64));
     EXPECT_EQ(bg_palettes(ctx), bg_before) << "the other palettes untouched";
     expect_after_upload(ctx, 0x78F0);
+    gb_context_destroy(ctx);
+}
+
+// Called in a line's free moment while the LCD runs, the upload reaches its wait (after the bank
+// select) as the LCD reads the next line, and waits for that line's free moment before its first
+// colours.
+TEST(PaletteUpload, WaitsForAFreeMomentOfTheLcd)
+{
+    RigCart cart = palette_cartridge();
+    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
+        palette_setup(m);
+        rig_set(m, {rLCDC, 0x91});
+        enter_lcd_mode(m, 0);
+        gb_tick(m, 96);
+    }, kBgFromPointer);
+    const std::vector<u8> first = block(0x26, 0x7870, 4);
+    EXPECT_EQ(std::vector<u8>(ctx->ppu->bg_palette_ram, ctx->ppu->bg_palette_ram + 4), first);
     gb_context_destroy(ctx);
 }
 
@@ -155,20 +186,28 @@ TEST(ColourHook, ServesTheRequestInBank24)
 struct CopyCase {
     const char* name;
     u16 count;
+    int lcd_mode = -1; // the LCD runs and has just entered this mode; -1: off, as in VBlank
 };
 
+// A group called while the LCD reads the screen waits for the next free moment, and lands.
 TEST(VramCopy, GroupsOfFour)
 {
     RigCart cart = rig_game_cart();
-    const CopyCase cases[] = {{"one group", 4}, {"sixteen groups", 0x40}, {"a page and more", 0x104}};
+    const CopyCase cases[] = {{"one group", 4},
+                              {"sixteen groups", 0x40},
+                              {"a page and more", 0x104},
+                              {"one group from a line's start (mode 2)", 4, 2},
+                              {"one group while the line is drawn (mode 3)", 4, 3}};
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(
             cart,
             [&](GBContext* m) {
-                rig_set(m, {rLCDC, 0x00});
+                rig_set(m, {rLCDC, (u16)(c.lcd_mode < 0 ? 0x00 : 0x91)});
                 for (u16 i = 0; i < 0x200; i++)
                     rig_poke(m, (u16)(0xC100 + i), (u8)(i * 3 + 1));
+                if (c.lcd_mode >= 0)
+                    enter_lcd_mode(m, c.lcd_mode);
                 m->h = 0xC1, m->l = 0x00, m->d = 0x81, m->e = 0x00, m->b = (u8)(c.count >> 8), m->c = (u8)c.count;
             },
             kCopy);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/bank00/script_rig.h"
+#include "tests/game/bank00/vblank_inside.h"
 
 namespace {
 
@@ -155,6 +156,27 @@ TEST(EventScript, Commands)
         RigCart cart = script_cart(s.script);
         run_scripts(cart, {s});
     }
+}
+
+// A VBlank taken right after the interpreter has mapped bank 05: the script's start is still read
+// from bank 05's table (the handler maps the bank the shadow names).
+TEST(EventScript, ScriptStartAcrossAVBlank)
+{
+    RigHooks hooks;
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    RigCart cart = script_cart({0x83, 0xFF});
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        for (const RigVal& v : std::vector<RigVal>{{sA28E, 1}, {sA28F, 0}, {sA24A, 0}, {hFF97, 0x10}, {sA2E0, 0},
+                                                   {RIG_ROM_BANK, 0x33}})
+            rig_set(m, v);
+        frames_pass(m);
+    });
+    // CALL 0xFFA0, LD A,0x05, LD [sA24E],A, LD [0x2100],A: the bank is mapped at 0x20DB.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kInterpreter, 0x20DB));
+    EXPECT_EQ(rig_peek(ctx, sA2E0), 0xF3);
+    EXPECT_EQ(gb_hl(ctx), 0x5002);
+    EXPECT_EQ(rig_peek(ctx, sA24E), 0x05);
+    gb_context_destroy(ctx);
 }
 
 // The script number is doubled in 16 bits: script 0x90's entry lies 0x120 bytes into the table, not

@@ -51,6 +51,7 @@ struct GroundCase {
     u16 x_after;
     u8 facing, follow_right, follow_left;
     bool hazard_checked;
+    u16 x = 0x0134; // player X before
 };
 
 TEST(GroundStep, Cases)
@@ -75,6 +76,10 @@ TEST(GroundStep, Cases)
         {"conveyor right, odd frame", 0x10, 0, 0x34, 0x04, 1, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, (u16)(x + 1), 1, 1, 0, false},
         {"conveyor right, no follow", 0x10, 0, 0x34, 0x04, 3, 0x7F, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, (u16)(x + 1), 1, 0, 0, false},
         {"conveyor left", 0x10, 0, 0x34, 0x05, 1, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, (u16)(x - 1), 0xFF, 0, 1, false},
+        {"conveyor right into X's high byte", 0x10, 0, 0x34, 0x04, 1, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, 0x0200, 1, 1, 0,
+         false, 0x01FF},
+        {"conveyor left out of X's high byte", 0x10, 0, 0x34, 0x05, 1, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, 0x01FF, 0xFF, 0,
+         1, false, 0x0200},
         {"conveyor left, no follow", 0x10, 0, 0x34, 0x05, 1, 0x81, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, (u16)(x - 1), 0xFF, 0, 0, false},
         {"conveyor, even frame", 0x10, 0, 0x34, 0x05, 2, 0x80, 0, 0, 0, 0, 0x10, 0xFF, 0, 0x34, x, 0, 0, 0, false},
         {"hazard, no hit", 0x10, 0, 0x34, 0x10, 0, 0x80, 0, 1, 0, 0, 0x10, 0xFF, 0, 0x34, x, 0, 0, 0, true},
@@ -88,10 +93,10 @@ TEST(GroundStep, Cases)
             rig_poke(m, sA201, c.action);
             rig_poke(m, sA26B, c.stand_only);
             rig_poke16(m, hFFC0, c.y);
-            rig_poke16(m, hFFC2, x);
+            rig_poke16(m, hFFC2, c.x);
             const u16 fy = (u16)(c.y + 0x2C);
-            rig_poke(m, map_addr(fy, (u16)(x + 0x0C)), c.block);
-            rig_poke(m, map_addr(fy, (u16)(x + 0x14)), c.block);
+            rig_poke(m, map_addr(fy, (u16)(c.x + 0x0C)), c.block);
+            rig_poke(m, map_addr(fy, (u16)(c.x + 0x14)), c.block);
             rig_poke(m, hFF97, c.frame);
             rig_poke(m, hFF80, c.buttons);
             rig_poke(m, sA200, c.pos);

@@ -72,7 +72,9 @@ TEST(HomeDecodings, DeadStretchesHoldNothing)
     ASSERT_NE(rom, nullptr);
     const struct {
         u16 first, last;
-    } dead[] = {{0x04EF, 0x04F0}, {0x25D1, 0x25D1}, {0x3473, 0x3474}, {0x3946, 0x3946}};
+    } dead[] = {{0x04EF, 0x04F0}, {0x25D1, 0x25D1}, {0x3473, 0x3474}, {0x3946, 0x3946},
+                // after game state 8, whose entry is 0x2756 (the state table's), up to state 5's
+                {0x2765, 0x27AE}};
     for (const auto& s : dead) {
         for (u32 a = s.first; a <= s.last; a++) {
             EXPECT_EQ(instruction_at((u16)a), nullptr) << std::hex << "0x" << a;

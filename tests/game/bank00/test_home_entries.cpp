@@ -26,6 +26,8 @@ const std::vector<RigEntry> kEntries = {
     {"func_3e46", 0x3E46}, {"func_3e51", 0x3E51}, {"func_3e73", 0x3E73}, {"func_3e7b", 0x3E7B},
     {"func_3e8f", 0x3E8F}, {"func_3ea4", 0x3EA4}, {"func_3ecb", 0x3ECB}, {"func_3ef2", 0x3EF2},
     {"func_3f0e", 0x3F0E}, {"func_3f30", 0x3F30},
+    // the soft reset's sound step, the palette-set load's last instruction, the STAT handler's
+    {"func_029f", 0x029F}, {"func_1919", 0x1919}, {"func_3734", 0x3734},
 };
 
 // Instruction starts that other parts of the game rely on: loop heads, call sites, return

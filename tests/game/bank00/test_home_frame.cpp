@@ -113,6 +113,30 @@ TEST_F(Frame, ResetTakesThePendingVBlankWhenEITakesEffect)
     }
 }
 
+// The LCD goes off on line 148, inside the vertical blank, whatever line the reset starts on:
+// the reset is followed one instruction at a time up to the one that switches the LCD off.
+TEST_F(Frame, ResetSwitchesTheLcdOffOnLine148)
+{
+    for (u8 start : {0x00, 0x93, 0x94, 0x95}) {
+        SCOPED_TRACE((int)start);
+        machine();
+        for (int i = 0; i < 200000 && gb_read8(ctx, rLY) != start; i++)
+            gb_tick(ctx, 4);
+        ctx->stopped = 0;
+        if (ctx->frame_done)
+            gb_reset_frame(ctx);
+        ctx->pc = 0x01E5;
+        int line = -1;
+        for (int i = 0; i < 100000 && line < 0; i++) {
+            const u8 before = gb_read8(ctx, rLY);
+            rig_step(ctx, RIG_SINGLE_STEP, 1);
+            if (!(gb_read8(ctx, rLCDC) & 0x80))
+                line = before;
+        }
+        EXPECT_EQ(line, 0x94);
+    }
+}
+
 TEST_F(Frame, ResetSingleSteppedEndsAsRun)
 {
     watch_the_frame();

@@ -9,6 +9,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_timing.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -21,7 +22,7 @@ void set_de(GBContext* c, u16 v) { c->d = (u8)(v >> 8); c->e = (u8)v; }
 // Runs the bus until LY reads `line`.
 void wait_line(GBContext* ctx, u8 line)
 {
-    for (int i = 0; i < 200000 && gb_read8(ctx, 0xFF44) != line; i++)
+    for (int i = 0; i < 200000 && gb_read8(ctx, rLY) != line; i++)
         gb_tick(ctx, 4);
     ctx->stopped = 0;
     if (ctx->frame_done)
@@ -109,8 +110,8 @@ TEST_F(Home, TimerAndSerialInterruptsOnlyReturn)
         rig_clear_hooks();
         machine();
         rig_watch(t.vector);
-        rig_poke(ctx, 0xFFFF, t.bit);
-        rig_poke(ctx, 0xFF0F, t.bit);
+        rig_poke(ctx, rIE, t.bit);
+        rig_poke(ctx, rIF, t.bit);
         ctx->ime = 1;
         ctx->a = 0x11, ctx->b = 0x22, ctx->c = 0x33, ctx->d = 0x44, ctx->e = 0x55, ctx->h = 0x66, ctx->l = 0x77;
         ctx->f_z = 1, ctx->f_n = 0, ctx->f_h = 1, ctx->f_c = 0;
@@ -118,7 +119,7 @@ TEST_F(Home, TimerAndSerialInterruptsOnlyReturn)
         ASSERT_TRUE(r.returned) << r.failure;
         EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{t.vector});
         EXPECT_EQ(ctx->ime, 1);
-        EXPECT_EQ(rig_peek(ctx, 0xFF0F) & t.bit, 0);
+        EXPECT_EQ(rig_peek(ctx, rIF) & t.bit, 0);
         EXPECT_EQ(ctx->a, 0x11);
         EXPECT_EQ(bc(ctx), 0x2233);
         EXPECT_EQ(de(ctx), 0x4455);
@@ -148,8 +149,8 @@ TEST_F(Home, FrameWaitHaltsEvenWithTheFlagSetAndCountsTheFrame)
     stub_vblank_calls();
     machine();
     rig_watch(0x0154);
-    rig_poke(ctx, 0xFFFF, 0x01);
-    rig_poke(ctx, 0xFF0F, 0x00);
+    rig_poke(ctx, rIE, 0x01);
+    rig_poke(ctx, rIF, 0x00);
     ctx->ime = 1;
     rig_poke(ctx, hFF82, 1);
     rig_poke(ctx, hFF97, 0xFF);
@@ -179,10 +180,10 @@ TEST_F(Home, FrameWaitPollsOnAfterAStatInterrupt)
         rig_watch(0x372A);
         rig_watch(0x0154);
         wait_line(ctx, 0);
-        gb_write8(ctx, 0xFF45, 0x10); // LYC
-        gb_write8(ctx, 0xFF41, 0x40); // the LYC source
-        rig_poke(ctx, 0xFF0F, 0x00);
-        rig_poke(ctx, 0xFFFF, 0x03);
+        gb_write8(ctx, rLYC, 0x10); // LYC
+        gb_write8(ctx, rSTAT, 0x40); // the LYC source
+        rig_poke(ctx, rIF, 0x00);
+        rig_poke(ctx, rIE, 0x03);
         rig_poke(ctx, hFF9B, 0x00);
         ctx->ime = 1;
         RigCallOptions opt;
@@ -194,7 +195,7 @@ TEST_F(Home, FrameWaitPollsOnAfterAStatInterrupt)
             if (a == 0x372A || a == 0x0154)
                 handlers.push_back(a);
         EXPECT_EQ(handlers, (std::vector<u16>{0x372A, 0x0154})) << mode;
-        u8 ly = gb_read8(ctx, 0xFF44);
+        u8 ly = gb_read8(ctx, rLY);
         EXPECT_TRUE(ly >= 144 && ly < 154) << "returns in the vertical blank, not at the STAT line: " << (int)ly;
         EXPECT_EQ(rig_peek(ctx, hFF82), 0x00);
         gb_context_destroy(ctx);
@@ -225,7 +226,7 @@ template <size_t N> std::vector<RigCase> rig_cases_of(const Case (&cases)[N])
     return out;
 }
 
-void lcd_off(GBContext* c) { gb_write8(c, 0xFF40, 0x00); }
+void lcd_off(GBContext* c) { gb_write8(c, rLCDC, 0x00); }
 
 const Case kCopyCases[] = {
     {"clear", 0x031C,
@@ -329,24 +330,27 @@ TEST_F(Home, CopyClearAndFillHelpers)
 
 TEST_F(Home, LcdOffWaitsForLine145WithTheVBlankInterruptHeldBack)
 {
+    // The LCDC bits below bit 7 differ by case: only the enable bit goes.
     const struct {
         u8 line;
         bool next_frame;
-    } cases[] = {{0x91, false}, {0x92, true}, {0x10, false}};
+        u8 lcdc;
+    } cases[] = {{0x91, false, 0x91}, {0x92, true, 0xE3}, {0x10, false, 0xC1}};
     for (const auto& t : cases) {
         rig_clear_hooks();
         stub_vblank_calls();
         machine();
         rig_watch(0x0154);
         wait_line(ctx, t.line);
-        rig_poke(ctx, 0xFF0F, 0x00);
-        rig_poke(ctx, 0xFFFF, 0x03);
+        gb_write8(ctx, rLCDC, t.lcdc);
+        rig_poke(ctx, rIF, 0x00);
+        rig_poke(ctx, rIE, 0x03);
         ctx->ime = 1;
         RigResult r = rig_call(ctx, 0x0348);
         ASSERT_TRUE(r.returned) << r.failure;
-        EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x80, 0) << (int)t.line;
-        EXPECT_EQ(rig_peek(ctx, 0xFF40) & 0x7F, 0x91 & 0x7F) << "the other LCDC bits kept";
-        EXPECT_EQ(rig_peek(ctx, 0xFFFF), 0x03);
+        EXPECT_EQ(rig_peek(ctx, rLCDC) & 0x80, 0) << (int)t.line;
+        EXPECT_EQ(rig_peek(ctx, rLCDC), t.lcdc & 0x7F) << "the other LCDC bits kept";
+        EXPECT_EQ(rig_peek(ctx, rIE), 0x03);
         EXPECT_EQ(rig_peek(ctx, hFF99), 0x03);
         if (t.line == 0x91) {
             EXPECT_LT(r.cycles, 456u);
@@ -405,14 +409,14 @@ TEST_F(Home, StatHandlerSetsThePaletteOnlyInState4)
     for (const auto& t : cases) {
         machine();
         rig_poke(ctx, hFF9B, t.state);
-        gb_write8(ctx, 0xFF47, 0x1B);
+        gb_write8(ctx, rBGP, 0x1B);
         RigResult r = rig_call(ctx, 0x372A);
         ASSERT_TRUE(r.returned) << r.failure;
         EXPECT_EQ(ctx->a, t.a);
         EXPECT_EQ(ctx->f_z, t.z);
         EXPECT_EQ(ctx->f_n, 1);
         EXPECT_EQ(ctx->f_c, t.c);
-        EXPECT_EQ(rig_peek(ctx, 0xFF47), t.bgp);
+        EXPECT_EQ(rig_peek(ctx, rBGP), t.bgp);
         EXPECT_EQ(ctx->ime, 1);
         gb_context_destroy(ctx);
         ctx = nullptr;
@@ -428,7 +432,7 @@ TEST_F(Home, PaletteSetLoadCopiesFromBank26AndSelectsTheShadowBankAgain)
     for (u8 shadow : {0x05, 0x26}) {
         machine();
         rig_select_bank(ctx, shadow);
-        gb_write8(ctx, 0xFF70, 2);
+        gb_write8(ctx, rSVBK, 2);
         gb_set_hl(ctx, 0x5A00);
         ASSERT_TRUE(rig_call(ctx, 0x1905).returned);
         for (int i = 0; i < 64; i++)
@@ -644,7 +648,7 @@ const Case kBank0FCases[] = {
          EXPECT_EQ(de(c), 0x8010);
          expect_bank(c, 0x18);
      }},
-    {"metasprite drawer", 0x3F30, [](GBContext*) {},
+    {"metasprite drawer", 0x3F30, [](GBContext* c) { rig_select_bank(c, 0x0F); },
      [](GBContext* c) {
          // 01:5297 ran in bank 01 and went on to the drawer's copy in bank 2C, which drew one
          // sprite.
@@ -709,6 +713,26 @@ TEST_F(Home, Bank0FSwitchingRoutines)
     rig_intercept(0x6440, note_attribute_writer);
     rig_watch(0x5D62); // the drawer's copy in bank 2C
     rig_run_cases(cart, rig_cases_of(kBank0FCases));
+}
+
+// A VBlank taken right after each routine has mapped its bank: the handler maps the bank the
+// shadow names on its way out, and the routine goes on reading its own bank.
+TEST_F(Home, Bank0FRoutinesKeepTheirBankAcrossAVBlank)
+{
+    place_bank0f_world(&cart);
+    rig_intercept(0x6440, note_attribute_writer);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    rig_watch(0x5D62);
+    for (const Case& t : kBank0FCases) {
+        if (t.entry != 0x3E51 && t.entry != 0x3EA4 && t.entry != 0x3ECB && t.entry != 0x3EF2 && t.entry != 0x3F0E &&
+            t.entry != 0x3F30)
+            continue;
+        SCOPED_TRACE(t.name);
+        machine(t.setup);
+        // LD A,bank; LD [sA24E],A; LD [bank register],A: eight bytes.
+        ASSERT_TRUE(rig_call_with_vblank_at(ctx, t.entry, (u16)(t.entry + 8)));
+        t.check(ctx);
+    }
 }
 
 // ---- the same state translated, single-stepped and interpreted --------------------------------

@@ -191,8 +191,8 @@ TEST(SharedLevelRoutines, AnswersAndResults)
                  {0x0E, 0x23}, {0x1F, 0x23}, {0xFF, 0x23}};
     for (const auto& b : banks)
         cases.push_back({"object-handler bank", kHandlerBank, {{sA269, b.level}}, {{RIG_A, b.bank}}});
-    cases.push_back({"lives and the sprite set cleared", kLives, {{sA21A, 0x13}, {sA22C, 0x42}},
-                     {{sA21A, 0x00}, {RIG_A, 0x42}, {sA22C, 0x42}}});
+    cases.push_back({"lives and the sprite set cleared", kLives, {{sA21A, 0x13}, {sA22C, 0x42}, {sA21F, 0x50}},
+                     {{sA21A, 0x00}, {RIG_A, 0x42}, {sA22C, 0x42}, {sA21F, 0x50}}});
     const struct {
         u8 candidate, kept, after;
     } maxima[] = {{0x05, 0x03, 0x05}, {0x03, 0x05, 0x05}, {0x05, 0x05, 0x05}, {0x80, 0x7F, 0x80}, {0x00, 0xFF, 0xFF}};

@@ -95,6 +95,8 @@ TEST(BlockMapDecompression, MatchesTheStreamFormat)
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_select_bank(m, kMapBank);
             rig_poke(m, sA812, (u8)(0x30 | c.map));
+            rig_poke(m, sA27E, 0x5A); // the palette shadows and the game state are not the decoder's
+            rig_poke(m, hFF9B, 0x02);
         }, kDecode);
         std::vector<u8> got = read_map(ctx);
         ASSERT_EQ(got.size(), want.size());
@@ -102,6 +104,8 @@ TEST(BlockMapDecompression, MatchesTheStreamFormat)
             ASSERT_EQ(got[i], want[i]) << "at " << std::hex << 0xB000 + i;
         EXPECT_EQ(ctx->ram_enabled, 1);
         EXPECT_EQ(ctx->ram_bank, 0);
+        EXPECT_EQ(rig_peek(ctx, sA27E), 0x5A);
+        EXPECT_EQ(rig_peek(ctx, hFF9B), 0x02);
         gb_context_destroy(ctx);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "runtime/gb_bus.h"
@@ -94,7 +95,7 @@ struct GraphicsCase {
 TEST(LevelGraphics, CopiesAndPerLevelBytes)
 {
     const GraphicsCase cases[] = {
-        {"set 0, low nibble 0 clears bit 4", 0x01, 0x00, 0xFF, 0xF5, 0x05, 0x00, 0x32, 0x33, 0x5000, 0x6000},
+        {"set 0, low nibble 0 clears bit 4", 0x01, 0x00, 0xFF, 0xFD, 0x0D, 0x00, 0x32, 0x33, 0x5000, 0x6000},
         {"set 1, low nibble 1 clears bit 4", 0x03, 0x11, 0x04, 0x13, 0x03, 0x05, 0x34, 0x35, 0x5180, 0x6240},
         {"set 2, low nibble 2 sets bit 4", 0x01, 0x22, 0x00, 0x01, 0x11, 0x01, 0x32, 0x33, 0x5000, 0x6000},
         {"set 3 of level 0x41: 4 * index in eight bits", 0x41, 0x3F, 0x7F, 0xE0, 0x10, 0x80, 0x32, 0x33, 0x5000,
@@ -184,9 +185,42 @@ struct StartCase {
     u8 music;
 };
 
+// The camera Y of each fill pass, as the queue flush finds it.
+std::map<const GBContext*, std::vector<u16>> s_fill_cameras;
+void note_fill_camera(GBContext* c) { s_fill_cameras[c].push_back(rig_peek16(c, hFFC8)); }
+
+// The camera Y of the 16 fill passes: the start camera, then a block lower each pass, the high
+// byte cut to four bits from the first step on.
+std::vector<u16> fill_cameras(u16 start)
+{
+    std::vector<u16> v = {start};
+    for (int i = 1; i < 16; i++) {
+        const u16 y = v.back();
+        const u16 low = (u16)((y & 0xFF) + 0x10);
+        v.push_back((u16)(((((y >> 8) + (low >> 8)) & 0x0F) << 8) | (low & 0xFF)));
+    }
+    return v;
+}
+
+// The background map after a fill whose 16 block rows from camera Y - 0x78 lie inside the row
+// map (row r all kind r): each block row's two tile rows hold its kind's four tiles on every
+// column, whatever the camera X.
+void expect_filled_background(const GBContext* c, u16 cam_y)
+{
+    const int top = ((cam_y - 0x78) & 0x0FFF) >> 4;
+    for (int r = top; r < top + 16; r++)
+        for (int k = 0; k < 64; k++) {
+            const int tile_row = 2 * (r % 16) + k / 32, tile_column = k % 32;
+            const u16 at = (u16)(0x9800 + tile_row * 32 + tile_column);
+            ASSERT_EQ(c->vram[at - 0x8000], (u8)(4 * r + 2 * (k / 32) + (k & 1)))
+                << std::hex << "BG 0x" << at << " of block row 0x" << r;
+        }
+}
+
 TEST(LevelStart, FromTheHeaderToState4Or0x23)
 {
     WatchedCalls watched;
+    rig_observe(kFlush, note_fill_camera);
     const StartCase cases[] = {
         {"level music", 0x0148, 0x0180, 0, 0, 0xD0, 0x50, 4, 0x00, 0x21},
         {"no music while input plays back", 0x0148, 0x0180, 1, 0, 0xD0, 0x50, 4, 0x00, 0x00},
@@ -198,14 +232,18 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     place_row_map(&cart);
     rig_table(&cart, 0, 0x1F51 + 5, {0x6C});
     rig_table(&cart, 0, 0x360A + 5, {0x00});
-    rig_table(&cart, 0, 0x35EA + 5, {0xFF});
+    rig_table(&cart, 0, 0x35EA + 5, {0x04});
     rig_table(&cart, 0, 0x362A + 20, {0x32, 0x00, 0x00, 0x50});
     rig_table(&cart, 0, 0x36AA + 20, {0x33, 0x00, 0x00, 0x60});
     rig_table(&cart, 0x03, kObjectLists + 2 * 5, {0x00, 0x70});
     rig_table(&cart, 0x03, 0x7000, {0xFF}); // level 5 has no objects
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
+        s_fill_cameras.clear();
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            for (u16 i = 0; i < 0x100; i++)
+                rig_poke(m, (u16)(sA600 + i), (u8)i); // kind k shows tiles 4k .. 4k + 3
+            rig_poke(m, sA2D2, 0x77);
             rig_poke(m, sA269, 5);
             rig_poke(m, sA258, kLevelBank);
             rig_poke(m, sA812, 0x00);
@@ -235,6 +273,11 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
         EXPECT_EQ(rig_peek(ctx, rLCDC), 0xE3);
         EXPECT_EQ(rig_peek(ctx, sA468), c.music);
         EXPECT_EQ(rig_peek(ctx, sA2D9), 0x6C);
+        EXPECT_EQ(rig_peek(ctx, sA2D2), 0x00) << "the level's graphics byte";
+        EXPECT_EQ(rig_peek(ctx, sA299), 0x05) << "its tile animation";
+        EXPECT_EQ(s_fill_cameras[ctx], fill_cameras(c.cam_y));
+        if ((((c.cam_y - 0x78) & 0x0FFF) >> 4) + 16 <= 48)
+            expect_filled_background(ctx, c.cam_y);
         EXPECT_EQ(rig_peek(ctx, hFF9B), c.state);
         EXPECT_EQ(rig_peek(ctx, sA266), c.timer_low);
         for (u16 a : {sA211, sA267, sA217, sA880, sA890, sA2E0, sA2E3})
@@ -255,20 +298,23 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     }
 }
 
-// The redraw from the saved camera: the same 16 rows, the LCD on again, no bank and no state
-// changed.
+// The redraw from the saved camera: the same 16 rows (a camera Y of screen 0x0F, which the passes
+// carry into screen 0), the LCD on again, no bank and no state changed.
 TEST(LevelStart, RedrawFromTheSavedCamera)
 {
     WatchedCalls watched;
+    rig_observe(kFlush, note_fill_camera);
+    s_fill_cameras.clear();
     GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) {
         rig_select_bank(m, 0x0E);
-        rig_poke16(m, sA2C0, 0x0260);
+        rig_poke16(m, sA2C0, 0x0F60);
         rig_poke16(m, sA2C2, 0x0345);
         rig_poke16(m, hFFC8, 0x0111);
         rig_poke(m, hFF9B, 0x14);
     }, kRedraw);
-    EXPECT_EQ(rig_peek16(ctx, hFFC8), 0x0260);
+    EXPECT_EQ(rig_peek16(ctx, hFFC8), 0x0F60);
     EXPECT_EQ(rig_peek16(ctx, hFFCA), 0x0345);
+    EXPECT_EQ(s_fill_cameras[ctx], fill_cameras(0x0F60));
     EXPECT_EQ(rig_peek(ctx, sA2B0), 0xE8);
     EXPECT_EQ(rig_peek(ctx, sA2B1), 0x15);
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0xE3);

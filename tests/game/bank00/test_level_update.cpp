@@ -65,10 +65,18 @@ TEST(LevelUpdate, RunningOrder)
     struct Case {
         u8 request;
         std::vector<u16> log;
+        RigInterceptFn pipe_entry = rig_stub_ret_fn;
+        u8 request_after = 0xFF; // 0xFF: the request unchanged
+    };
+    // The pipe entry starting a downward travel: the travel runs from the next frame on.
+    const RigInterceptFn travel_starts = [](GBContext* c) {
+        rig_poke(c, sA221, 0x10);
+        rig_ret(c);
     };
     const Case cases[] = {
         {0x00, all},
         {0x0F, all},
+        {0x01, all, travel_starts, 0x10},
         {0x50, first_two},
         {0x11, first_two},
         {0x10, {kSteps[0], kSteps[1], kVerticalCheck}},
@@ -76,13 +84,14 @@ TEST(LevelUpdate, RunningOrder)
     RigCart cart = chain_cartridge();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "request " << std::hex << (int)c.request);
+        rig_intercept(0x1189, c.pipe_entry);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             quiet_own_steps(m);
             rig_poke(m, sA221, c.request);
             rig_poke(m, kVerticalCarry, 1);
         }, kChain);
         EXPECT_EQ(rig_call_addrs(ctx), c.log);
-        EXPECT_EQ(rig_peek(ctx, sA221), c.request);
+        EXPECT_EQ(rig_peek(ctx, sA221), c.request_after == 0xFF ? c.request : c.request_after);
         gb_context_destroy(ctx);
     }
 }

@@ -11,11 +11,10 @@ namespace {
 
 constexpr u16 kStep = 0x0879, kTopRow = 0x08AD, kRow = 0x0969, kColumn = 0x0A35, kFlushHook = 0x0AFB;
 constexpr u16 kFlush = 0x79B5; // bank 0x24 (watched)
-constexpr u16 kQueue = 0xAA00;
 
-// The block map: kind (5 * page + column) AND 0x3F on pages 0xB0-0xDF and on 0xAD (read by an
-// origin above the top of the level); kind k shows tiles 4k .. 4k + 3 (the low byte of its entry's
-// address in 0xA600).
+// The block map: kind (5 * page + column) AND 0x3F on pages 0xB0-0xDF and on 0xAD-0xAF (read by
+// an origin above the top of the level); kind k shows tiles 4k .. 4k + 3 (the low byte of its
+// entry's address in 0xA600).
 u8 kind_at(u8 page, u8 column) { return (u8)((page * 5 + column) & 0x3F); }
 
 void fill_map(GBContext* m)
@@ -23,8 +22,9 @@ void fill_map(GBContext* m)
     for (u32 page = 0xB0; page < 0xE0; page++)
         for (u32 c = 0; c < 256; c++)
             rig_poke(m, (u16)(page << 8 | c), kind_at((u8)page, (u8)c));
-    for (u32 c = 0; c < 256; c++)
-        rig_poke(m, (u16)(0xAD00 | c), kind_at(0xAD, (u8)c));
+    for (u32 page = 0xAD; page < 0xB0; page++)
+        for (u32 c = 0; c < 256; c++)
+            rig_poke(m, (u16)(page << 8 | c), kind_at((u8)page, (u8)c));
     for (u16 a = 0xA600; a < 0xA800; a++)
         rig_poke(m, a, (u8)a);
 }
@@ -86,12 +86,12 @@ struct StripCase {
 TEST(MapStreaming, StripsWrapInTheBackgroundMapAndTheBlockMap)
 {
     const StripCase cases[] = {
-        {"row from block column 9: tile columns 18..30, 0..16", kRow, 0x0050, 0x0090, kQueue},
-        {"row whose block-map column wraps within its row", kRow, 0x0123, 0x0FF7, kQueue},
-        {"row above the top of the level reads page 0xAD", kRow, 0x0FD0, 0x0200, kQueue},
+        {"row from block column 9: tile columns 18..30, 0..16", kRow, 0x0050, 0x0090, sAA00},
+        {"row whose block-map column wraps within its row", kRow, 0x0123, 0x0FF7, sAA00},
+        {"row above the top of the level reads page 0xAD", kRow, 0x0FD0, 0x0200, sAA00},
         {"row after another strip of the frame", kRow, 0x0240, 0x0310, 0xAA62},
-        {"column from tile row 16: rows 16..30, 0..14", kColumn, 0x0080, 0x0155, kQueue},
-        {"column from the top of the map", kColumn, 0x0008, 0x0FFF, kQueue},
+        {"column from tile row 16: rows 16..30, 0..14", kColumn, 0x0080, 0x0155, sAA00},
+        {"column from the top of the map", kColumn, 0x0008, 0x0FFF, sAA00},
     };
     for (const StripCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,21 +132,27 @@ TEST(MapStreaming, OneFlaggedEdgePerFrame)
     const EdgeCase cases[] = {
         {"top row", 0, 0x40, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x0100, true},
         {"bottom row", 1, 0x80, 0x0148, 0x0180, 0x00, true, 0x01C0, 0x0100, true},
+        {"bottom row carries into the high byte", 1, 0x80, 0x01A8, 0x0180, 0x00, true, 0x0220, 0x0100, true},
         {"left column", 2, 0x20, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x0100, false},
         {"right column", 3, 0x10, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x01F0, false},
         {"a row clears both row flags", 4, 0xC0, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x0100, true},
         {"a column clears both column flags, the low bits stay", 6, 0x3F, 0x0148, 0x0180, 0x0F, true, 0x00D0,
          0x0100, false},
-        {"edge flag clear: nothing", 1, 0x7F, 0x0148, 0x0180, 0x7F, false, 0, 0, true},
+        {"top row flag clear: nothing", 0, 0xBF, 0x0148, 0x0180, 0xBF, false, 0, 0, true},
+        {"bottom row flag clear: nothing", 1, 0x7F, 0x0148, 0x0180, 0x7F, false, 0, 0, true},
+        {"left column flag clear: nothing", 2, 0xDF, 0x0148, 0x0180, 0xDF, false, 0, 0, false},
+        {"right column flag clear: nothing", 3, 0xEF, 0x0148, 0x0180, 0xEF, false, 0, 0, false},
         {"left column of camera X 0x0127 at X 0x00A7", 2, 0x20, 0x0148, 0x0127, 0x00, true, 0x00D0, 0x00A7, false},
         {"origins wrap within 12 bits", 0, 0x40, 0x0048, 0x0050, 0x00, true, 0x0FD0, 0x0FD0, true},
+        {"left column above the top of the level", 2, 0x20, 0x0048, 0x0180, 0x00, true, 0x0FD0, 0x0100, false},
+        {"right column above the top of the level", 3, 0x10, 0x0070, 0x0F98, 0x00, true, 0x0FF8, 0x0008, false},
         {"camera high bytes past 0x0F are masked", 3, 0x10, 0x3148, 0x2FA0, 0x00, true, 0x00D0, 0x0010, false},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(rig_game_cart(), [&](GBContext* m) {
             fill_map(m);
-            for (u16 a = kQueue; a < kQueue + 0x70; a++)
+            for (u16 a = sAA00; a < sAA00 + 0x70; a++)
                 rig_poke(m, a, 0x5A);
             rig_poke16(m, hFFAF, 0xAA62);
             rig_poke(m, hFF97, c.frame);
@@ -164,11 +170,11 @@ TEST(MapStreaming, OneFlaggedEdgePerFrame)
         if (c.queued) {
             EXPECT_EQ(rig_peek16(ctx, hFFCC), c.y);
             EXPECT_EQ(rig_peek16(ctx, hFFCE), c.x);
-            EXPECT_EQ(queued(ctx, kQueue), strip(c.y, c.x, c.row));
-            EXPECT_EQ(rig_peek16(ctx, hFFAF), kQueue + 16 * 6);
+            EXPECT_EQ(queued(ctx, sAA00), strip(c.y, c.x, c.row));
+            EXPECT_EQ(rig_peek16(ctx, hFFAF), sAA00 + 16 * 6);
         } else {
-            EXPECT_EQ(rig_peek16(ctx, hFFAF), kQueue) << "the pointer is reset all the same";
-            for (u16 a = kQueue; a < kQueue + 0x70; a++)
+            EXPECT_EQ(rig_peek16(ctx, hFFAF), sAA00) << "the pointer is reset all the same";
+            for (u16 a = sAA00; a < sAA00 + 0x70; a++)
                 ASSERT_EQ(rig_peek(ctx, a), 0x5A) << "no record and no end marker";
         }
         gb_context_destroy(ctx);
@@ -210,9 +216,9 @@ TEST(MapStreaming, TopRowForTheLevelStart)
         rig_poke(m, sA223, 0xFF);
         rig_poke16(m, hFFC8, 0x0207);
         rig_poke16(m, hFFCA, 0x0333);
-        rig_poke16(m, hFFAF, kQueue);
+        rig_poke16(m, hFFAF, sAA00);
     }, kTopRow);
-    EXPECT_EQ(queued(ctx, kQueue), strip(0x018F, 0x02B3, true));
+    EXPECT_EQ(queued(ctx, sAA00), strip(0x018F, 0x02B3, true));
     EXPECT_EQ(rig_peek(ctx, sA223), 0x3F);
     EXPECT_EQ(rig_peek(ctx, sA24C), 0x77);
     EXPECT_EQ(ctx->rom_bank, 0x05u);

@@ -90,7 +90,7 @@ TEST(MotionTables, TableBytesFromBank01)
                                   kIndexedByte,
                                   {{RIG_ROM_BANK, 0x07}, {RIG_HL, 0x4000}, {RIG_DE, 0x0080}},
                                   {{RIG_B, 0x9C}, {RIG_A, 0x07}, {RIG_ROM_BANK, 0x07}, {RIG_HL, 0x4080}}};
-    mapped_without_shadow.setup = [](GBContext* m) { gb_write8(m, 0x2100, 0x1D); }; // mapped, not recorded
+    mapped_without_shadow.setup = [](GBContext* m) { gb_write8(m, MBC_BANK, 0x1D); }; // mapped, not recorded
     rig_run_cases(cart, {
                             biased("0x05 + 0x10", 0x4210, 0x15),
                             biased("0xEF + 0x10", 0x4211, 0xFF),

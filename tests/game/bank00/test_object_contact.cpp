@@ -8,7 +8,7 @@
 namespace {
 
 constexpr u16 kContactTest = 0x2EDD, kContactResponse = 0x2DC6, kBumpedBlock = 0x2F72;
-constexpr u16 kSlot = 0xAD60; // slot 3
+constexpr u16 kSlot = sAD00 + 3 * 0x20; // slot 3 of the object table
 
 // Slot 3's screen position, class, box (top, bottom, left, right) and contact byte.
 std::vector<RigVal> object(u8 cls, u8 event, std::vector<RigVal> more = {})

@@ -51,6 +51,7 @@ TEST(PipeEntry, DownAndUpNeedTheButtonAndTheAlignment)
         pipe("down at 0x05 (bit 4 clear)", {{sA221, 1}, {hFF80, kDown}, {RIG_WORD | hFFC2, 0x0205}}, 0, {{sA221, 1}}),
         pipe("down without Down", {{sA221, 1}, {hFF80, kUp}}, 0, {{sA221, 1}}),
         pipe("down in the air too", {{sA221, 1}, {hFF80, kDown}, {sA214, 0}}, 0x10),
+        pipe("Down wins over Left", {{sA221, 1}, {hFF80, kDown | kLeft}}, 0x10, {{sA460, 5}}),
         pipe("up: two pixels up at once", {{sA221, 2}, {hFF80, kUp}}, 0x20, {{sA460, 5}, {RIG_WORD | hFFC0, 0x00FF}}),
         pipe("up misaligned", {{sA221, 2}, {hFF80, kUp}, {RIG_WORD | hFFC2, 0x0210}}, 0,
              {{sA221, 2}, {RIG_WORD | hFFC0, 0x0101}}),

@@ -58,12 +58,30 @@ RigCase reaction(const char* name, u8 upper, u8 lower, const std::vector<RigVal>
     return c;
 }
 
+// The harmful block at one body point of a player at Y, whose sum with the point's offset
+// carries into the high byte.
+RigCase across_a_page(RigCase c, u16 y, u8 offset)
+{
+    c.set.push_back({RIG_WORD | hFFC0, y});
+    c.setup = [y, offset](GBContext* m) {
+        fill_map(m, 0x20);
+        rig_poke(m, probe_block((u16)(y + offset), kX + 0x10), 0x50);
+    };
+    c.expect.push_back({RIG_WORD | hFFB7, (u16)(y + offset)});
+    return c;
+}
+
 TEST(PlayerBlocks, HarmfulBlocks)
 {
     RigCart cart = rig_game_cart();
     rig_run_cases(
         cart,
         {
+            across_a_page(reaction("the upper point across a page", 0, 0, {}, {{sA224, 0x0F}, {sA460, 0x14}}, false),
+                          0x01EA, 0x16),
+            across_a_page(reaction("the lower point across a page", 0, 0, {{sA216, 0}}, {{sA224, 0x0F}, {sA460, 0x0F}},
+                                   false),
+                          0x01E8, 0x1C),
             reaction("tall and upright: the upper point hurts", 0x50, 0x20, {},
                      {{sA224, 0x0F}, {sA460, 0x14}, {RIG_WORD | hFFB7, kY + 0x16}}, false),
             reaction("a hurt leaves the region bits alone", 0x51, 0x20, {{sA287, 0x02}},

@@ -94,9 +94,10 @@ TEST(PlayerMotion, WallPush)
 TEST(PlayerMotion, CrouchFlag)
 {
     RigCart cart = rig_game_cart();
-    const std::vector<RigVal> common = {{sA291, 0x55}, {sA24F, 0}, {hFF80, kDown}, {sA214, 0xFF}};
+    // A push pending for the push step that follows in the frame: the crouch flag leaves it alone.
+    const std::vector<RigVal> common = {{sA291, 0x55}, {sA24F, 0}, {hFF80, kDown}, {sA214, 0xFF}, {sA202, 3}, {sA235, 0}};
     rig_run_cases(cart, {
-                            {"Down on the ground", kCrouch, common, {{sA291, 0xFF}}},
+                            {"Down on the ground", kCrouch, common, {{sA291, 0xFF}, {sA235, 0}}},
                             {"Down in the air", kCrouch, with(common, {{sA214, 0}}), {{sA291, 0}}},
                             {"no Down", kCrouch, with(common, {{hFF80, 0x7F}}), {{sA291, 0}}},
                             {"while walked", kCrouch, with(common, {{sA24F, 1}}), {{sA291, 0}}},

@@ -13,7 +13,6 @@ constexpr u16 kFire = 0x32C1, kMoveAll = 0x331C, kMoveOne = 0x332E, kDrawAll = 0
               kHitTest = 0x2FED;
 constexpr u16 kDamage = 0x319F, kFallStep = 0x315C, kFallLate = 0x31E0;
 constexpr u16 kBumpRecord = 0x2C6C, kDraw = 0x2CF4, kFallSprite = 0x2D15;
-constexpr u16 kRec0 = 0xA880, kRec1 = 0xA890;
 
 // ---- firing ---------------------------------------------------------------------------------------
 
@@ -21,8 +20,8 @@ constexpr u16 kRec0 = 0xA880, kRec1 = 0xA890;
 std::vector<RigVal> ready(std::vector<RigVal> more = {})
 {
     std::vector<RigVal> v = {{hFF81, 0x02}, {sA216, 3}, {sA291, 0}, {sA24F, 0}, {sA22B, 0xFF}, {sA268, 0},
-                             {RIG_WORD | hFFC0, 0x01F0}, {RIG_WORD | hFFC2, 0x00F8}, {kRec0 + 6, 0x77},
-                             {kRec1 + 6, 0x77}};
+                             {RIG_WORD | hFFC0, 0x01F0}, {RIG_WORD | hFFC2, 0x00F8}, {sA880 + 6, 0x77},
+                             {sA890 + 6, 0x77}};
     v.insert(v.end(), more.begin(), more.end());
     return v;
 }
@@ -33,19 +32,19 @@ std::vector<RigVal> fired(u16 rec, u8 dir)
             {(u16)(rec + 6), 0}, {sA25A, 8}, {sA460, 0x0B}};
 }
 
-std::vector<RigVal> nothing_fired() { return {{kRec0, 0}, {kRec1, 0}, {kRec0 + 6, 0x77}, {sA25A, 0}, {sA460, 0}}; }
+std::vector<RigVal> nothing_fired() { return {{sA880, 0}, {sA890, 0}, {sA880 + 6, 0x77}, {sA25A, 0}, {sA460, 0}}; }
 
 TEST(Projectiles, FiringNeedsFormThreeAndAFreeRecord)
 {
-    std::vector<RigVal> second = fired(kRec1, 0xFF);
-    second.push_back({kRec0 + 6, 0x77});
+    std::vector<RigVal> second = fired(sA890, 0xFF);
+    second.push_back({sA880 + 6, 0x77});
     rig_run_cases(rig_game_cart(), {
-        {"first record", kFire, ready(), fired(kRec0, 0xFF)},
-        {"second record", kFire, ready({{kRec0, 1}}), second},
-        {"both in flight", kFire, ready({{kRec0, 1}, {kRec1, 1}}), {{kRec1 + 6, 0x77}, {sA460, 0}, {sA25A, 0}}},
-        {"direction from the frame counter (bit 1 set)", kFire, ready({{sA268, 1}, {hFF97, 0x06}}), fired(kRec0, 0x01)},
+        {"first record", kFire, ready(), fired(sA880, 0xFF)},
+        {"second record", kFire, ready({{sA880, 1}}), second},
+        {"both in flight", kFire, ready({{sA880, 1}, {sA890, 1}}), {{sA890 + 6, 0x77}, {sA460, 0}, {sA25A, 0}}},
+        {"direction from the frame counter (bit 1 set)", kFire, ready({{sA268, 1}, {hFF97, 0x06}}), fired(sA880, 0x01)},
         {"direction from the frame counter (bit 1 clear)", kFire, ready({{sA268, 1}, {hFF97, 0x05}, {sA22B, 1}}),
-         fired(kRec0, 0xFF)},
+         fired(sA880, 0xFF)},
         {"B held, not new", kFire, ready({{hFF81, 0x01}}), nothing_fired()},
         {"form 2", kFire, ready({{sA216, 2}}), nothing_fired()},
         {"form 0", kFire, ready({{sA216, 0}}), nothing_fired()},
@@ -91,14 +90,14 @@ struct Flight {
 
 RigCase flight(const Flight& f)
 {
-    std::vector<RigVal> expect = {{kRec1, f.state_after}, {RIG_WORD | (kRec1 + 1), f.y_after},
-                                  {RIG_WORD | (kRec1 + 3), f.x_after}, {kRec1 + 5, f.dir},
-                                  {kRec1 + 6, f.phase_after}, {RIG_HL, kRec1}, {sA25B, 1}};
+    std::vector<RigVal> expect = {{sA890, f.state_after}, {RIG_WORD | (sA890 + 1), f.y_after},
+                                  {RIG_WORD | (sA890 + 3), f.x_after}, {sA890 + 5, f.dir},
+                                  {sA890 + 6, f.phase_after}, {RIG_HL, sA890}, {sA25B, 1}};
     expect.insert(expect.end(), f.more.begin(), f.more.end());
     return {f.name,
             kMoveOne,
-            {{kRec1, 1}, {RIG_WORD | (kRec1 + 1), f.y}, {RIG_WORD | (kRec1 + 3), f.x}, {kRec1 + 5, f.dir},
-             {kRec1 + 6, f.phase}, {RIG_HL, kRec1}, {RIG_A, 1}, {sA460, 0}, {sA478, 0}, {sA220, 0}},
+            {{sA890, 1}, {RIG_WORD | (sA890 + 1), f.y}, {RIG_WORD | (sA890 + 3), f.x}, {sA890 + 5, f.dir},
+             {sA890 + 6, f.phase}, {RIG_HL, sA890}, {RIG_A, 1}, {sA460, 0}, {sA478, 0}, {sA220, 0}},
             expect,
             0,
             map(f.cells)};
@@ -176,23 +175,23 @@ TEST(Projectiles, BlockSixBumpAndThePass)
     });
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         map({{cell(0x8E, 0x103), 0x06}})(m);
-        rig_set(m, {kRec0, 1});
-        rig_set(m, {RIG_WORD | (kRec0 + 1), 0x008E});
-        rig_set(m, {RIG_WORD | (kRec0 + 3), 0x0100});
-        rig_set(m, {kRec0 + 5, 0x01});
-        rig_set(m, {kRec1, 1});
-        rig_set(m, {RIG_WORD | (kRec1 + 1), 0x0050});
-        rig_set(m, {RIG_WORD | (kRec1 + 3), 0x0200});
-        rig_set(m, {kRec1 + 5, 0xFF});
+        rig_set(m, {sA880, 1});
+        rig_set(m, {RIG_WORD | (sA880 + 1), 0x008E});
+        rig_set(m, {RIG_WORD | (sA880 + 3), 0x0100});
+        rig_set(m, {sA880 + 5, 0x01});
+        rig_set(m, {sA890, 1});
+        rig_set(m, {RIG_WORD | (sA890 + 1), 0x0050});
+        rig_set(m, {RIG_WORD | (sA890 + 3), 0x0200});
+        rig_set(m, {sA890 + 5, 0xFF});
     }, kMoveAll);
     EXPECT_EQ(rig_peek(ctx, 0xC001), 1) << "kind 1";
     EXPECT_EQ(rig_peek16(ctx, 0xC002), 0x008E) << "the point's Y";
     EXPECT_EQ(rig_peek16(ctx, 0xC004), 0x0103) << "the point's X";
     EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kBumpRecord});
-    EXPECT_EQ(rig_peek(ctx, kRec0), 0);
-    EXPECT_EQ(rig_peek(ctx, kRec1), 1);
-    EXPECT_EQ(rig_peek16(ctx, kRec1 + 1), 0x0053);
-    EXPECT_EQ(rig_peek16(ctx, kRec1 + 3), 0x01FD);
+    EXPECT_EQ(rig_peek(ctx, sA880), 0);
+    EXPECT_EQ(rig_peek(ctx, sA890), 1);
+    EXPECT_EQ(rig_peek16(ctx, sA890 + 1), 0x0053);
+    EXPECT_EQ(rig_peek16(ctx, sA890 + 3), 0x01FD);
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }
@@ -203,11 +202,11 @@ TEST(Projectiles, BlockSixBumpAndThePass)
 // at (0x66, 0x70).
 RigCase draw(const char* name, u8 y, u8 x, u8 dir, u8 frame, std::vector<RigVal> more, std::vector<RigVal> expect)
 {
-    std::vector<RigVal> set = {{kRec1, 1}, {kRec1 + 1, y}, {kRec1 + 2, 0x01}, {kRec1 + 3, x}, {kRec1 + 4, 0x02},
-                               {kRec1 + 5, dir}, {RIG_WORD | hFFC8, 0x0210}, {RIG_WORD | hFFCA, 0x0120},
-                               {hFF97, frame}, {RIG_HL, kRec1}, {sA246, 0x55}, {sA460, 0}};
+    std::vector<RigVal> set = {{sA890, 1}, {sA890 + 1, y}, {sA890 + 2, 0x01}, {sA890 + 3, x}, {sA890 + 4, 0x02},
+                               {sA890 + 5, dir}, {RIG_WORD | hFFC8, 0x0210}, {RIG_WORD | hFFCA, 0x0120},
+                               {hFF97, frame}, {RIG_HL, sA890}, {sA246, 0x55}, {sA460, 0}};
     set.insert(set.end(), more.begin(), more.end());
-    expect.push_back({RIG_HL, kRec1});
+    expect.push_back({RIG_HL, sA890});
     return {name, kDrawOne, set, expect};
 }
 
@@ -241,17 +240,17 @@ TEST(Projectiles, DrawnInTheBandOfTheScreen)
     };
     rig_run_cases(draw_cart(), {
         with(draw("right, frame 3", 0x30, 0x40, 0x01, 0x06, {},
-                  {{kRec1, 1}, {hFFC4, 0x66}, {hFFC5, 0x70}, {hFFC6, 0xB7}, {hFFBB, 1}, {sA25D, 0x30},
+                  {{sA890, 1}, {hFFC4, 0x66}, {hFFC5, 0x70}, {hFFC6, 0xB7}, {hFFBB, 1}, {sA25D, 0x30},
                    {sA25F, 0x40}, {sA212, 0x01}, {sA246, 0}}),
              drawn(0xB7)),
-        with(draw("left, frame 0", 0x30, 0x40, 0xFF, 0xF9, {}, {{kRec1, 1}, {hFFC6, 0xB0}}), drawn(0xB0)),
-        with(draw("left, frame 2", 0x30, 0x40, 0xFF, 0x04, {}, {{kRec1, 1}, {hFFC6, 0xB2}}), drawn(0xB2)),
-        with(draw("screen X 0xBF stays", 0x30, 0x8F, 0x01, 0, {}, {{kRec1, 1}, {hFFC5, 0xBF}}), drawn(0xB4)),
-        with(draw("screen X 0xC0 goes", 0x30, 0x90, 0x01, 0, {}, {{kRec1, 0}, {hFFC5, 0xC0}, {hFFC4, 0}}), gone),
-        with(draw("screen X 0xCF goes (left of the screen)", 0x30, 0x9F, 0xFF, 0, {}, {{kRec1, 0}, {hFFC5, 0xCF}}),
+        with(draw("left, frame 0", 0x30, 0x40, 0xFF, 0xF9, {}, {{sA890, 1}, {hFFC6, 0xB0}}), drawn(0xB0)),
+        with(draw("left, frame 2", 0x30, 0x40, 0xFF, 0x04, {}, {{sA890, 1}, {hFFC6, 0xB2}}), drawn(0xB2)),
+        with(draw("screen X 0xBF stays", 0x30, 0x8F, 0x01, 0, {}, {{sA890, 1}, {hFFC5, 0xBF}}), drawn(0xB4)),
+        with(draw("screen X 0xC0 goes", 0x30, 0x90, 0x01, 0, {}, {{sA890, 0}, {hFFC5, 0xC0}, {hFFC4, 0}}), gone),
+        with(draw("screen X 0xCF goes (left of the screen)", 0x30, 0x9F, 0xFF, 0, {}, {{sA890, 0}, {hFFC5, 0xCF}}),
              gone),
-        with(draw("screen X 0xD0 stays", 0x30, 0xA0, 0xFF, 0, {}, {{kRec1, 1}, {hFFC5, 0xD0}}), drawn(0xB0)),
-        with(draw("screen Y 0xC0 goes", 0x8A, 0x40, 0x01, 0, {}, {{kRec1, 0}, {hFFC4, 0xC0}, {hFFC6, 0}}), gone),
+        with(draw("screen X 0xD0 stays", 0x30, 0xA0, 0xFF, 0, {}, {{sA890, 1}, {hFFC5, 0xD0}}), drawn(0xB0)),
+        with(draw("screen Y 0xC0 goes", 0x8A, 0x40, 0x01, 0, {}, {{sA890, 0}, {hFFC4, 0xC0}, {hFFC6, 0}}), gone),
     });
     rig_clear_hooks();
 }
@@ -275,13 +274,13 @@ TEST(Projectiles, TheDrawingPassTakesEveryRecordInFlight)
         return c;
     };
     rig_run_cases(draw_cart(), {
-        pass("both on screen", rec(kRec0, 1, 0x40), rec(kRec1, 1, 0x48), {{kRec0, 1}, {kRec1, 1}, {hFFC5, 0x78}}, 2),
-        pass("the first leaves the screen", rec(kRec0, 1, 0x90), rec(kRec1, 1, 0x40),
-             {{kRec0, 0}, {kRec1, 1}, {hFFC5, 0x70}}, 1),
-        pass("the second leaves the screen", rec(kRec0, 1, 0x40), rec(kRec1, 1, 0x90),
-             {{kRec0, 1}, {kRec1, 0}, {hFFC5, 0xC0}}, 1),
-        pass("a free record is not drawn", rec(kRec0, 0, 0x40), rec(kRec1, 1, 0x48), {{kRec0, 0}, {hFFC5, 0x78}}, 1),
-        pass("nothing in flight", rec(kRec0, 0, 0x40), rec(kRec1, 0, 0x90), {{hFFC5, 0}}, 0),
+        pass("both on screen", rec(sA880, 1, 0x40), rec(sA890, 1, 0x48), {{sA880, 1}, {sA890, 1}, {hFFC5, 0x78}}, 2),
+        pass("the first leaves the screen", rec(sA880, 1, 0x90), rec(sA890, 1, 0x40),
+             {{sA880, 0}, {sA890, 1}, {hFFC5, 0x70}}, 1),
+        pass("the second leaves the screen", rec(sA880, 1, 0x40), rec(sA890, 1, 0x90),
+             {{sA880, 1}, {sA890, 0}, {hFFC5, 0xC0}}, 1),
+        pass("a free record is not drawn", rec(sA880, 0, 0x40), rec(sA890, 1, 0x48), {{sA880, 0}, {hFFC5, 0x78}}, 1),
+        pass("nothing in flight", rec(sA880, 0, 0x40), rec(sA890, 0, 0x90), {{hFFC5, 0}}, 0),
     });
     rig_clear_hooks();
 }
@@ -304,13 +303,13 @@ TEST(Projectiles, HitsOnObjects)
     };
     rig_run_cases(draw_cart(), {
         with(draw("hurt", 0x30, 0x40, 1, 0, object(4, 0x04, 0),
-                  {{kRec1, 0}, {sAD00 + 0x80 + 0x17, 0x02}, {sA246, 0x02}, {sA460, 0}})),
+                  {{sA890, 0}, {sAD00 + 0x80 + 0x17, 0x02}, {sA246, 0x02}, {sA460, 0}})),
         with(draw("stopped", 0x30, 0x40, 1, 0, object(4, 0x40, 0),
-                  {{kRec1, 0}, {sAD00 + 0x80 + 0x17, 0x00}, {sA246, 0x02}, {sA460, 0x02}})),
-        with(draw("an item is passed", 0x30, 0x40, 1, 0, object(4, 0x84, 0), {{kRec1, 1}, {sA246, 0}, {sA460, 0}})),
-        with(draw("class 0 is passed", 0x30, 0x40, 1, 0, object(4, 0x00, 0), {{kRec1, 1}, {sA246, 0}})),
+                  {{sA890, 0}, {sAD00 + 0x80 + 0x17, 0x00}, {sA246, 0x02}, {sA460, 0x02}})),
+        with(draw("an item is passed", 0x30, 0x40, 1, 0, object(4, 0x84, 0), {{sA890, 1}, {sA246, 0}, {sA460, 0}})),
+        with(draw("class 0 is passed", 0x30, 0x40, 1, 0, object(4, 0x00, 0), {{sA890, 1}, {sA246, 0}})),
         with(draw("an object stood on is passed", 0x30, 0x40, 1, 0, object(4, 0x04, 0x08),
-                  {{kRec1, 1}, {sA246, 0}, {sAD00 + 0x80 + 0x17, 0x08}})),
+                  {{sA890, 1}, {sA246, 0}, {sAD00 + 0x80 + 0x17, 0x08}})),
     });
     rig_clear_hooks();
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr u16 kState15 = 0x353E, kState16 = 0x3573, kState17 = 0x35CD, kState18 = 0x3547;
-constexpr u16 kMarker1 = 0x3735, kMarker2 = 0x3753, kTiles = 0x3873, kOamDma = 0xFFA0;
+constexpr u16 kMarker1 = 0x3735, kMarker2 = 0x3753, kTiles = 0x3873;
 constexpr u16 kLcdOff = 0x0348, kClearSprites = 0x2D41, kFade = 0x45C8;
 
 // ---- states 0x15 and 0x18 -----------------------------------------------------------------------
@@ -250,7 +250,7 @@ TEST(OamDma, AFrameOfSpritesWithAnyBankMapped)
     for (u8 bank : {0x00, 0x05, 0x0C, 0x1A}) {
         SCOPED_TRACE(bank);
         RigCase c{"dma",
-                  kOamDma,
+                  hFFA0,
                   {{RIG_ROM_BANK, bank}, {RIG_BC, 0x1234}, {RIG_DE, 0x5678}, {RIG_HL, 0x9ABC}, {RIG_FC, 1}},
                   {{RIG_A, 0}, {RIG_FZ, 1}, {RIG_FN, 1}, {RIG_FH, 0}, {RIG_FC, 1}, {RIG_BC, 0x1234},
                    {RIG_DE, 0x5678}, {RIG_HL, 0x9ABC}, {RIG_ROM_BANK, bank}},
@@ -274,7 +274,7 @@ TEST(OamDma, TheBusIsLockedWhileItWaits)
     rig_set(ctx, {rLCDC, 0x00});
     ctx->sp = 0xFFFC; // the stack in HRAM, as reads of the game's stack would be locked too
     gb_push16(ctx, 0xC000);
-    ctx->pc = kOamDma;
+    ctx->pc = hFFA0;
     ctx->total_fallbacks = 0;
     int locked_steps = 0;
     for (int step = 0; step < 200 && ctx->pc != 0xC000; step++) {
@@ -307,7 +307,7 @@ TEST(OamDma, OnlyTheExactBytesRunTranslated)
     rig_set(ctx, {rLCDC, 0x00});
     ctx->sp = 0xFFFC;
     gb_push16(ctx, 0xC000);
-    ctx->pc = kOamDma;
+    ctx->pc = hFFA0;
     ctx->total_fallbacks = 0;
     rig_step(ctx, RIG_SINGLE_STEP, 1);
     EXPECT_GT(ctx->total_fallbacks, 0u);

@@ -58,6 +58,16 @@ TEST_F(FightEnd, TheFirstOfThePairCreatesTheSecondOnItsPlace)
          {kBank02, {hFFDF, 0}, {sAFC1, 0}, {hFFD9, 0x74}, {hFFDA, 0x58}, {hFFDD, 0x20}, {hFFDB, 9}},
          {{hFFDF, 1}, {sAFC1, 1}, {0xAD25, 5}, {0xAD29, 0x74}, {0xAD2A, 0x58}, {0xAD2B, 0x0C}, {0xAD2D, 0x20},
           {hFFDB, 9}}},
+        // A part that left the fight without being cleared still stands in the slot after the
+        // last (kind 9 in its state 4, its step index and timer): the second starts in state 0,
+        // the rest of what it left stays.
+        {"state 0 over a part left in the next slot", kFirst,
+         {kBank02, {hFFDF, 0}, {sAFC1, 0}, {hFFD9, 0x74}, {hFFDA, 0x58}, {hFFDD, 0x20}, {0xAD25, 9}, {0xAD2F, 4},
+          {0xAD30, 7}, {0xAD3C, 0x33}},
+         {{hFFDF, 1}, {sAFC1, 1}, {0xAD25, 5}, {0xAD2B, 0x0C}, {0xAD2F, 0}, {0xAD30, 7}, {0xAD3C, 0x33}}},
+        {"state 0 with every slot taken: nothing created, nothing cleared", kFirst,
+         {kBank02, {hFFDF, 0}, {sAFC1, 15}, {hFFDD, 0x20}, {0xAF05, 9}, {0xAF0F, 4}},
+         {{hFFDF, 1}, {sAFC1, 15}, {0xAF05, 9}, {0xAF0F, 4}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}},
         {"odd passes: only the shape cycle", kFirst, {kBank02, {hFFDF, 1}, {hFFF0, 3}, {hFFD9, 0x74}, {hFFE0, 0}},
          {{hFFD9, 0x74}, {hFFE0, 0}}},
         {"the second waits 8 runs", kSecond, {kBank02, {hFFDF, 0}, {hFFEC, 6}, {hFFD9, 0x74}},

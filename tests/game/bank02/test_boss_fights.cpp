@@ -103,6 +103,9 @@ struct FightSpec {
     std::function<bool(const GBContext*)> done = nullptr;
     u16 hit_states = 0xFFFF; // slot 0 is hit only in these states (bit n: state n; 0xFFFF: any)
     bool stomps = false;     // stomp what can be stomped (2 hit points a stomp)
+    // Slot 0 is hit only while another part of the pass is of this kind in this state (kind 0:
+    // whatever the others do).
+    u8 hit_while_kind = 0, hit_while_state = 0;
 };
 
 class Fights : public BossKinds {
@@ -220,9 +223,7 @@ protected:
         for (int k = 0; k < 3; k++)
             call(k, kSetUp);
         // The parts' chances come from the divider, so a fight's course hangs on every cycle
-        // before it: the divider starts each fight at 1, whatever the set-up took. (Courses from
-        // other starts reach a second part of the leaping pair created over a slot beyond
-        // sAFC1 that still holds another part's state, whose state table it then overruns.)
+        // before it: the divider starts each fight at 1, whatever the set-up took.
         for (int k = 0; k < 3; k++) {
             gb_write8(m[k], rDIV, 0);
             gb_tick(m[k], 256);
@@ -238,7 +239,11 @@ protected:
                 // The hits: a projectile on a part open to them, else (or by choice) a stomp on a
                 // stompable one.
                 if (frame % f.period == 0 && hits[k] < f.max_hits) {
-                    for (int n = 0; n <= rig_peek(g, sAFC1) && n < 16; n++) {
+                    bool boss_open = !f.hit_while_kind;
+                    for (int n = 1; n <= rig_peek(g, sAFC1) && n < 16; n++)
+                        boss_open |= rig_peek(g, (u16)(slot_base(n) + kKind)) == f.hit_while_kind &&
+                                     rig_peek(g, (u16)(slot_base(n) + kState)) == f.hit_while_state;
+                    for (int n = boss_open ? 0 : 1; n <= rig_peek(g, sAFC1) && n < 16; n++) {
                         const u16 s = slot_base(n);
                         const u8 cls = rig_peek(g, (u16)(s + kClass));
                         if (!rig_peek(g, (u16)(s + kKind)) || !(cls & 0x05) || (cls & 0x40) == 0)
@@ -345,6 +350,33 @@ TEST_F(Fights, SideSwitcherWithItsPlatformsToTheLeapingPair)
     EXPECT_TRUE(saw(0x0C, {0, 1, 2, 3, 4}));
     EXPECT_TRUE(saw(0x04, {0, 1, 2, 3}));
     EXPECT_TRUE(saw(0x05, {0, 1, 2, 3}));
+    gb_context_destroy(m);
+}
+
+// Beaten while its thrown object waits landed: the object, dropped from the pass but not cleared,
+// still stands in the highest slot when the first of the leaping pair creates the second there.
+// The second starts in state 0 all the same and goes through its own states only (later than
+// usual: its wait counts on from the object's timer), and the first ends the level.
+TEST_F(Fights, SideSwitcherBeatenWhileItsThrownObjectWaits)
+{
+    FightSpec f{1, {{0x02, 0x70, 0x98}, {0x0B, 0x84, 0x28}, {0x0C, 0x74, 0x58}, {0x0B, 0x84, 0x88}}};
+    f.period = 8;
+    f.stomps = true;
+    f.hit_while_kind = 0x09; // the thrown object, landed and waiting for a platform
+    f.hit_while_state = 4;
+    f.done = level_cleared;
+    int frames = 0;
+    GBContext* m = fight(f, &frames);
+    EXPECT_LT(frames, f.max_frames);
+    EXPECT_EQ(rig_peek(m, hFF9B), 0x1D);
+    EXPECT_EQ(slot_byte(m, 4, kKind), 5) << "created over the object's slot";
+    EXPECT_TRUE(saw(0x09, {4}));
+    EXPECT_TRUE(saw(0x05, {0, 1}));
+    for (const auto& [kind, state] : seen) {
+        if (kind == 0x05) {
+            EXPECT_LE(state, 3) << "the second of the pair in a state its table does not have";
+        }
+    }
     gb_context_destroy(m);
 }
 

@@ -1,5 +1,9 @@
 // The sawtooth platform, the ceiling crusher (with alternate kind 0x66's drop), the hidden riser,
 // the blinking bomb, the shy follower and the shaking faller.
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/gb_interp.h"
 #include "tests/game/bank16/middle_kinds.h"
 
 namespace {
@@ -218,29 +222,71 @@ TEST(BlinkingBomb, BlinksAndGoesOff)
 }
 
 // The kind tables may name 16:54FA, one byte before the bomb: the last byte of the jump that ends
-// 16:54EB, which read as an instruction is LD B,D and runs on into 16:54FB. That byte belongs to
-// the jump in the translation, so the dispatcher runs this one instruction in the interpreter.
+// 16:54EB, which read as an instruction is LD B,D and runs on into 16:54FB. The translation gives
+// it a decoding of its own: entered there, in every state, the bomb does what it does from
+// 16:54FB, with B = D and the LD's 4 cycles first.
 TEST(BlinkingBomb, EnteredOneByteEarly)
 {
     const RigCart cart = middle_cart();
-    auto setup = [](GBContext* m) {
-        for (const RigVal& v : kind_object({{hFFDF, 0}, {hFFE2, 0x4D}, {hFFEC, 0}, {RIG_B, 0x00}, {RIG_D, 0x5A}}))
-            rig_set(m, v);
+    const struct {
+        const char* what;
+        std::vector<RigVal> set;
+    } states[] = {
+        {"set-up", {{hFFDF, 0}, {hFFE2, 0x4D}, {hFFEC, 0}}},
+        {"blinking on an even frame", {{hFFDF, 1}, {hFFEC, 0x10}, {hFFF0, 2}, {hFFDB, 0x80}, {hFFDE, 0x10}}},
+        {"going off", {{hFFDF, 1}, {hFFEC, 1}, {hFFF0, 3}, {hFFDE, 0x18}, {sA470, 0}}},
+        {"gone", {{hFFDF, 2}, {hFFF0, 8}, {hFFEA, 1}, {hFFDB, 0x83}, {hFFD8, 2}, {sA28D, 0x09}, {sAF41, 3}}},
     };
-    GBContext* early = rig_game_machine(cart, setup);
-    GBContext* plain = rig_game_machine(cart, setup);
-    object_call(early, 0x54FA);
-    object_call(plain, 0x54FB);
-    EXPECT_EQ(rig_get(early, RIG_B), 0x5A) << "B = D first";
-    EXPECT_EQ(rig_get(plain, RIG_B), 0x00);
-    for (u16 field : {hFFDF, hFFE2, hFFEC})
-        EXPECT_EQ(rig_peek(early, field), rig_peek(plain, field)) << rig_val_name(field);
-    EXPECT_EQ(rig_peek(early, hFFDF), 1);
-    EXPECT_EQ(rig_peek(early, hFFEC), 0x30);
-    EXPECT_EQ(rig_unexplained_fallbacks(early), "16:54FA");
-    EXPECT_EQ(rig_unexplained_fallbacks(plain), "");
-    rig_destroy(early);
-    rig_destroy(plain);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        auto entered = [&](u16 entry, u8 b) {
+            std::vector<RigVal> set = state.set;
+            set.push_back({RIG_B, b});
+            set.push_back({RIG_D, 0x5A});
+            // Three modes alike, nothing in the interpreter outside the stubs.
+            return rig_call_modes(cart, [&](GBContext* m) {
+                for (const RigVal& v : kind_object(set))
+                    rig_set(m, v);
+            }, entry);
+        };
+        GBContext* early = entered(0x54FA, 0x00);
+        GBContext* plain = entered(0x54FB, 0x5A);
+        for (u32 r : {RIG_A, RIG_B, RIG_C, RIG_D, RIG_E, RIG_H, RIG_L, RIG_SP, RIG_FZ, RIG_FN, RIG_FH, RIG_FC})
+            EXPECT_EQ(rig_get(early, r), rig_get(plain, r)) << rig_val_name(r);
+        EXPECT_EQ(memcmp(early->hram, plain->hram, GB_HRAM_SIZE), 0) << "the object record and the rest of HRAM";
+        EXPECT_EQ(memcmp(early->wram, plain->wram, GB_WRAM_SIZE), 0);
+        ASSERT_EQ(early->eram_size, plain->eram_size);
+        EXPECT_EQ(memcmp(early->eram, plain->eram, early->eram_size), 0) << "the game's variables";
+        EXPECT_EQ(early->cycles - plain->cycles, 4u) << "the LD B,D";
+        rig_destroy(early);
+        rig_destroy(plain);
+    }
+}
+
+// A cartridge whose kind table names 16:54FA plays on in strict mode: nothing of it runs in the
+// interpreter, run by the run loop or one instruction per step.
+TEST(BlinkingBomb, EnteredOneByteEarlyInStrictMode)
+{
+    if (rig_interpreted_only())
+        GTEST_SKIP() << "strict mode holds the translation, which a planted image does not run";
+    const RigCart cart = middle_cart();
+    for (RigMode mode : {RIG_RUN, RIG_SINGLE_STEP}) {
+        GBContext* m = rig_game_machine(cart, [](GBContext* c) {
+            for (const RigVal& v : kind_object({{hFFDF, 0}, {hFFE2, 0x4D}, {hFFEC, 0}, {RIG_D, 0x5A}}))
+                rig_set(c, v);
+        });
+        setenv("TRAVOK_STRICT_STATIC", "1", 1);
+        gbrt_reload_strict_mode();
+        // A fallback would end the test program here, with its "[STATIC] dispatch fallback" line.
+        object_call(m, 0x54FA, mode);
+        unsetenv("TRAVOK_STRICT_STATIC");
+        gbrt_reload_strict_mode();
+        EXPECT_EQ(m->total_fallbacks, 0u);
+        EXPECT_EQ(rig_peek(m, hFFDF), 1);
+        EXPECT_EQ(rig_peek(m, hFFEC), 0x30);
+        EXPECT_EQ(rig_get(m, RIG_B), 0x5A);
+        rig_destroy(m);
+    }
 }
 
 // ---- the shy follower -----------------------------------------------------------------------------

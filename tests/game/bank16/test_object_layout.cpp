@@ -41,8 +41,9 @@ const std::vector<u16> kBank16Starts = {
     0x5186, 0x5437, 0x543B, 0x5460, 0x5464, 0x54F1, 0x54F8, 0x5769, 0x5FBF, 0x5FD4, 0x6A6B, 0x6A6E,
 };
 
-// Instructions whose operand holds the first byte of another decoding (never entered): the
-// instruction's start and that byte.
+// Instructions whose operand holds the first byte of another decoding: the instruction's start
+// and that byte. Of these only 16:54FA is entered (the kind tables may name it): it has a
+// decoding of its own.
 const struct {
     u16 start, decoding;
 } kOperandsHoldingDecodings[] = {{0x403D, 0x403E}, {0x4357, 0x4358}, {0x437B, 0x437C}, {0x4393, 0x4394},
@@ -86,9 +87,14 @@ TEST(ObjectLayout, Bank16)
     for (const auto& d : kOperandsHoldingDecodings)
         EXPECT_EQ(rig_code_at(kObjectBank, d.decoding), d.start)
             << std::hex << d.decoding << " lies inside " << d.start;
-    // The jump that ends 16:54EB to 16:42DD: its last byte, 0x42, also reads as LD B,D.
+    // The jump that ends 16:54EB to 16:42DD: its last byte, 0x42, also reads as LD B,D, entered
+    // as func_16_54fa.
     EXPECT_EQ(byte_at(kObjectBank, 0x54F8), 0xC3);
     EXPECT_EQ(byte_at(kObjectBank, 0x54FA), 0x42);
+    u16 bank = 0;
+    EXPECT_EQ(rig_symbol("func_16_54fa", &bank), 0x54FA);
+    EXPECT_EQ(bank, kObjectBank);
+    rig_expect_translated(kObjectBank, {0x54FA});
     // The kind dispatch: A = the kind (from hFFD5), then the jump through the table after the RST.
     EXPECT_EQ(byte_at(kObjectBank, 0x403D), 0xF0);
     EXPECT_EQ(byte_at(kObjectBank, 0x403E), 0xD5);

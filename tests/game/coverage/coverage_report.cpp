@@ -64,6 +64,8 @@ int main(int argc, char** argv)
     std::vector<CovStart> image;
     for (u32 i = 0; i < tambro_code_start_count; i++)
         image.push_back({tambro_code_starts[i].bank, tambro_code_starts[i].addr});
+    for (u32 i = 0; i < tambro_inside_start_count; i++)
+        image.push_back({tambro_inside_starts[i].bank, tambro_inside_starts[i].addr});
     const std::string report = cov_report(image, files, cov_routines(manifest));
     fputs(report.c_str(), stdout);
     if (!out_path.empty()) {

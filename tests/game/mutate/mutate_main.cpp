@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "game/support/game_image.h"
@@ -227,6 +228,19 @@ void parallel(size_t count, int jobs, Fn fn)
         t.join();
 }
 
+// The tests the program holds (--gtest_list_tests: "Suite." lines, then an indented line per test).
+size_t count_tests(const std::string& program, const std::string& log)
+{
+    if (mut_run({program, "--gtest_list_tests"}, {}, log, 60.0).exit_code != 0)
+        return 0;
+    size_t n = 0;
+    std::istringstream in(mut_read_file(log));
+    std::string line;
+    while (std::getline(in, line))
+        n += line.rfind("  ", 0) == 0;
+    return n;
+}
+
 // The notes of every program whose notes are missing or older than the program: each program
 // once on the unplanted image, interpreted, writing which ROM instruction starts each test ran.
 bool map_reach(const Options& o, const std::string& work, const std::string& base,
@@ -255,6 +269,18 @@ bool map_reach(const Options& o, const std::string& work, const std::string& bas
                     : r.timed_out ? "timed out"
                                   : "crashed",
                     notes.c_str());
+            ok = false;
+            return;
+        }
+        // A test that ends the program (strict mode meeting the interpreter, say) leaves the
+        // tests after it without notes: they would judge no change.
+        const size_t listed = count_tests(p, notes + ".list");
+        size_t noted = 0;
+        for (char c : mut_read_file(part))
+            noted += c == '\n';
+        if (noted && noted < listed) {
+            fprintf(stderr, "tambro_mutate: the reach run of %s ended after %zu of its %zu tests (log %s.log)\n",
+                    p.c_str(), noted, listed, notes.c_str());
             ok = false;
             return;
         }
@@ -357,11 +383,8 @@ void run_mutant(const Runner& run, int worker, Mutant* m)
     const auto start = std::chrono::steady_clock::now();
     const Plant& p = m->plant;
     auto it = run.reach->reached_by.find((u32)p.bank << 16 | p.addr);
-    if (it == run.reach->reached_by.end()) {
-        m->outcome = OUT_UNREACHED;
-        return;
-    }
-    m->reaching = (u32)it->second.size();
+    const std::vector<int>* reaching = it != run.reach->reached_by.end() ? &it->second : nullptr;
+    m->reaching = reaching ? (u32)reaching->size() : 0;
     std::vector<u8> rom = run.base;
     const size_t at = (size_t)p.bank * 0x4000 + (p.addr & 0x3FFF);
     for (int i = 0; i < p.len; i++)
@@ -373,10 +396,11 @@ void run_mutant(const Runner& run, int worker, Mutant* m)
         m->by = "cannot write " + image;
         return;
     }
-    // The tests that run the instruction, then the ones that run no code at all (they read the
-    // image's bytes: an instruction that a layout test spells out).
-    bool caught = run_tests(run, image, log, it->second, m) || run_tests(run, image, log, run.reach->no_code, m);
-    m->outcome = caught ? OUT_CAUGHT : OUT_SURVIVED;
+    // The tests that run the instruction, then the ones that run no code at all: they read the
+    // image's bytes (a layout test that spells out an instruction), whether code runs there or not.
+    const bool caught =
+        (reaching && run_tests(run, image, log, *reaching, m)) || run_tests(run, image, log, run.reach->no_code, m);
+    m->outcome = caught ? OUT_CAUGHT : reaching ? OUT_SURVIVED : OUT_UNREACHED;
     m->seconds = since(start);
 }
 
@@ -386,7 +410,8 @@ std::string describe(const Mutant& m)
 {
     return m.site->source + "  " + hex_addr(m.plant.bank, m.plant.addr) + "  " + m.site->routine + "  " +
            plant_from_text(m.plant) + " -> " + plant_to_text(m.plant) + "  [" + plant_kind_name(m.plant.kind) + ": " +
-           plant_kind_category(m.plant.kind) + (m.plant.note.empty() ? "" : "; " + m.plant.note) + "]";
+           plant_kind_category(m.plant.kind) + (m.plant.note.empty() ? "" : "; " + m.plant.note) + "]" +
+           (m.plant.equivalent.empty() ? "" : "  likely equivalent: " + m.plant.equivalent);
 }
 
 std::string reaching(const Mutant& m)
@@ -404,10 +429,10 @@ std::string bank_report(u16 bank, const std::vector<Mutant>& ms, const BankTally
     char head[512];
     snprintf(head, sizeof head,
              "# Bank %02X: %u changes planted in %u routines; %u caught, %u survived (%u of them reached by no test)\n"
-             "# seed %u, %s; wall time %s, %.2f s per change run\n",
+             "# seed %u, %s; wall time %s, %.2f s per change (one job)\n",
              bank, t.planted, t.routines, t.caught, t.survived + t.unreached, t.unreached, o.seed,
              o.per_kind ? ("at most " + std::to_string(o.per_kind) + " per kind and routine").c_str() : "every change",
-             duration(t.wall).c_str(), t.planted - t.unreached ? t.busy / (t.planted - t.unreached) : 0.0);
+             duration(t.wall).c_str(), t.planted ? t.busy / t.planted : 0.0);
     std::string s = head;
     s += "\n## Survived: tests reach the instruction and none fails\n";
     s += "# file:line  address  routine  original -> planted  [kind: category; change]  (tests that run it)\n";
@@ -448,6 +473,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_options(argc, argv, &o))
         return usage();
+    mut_stop_children_with_this_process();
     const auto start = std::chrono::steady_clock::now();
     const std::string manifest_path = o.build + "/game/tambro_game_gen/manifest.txt";
     const std::string work = o.build + "/mutate";
@@ -466,7 +492,7 @@ int main(int argc, char** argv)
     }
     size_t rom_starts = 0;
     for (const MutSite& s : game.sites)
-        rom_starts += s.site.addr < 0x8000;
+        rom_starts += s.site.addr < 0x8000 && !s.inside;
     size_t image_starts = 0;
     for (u32 i = 0; i < tambro_code_start_count; i++)
         image_starts += tambro_code_starts[i].addr < 0x8000;
@@ -591,12 +617,12 @@ int main(int argc, char** argv)
 
     BankTally all;
     std::string table = "| Bank | Routines | Planted | Caught | Survived | of them reached by no test | Wall time | "
-                        "Seconds per change run |\n|---|---|---|---|---|---|---|---|\n";
+                        "Seconds per change |\n|---|---|---|---|---|---|---|---|\n";
     for (const auto& [bank, t] : tally) {
         char row[256];
-        const u32 ran = t.planted - t.unreached;
         snprintf(row, sizeof row, "| %02X | %u | %u | %u | %u | %u | %s | %.2f |\n", bank, t.routines, t.planted,
-                 t.caught, t.survived + t.unreached, t.unreached, duration(t.wall).c_str(), ran ? t.busy / ran : 0.0);
+                 t.caught, t.survived + t.unreached, t.unreached, duration(t.wall).c_str(),
+                 t.planted ? t.busy / t.planted : 0.0);
         table += row;
         all.routines += t.routines;
         all.planted += t.planted;
@@ -607,10 +633,9 @@ int main(int argc, char** argv)
         all.busy += t.busy;
     }
     char total[256];
-    const u32 ran = all.planted - all.unreached;
     snprintf(total, sizeof total, "| all | %u | %u | %u | %u | %u | %s | %.2f |\n", all.routines, all.planted,
              all.caught, all.survived + all.unreached, all.unreached, duration(all.wall).c_str(),
-             ran ? all.busy / ran : 0.0);
+             all.planted ? all.busy / all.planted : 0.0);
     table += total;
     fprintf(stderr, "\n%s\ntambro_mutate: %s in all, %d jobs\n", table.c_str(), duration(since(start)).c_str(), o.jobs);
     if (!o.out.empty()) {

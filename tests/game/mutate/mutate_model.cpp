@@ -14,6 +14,7 @@ struct Line {
     u8 len = 0;
     std::string body, source;
     std::vector<std::string> entries;
+    bool inside = false; // an entry's own decoding inside an instruction of the main one
 };
 
 // "BB:AAAA len body given|derived [entries] ; file:line text"; false for other lines.
@@ -38,6 +39,7 @@ bool parse_line(const std::string& text, Line* out)
         out->entries.push_back(entry);
     std::istringstream rest(text.substr(semi + 3));
     rest >> out->source;
+    out->inside = text.find(" (inside ", semi) != std::string::npos;
     return !out->source.empty();
 }
 
@@ -70,6 +72,7 @@ bool mut_load_game(const std::string& manifest, const std::vector<u8>& rom, MutG
         s.site.addr = l.addr;
         s.site.len = l.len;
         s.source = l.source;
+        s.inside = l.inside;
         s.routine = routine_of.count(cov_key(l.bank, l.addr)) ? routine_of[cov_key(l.bank, l.addr)] : l.body;
         const bool in_rom = l.addr < 0x8000 && (l.bank == 0) == (l.addr < 0x4000);
         if (in_rom) {
@@ -90,11 +93,14 @@ bool mut_load_game(const std::string& manifest, const std::vector<u8>& rom, MutG
                     break;
                 clear = p.addr + p.len <= l.addr;
             }
-            s.plantable = clear;
+            s.plantable = clear && !l.inside;
         }
         const bool next_in_body = i + 1 < lines.size() && lines[i + 1].bank == l.bank &&
                                   lines[i + 1].addr == l.addr + l.len && lines[i + 1].body == l.body;
         s.site.falls_into_code = next_in_body;
+        const size_t next_at = (size_t)l.bank * 0x4000 + ((l.addr + l.len) & 0x3FFF);
+        if (next_in_body && in_rom && next_at < rom.size())
+            s.site.next_op = rom[next_at];
         game->sites.push_back(s);
         for (const std::string& e : l.entries)
             game->entries.push_back({l.bank, l.addr, e});

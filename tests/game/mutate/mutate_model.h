@@ -13,6 +13,7 @@ struct MutSite {
     PlantSite site;
     std::string source; // file:line
     std::string routine;
+    bool inside = false;    // an entry decoded inside an instruction of the main decoding
     bool plantable = false; // in ROM, and no other start lies inside its bytes or covers it
 };
 

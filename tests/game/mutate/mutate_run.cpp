@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,49 @@
 #include <thread>
 
 extern char** environ;
+
+namespace {
+
+// The programs running now, for the signal handler (which may only read atomics).
+constexpr int kSlots = 64;
+std::atomic<int> s_running[kSlots];
+
+void track(pid_t pid)
+{
+    for (std::atomic<int>& slot : s_running) {
+        int free = 0;
+        if (slot.compare_exchange_strong(free, pid))
+            return;
+    }
+}
+
+void untrack(pid_t pid)
+{
+    for (std::atomic<int>& slot : s_running) {
+        int mine = pid;
+        if (slot.compare_exchange_strong(mine, 0))
+            return;
+    }
+}
+
+void stop_children(int sig)
+{
+    for (std::atomic<int>& slot : s_running) {
+        const int pid = slot.load();
+        if (pid > 0)
+            kill(pid, SIGKILL);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+} // namespace
+
+void mut_stop_children_with_this_process()
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        signal(sig, stop_children);
+}
 
 MutRunResult mut_run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
                      double timeout_s)
@@ -48,6 +92,7 @@ MutRunResult mut_run(const std::vector<std::string>& argv, const std::vector<std
     if (rc != 0)
         return r;
     r.started = true;
+    track(pid);
     int status = 0;
     for (;;) {
         const pid_t w = waitpid(pid, &status, WNOHANG);
@@ -57,18 +102,21 @@ MutRunResult mut_run(const std::vector<std::string>& argv, const std::vector<std
             break;
         }
         if (w < 0 && errno != EINTR) {
+            untrack(pid);
             r.seconds = elapsed;
             return r;
         }
         if (elapsed > timeout_s) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
+            untrack(pid);
             r.timed_out = true;
             r.seconds = elapsed;
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 0.05 ? 1 : 5));
     }
+    untrack(pid);
     if (WIFEXITED(status))
         r.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

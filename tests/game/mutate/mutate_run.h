@@ -17,6 +17,10 @@ struct MutRunResult {
 MutRunResult mut_run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
                      double timeout_s);
 
+// From now on SIGINT, SIGTERM and SIGHUP kill the programs mut_run has running before they end
+// this process (a stopped run leaves no test program behind).
+void mut_stop_children_with_this_process();
+
 // The first test that the program's output names as failed ("[  FAILED  ] Suite.Name"), or "".
 std::string mut_first_failure(const std::string& log_text);
 

@@ -68,6 +68,26 @@ void add_word_units(std::vector<Plant>* out, const PlantSite& s, PlantKind kind)
     }
 }
 
+// The bank controller's register a write below 0x8000 reaches (RAM enable, the ROM bank's low
+// and high bits, the RAM bank, none): each decodes a whole stretch of addresses.
+int controller_register(u16 addr)
+{
+    return addr < 0x2000 ? 0 : addr < 0x3000 ? 1 : addr < 0x4000 ? 2 : addr < 0x6000 ? 3 : 4;
+}
+
+// A write's address one up and down; for the bank controller only where that reaches another of
+// its registers (0x2101 is the register that 0x2100 is).
+void add_write_units(std::vector<Plant>* out, const PlantSite& s, PlantKind kind)
+{
+    const u16 w = (u16)(s.bytes[1] | s.bytes[2] << 8);
+    for (int d : {1, -1}) {
+        const u16 v = (u16)(w + d);
+        if (w < 0x8000 && v < 0x8000 && controller_register(v) == controller_register(w))
+            continue;
+        add(out, s, kind, s.bytes[0], (u8)v, (u8)(v >> 8), d > 0 ? "+1" : "-1");
+    }
+}
+
 // A mask one bit wider above its highest bit or below its lowest, or without its highest bit.
 void add_mask_bits(std::vector<Plant>* out, const PlantSite& s)
 {
@@ -136,6 +156,23 @@ void add_cb(std::vector<Plant>* out, const PlantSite& s)
         add_nops(out, s, PK_STORE, "the write to [HL] dropped");
 }
 
+// Changes whose every path ends where the original's does: a return dropped or made conditional
+// in front of a RET, a conditional jump to the next instruction.
+void mark_equivalents(std::vector<Plant>* out, const PlantSite& s)
+{
+    const u8 op = s.bytes[0];
+    const bool ret_follows = s.falls_into_code && s.next_op == 0xC9;
+    for (Plant& p : *out) {
+        if (ret_follows && (op == 0xC9 || (op & 0xE7) == 0xC0) &&
+            (p.kind == PK_RETURN || p.kind == PK_GATE || p.kind == PK_CONDITION))
+            p.equivalent = "a RET follows, so it returns all the same (the cycles differ)";
+        const bool to_next = ((op & 0xE7) == 0x20 && s.bytes[1] == 0x00) ||
+                             ((op & 0xE7) == 0xC2 && (s.bytes[1] | s.bytes[2] << 8) == s.addr + 3);
+        if (to_next && (p.kind == PK_GATE || p.kind == PK_CONDITION))
+            p.equivalent = "the jump goes to the next instruction (the cycles differ)";
+    }
+}
+
 } // namespace
 
 const char* plant_kind_name(PlantKind kind) { return kind < PK_KIND_COUNT ? kKinds[kind].name : "?"; }
@@ -153,7 +190,7 @@ bool plant_kind_from_name(const std::string& name, PlantKind* out)
     return false;
 }
 
-std::vector<Plant> plant_candidates(const PlantSite& s, const std::vector<PlantEntry>& entries)
+static std::vector<Plant> changes_of(const PlantSite& s, const std::vector<PlantEntry>& entries)
 {
     std::vector<Plant> out;
     const u8 op = s.bytes[0];
@@ -258,7 +295,7 @@ std::vector<Plant> plant_candidates(const PlantSite& s, const std::vector<PlantE
             add_word_units(&out, s, PK_SHADOW);
         } else {
             add_nops(&out, s, PK_STORE, "dropped");
-            add_word_units(&out, s, PK_ADDRESS);
+            add_write_units(&out, s, PK_ADDRESS);
         }
         break;
     case 0xFA: add_word_units(&out, s, PK_ADDRESS); break; // LD A,[nn]
@@ -284,6 +321,13 @@ std::vector<Plant> plant_candidates(const PlantSite& s, const std::vector<PlantE
     case 0x1F: add(&out, s, PK_CARRY, 0x0F, 0, 0, "RRA made RRCA"); break;
     default: break;
     }
+    return out;
+}
+
+std::vector<Plant> plant_candidates(const PlantSite& s, const std::vector<PlantEntry>& entries)
+{
+    std::vector<Plant> out = changes_of(s, entries);
+    mark_equivalents(&out, s);
     return out;
 }
 

@@ -44,6 +44,7 @@ struct PlantSite {
     u8 len = 0;
     u8 bytes[3] = {};
     bool falls_into_code = false; // the byte after it starts an instruction of the same body
+    u8 next_op = 0;               // that instruction's first byte
 };
 
 // A named entry, for the calls that go elsewhere.
@@ -61,6 +62,9 @@ struct Plant {
     u8 from[3] = {};
     u8 to[3] = {};
     std::string note; // what changed, in words ("+1", "bit 3 set", "to func_0f_4a2b")
+    // Why no state of the machine but the cycle count can tell the change apart, when the
+    // instruction and the one after it show that ("" otherwise).
+    std::string equivalent;
 };
 
 // Every change of the site's instruction. `entries`: the named entries of every bank, sorted by

@@ -127,6 +127,9 @@ TEST(Plant, EachKindChangesWhatItStandsFor)
         {{0x71}, {{PK_STORE, "nop"}, {PK_REGISTER, "ld [hl], b"}}},
         {{0xEA, 0x10, 0xC2},
          {{PK_STORE, "nop; nop; nop"}, {PK_ADDRESS, "ld [$c211], a"}, {PK_ADDRESS, "ld [$c20f], a"}}},
+        // The bank controller decodes stretches: only a neighbour in another register is a change.
+        {{0xEA, 0x00, 0x21}, {{PK_STORE, "nop; nop; nop"}}},
+        {{0xEA, 0x00, 0x20}, {{PK_STORE, "nop; nop; nop"}, {PK_ADDRESS, "ld [$1fff], a"}}},
         // The bank shadow: its store dropped or moved is a kind of its own.
         {{0xEA, 0x4E, 0xA2},
          {{PK_SHADOW, "nop; nop; nop"}, {PK_SHADOW, "ld [$a24f], a"}, {PK_SHADOW, "ld [$a24d], a"}}},
@@ -163,6 +166,29 @@ TEST(Plant, EachKindChangesWhatItStandsFor)
             got.push_back({p.kind, plant_to_text(p)});
         EXPECT_EQ(got, r.changes) << "row " << n << ": " << sm83_disasm(s.bytes, addr);
     }
+}
+
+// Only the cycles tell these apart: the report says so beside them, and of no other change.
+TEST(Plant, ChangesThatEndAsTheOriginalDoesAreMarked)
+{
+    auto marked = [](std::vector<u8> bytes, u8 next_op, bool falls_into_code = true) {
+        PlantSite s = site(1, 0x5000, bytes, falls_into_code);
+        s.next_op = next_op;
+        std::vector<std::string> out;
+        for (const Plant& p : plant_candidates(s, kEntries))
+            out.push_back(std::string(plant_kind_name(p.kind)) + (p.equivalent.empty() ? "" : " (same)"));
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(marked({0xC9}, 0xC9), V{"return (same)"});
+    EXPECT_EQ(marked({0xC9}, 0xC9, false), V{"return"}) << "what follows is not this body's code";
+    EXPECT_EQ(marked({0xC9}, 0xC8), V{"return"});
+    EXPECT_EQ(marked({0xD8}, 0xC9), (V{"condition (same)", "gate (same)"}));
+    EXPECT_EQ(marked({0xD9}, 0xC9), (V{"return", "return"})) << "RET does not enable interrupts as RETI does";
+    EXPECT_EQ(marked({0x20, 0x00}, 0x00), (V{"condition (same)", "gate (same)"}));
+    EXPECT_EQ(marked({0x20, 0x01}, 0x00), (V{"condition", "gate"}));
+    EXPECT_EQ(marked({0xC2, 0x03, 0x50}, 0x00), (V{"condition (same)", "gate (same)"}));
+    EXPECT_EQ(marked({0xC2, 0x04, 0x50}, 0x00), (V{"condition", "gate"}));
 }
 
 TEST(Plant, ARoutinesSampleHoldsEveryKindItHasAndIsTheSameOnEveryRun)

@@ -57,4 +57,6 @@ struct TempDir {
     std::string file(const char* name) const { return path + "/" + name; }
 };
 bool write_bytes(const std::string& path, const Bytes& data);
+// The names in a folder (without "." and ".."), sorted.
+std::vector<std::string> file_names(const std::string& folder);
 bool read_bytes(const std::string& path, Bytes* out);

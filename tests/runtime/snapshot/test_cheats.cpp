@@ -2,9 +2,11 @@
 // Genie patches of the ROM image and their removal.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/gb_cheats.h"
 #include "snapshot_support.h"
@@ -148,6 +150,42 @@ TEST_F(CheatFiles, FilesInNameOrderAnyCaseOfTheExtension)
     ASSERT_EQ(2, load());
     EXPECT_STREQ("from b", gb_cheats_get(0)->desc); // the later file wins
     EXPECT_STREQ("only b", gb_cheats_get(1)->desc);
+}
+
+// In the cheat folder only plain files are read: a FIFO, a folder, a link (wherever it leads) or
+// a file far larger than any cheat file is refused with one line each, and the plain files
+// around them load as ever. Nothing hangs, spins or is read outside the folder.
+TEST_F(CheatFiles, WhatIsNoPlainFileIsRefusedAndTheOthersLoad)
+{
+    TempDir elsewhere;
+    ASSERT_TRUE(write_bytes(elsewhere.file("theirs.cht"), Bytes({'c', 'h', 'e', 'a', 't', '4', '_', 'd', 'e', 's', 'c',
+                                                               '=', 'x', '\n'})));
+    write("a.cht", "cheat0_desc = first\n");
+    write("z.cht", "cheat1_desc = last\n");
+    ASSERT_EQ(0, mkfifo((folder + "/b.cht").c_str(), 0600));
+    ASSERT_EQ(0, mkdir((folder + "/c.cht").c_str(), 0700));
+    ASSERT_EQ(0, symlink("/dev/zero", (folder + "/d.cht").c_str()));
+    ASSERT_EQ(0, symlink(elsewhere.file("theirs.cht").c_str(), (folder + "/e.cht").c_str()));
+    write("f.cht", "cheat2_desc = huge\n");
+    ASSERT_EQ(0, truncate((folder + "/f.cht").c_str(), 4 * 1024 * 1024 + 1));
+    testing::internal::CaptureStderr();
+    int loaded = 0;
+    {
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);
+        loaded = load();
+        alarm(0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(2, loaded);
+    EXPECT_STREQ("first", gb_cheats_get(0)->desc);
+    EXPECT_STREQ("last", gb_cheats_get(1)->desc);
+    EXPECT_EQ(err, "[cheats] Ignoring " + folder + "/b.cht: not a regular file\n"
+                   "[cheats] Ignoring " + folder + "/c.cht: not a regular file\n"
+                   "[cheats] Ignoring " + folder + "/d.cht: a link\n"
+                   "[cheats] Ignoring " + folder + "/e.cht: a link\n"
+                   "[cheats] Ignoring " + folder + "/f.cht: of a size outside its bounds\n"
+                   "[cheats] loaded 2 cheats from " + folder + "/\n");
 }
 
 TEST_F(CheatFiles, MissingFolderNullIdentifierAndReload)
