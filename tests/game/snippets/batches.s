@@ -9,7 +9,7 @@
 ; while; and all of it again in double speed after a speed switch, and back.
 .allow_gaps             ; test bodies leave room to spare
 .bank 0
-.body $0800, $0EFF
+.body $0900, $0EFF
 
 t_batches:
     di
