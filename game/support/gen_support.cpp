@@ -16,10 +16,7 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
     }
     const bool double_speed = ctx->cgb_double_speed != 0;
     const u32 r = n >> (double_speed ? 1 : 0);
-    ctx->cycles += r;
-    ctx->frame_cycles += r;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
+    gb_add_cycles(ctx, r);
     ctx->rtc.last_time += r;
     if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
         gb_rtc_catch_up(ctx);
@@ -56,10 +53,7 @@ static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx,
     const u32 batch = pending >> (double_speed ? 1 : 0);
     const u32 r = n >> (double_speed ? 1 : 0);
     const u32 total = batch + r;
-    ctx->cycles += total;
-    ctx->frame_cycles += total;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
+    gb_add_cycles(ctx, total);
     ctx->rtc.last_time += total;
     if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
         gb_rtc_catch_up(ctx);

@@ -8,17 +8,16 @@
 #include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 
-// True when none of the conditions that the tick's common path leaves out holds: LCD on, no OAM
-// DMA, no serial transfer, timer stopped, no timer reload and no EI pending, the clock counting,
-// no instruction limit, no trace, and no single step. These change only through a memory write,
+// True when none of the conditions that the tick's common path leaves out holds: no OAM DMA, no
+// serial transfer, timer stopped, no timer reload and no EI pending, the clock counting, no
+// instruction limit, no trace, and no single step. These change only through a memory write,
 // EI, DI, STOP or the tick's own rare steps (single step not at all while a routine runs), so a
-// routine tests them again only after those. Either speed is common: the game runs in double
-// speed nearly all the time.
+// routine tests them again only after those. Either speed is common (the game runs in double
+// speed nearly all the time), and so is the LCD off (the game's screens load with it off).
 static inline bool gbt_common(const GBContext* ctx)
 {
-    u8 rare = (u8)(ctx->lcd_off | ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |
-                   ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) |
-                   ctx->single_step);
+    u8 rare = (u8)(ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active | ctx->tima_reload_pending |
+                   ctx->ime_pending | (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) | ctx->single_step);
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
