@@ -20,6 +20,8 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
     ctx->rtc.last_time += r;
     if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
         gb_rtc_catch_up(ctx);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
     u16 old_div = ctx->div_counter;
     u16 new_div = (u16)(old_div + n);
     ctx->div_counter = new_div;
@@ -57,6 +59,8 @@ static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx,
     ctx->rtc.last_time += total;
     if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
         gb_rtc_catch_up(ctx);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, pending + n);
     u16 old_div = ctx->div_counter;
     u16 new_div = (u16)(old_div + pending + n);
     ctx->div_counter = new_div;

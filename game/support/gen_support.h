@@ -8,16 +8,17 @@
 #include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 
-// True when none of the conditions that the tick's common path leaves out holds: no OAM DMA, no
-// serial transfer, timer stopped, no timer reload and no EI pending, the clock counting, no
-// instruction limit, no trace, and no single step. These change only through a memory write,
-// EI, DI, STOP or the tick's own rare steps (single step not at all while a routine runs), so a
-// routine tests them again only after those. Either speed is common (the game runs in double
-// speed nearly all the time), and so is the LCD off (the game's screens load with it off).
+// True when none of the conditions that the tick's common path leaves out holds: no serial
+// transfer, timer stopped, no timer reload and no EI pending, the clock counting, no instruction
+// limit, no trace, and no single step. These change only through a memory write, EI, DI, STOP or
+// the tick's own rare steps (single step not at all while a routine runs), so a routine tests
+// them again only after those. Either speed is common (the game runs in double speed nearly all
+// the time), and so are the LCD off (the game's screens load with it off) and an OAM DMA (every
+// frame).
 static inline bool gbt_common(const GBContext* ctx)
 {
-    u8 rare = (u8)(ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active | ctx->tima_reload_pending |
-                   ctx->ime_pending | (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) | ctx->single_step);
+    u8 rare = (u8)(ctx->serial_transfer.active | ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4) |
+                   (ctx->rtc.active ^ 1) | ctx->single_step);
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
@@ -28,8 +29,15 @@ static inline bool gbt_common(const GBContext* ctx)
 // instruction-by-instruction ticks would.
 //
 // Adds the batch to the counters, as the common path's ticks would have (gb_tick_add_quiet: the
-// clock counts while the common path holds).
-static inline void gbt_add_batch(GBContext* ctx, u32 n) { gb_tick_add_quiet(ctx, n); }
+// clock counts while the common path holds), and runs an OAM DMA on by its cycles: a transfer
+// steps alike in one run or in the instructions' ticks (all multiples of 4), and what it changes
+// (OAM, the bus lock) is seen only by an access or an LCD catch-up, never inside a batch.
+static inline void gbt_add_batch(GBContext* ctx, u32 n)
+{
+    gb_tick_add_quiet(ctx, n);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
+}
 
 // The generated code's steps that are not taken at almost every instruction are out of line
 // (in gen_support.cpp): a translated instruction then compiles to little code, and a unit of

@@ -187,13 +187,13 @@ TEST(BatchEdges, EveryWayAgreesAtEveryMarkAndAtTheEnd)
                                                           : "slices of " + std::to_string(slicing.budget)));
             EdgeRun* first = run_edges(rom, ways[0], slicing, phase);
             ASSERT_TRUE(first->result.returned) << first->result.failure;
-            ASSERT_EQ(first->marks.size(), 2u * 11u + 2u);
+            ASSERT_EQ(first->marks.size(), 2u * 13u + 2u);
             const Mark& last = first->marks.back();
             EXPECT_GT(last.samples, 5000u) << "the sound unit played all along";
             EXPECT_GT(last.serviced[0], 3u) << "VBlank";
             EXPECT_GT(last.serviced[1], 0u) << "LY=LYC";
             EXPECT_GT(last.serviced[2], 20u) << "timer";
-            EXPECT_EQ(first->marks[11].speed, 1) << "the second round ran in double speed";
+            EXPECT_EQ(first->marks[13].speed, 1) << "the second round ran in double speed";
             EXPECT_EQ(last.speed, 0);
             for (size_t w = 1; w < std::size(ways); w++) {
                 EdgeRun* other = run_edges(rom, ways[w], slicing, phase);

@@ -5,8 +5,9 @@
 ; DIV, the sound unit switched off and on); interrupts that the LCD controller and the timer
 ; raise in the middle of a loop with IME on, an EI right before a pending one, an enable
 ; written while its request is pending and a request raised by a read's LCD catch-up; stack and
-; read-modify-write instructions with the stack in work RAM and in HRAM; HALT; the LCD off for a
-; while; and all of it again in double speed after a speed switch, and back.
+; read-modify-write instructions with the stack in work RAM and in HRAM; OAM DMA from the HRAM
+; routine; HALT; the LCD off for a while; and all of it again in double speed after a speed
+; switch, and back.
 .allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $0900, $0EFF
@@ -37,6 +38,8 @@ t_batches:
 batch_round:
     call batch_sound_on
     call batch_mark
+    call t_dma          ; an OAM DMA from the HRAM routine, as the game runs one every frame
+    call batch_mark
     ld bc, $0300
     call batch_spin
     call batch_mark
@@ -46,6 +49,8 @@ batch_round:
     call batch_mark
     call batch_sound_on ; the writes switched it off and on: every channel again
     call batch_lcd_irq
+    call batch_mark
+    call t_dma
     call batch_mark
     call batch_timer_irq
     call batch_mark
