@@ -36,8 +36,12 @@ void gb_sync(GBContext* ctx)
     if (d == 0)
         return;
     ctx->last_sync_cycles = ctx->cycles;
-    if (ctx->ppu)
+    if (ctx->ppu) {
+        const u8 requests = ctx->io[IO_IF];
         ppu_tick(ctx->ppu, ctx, d);
+        if (ctx->io[IO_IF] != requests || gb_custom_snapshot)
+            ctx->tick_look_again = 1;
+    }
     if (ctx->serial_cycles_remaining > 0) {
         ctx->serial_cycles_remaining -= (i32)d;
         if (ctx->serial_cycles_remaining <= 0) {
@@ -196,8 +200,10 @@ static u8 read_boot_or_low_rom(GBContext* ctx, u16 address)
 
 u8 gb_read8(GBContext* ctx, u16 address)
 {
-    if (__builtin_expect(gb_custom_read_tap != nullptr, 0))
+    if (__builtin_expect(gb_custom_read_tap != nullptr, 0)) {
         gb_custom_read_tap(ctx, address);
+        ctx->tick_look_again = 1;
+    }
     if (__builtin_expect(ctx->dma.active, 0) && address < 0xFF00)
         return 0xFF;
     if (address < 0x4000) {
@@ -216,6 +222,8 @@ u8 gb_read8(GBContext* ctx, u16 address)
     }
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
+    if (address >= 0xA000 && address < 0xC000) // the game reads its save record every frame
+        return read_cart_ram(ctx, address);
     return read_other(ctx, address);
 }
 
@@ -337,6 +345,7 @@ static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
 static void write_rtc_register(GBContext* ctx, u8 value)
 {
     GBRtc* r = &ctx->rtc;
+    ctx->tick_look_again = 1;
     switch (ctx->rtc_reg) {
     case 8: r->s = value % 60; break;
     case 9: r->m = value % 60; break;
@@ -439,6 +448,10 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     u8 reg = (u8)address;
     u8* io = ctx->io;
     bool cgb = gb_cgb_mode(ctx);
+    // A sound register write runs the channels up to now and keeps the next sample's moment;
+    // only the power switch moves it.
+    if (reg < 0x10 || reg >= 0x40 || reg == 0x26)
+        ctx->tick_look_again = 1;
     if (reg >= 0x10 && reg <= 0x3F) {
         gb_audio_write(ctx, address, value);
         return;
@@ -601,12 +614,34 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
         ctx->hram[address - 0xFF80] = value;
     } else {
         ctx->io[GB_IE_INDEX] = value;
+        ctx->tick_look_again = 1;
     }
 }
 
 void gb_write8(GBContext* ctx, u16 address, u8 value)
 {
-    if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0)) {
         gb_custom_write_tap(ctx, address, value);
+        ctx->tick_look_again = 1; // the tap may have changed anything
+    }
+    // Work RAM and HRAM, most of all writes, without the rest of the decoding (OAM DMA locks
+    // everything below 0xFF00).
+    if (address >= 0xC000 && address < 0xE000 && !ctx->dma.active) {
+        if (address < 0xD000)
+            ctx->wram[address - 0xC000] = value;
+        else
+            ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)] = value;
+        if (g_gbws_active)
+            wram_write_tap(ctx, address, value);
+        return;
+    }
+    if (address >= 0xFF80 && address < 0xFFFF) {
+        ctx->hram[address - 0xFF80] = value;
+        return;
+    }
+    if (address >= 0xA000 && address < 0xC000 && !ctx->dma.active) { // the save record, every frame
+        write_cart_ram(ctx, address, value);
+        return;
+    }
     bus_write8(ctx, address, value);
 }

@@ -242,12 +242,6 @@ void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* callba
     }
 }
 
-void gb_audio_callback(GBContext* ctx, i16 left, i16 right)
-{
-    if (ctx && ctx->callbacks.audio_sample)
-        ctx->callbacks.audio_sample(ctx, left, right);
-}
-
 u32* gb_get_framebuffer(GBContext* ctx)
 {
     return ctx && ctx->ppu ? ppu_get_framebuffer(ctx->ppu) : nullptr;

@@ -133,6 +133,11 @@ struct GBContext {
     // The last debug step's instruction raised an enabled interrupt after its tick had looked:
     // the run loop runs one more instruction before servicing it, and so does the next step.
     u8 step_defers_interrupt;
+    // Since the generated code last looked at the machine for its batches, an access may have
+    // changed what they rely on: a write of an I/O register, IE or the cartridge clock, an LCD
+    // catch-up that raised an interrupt request, or any access while a bus tap is installed.
+    // That code looks again when it finds this set, and clears it.
+    u8 tick_look_again;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;
@@ -237,7 +242,12 @@ GBContext* gb_context_create(const GBConfig* config);
 void gb_context_destroy(GBContext* ctx);
 void gb_context_reset(GBContext* ctx, bool skip_bootrom);
 void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* callbacks);
-void gb_audio_callback(GBContext* ctx, i16 left, i16 right);
+// Hands one sample pair to the host (callback slot 1), some 44100 times a second.
+inline void gb_audio_callback(GBContext* ctx, i16 left, i16 right)
+{
+    if (ctx && ctx->callbacks.audio_sample)
+        ctx->callbacks.audio_sample(ctx, left, right);
+}
 u32* gb_get_framebuffer(GBContext* ctx);
 const char* gb_boot_implementation(void);
 bool gb_boot_start(GBContext* ctx);

@@ -71,8 +71,9 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
         ticks = at_most(ticks, ticks_before(ctx->serial_transfer.cycles_remaining, cpu));
     if (ctx->serial_cycles_remaining > 0)
         ticks = at_most(ticks, ticks_before((u32)ctx->serial_cycles_remaining, real));
-    // The frame sequencer's next step on the divider.
-    ticks = at_most(ticks, ticks_before(0x2000 - (ctx->div_counter & 0x1FFF), cpu));
+    // The frame sequencer's next step on the divider (bit 12 falls, bit 13 in double speed).
+    const u32 sequencer = ctx->cgb_double_speed ? 0x4000 : 0x2000;
+    ticks = at_most(ticks, ticks_before(sequencer - (ctx->div_counter & (sequencer - 1)), cpu));
     // The timer's overflow.
     if (ctx->io[IO_TAC] & 4) {
         static const u32 PERIODS[4] = {1024, 16, 64, 256};
@@ -81,8 +82,10 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
         u32 overflow_edge = first_edge + (0xFFu - ctx->io[IO_TIMA]) * period;
         ticks = at_most(ticks, ticks_before(overflow_edge, cpu));
     }
-    // The sound unit's next sample.
-    if (ctx->apu)
+    // The sound unit makes the pairs that fall due within the quiet ticks itself, at the ends of
+    // their ticks; only its debug capture and trace, which note the machine's cycle count with
+    // each pair, need the wait to stop at every pair.
+    if (ctx->apu && g_audio_debug_active)
         ticks = at_most(ticks, ticks_before(ctx->apu->step_budget, real));
     if (ticks == 0 || !ctx->ppu)
         return ticks;
@@ -114,7 +117,7 @@ static void wait_quietly(GBContext* ctx, u32 ticks)
     if (ctx->io[IO_TAC] & 4)
         gb_timer_step(ctx, old_div, n);
     gb_sync(ctx);
-    gb_audio_step(ctx, r);
+    gb_audio_step_ticks(ctx, ticks, ctx->cgb_double_speed ? 2 : 4);
 }
 
 // One pass of a HALT or STOP wait: the quiet ticks ahead at once, then the next tick on its

@@ -15,16 +15,22 @@ void gb_timer_reload_step(GBContext* ctx, u32 n);
 // LCD catch-up, then the return request when the frame is complete or an interrupt is due.
 void gb_tick_catch_up(GBContext* ctx);
 
-inline void gb_add_cycles(GBContext* ctx, u32 n)
+// The real-time counters (and the LCD-off statistics while the LCD is off).
+static inline void gb_count_cycles(GBContext* ctx, u32 n)
 {
     ctx->cycles += n;
     ctx->frame_cycles += n;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
     if (__builtin_expect(ctx->lcd_off, 0)) {
         ctx->frame_lcd_off_cycles += n;
         ctx->total_lcd_off_cycles += n;
     }
+}
+
+inline void gb_add_cycles(GBContext* ctx, u32 n)
+{
+    gb_count_cycles(ctx, n);
+    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
+        ctx->stopped = 1;
 }
 
 static inline bool gb_irq_due_with_ime(const GBContext* ctx)
@@ -73,13 +79,12 @@ static inline __attribute__((always_inline)) void gb_tick_fast(GBContext* ctx, u
     }
 }
 
-// True when a boundary tick has only its common steps: LCD on, no OAM DMA, no serial
-// transfer, timer stopped and no reload due, no EI pending, no instruction limit and no trace.
-// The common steps themselves never end this; only a memory write, EI or one of the rare steps
-// can.
+// True when a boundary tick has only its common steps: no OAM DMA, no serial transfer, timer
+// stopped and no reload due, no EI pending, no instruction limit and no trace. The common steps
+// themselves never end this; only a memory write, EI or one of the rare steps can.
 static inline bool gb_tick_is_plain(const GBContext* ctx)
 {
-    u8 rare = (u8)(ctx->lcd_off | ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |
+    u8 rare = (u8)(ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |
                    ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4));
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
@@ -90,10 +95,7 @@ static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, 
 {
     const bool double_speed = ctx->cgb_double_speed != 0;
     const u32 r = n >> (double_speed ? 1 : 0);
-    ctx->cycles += r;
-    ctx->frame_cycles += r;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
+    gb_add_cycles(ctx, r);
     if (ctx->rtc.active == 1) {
         ctx->rtc.last_time += r;
         if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
@@ -108,4 +110,45 @@ static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, 
     if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
         gb_tick_catch_up(ctx);
     gb_audio_step(ctx, r);
+}
+
+// The CPU cycles that ticks may charge while gb_tick_is_plain holds without reaching any event
+// of the tick: an LCD catch-up at a multiple of 256 cycles, the slice's budget, a clock second, a
+// frame-sequencer step of the divider, a sound sample pair, an interrupt due with IME on. Below
+// it the ticks only add to counters that nothing reads in between, so charging their sum at once
+// (gb_tick_add_quiet) leaves the machine as they would. The real-time limits are doubled in
+// double speed, where a CPU cycle is half a real one.
+static inline u32 gb_tick_slack(const GBContext* ctx)
+{
+    if (gbrt_tick_step_by_step || gb_irq_due_with_ime(ctx))
+        return 0;
+    u32 slack = 256 - (ctx->cycles & 0xFF);
+    if (ctx->run_budget) {
+        u32 used = ctx->cycles - ctx->run_budget_start;
+        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
+        slack = left < slack ? left : slack;
+    }
+    if (ctx->rtc.active == 1) {
+        u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
+        slack = clock_left < slack ? (u32)clock_left : slack;
+    }
+    if (ctx->apu)
+        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
+    slack <<= (ctx->cgb_double_speed != 0);
+    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
+    return div_left < slack ? div_left : slack;
+}
+
+// n CPU cycles (each tick a multiple of 4) below gb_tick_slack, charged at once.
+static inline void gb_tick_add_quiet(GBContext* ctx, u32 n)
+{
+    const u32 r = n >> (ctx->cgb_double_speed != 0);
+    gb_count_cycles(ctx, r);
+    if (ctx->rtc.active == 1)
+        ctx->rtc.last_time += r;
+    u16 div = (u16)(ctx->div_counter + n);
+    ctx->div_counter = div;
+    ctx->io[IO_DIV] = (u8)(div >> 8);
+    if (ctx->apu)
+        ctx->apu->step_budget -= r;
 }

@@ -16,6 +16,7 @@ u64 gbrt_instruction_limit = 0;
 u64 gbrt_instruction_count = 0;
 void (*gbrt_instruction_limit_callback)(void) = nullptr;
 bool gbrt_trace_enabled = false;
+bool gbrt_tick_step_by_step = false;
 
 static u32 s_last_tick_trace = 0;
 
@@ -126,6 +127,16 @@ void gb_tick_catch_up(GBContext* ctx)
 
 void gb_tick_internal(GBContext* ctx, u32 n, bool boundary) { gb_tick_fast(ctx, n, boundary); }
 
+// The ticks of interrupt service and timed returns: the short path while only the common steps
+// apply (a boundary makes no difference then: no instruction limit, no EI delay).
+static inline void tick_step(GBContext* ctx, u32 n, bool boundary)
+{
+    if (gb_tick_is_plain(ctx))
+        gb_tick_plain(ctx, n);
+    else
+        gb_tick_fast(ctx, n, boundary);
+}
+
 static const char* const IRQ_NAMES[5] = {"VBLANK", "STAT", "TIMER", "SERIAL", "JOYPAD"};
 
 void gb_handle_interrupts(GBContext* ctx)
@@ -142,20 +153,45 @@ void gb_handle_interrupts(GBContext* ctx)
     gbrt_log_interrupt_service(ctx, IRQ_NAMES[bit], vector, if_before, ctx->io[GB_IE_INDEX], (u8)(1 << bit), ctx->pc,
                                ctx->sp);
     ctx->io[IO_IF] = (u8)(if_before & ~(1 << bit));
-    gb_tick(ctx, 8);
+    tick_step(ctx, 8, true);
     gb_push16(ctx, ctx->pc);
-    gb_tick(ctx, 8);
+    tick_step(ctx, 8, true);
     ctx->pc = vector;
-    gb_tick(ctx, 4);
+    tick_step(ctx, 4, true);
     ctx->stopped = 1;
+}
+
+// A return whose ticks reach no event and whose stack lies in work RAM or HRAM, where a read
+// does the same at any cycle: the two reads, then all its cycles at once. A RETI must also find
+// no interrupt due, which its last tick would otherwise catch up for.
+static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
+{
+    const u16 sp = ctx->sp;
+    const bool stack_quiet = (sp >= 0xC000 && sp < 0xDFFF) || (sp >= 0xFF80 && sp < 0xFFFE);
+    if (!stack_quiet || gb_custom_read_tap || !gb_tick_is_plain(ctx) || cycles >= gb_tick_slack(ctx))
+        return false;
+    if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
+        return false;
+    const u8 lo = gb_read8(ctx, sp);
+    const u8 hi = gb_read8(ctx, (u16)(sp + 1));
+    ctx->sp = (u16)(sp + 2);
+    ctx->pc = (u16)(hi << 8 | lo);
+    if (reti) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+    gb_tick_add_quiet(ctx, cycles);
+    return true;
 }
 
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)
 {
-    gb_tick_internal(ctx, 4 + 4u * extra_mcycles, false);
+    if (ret_quietly(ctx, 16 + 4u * extra_mcycles, reti))
+        return;
+    tick_step(ctx, 4 + 4u * extra_mcycles, false);
     u8 lo = gb_read8(ctx, ctx->sp);
     ctx->sp++;
-    gb_tick_internal(ctx, 4, false);
+    tick_step(ctx, 4, false);
     u8 hi = gb_read8(ctx, ctx->sp);
     ctx->sp++;
     ctx->pc = (u16)(hi << 8 | lo);
@@ -163,7 +199,7 @@ void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)
         ctx->ime = 1;
         ctx->ime_pending = 0;
     }
-    gb_tick(ctx, 8);
+    tick_step(ctx, 8, true);
 }
 
 void gb_halt(GBContext* ctx) { ctx->halted = 1; }
@@ -175,6 +211,7 @@ void gb_stop(GBContext* ctx)
     if (gb_cgb_mode(ctx) && (ctx->io[IO_KEY1] & 1)) {
         ctx->io[IO_KEY1] &= (u8)~1;
         ctx->cgb_double_speed ^= 1;
+        ctx->tick_look_again = 1; // a CPU cycle is worth another amount of real time now
     } else {
         ctx->stop_mode_active = 1;
     }

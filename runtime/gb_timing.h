@@ -19,3 +19,7 @@ extern u64 gbrt_instruction_limit;
 extern u64 gbrt_instruction_count;
 extern void (*gbrt_instruction_limit_callback)(void);
 extern bool gbrt_trace_enabled;
+// Forces every tick to be charged on its own: the generated code's batches and the timed
+// returns' single charge stand aside (gb_tick_slack answers 0). The results are the same; tests
+// prove it with this switch.
+extern bool gbrt_tick_step_by_step;

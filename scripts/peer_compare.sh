@@ -2,12 +2,13 @@
 # Speed figures, printed and never judged: the interpreter's frames per second (gbbench --mode
 # interp) against a peer emulator library from Debian (libmgba-dev, a test-time tool that
 # nothing of the project links) on cpu_instrs.gb and cgb-acid2.gbc in CGB mode, and the
-# translated benchmark image against the interpreter. Runs alternate so that both sides see the
-# same load; each figure is the median of the runs, by wall-clock time (what the programs print)
-# and by the processor time they used (steadier on a machine that others load too). Last, the
-# whole game on its synthetic cartridge (whole_bench): translated, interpreted and the peer over
-# the same frames from power-on, and translated against interpreted over the input script, per
-# part of the road, by processor time (--cpu pins that comparison to one processor).
+# translated benchmark image against the interpreter, in normal and in double speed. Runs
+# alternate so that both sides see the same load; each figure is the median of the runs, by
+# wall-clock time (what the programs print) and by the processor time they used (steadier on a
+# machine that others load too). Last, the whole game on its synthetic cartridge (whole_bench):
+# translated, interpreted and the peer over the same frames from power-on, and translated against
+# interpreted over the input script, per part of the road, by processor time (--cpu pins that
+# comparison to one processor).
 #   scripts/peer_compare.sh [--runs N] [--frames N] [--build DIR] [--cpu N]
 set -euo pipefail
 
@@ -80,4 +81,7 @@ done
 compare "translated vs interp: bench.gb" \
   "$build/tests/game/gbbench_translated" --frames "$frames" --mode translated "$build/tests/game/bench.gb" -- \
   "$build/tests/game/gbbench_translated" --frames "$frames" --mode interp "$build/tests/game/bench.gb"
+compare "translated vs interp: bench.gb, 2x" \
+  "$build/tests/game/gbbench_translated" --frames "$frames" --mode translated --double-speed "$build/tests/game/bench.gb" -- \
+  "$build/tests/game/gbbench_translated" --frames "$frames" --mode interp --double-speed "$build/tests/game/bench.gb"
 "$build/tests/game/whole/whole_bench" --runs "$runs" --peer "$peer" ${cpu:+--cpu "$cpu"}

@@ -14,46 +14,65 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
         common = gbt_common(ctx);
         return;
     }
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-    if (ctx->run_budget && ctx->cycles - ctx->run_budget_start >= ctx->run_budget)
-        ctx->stopped = 1;
-    ctx->rtc.last_time += n;
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 r = n >> (double_speed ? 1 : 0);
+    gb_add_cycles(ctx, r);
+    ctx->rtc.last_time += r;
     if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
         gb_rtc_catch_up(ctx);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
     u16 old_div = ctx->div_counter;
     u16 new_div = (u16)(old_div + n);
     ctx->div_counter = new_div;
     ctx->io[IO_DIV] = (u8)(new_div >> 8);
     if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
-        gb_audio_div_tick(ctx->apu, old_div, new_div, false);
-    if (__builtin_expect((ctx->cycles & 0xFF) < n || gb_irq_due_with_ime(ctx), 0))
+        gb_audio_div_tick(ctx->apu, old_div, new_div, double_speed);
+    if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
         gb_tick_catch_up(ctx);
-    gb_audio_step(ctx, n);
+    gb_audio_step(ctx, r);
 }
 
-// The cycles that a batch may collect: those left before any event of the tick's common path
-// (an LCD catch-up at a multiple of 256 cycles, the slice's budget, a clock second, a
-// frame-sequencer step of the divider, a sound sample pair, an interrupt due). Up to that point
-// the common path only adds to counters that nothing reads between register-only instructions,
-// so every stop test in a batch finds nothing to stop for.
-static inline u32 gbt_slack(const GBContext* ctx, bool common)
+// The CPU cycles that a batch may collect: those left before any event of the tick's common path
+// (gb_tick_slack). Up to that point the common path only adds to counters that nothing reads
+// between register-only instructions, so every stop test in a batch finds nothing to stop for.
+static inline u32 gbt_slack(const GBContext* ctx, bool common) { return common ? gb_tick_slack(ctx) : 0; }
+
+// The batch and the tick of the instruction that ends it. While `common` holds no event came
+// within the batch (its slack says so), so every event that the two reach lies in the last
+// instruction's cycles: the counters take the sum at once and the event tests run once, as the
+// tick's would. Only the sound unit must count the batch's cycles before a frame-sequencer step
+// that the last instruction brings, which acts on the channels as they stand after the batch.
+static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx, u32 pending, u32 n, bool& common)
 {
-    if (!common || gb_irq_due_with_ime(ctx))
-        return 0;
-    u32 slack = 256 - (ctx->cycles & 0xFF);
-    if (ctx->run_budget) {
-        u32 used = ctx->cycles - ctx->run_budget_start;
-        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
-        slack = left < slack ? left : slack;
+    if (__builtin_expect(!common, 0)) {
+        if (pending)
+            gbt_add_batch(ctx, pending);
+        gbt_tick(ctx, n, common);
+        return;
     }
-    u64 clock_left = ctx->rtc.last_time >= (u64)GB_CPU_HZ ? 0 : (u64)GB_CPU_HZ - ctx->rtc.last_time;
-    slack = clock_left < slack ? (u32)clock_left : slack;
-    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
-    slack = div_left < slack ? div_left : slack;
-    if (ctx->apu)
-        slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
-    return slack;
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 batch = pending >> (double_speed ? 1 : 0);
+    const u32 r = n >> (double_speed ? 1 : 0);
+    const u32 total = batch + r;
+    gb_add_cycles(ctx, total);
+    ctx->rtc.last_time += total;
+    if (__builtin_expect(ctx->rtc.last_time >= (u64)GB_CPU_HZ, 0))
+        gb_rtc_catch_up(ctx);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, pending + n);
+    u16 old_div = ctx->div_counter;
+    u16 new_div = (u16)(old_div + pending + n);
+    ctx->div_counter = new_div;
+    ctx->io[IO_DIV] = (u8)(new_div >> 8);
+    GBAudio* apu = ctx->apu;
+    if (apu)
+        apu->step_budget -= batch;
+    if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && apu)
+        gb_audio_div_tick(apu, old_div, new_div, double_speed);
+    if (__builtin_expect((ctx->cycles & 0xFF) < total || gb_irq_due_with_ime(ctx), 0))
+        gb_tick_catch_up(ctx);
+    gb_audio_step(ctx, r);
 }
 
 // Adds the batch, if any, and empties it.
@@ -79,26 +98,17 @@ void gbt_dispatch_fallback(GBContext* ctx, u16 address, u16 bank)
     gb_interpret(ctx, address);
 }
 
-bool gbt_tick_call(GBContext* ctx, u32 n, bool common)
-{
-    gbt_tick(ctx, n, common);
-    return common;
-}
-
 GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 {
-    gbt_flush(ctx, pending);
-    gbt_tick(ctx, n, common);
+    gbt_tick_after(ctx, pending, n, common);
+    ctx->tick_look_again = 0;
     return GbtBatchState{gbt_slack(ctx, common), common};
-}
-
-bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common)
-{
-    gbt_flush(ctx, pending);
-    gbt_tick(ctx, n, common);
-    return common;
 }
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
-bool gbt_common_call(const GBContext* ctx) { return gbt_common(ctx); }
+bool gbt_common_call(GBContext* ctx)
+{
+    ctx->tick_look_again = 0;
+    return gbt_common(ctx);
+}

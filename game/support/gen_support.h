@@ -1,42 +1,42 @@
 // What the generated routines need besides the runtime's helpers: the tick they charge every
 // instruction with, the stop test, and the few out-of-line steps of the page switches.
 #pragma once
+#include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 
-// True when none of the conditions that the tick's common path leaves out holds: normal speed,
-// LCD on, no OAM DMA, no serial transfer, timer stopped, no timer reload and no EI pending, the
-// clock counting, no instruction limit, no trace, and no single step. These change only through
-// a memory write, EI, DI, STOP or the tick's own rare steps (single step not at all while a
-// routine runs), so a routine tests them again only after those.
+// True when none of the conditions that the tick's common path leaves out holds: no serial
+// transfer, timer stopped, no timer reload and no EI pending, the clock counting, no instruction
+// limit, no trace, and no single step. These change only through a memory write, EI, DI, STOP or
+// the tick's own rare steps (single step not at all while a routine runs), so a routine tests
+// them again only after those. Either speed is common (the game runs in double speed nearly all
+// the time), and so are the LCD off (the game's screens load with it off) and an OAM DMA (every
+// frame).
 static inline bool gbt_common(const GBContext* ctx)
 {
-    u8 rare = (u8)(ctx->cgb_double_speed | ctx->lcd_off | ctx->dma.pending | ctx->dma.active |
-                   ctx->serial_transfer.active | ctx->tima_reload_pending | ctx->ime_pending |
-                   (ctx->io[IO_TAC] & 4) | (ctx->rtc.active ^ 1) | ctx->single_step);
+    u8 rare = (u8)(ctx->serial_transfer.active | ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4) |
+                   (ctx->rtc.active ^ 1) | ctx->single_step);
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 
 // Register-only instructions (no memory access, no call) charge their cycles in a batch:
-// `pending` collects them while they stay below `slack`, the cycles left before any event of
+// `pending` collects them while they stay below `slack`, the CPU cycles left before any event of
 // the tick's common path (see gbt_slack in gen_support.cpp). Adding the batch at once before the
 // next memory access, call, transfer out of the body or return leaves the machine exactly as
 // instruction-by-instruction ticks would.
 //
-// Adds the batch to the counters, as the common path's ticks would have.
+// Adds the batch to the counters, as the common path's ticks would have (gb_tick_add_quiet: the
+// clock counts while the common path holds), and runs an OAM DMA on by its cycles: a transfer
+// steps alike in one run or in the instructions' ticks (all multiples of 4), and what it changes
+// (OAM, the bus lock) is seen only by an access or an LCD catch-up, never inside a batch.
 static inline void gbt_add_batch(GBContext* ctx, u32 n)
 {
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-    ctx->rtc.last_time += n;
-    u16 div = (u16)(ctx->div_counter + n);
-    ctx->div_counter = div;
-    ctx->io[IO_DIV] = (u8)(div >> 8);
-    if (ctx->apu)
-        ctx->apu->step_budget -= n;
+    gb_tick_add_quiet(ctx, n);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
 }
 
 // The generated code's steps that are not taken at almost every instruction are out of line
@@ -46,18 +46,23 @@ struct GbtBatchState {
     u32 slack;
     u32 common;
 };
-// The tick of one instruction, with `common` as the routine holds it; returns it anew.
-bool gbt_tick_call(GBContext* ctx, u32 n, bool common);
-// The batch charged, then the tick of the instruction that ends it, then a fresh look at the
-// machine for the next batch.
+// The batch charged, then the tick of the instruction that ends it (or of an instruction whose
+// cycles come before its access), then a fresh look at the machine for the next batch.
 GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
-// The batch charged, then the tick of an instruction whose cycles come before its access;
-// returns `common` anew.
-bool gbt_batch_end_before_access(GBContext* ctx, u32 pending, u32 n, bool common);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
-// gbt_common, out of line: after a write, EI, DI or STOP.
-bool gbt_common_call(const GBContext* ctx);
+// gbt_common, out of line, after an access that may have changed the machine or after EI;
+// clears the machine's note of that access.
+bool gbt_common_call(GBContext* ctx);
+
+// The slack holds while the machine has nothing to tell: no access since it was computed
+// changed what it was computed from (the bus notes those, see `tick_look_again`).
+#define GBT_NEXT_BATCH(call_)                \
+    do {                                     \
+        const GbtBatchState batch_ = (call_); \
+        slack = batch_.slack;                \
+        common = batch_.common != 0;         \
+    } while (0)
 
 // The tick of a register-only instruction.
 #define GBT_BTICK(n)                                                      \
@@ -65,10 +70,8 @@ bool gbt_common_call(const GBContext* ctx);
         if (__builtin_expect(pending + (n) < slack, 1)) {                 \
             pending += (n);                                               \
         } else {                                                          \
-            GbtBatchState batch_ = gbt_batch_end(ctx, pending, (n), common); \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));     \
             pending = 0;                                                  \
-            slack = batch_.slack;                                         \
-            common = batch_.common != 0;                                  \
         }                                                                 \
     } while (0)
 
@@ -82,41 +85,52 @@ bool gbt_common_call(const GBContext* ctx);
             slack -= pending;                                              \
             gbt_add_batch(ctx, pending);                                   \
         } else {                                                           \
-            common = gbt_batch_end_before_access(ctx, pending, (n), common); \
-            slack = 0;                                                     \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));      \
         }                                                                  \
         pending = 0;                                                       \
     } while (0)
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
-// (always after GBT_FLUSH, so the batch is empty).
-#define GBT_TICK(n) (common = gbt_tick_call(ctx, (n), common))
+// (always after GBT_FLUSH, so the batch is empty): charged at once while no event is due and
+// nothing that the instruction did so far (a read) asks for a fresh look.
+#define GBT_TICK(n)                                                                 \
+    do {                                                                            \
+        if (__builtin_expect((n) < slack && !ctx->tick_look_again, 1)) {            \
+            slack -= (n);                                                           \
+            gbt_add_batch(ctx, (n));                                                \
+        } else {                                                                    \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, 0, (n), common));                     \
+        }                                                                           \
+    } while (0)
 
-// After a write, EI, DI or STOP: what the common path relies on may have changed.
-#define GBT_RETEST() (common = gbt_common_call(ctx))
+// After a write, EI, DI or STOP: what the common path relies on may have changed. Only an
+// access that the bus notes can change it, and EI, which leaves an EI delay pending; DI and
+// STOP only make the rare steps rarer.
+#define GBT_RETEST()                                                              \
+    do {                                                                          \
+        if (__builtin_expect(ctx->tick_look_again | ctx->ime_pending, 0)) {       \
+            common = gbt_common_call(ctx);                                        \
+            slack = 0;                                                            \
+        }                                                                         \
+    } while (0)
 
-// An access to ROM, work RAM or HRAM changes nothing that `slack` was computed from (no LCD
-// catch-up, no register with side effects); after any other access the next batch starts from a
-// fresh look at the machine.
-static inline bool gbt_quiet_access(u16 address)
-{
-    return gb_custom_read_tap == nullptr &&
-           (address < 0x8000 || (address >= 0xC000 && address < 0xE000) || (address >= 0xFF80 && address < 0xFFFF));
-}
-#define GBT_AFTER_ACCESS(address)                                  \
-    do {                                                           \
-        if (!gbt_quiet_access(address) || __builtin_expect(!common, 0)) \
-            slack = 0;                                             \
+// After the access of an instruction charged by GBT_MTICK.
+#define GBT_AFTER_ACCESS(address)                                                     \
+    do {                                                                              \
+        (void)(address);                                                              \
+        if (__builtin_expect(ctx->tick_look_again, 0) || __builtin_expect(!common, 0)) \
+            slack = 0;                                                                \
     } while (0)
 
 // Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
-// is charged, and the next batch starts from a fresh look at the machine.
-#define GBT_FLUSH()                          \
-    do {                                     \
-        if (pending)                         \
-            gbt_flush_call(ctx, pending);    \
-        pending = 0;                         \
-        slack = 0;                           \
+// is charged; its accesses and ticks keep the slack or end it as above.
+#define GBT_FLUSH()                              \
+    do {                                         \
+        if (pending) {                           \
+            gbt_flush_call(ctx, pending);        \
+            slack -= pending;                    \
+        }                                        \
+        pending = 0;                             \
     } while (0)
 
 // Leaving the routine with the batch charged.

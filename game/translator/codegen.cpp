@@ -264,10 +264,11 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xC3: emit_jump(g, in, next, w, -1); return false;
     case 0xC2: case 0xCA: case 0xD2: case 0xDA: emit_jump(g, in, next, w, (op >> 3) & 3); return true;
     case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
-        // A call always goes back to the dispatcher, also into its own body.
+        // A call always goes back to the dispatcher, also into its own body. Not taken, it only
+        // charges its cycles, like any register-only instruction.
         bool conditional = op != 0xCD;
-        g->flush();
         Gen call{g->prog, g->layout, g->part_index, g->retest, ""};
+        call.flush();
         call.line("gb_push16(ctx, 0x" + hex4(next) + ");");
         call.changed();
         call.pc(w);
@@ -281,20 +282,21 @@ bool emit_instruction(Gen* g, const Instr& in)
         indent_into(g, call.out);
         g->line("}");
         g->pc(next);
-        g->tick(OPCODE_CYCLES[op]);
+        g->btick(OPCODE_CYCLES[op]);
         g->stop_test();
         return true;
     }
     case 0xC9: g->flush(); g->line("gb_ret_timed(ctx, 0, false);"); g->line("return;"); return false;
     case 0xD9: g->flush(); g->line("gb_ret_timed(ctx, 0, true);"); g->line("return;"); return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
-        g->flush();
+        // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
+        g->line("    GBT_FLUSH();");
         g->line("    gb_ret_timed(ctx, 1, false);");
         g->line("    return;");
         g->line("}");
         g->pc(next);
-        g->tick(OPCODE_CYCLES[op]);
+        g->btick(OPCODE_CYCLES[op]);
         g->stop_test();
         return true;
     case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {

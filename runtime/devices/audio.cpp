@@ -99,89 +99,219 @@ void gb_audio_reset(GBAudio* apu)
 
 static u32 frequency(u8 low, u8 high) { return ((u32)(high & 7) << 8) | low; }
 
-static void square_advance(u32* timer, i32* duty_pos, u32 period, u32 cycles)
+// A timer of `period` cycles run for `cycles` more: the whole periods that complete, and the
+// cycles into the next one left in the timer. A batch between two sample pairs is a few dozen
+// cycles, so one period or none is the common case.
+static inline u64 timer_periods(u32* timer, u32 period, u32 cycles)
 {
-    u64 t = (u64)*timer + cycles;
-    if (t >= period) {
-        const u64 steps = t / period;
-        t -= steps * period;
-        *duty_pos = (i32)(((u32)*duty_pos + (u32)(steps & 7)) & 7);
-    }
-    *timer = (u32)t;
-}
-
-static void wave_advance(GBAudio* a, u32 cycles)
-{
-    const u32 period = (2048 - frequency(a->nr33, a->nr34)) * 2;
-    u64 t = (u64)a->ch3_timer + cycles;
-    if (t >= period) {
-        const u64 steps = t / period;
-        t -= steps * period;
-        a->ch3_position = (i32)(((u32)a->ch3_position + (u32)(steps & 31)) & 31);
-    }
-    a->ch3_timer = (u32)t;
-}
-
-static void noise_advance(GBAudio* a, u32 cycles)
-{
-    u32 period = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4);
-    if (period < 8)
-        period = 8;
-    const u64 t = (u64)a->ch4_timer + cycles;
+    const u64 t = (u64)*timer + cycles;
     if (t < period) {
-        a->ch4_timer = (u32)t;
-        return;
+        *timer = (u32)t;
+        return 0;
     }
-    u64 steps = t / period;
-    a->ch4_timer = (u32)(t - steps * period);
-    const bool short_mode = (a->nr43 & 0x08) != 0;
-    const u64 cap = short_mode ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
-    if (steps > cap)
-        steps = cap;
-    u32 lfsr = a->ch4_lfsr;
-    for (u64 i = 0; i < steps; i++) {
-        const u32 x = (lfsr ^ (lfsr >> 1)) & 1;
-        lfsr = (lfsr >> 1) | (x << 14);
-        if (short_mode)
-            lfsr = (lfsr & ~0x40u) | (x << 6);
+    if (t < 2 * (u64)period) {
+        *timer = (u32)(t - period);
+        return 1;
     }
-    a->ch4_lfsr = (u16)lfsr;
+    const u64 steps = t / period;
+    *timer = (u32)(t - steps * period);
+    return steps;
+}
+
+// `steps` shifts of the noise register at once. In 15-bit mode bit i after k shifts is bit i + k
+// before, or for the top k bits the feedback of bits i + k - 15 and i + k - 14, all known while
+// k <= 14. In 7-bit mode the low seven bits are a register of their own in the same way (k <= 6),
+// and bits 7-14 hold the last eight feedback bits, which are also its newest bits.
+static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+{
+    while (steps) {
+        if (!short_mode) {
+            const u32 k = steps < 14 ? (u32)steps : 14;
+            lfsr = (lfsr >> k) | (((lfsr ^ (lfsr >> 1)) & ((1u << k) - 1)) << (15 - k));
+            steps -= k;
+        } else {
+            const u32 k = steps < 6 ? (u32)steps : 6;
+            const u32 mask = (1u << k) - 1;
+            const u32 low = lfsr & 0x7F;
+            const u32 new_low = (low >> k) | (((low ^ (low >> 1)) & mask) << (7 - k));
+            const u32 high = (lfsr >> k) & 0x7F80 & ((1u << (15 - k)) - 1);
+            lfsr = high | (((new_low >> (7 - k)) & mask) << (15 - k)) | new_low;
+            steps -= k;
+        }
+    }
+    return lfsr & 0x7FFF;
+}
+
+// What the channels' timers and outputs take from the registers. Between two writes (and two
+// frame-sequencer steps, which may change a frequency, a volume or what is enabled) it stays
+// the same, so a run of pairs takes it once.
+struct Voices {
+    u32 period[4];   // timer periods in cycles of the enabled channels
+    u8 timer_on;     // bit i: channel i + 1 enabled, its timer runs
+    u8 sounding;     // bit i: channel i + 1 enabled with its DAC on (it reaches the mix)
+    u8 volume[4];    // channels 1, 2 and 4: the envelope's volume
+    u8 duty[2];      // channels 1 and 2: the duty row
+    u8 wave_shift;   // channel 3: the output level as a right shift (4: silent)
+    u8 noise_short;  // channel 4: 7-bit mode
+    // Channel 4's periods in t cycles: ((t >> noise_shift) x noise_magic) >> 32. The period is
+    // a divisor of 8, 16 ... 112 shifted left; that is an odd factor of 1, 3, 5 or 7 shifted, and
+    // the magic number divides by the odd factor exactly for every t below 2^33.
+    u8 noise_shift;
+    u64 noise_magic;
+    // The mix: each channel's output is one byte of a word; these keep the bytes of the channels
+    // routed to each side (NR51), and the sides' gains (NR50).
+    u32 left_mask, right_mask;
+    i32 left_gain, right_gain;
+};
+
+static Voices voices_of(const GBAudio* a)
+{
+    // NOISE_DIVISORS as an odd factor (by its magic number, 2^32 / factor rounded up, or 2^32 for
+    // 1) and a shift.
+    static const u64 kNoiseMagic[8] = {
+        1ull << 32, 1ull << 32, 1ull << 32, (1ull << 32) / 3 + 1, 1ull << 32, (1ull << 32) / 5 + 1, (1ull << 32) / 3 + 1,
+        (1ull << 32) / 7 + 1,
+    };
+    static const u8 kNoiseShift[8] = {3, 4, 5, 4, 6, 4, 5, 4};
+    static const u8 kWaveShift[4] = {4, 0, 1, 2};
+    // NR51's four bits for one side as the bytes of the routed channels.
+    static const u32 kRouted[16] = {
+        0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+        0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
+    };
+    Voices v;
+    v.period[0] = (2048 - frequency(a->nr13, a->nr14)) * 4;
+    v.period[1] = (2048 - frequency(a->nr23, a->nr24)) * 4;
+    v.period[2] = (2048 - frequency(a->nr33, a->nr34)) * 2;
+    v.period[3] = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4); // at least 8
+    v.timer_on = (u8)((a->ch1_enabled ? 1 : 0) | (a->ch2_enabled ? 2 : 0) | (a->ch3_enabled ? 4 : 0) |
+                      (a->ch4_enabled ? 8 : 0));
+    v.sounding = (u8)(v.timer_on & ((a->nr12 >= 0x10 ? 1 : 0) | (a->nr22 >= 0x10 ? 2 : 0) |
+                                    ((a->nr30 & 0x80) ? 4 : 0) | (a->nr42 >= 0x10 ? 8 : 0)));
+    v.volume[0] = (u8)a->ch1_volume;
+    v.volume[1] = (u8)a->ch2_volume;
+    v.volume[2] = 0;
+    v.volume[3] = (u8)a->ch4_volume;
+    v.duty[0] = (u8)(a->nr11 >> 6);
+    v.duty[1] = (u8)(a->nr21 >> 6);
+    v.wave_shift = kWaveShift[(a->nr32 >> 5) & 3];
+    v.noise_short = (a->nr43 & 0x08) ? 1 : 0;
+    v.noise_shift = (u8)(kNoiseShift[a->nr43 & 7] + (a->nr43 >> 4));
+    v.noise_magic = kNoiseMagic[a->nr43 & 7];
+    v.left_mask = kRouted[a->nr51 >> 4];
+    v.right_mask = kRouted[a->nr51 & 15];
+    v.left_gain = (((a->nr50 >> 4) & 7) + 1) * 64;
+    v.right_gain = ((a->nr50 & 7) + 1) * 64;
+    return v;
+}
+
+// The channels' moving parts, taken out of the record for a run and put back before anything
+// else looks at them.
+struct Clocks {
+    u32 timer[4];
+    u32 duty_pos[2];
+    u32 wave_pos;
+    u32 lfsr;
+};
+
+static inline Clocks clocks_of(const GBAudio* a)
+{
+    return Clocks{{a->ch1_timer, a->ch2_timer, a->ch3_timer, a->ch4_timer},
+                  {(u32)a->ch1_duty_pos, (u32)a->ch2_duty_pos},
+                  (u32)a->ch3_position,
+                  a->ch4_lfsr};
+}
+
+static inline void put_clocks(GBAudio* a, const Clocks& c)
+{
+    a->ch1_timer = c.timer[0];
+    a->ch2_timer = c.timer[1];
+    a->ch3_timer = c.timer[2];
+    a->ch4_timer = c.timer[3];
+    a->ch1_duty_pos = (i32)c.duty_pos[0];
+    a->ch2_duty_pos = (i32)c.duty_pos[1];
+    a->ch3_position = (i32)c.wave_pos;
+    a->ch4_lfsr = (u16)c.lfsr;
 }
 
 // Runs the enabled channels' timers for one call's worth of cycles.
-static void advance_channels(GBAudio* a, u32 cycles)
+static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
 {
-    if (a->ch1_enabled)
-        square_advance(&a->ch1_timer, &a->ch1_duty_pos, (2048 - frequency(a->nr13, a->nr14)) * 4,
-                       cycles);
-    if (a->ch2_enabled)
-        square_advance(&a->ch2_timer, &a->ch2_duty_pos, (2048 - frequency(a->nr23, a->nr24)) * 4,
-                       cycles);
-    if (a->ch3_enabled)
-        wave_advance(a, cycles);
-    if (a->ch4_enabled)
-        noise_advance(a, cycles);
+    if (v.timer_on & 1) {
+        const u64 steps = timer_periods(&c.timer[0], v.period[0], cycles);
+        if (steps)
+            c.duty_pos[0] = (c.duty_pos[0] + (u32)(steps & 7)) & 7;
+    }
+    if (v.timer_on & 2) {
+        const u64 steps = timer_periods(&c.timer[1], v.period[1], cycles);
+        if (steps)
+            c.duty_pos[1] = (c.duty_pos[1] + (u32)(steps & 7)) & 7;
+    }
+    if (v.timer_on & 4) {
+        const u64 steps = timer_periods(&c.timer[2], v.period[2], cycles);
+        if (steps)
+            c.wave_pos = (c.wave_pos + (u32)(steps & 31)) & 31;
+    }
+    if (v.timer_on & 8) {
+        const u64 t = (u64)c.timer[3] + cycles;
+        if (t < v.period[3]) {
+            c.timer[3] = (u32)t;
+        } else {
+            u64 steps = ((t >> v.noise_shift) * v.noise_magic) >> 32;
+            c.timer[3] = (u32)(t - steps * v.period[3]);
+            const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
+            c.lfsr = noise_shift(c.lfsr, steps < cap ? steps : cap, v.noise_short);
+        }
+    }
 }
 
-// Runs the counted cycles through the channel timers. The step's common path guarantees
-// that they never complete a sample period, so no sample falls due here. A live record's
-// budget is never 0 while powered; 0 (a record as saved) or a budget above the whole period
-// means nothing has been counted.
+static void advance_channels(GBAudio* a, u32 cycles)
+{
+    Clocks c = clocks_of(a);
+    advance_clocks(c, voices_of(a), cycles);
+    put_clocks(a, c);
+}
+
+// channel_outputs from `c` and `v`: channel i + 1 in byte i.
+static inline u32 clock_outputs(const Clocks& c, const Voices& v, const u8* wave)
+{
+    u32 out = 0;
+    if ((v.sounding & 1) && DUTY_CYCLES[v.duty[0]][c.duty_pos[0] & 7])
+        out = v.volume[0];
+    if ((v.sounding & 2) && DUTY_CYCLES[v.duty[1]][c.duty_pos[1] & 7])
+        out |= (u32)v.volume[1] << 8;
+    if (v.sounding & 4) {
+        const u32 pos = c.wave_pos & 31;
+        const u8 byte = wave[pos >> 1];
+        const u8 sample = (pos & 1) ? (byte & 0x0F) : (byte >> 4);
+        out |= (u32)(sample >> v.wave_shift) << 16;
+    }
+    if ((v.sounding & 8) && !(c.lfsr & 1))
+        out |= (u32)v.volume[3] << 24;
+    return out;
+}
+
+// The cycles counted by the step's common path and not yet run through the channel timers.
+// The common path guarantees that they never complete a sample period. A live record's budget
+// is never 0 while powered; 0 (a record as saved) or a budget above the whole period means
+// nothing has been counted.
+static u32 counted_cycles(const GBAudio* a)
+{
+    const u32 whole = cycles_to_sample(a->sample_acc);
+    return a->step_budget == 0 || a->step_budget > whole ? 0 : whole - a->step_budget;
+}
+
+// Runs the counted cycles through the channel timers; no sample falls due here.
 static void sync_channels(GBAudio* a)
 {
     if (!powered(a))
         return;
-    const u32 whole = cycles_to_sample(a->sample_acc);
-    if (a->step_budget == 0 || a->step_budget > whole) {
-        reset_budget(a);
-        return;
+    const u32 counted = counted_cycles(a);
+    if (counted) {
+        advance_channels(a, counted);
+        a->cycles += counted;
+        a->sample_acc += counted << 16;
     }
-    const u32 counted = whole - a->step_budget;
-    if (counted == 0)
-        return;
-    advance_channels(a, counted);
-    a->cycles += counted;
-    a->sample_acc += counted << 16;
     reset_budget(a);
 }
 
@@ -230,42 +360,91 @@ static i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
     return (i16)out;
 }
 
-static void produce_sample(GBContext* ctx, GBAudio* a)
-{
-    u8 ch[4];
-    channel_outputs(a, ch);
-    const u8 routing = a->nr51;
-    i32 sum_left = 0, sum_right = 0;
-    for (int i = 0; i < 4; i++) {
-        if (routing & (0x10 << i))
-            sum_left += ch[i];
-        if (routing & (0x01 << i))
-            sum_right += ch[i];
-    }
-    const int left_volume = (a->nr50 >> 4) & 7;
-    const int right_volume = a->nr50 & 7;
-    const i16 left = dc_block(sum_left * (left_volume + 1) * 64, &a->dc_in_left, &a->dc_out_left);
-    const i16 right =
-        dc_block(sum_right * (right_volume + 1) * 64, &a->dc_in_right, &a->dc_out_right);
+// The sum of a word's four bytes (each at most 15, so no carry leaves its byte).
+static inline i32 byte_sum(u32 x) { return (i32)((x * 0x01010101u) >> 24); }
 
+// One pair from the channel outputs (channel i + 1 in byte i); `shadow` says whether the float
+// re-render is on.
+static inline void emit_pair(GBContext* ctx, GBAudio* a, const Voices& v, u32 outputs, bool shadow)
+{
+    const i16 left = dc_block(byte_sum(outputs & v.left_mask) * v.left_gain, &a->dc_in_left, &a->dc_out_left);
+    const i16 right = dc_block(byte_sum(outputs & v.right_mask) * v.right_gain, &a->dc_in_right, &a->dc_out_right);
     i16 out_left = left, out_right = right;
-    if (psg_shadow_enabled()) {
-        PsgShadowInput in;
-        for (int i = 0; i < 4; i++) {
-            in.channel[i] = (float)ch[i];
-            in.route[i * 2] = (routing >> (4 + i)) & 1;
-            in.route[i * 2 + 1] = (routing >> i) & 1;
+    if (__builtin_expect(shadow | g_audio_debug_active, 0)) {
+        const u8 ch[4] = {(u8)outputs, (u8)(outputs >> 8), (u8)(outputs >> 16), (u8)(outputs >> 24)};
+        if (shadow) {
+            const u32 routing = a->nr51;
+            PsgShadowInput in;
+            for (int i = 0; i < 4; i++) {
+                in.channel[i] = (float)ch[i];
+                in.route[i * 2] = (routing >> (4 + i)) & 1;
+                in.route[i * 2 + 1] = (routing >> i) & 1;
+            }
+            in.left_volume = (a->nr50 >> 4) & 7;
+            in.right_volume = a->nr50 & 7;
+            psg_shadow_process(&in, left, right, &out_left, &out_right);
         }
-        in.left_volume = left_volume;
-        in.right_volume = right_volume;
-        psg_shadow_process(&in, left, right, &out_left, &out_right);
+        a->last_left = out_left;
+        a->last_right = out_right;
+        if (g_audio_debug_active)
+            audio_debug_on_sample(ctx, a, out_left, out_right, ch);
+    } else {
+        a->last_left = out_left;
+        a->last_right = out_right;
     }
-    a->last_left = out_left;
-    a->last_right = out_right;
-    audio_stats_add_generated(1);
-    if (g_audio_debug_active)
-        audio_debug_on_sample(ctx, a, out_left, out_right, ch);
     gb_audio_callback(ctx, out_left, out_right);
+}
+
+// `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
+// in which a pair falls due only count down, and that one runs the channels over every cycle
+// counted since the last pair and its own (whole periods add up) and makes every pair the
+// accumulator then holds. Between two of these calls nothing else reaches the unit, so the
+// pairs come one after another from the one loop.
+static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
+{
+    const Voices v = voices_of(a);
+    const bool shadow = psg_shadow_enabled();
+    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair.
+    const bool power_of_two = (cycles & (cycles - 1)) == 0;
+    const u32 shift = (u32)__builtin_ctz(cycles);
+    Clocks c = clocks_of(a);
+    u32 budget = a->step_budget;
+    u32 acc = a->sample_acc;
+    u32 counted = counted_cycles(a);
+    u32 pairs = 0;
+    while (ticks) {
+        const u32 before = budget ? budget - 1 : 0;
+        const u32 quiet = power_of_two ? before >> shift : before / cycles;
+        if (quiet >= ticks) {
+            budget -= ticks * cycles;
+            break;
+        }
+        ticks -= quiet + 1;
+        const u32 earlier = counted + quiet * cycles;
+        const u32 span = earlier + cycles;
+        if (span >= cycles) {
+            advance_clocks(c, v, span);
+        } else {
+            advance_clocks(c, v, earlier);
+            advance_clocks(c, v, cycles);
+        }
+        a->cycles += span;
+        u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+        while (due >= GB_AUDIO_SAMPLE_STEP) {
+            due -= GB_AUDIO_SAMPLE_STEP;
+            put_clocks(a, c);
+            emit_pair(ctx, a, v, clock_outputs(c, v, a->wave), shadow);
+            pairs++;
+        }
+        acc = (u32)due;
+        budget = cycles_to_sample(acc);
+        counted = 0;
+    }
+    put_clocks(a, c);
+    a->sample_acc = acc;
+    a->step_budget = budget;
+    if (pairs)
+        audio_stats_add_generated(pairs);
 }
 
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
@@ -274,17 +453,28 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
         return;
     }
-    // The earlier calls' cycles first, then this call's, then every pair the accumulator holds.
-    sync_channels(a);
-    advance_channels(a, cycles);
-    a->cycles += cycles;
-    u64 acc = a->sample_acc + ((u64)cycles << 16);
-    while (acc >= GB_AUDIO_SAMPLE_STEP) {
-        acc -= GB_AUDIO_SAMPLE_STEP;
-        produce_sample(ctx, a);
+    run_ticks(ctx, a, 1, cycles);
+}
+
+void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
+{
+    GBAudio* a = ctx->apu;
+    if (!a || ticks == 0)
+        return;
+    if (cycles == 0)
+        return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
+    if (powered(a))
+        return run_ticks(ctx, a, ticks, cycles);
+    // Powered off: the calls count down and the one that falls due starts the count again.
+    while (ticks) {
+        const u32 quiet = a->step_budget ? (a->step_budget - 1) / cycles : 0;
+        if (quiet >= ticks) {
+            a->step_budget -= ticks * cycles;
+            return;
+        }
+        ticks -= quiet + 1;
+        a->step_budget = UINT32_MAX;
     }
-    a->sample_acc = (u32)acc;
-    reset_budget(a);
 }
 
 // ---------------------------------------------------------------------------------------

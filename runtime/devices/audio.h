@@ -143,6 +143,9 @@ inline void gb_audio_step(GBContext* ctx, u32 cycles)
     }
     gb_audio_step_due(ctx, a, cycles);
 }
+// `ticks` calls of gb_audio_step with `cycles` each, at once: the pairs that fall due come out as
+// those calls would give them, each from the channels as they stand at the end of its tick.
+void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles);
 void gb_audio_div_tick(GBAudio* apu, u16 old_div, u16 new_div, bool double_speed);
 void gb_audio_div_reset(GBAudio* apu, u16 old_div, bool double_speed);
 

@@ -6,7 +6,6 @@
 // dots happens in bulk at those catch-ups (ppu_render.cpp).
 #include "runtime/devices/ppu.h"
 
-#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,6 +116,25 @@ void convert_to_rgb(GBPpu* ppu)
     for (; i < count; ++i) dst[i] = argb_of(src[i]);
 }
 
+// check_stat_interrupt, with its most common case inline: no source enabled and no trace (the
+// line is low and nothing is requested).
+inline void stat_check(GBPpu* ppu, GBContext* ctx, const char* reason)
+{
+    if (!(ppu->stat & 0x78) && !ctx->ppu_trace_file)
+        ppu->stat_irq_state = 0;
+    else
+        check_stat_interrupt(ppu, ctx, reason);
+}
+
+// Bits set in a mask of OAM entries (popcount without a library call on the baseline target).
+inline int entry_count(u64 m)
+{
+    m = m - ((m >> 1) & 0x5555555555555555ull);
+    m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((m * 0x0101010101010101ull) >> 56);
+}
+
 void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
 {
     const int height = (ppu->lcdc & LCDC_OBJ_TALL) ? 16 : 8;
@@ -125,7 +143,7 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
         // Entries with top <= LY < top + height, top = (OAM Y - 16) mod 256: in terms of
         // d = (LY + 16 - OAM Y) mod 256 that is d < height and d <= LY.
         const int limit = height < ppu->ly + 1 ? height : ppu->ly + 1;
-        count = std::popcount(ppu_oam_line_mask(ctx->oam, ppu->ly, limit));
+        count = entry_count(ppu_oam_line_mask(ctx->oam, ppu->ly, limit));
         if (count > 10) count = 10;
     }
     ppu->scanline_sprite_count = (u8)count;
@@ -151,7 +169,7 @@ void end_oam_scan(GBPpu* ppu, GBContext* ctx)
     ppu->latched_wy = ppu->wy;
     ppu->latched_wx = ppu->wx;
     update_stat(ppu, ctx);
-    check_stat_interrupt(ppu, ctx, "oam->draw");
+    stat_check(ppu, ctx, "oam->draw");
 }
 
 // The first dot not yet due in the drawing period (the pixel pipeline lags 12 cycles).
@@ -166,7 +184,7 @@ void end_drawing(GBPpu* ppu, GBContext* ctx)
     ppu_render_scanline(ppu, ctx);
     ppu->mode = 0;
     update_stat(ppu, ctx);
-    check_stat_interrupt(ppu, ctx, "draw->hblank");
+    stat_check(ppu, ctx, "draw->hblank");
     gbrt_hdma_hblank(ctx);
 }
 
@@ -191,7 +209,7 @@ void end_hblank(GBPpu* ppu, GBContext* ctx)
     else
         enter_vblank(ppu, ctx);
     update_stat(ppu, ctx);
-    check_stat_interrupt(ppu, ctx, "hblank->next");
+    stat_check(ppu, ctx, "hblank->next");
 }
 
 void end_vblank_line(GBPpu* ppu, GBContext* ctx)
@@ -204,7 +222,7 @@ void end_vblank_line(GBPpu* ppu, GBContext* ctx)
         ppu->mode = 2;
     }
     update_stat(ppu, ctx);
-    check_stat_interrupt(ppu, ctx, "vblank->next");
+    stat_check(ppu, ctx, "vblank->next");
 }
 
 // Whole VBlank lines of a long catch-up at once: a line that neither ends VBlank nor starts or
@@ -459,6 +477,26 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
     static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
     const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
     const bool cgb = cgb_hardware(ctx);
+    if (!enables) {
+        // No STAT source: the next request is VBlank's, at the end of line 143.
+        const u32 spent = ppu->mode_cycles;
+        const bool first = ppu->lcd_first_line != 0;
+        const u32 oam = first ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
+        const u32 hblank = first ? (cgb ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG) : HBLANK_CYCLES;
+        auto rest = [spent](u32 length) { return length > spent ? length - spent : 0u; };
+        u64 ahead;
+        switch (ppu->mode) {
+        case 2: ahead = rest(oam) + DRAW_CYCLES + hblank; break;
+        case 3: ahead = rest(DRAW_CYCLES) + hblank; break;
+        case 0: ahead = rest(hblank); break;
+        default: ahead = rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES; break;
+        }
+        if (ppu->mode == 1)
+            ahead += (u64)PPU_HEIGHT * LINE_CYCLES;
+        else if (ppu->ly < PPU_HEIGHT - 1)
+            ahead += (u64)(PPU_HEIGHT - 1 - ppu->ly) * LINE_CYCLES;
+        return ahead < limit ? (u32)ahead : limit;
+    }
     u32 mode = ppu->mode;
     u32 spent = ppu->mode_cycles;
     int ly = ppu->ly;

@@ -1,6 +1,8 @@
 // gbbench: runs frames headless as fast as possible, LCD controller and sound unit included,
 // and prints the speed. It measures; it never judges.
-//   gbbench [--model dmg|cgb] [--frames N] [--mode interp|translated] ROM
+//   gbbench [--model dmg|cgb] [--frames N] [--mode interp|translated] [--double-speed] ROM
+// --double-speed starts the timed frames with the CPU in CGB double speed, as a game that has
+// switched would run.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,7 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: gbbench [--model dmg|cgb] [--frames N] [--mode interp|translated] ROM\n");
+    fprintf(stderr, "usage: gbbench [--model dmg|cgb] [--frames N] [--mode interp|translated] [--double-speed] ROM\n");
     return 2;
 }
 
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
 {
     int model = -1, frames = 3600;
     const char* rom = nullptr;
-    bool translated = false;
+    bool translated = false, double_speed = false;
     for (int i = 1; i < argc; i++) {
         bool more = i + 1 < argc;
         if (!strcmp(argv[i], "--model") && more) {
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
             if (!strcmp(m, "interp")) translated = false;
             else if (!strcmp(m, "translated")) translated = true;
             else return usage();
+        } else if (!strcmp(argv[i], "--double-speed")) {
+            double_speed = true;
         } else if (argv[i][0] == '-' || rom) {
             return usage();
         } else {
@@ -73,6 +77,14 @@ int main(int argc, char** argv)
         return 2;
     GBContext* ctx = run.ctx;
     gbrt_interp_fallback_logging = 0;
+    if (double_speed) {
+        if (ctx->config.model != 1) {
+            fprintf(stderr, "gbbench: double speed needs the CGB model\n");
+            tambro_rom_run_free(&run);
+            return 2;
+        }
+        ctx->cgb_double_speed = 1;
+    }
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; i++) {
         gb_reset_frame(ctx);

@@ -16,6 +16,7 @@ struct LineSetup {
 
 const LineSetup SETUPS[] = {
     {"no STAT source", 0x00, 0x00, false},
+    {"no STAT source, short first line", 0x00, 0x00, true},
     {"LY=LYC in VBlank", 0x40, 150, false},
     {"LY=LYC on the last line", 0x40, 153, false},
     {"LY=LYC on line 0", 0x40, 0, true},

@@ -1,5 +1,6 @@
-// Two machines on one cartridge, one waiting in HALT and STOP the fast way and one tick by
-// tick, run frame by frame and compared after every frame.
+// Two machines on one cartridge, one waiting in HALT and STOP the fast way (and charging
+// translated code in batches) and one tick by tick, run frame by frame and compared after every
+// frame.
 #pragma once
 #include <string>
 #include <vector>
