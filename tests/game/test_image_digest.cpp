@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frontend/gb_sha256.h"
+#include "runtime/gb_sha256.h"
 #include "game/support/game_image.h"
 
 namespace {
