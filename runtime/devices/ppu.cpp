@@ -10,6 +10,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define PPU_HAVE_WIDE_CONVERSION 1
+#else
+#define PPU_HAVE_WIDE_CONVERSION 0
+#endif
 
 #include "runtime/devices/dmg_palettes.h"
 #include "runtime/devices/sgb.h"
@@ -17,6 +23,17 @@
 #include "runtime/gb_trace.h"
 
 void (*gb_custom_snapshot)(GBContext* ctx) = nullptr;
+
+#if PPU_HAVE_WIDE_CONVERSION
+static bool cpu_has_wide_lanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+bool g_ppu_wide_conversion = cpu_has_wide_lanes();
+#else
+bool g_ppu_wide_conversion = false;
+#endif
 
 namespace {
 
@@ -87,12 +104,44 @@ u32 argb_of(u16 c)
     return 0xFF000000u | (expand5(c & 31) << 16) | (expand5((c >> 5) & 31) << 8) | expand5((c >> 10) & 31);
 }
 
+#if PPU_HAVE_WIDE_CONVERSION
+// convert_to_rgb's lanes sixteen pixels at a time: the same products in 256-bit registers,
+// whose unpacks interleave within each 128-bit half, so the halves are put back in order.
+// Returns the pixels done (a multiple of 16).
+__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+{
+    const __m256i channel = _mm256_set1_epi16(0x1F0);
+    const __m256i green = _mm256_set1_epi16(0x3E0);
+    const __m256i factor = _mm256_set1_epi16((short)(2106 * 16));
+    const __m256i green_factor = _mm256_set1_epi16(2106 * 8);
+    const __m256i alpha = _mm256_set1_epi16((short)0xFF00);
+    u32 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_slli_epi16(c, 4), channel), factor);
+        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(c, green), green_factor);
+        const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(c, 6), channel), factor);
+        const __m256i alpha_red = _mm256_or_si256(r, alpha);
+        const __m256i green_blue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
+        const __m256i low = _mm256_unpacklo_epi16(green_blue, alpha_red);  // pixels 0-3, 8-11
+        const __m256i high = _mm256_unpackhi_epi16(green_blue, alpha_red); // pixels 4-7, 12-15
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+}
+#endif
+
 void convert_to_rgb(GBPpu* ppu)
 {
     const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
     const u16* src = ppu->color_framebuffer;
     u32* dst = ppu->rgb_framebuffer;
     u32 i = 0;
+#if PPU_HAVE_WIDE_CONVERSION
+    if (g_ppu_wide_conversion)
+        i = convert_wide(src, dst, count);
+#endif
 #if defined(__SSE2__)
     // Eight pixels at a time in 16-bit lanes: with a channel c placed at bit 4 (green: bit 5),
     // the high half of its product with 2106 x 16 (green: 2106 x 8) is c x 2106 / 256, which

@@ -137,6 +137,9 @@ extern const u16 dmg_palette_rgb555[4];
 // The background drawing uses the processor's byte shuffles (SSSE3) where it has them, else a
 // portable form that draws the same; tests switch it off to prove the portable form too.
 extern bool g_ppu_byte_shuffles;
+// The frame's conversion to 32-bit pixels uses 256-bit lanes (AVX2) where the processor has
+// them, else 128-bit ones; tests switch them off to prove the narrower form too.
+extern bool g_ppu_wide_conversion;
 
 // Drawing pieces of a line; columns may be negative (left margin) or beyond 159 (right margin).
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);
