@@ -40,7 +40,7 @@
     jp func_0264
 .soft_reset:
 .assert $029F
-.entry func_029f
+.entry func_029f                ; the soft reset: the sound stopped, then the reset routine
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a
