@@ -44,7 +44,7 @@
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $402D          ; the sound driver's reset
+    call func_04_402d  ; the sound driver's reset
     jp func_01e5
 .assert $02AD
 .endbody
