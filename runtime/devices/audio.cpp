@@ -388,6 +388,42 @@ static inline void emit_pair(GBContext* ctx, GBAudio* a, const Voices& v, u32 ou
     gb_audio_callback(ctx, out_left, out_right);
 }
 
+// One pair of a mix that nothing reaches, with no one to hand it to. With no input the
+// blocker's output shrinks by a 256th, rounded down, until it lies in -255..0, where the rounding
+// keeps it; from then on each pair is the last one again.
+static inline void emit_silent_pair(GBAudio* a)
+{
+    if ((a->dc_in_left | a->dc_in_right) == 0 && (u32)a->dc_out_left + 255u <= 255u &&
+        (u32)a->dc_out_right + 255u <= 255u) {
+        a->last_left = (i16)a->dc_out_left;
+        a->last_right = (i16)a->dc_out_right;
+        return;
+    }
+    a->last_left = dc_block(0, &a->dc_in_left, &a->dc_out_left);
+    a->last_right = dc_block(0, &a->dc_in_right, &a->dc_out_right);
+}
+
+// The cycles of a silent run's pairs that the channel timers have not run yet. No pair needs
+// the channels' outputs, so the timers run in longer calls; whole periods add up, and a call
+// stays short of the noise channel's cap on shifts, which no single pair's call reaches then
+// either (each one's cycles and timer are within the longer call's).
+struct Deferred {
+    u32 cycles;
+    u64 limit; // timer plus cycles below this: under the cap
+};
+
+static inline void defer_clocks(Clocks& c, const Voices& v, Deferred& d, u32 span)
+{
+    if ((u64)c.timer[3] + d.cycles + span < d.limit) {
+        d.cycles += span;
+        return;
+    }
+    if (d.cycles)
+        advance_clocks(c, v, d.cycles);
+    d.cycles = 0;
+    advance_clocks(c, v, span);
+}
+
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
 // in which a pair falls due only count down, and that one runs the channels over every cycle
 // counted since the last pair and its own (whole periods add up) and makes every pair the
@@ -397,6 +433,13 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
 {
     const Voices v = voices_of(a);
     const bool shadow = psg_shadow_enabled();
+    // The re-render, the debug capture and the host's callback may look at the record while a
+    // pair is made: then it holds the channels as they stand at that pair.
+    const bool observed = shadow || g_audio_debug_active || ctx->callbacks.audio_sample;
+    const bool silent = v.sounding == 0 && !observed;
+    Deferred deferred = {0, 1ull << 31};
+    if (v.timer_on & 8)
+        deferred.limit = (u64)(v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT) * v.period[3];
     // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair.
     const bool power_of_two = (cycles & (cycles - 1)) == 0;
     const u32 shift = (u32)__builtin_ctz(cycles);
@@ -415,9 +458,14 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
         ticks -= quiet + 1;
         const u32 earlier = counted + quiet * cycles;
         const u32 span = earlier + cycles;
-        if (span >= cycles) {
+        if (silent && span >= cycles) {
+            defer_clocks(c, v, deferred, span);
+        } else if (span >= cycles) {
             advance_clocks(c, v, span);
         } else {
+            if (deferred.cycles)
+                advance_clocks(c, v, deferred.cycles);
+            deferred.cycles = 0;
             advance_clocks(c, v, earlier);
             advance_clocks(c, v, cycles);
         }
@@ -425,14 +473,21 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
         u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
         while (due >= GB_AUDIO_SAMPLE_STEP) {
             due -= GB_AUDIO_SAMPLE_STEP;
-            put_clocks(a, c);
-            emit_pair(ctx, a, v, clock_outputs(c, v, a->wave), shadow);
+            if (silent) {
+                emit_silent_pair(a);
+            } else {
+                if (observed)
+                    put_clocks(a, c);
+                emit_pair(ctx, a, v, clock_outputs(c, v, a->wave), shadow);
+            }
             pairs++;
         }
         acc = (u32)due;
         budget = cycles_to_sample(acc);
         counted = 0;
     }
+    if (deferred.cycles)
+        advance_clocks(c, v, deferred.cycles);
     put_clocks(a, c);
     a->sample_acc = acc;
     a->step_budget = budget;

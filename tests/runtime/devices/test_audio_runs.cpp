@@ -1,0 +1,191 @@
+// Sound unit: a run of equal ticks made at once against the same ticks one call each.
+//
+// The run takes shortcuts that only apply when no host callback is set (the timers of a mix
+// that nothing reaches run in longer calls; a settled blocker repeats its pair), so the run
+// side has no callback and the tick-by-tick side collects its pairs; at every mark the two
+// records (as saved) and the last pair agree.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "runtime/devices/audio.h"
+
+namespace {
+
+struct Unit {
+    GBContext* ctx = nullptr;
+    Unit()
+    {
+        ctx = (GBContext*)calloc(1, sizeof(GBContext));
+        ctx->apu = gb_audio_create();
+        gb_audio_reset(ctx->apu);
+    }
+    ~Unit()
+    {
+        gb_audio_destroy(ctx->apu);
+        free(ctx);
+    }
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+};
+
+std::pair<i16, i16> g_last_pair;
+void keep_last(GBContext*, i16 left, i16 right) { g_last_pair = {left, right}; }
+
+struct Step {
+    u32 ticks, cycles;
+    std::function<void(GBContext*)> before; // applied to both sides first (may be empty)
+};
+
+struct Case {
+    const char* name;
+    std::function<void(GBContext*)> setup;
+    std::vector<Step> steps;
+};
+
+void write_all(GBContext* ctx, std::initializer_list<std::pair<u16, u8>> writes)
+{
+    for (const auto& [address, value] : writes)
+        gb_audio_write(ctx, address, value);
+}
+
+// All four channels triggered; `nrx2` is the volume byte of channels 1, 2 and 4 (0x08: the
+// DAC on at volume 0, so the channels run but nothing reaches the mix), `nr43` the noise clock.
+std::function<void(GBContext*)> four_channels(u8 nrx2, u8 nr43, u8 nr30 = 0x00)
+{
+    return [=](GBContext* ctx) {
+        for (u16 i = 0; i < 16; i++)
+            gb_audio_write(ctx, (u16)(0xFF30 + i), (u8)(i * 0x11 + 0x3C));
+        write_all(ctx, {{0xFF24, 0x77},
+                        {0xFF25, 0xFF},
+                        {0xFF11, 0x80},
+                        {0xFF12, nrx2},
+                        {0xFF13, 0x73},
+                        {0xFF14, 0x86},
+                        {0xFF16, 0x40},
+                        {0xFF17, nrx2},
+                        {0xFF18, 0xD6},
+                        {0xFF19, 0x87},
+                        {0xFF1A, nr30},
+                        {0xFF1C, 0x20},
+                        {0xFF1D, 0x50},
+                        {0xFF1E, 0x87},
+                        {0xFF21, nrx2},
+                        {0xFF22, nr43},
+                        {0xFF23, 0x80}});
+    };
+}
+
+// The record as saved, with its state block reloaded into it (a save and load between pairs).
+std::vector<u8> saved(GBAudio* apu)
+{
+    std::vector<u8> block(gb_audio_state_size());
+    EXPECT_TRUE(gb_audio_save_state(apu, block.data(), (u32)block.size()));
+    return block;
+}
+
+void reload(GBContext* ctx)
+{
+    std::vector<u8> block = saved(ctx->apu);
+    EXPECT_TRUE(gb_audio_load_state(ctx->apu, block.data(), (u32)block.size()));
+}
+
+TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
+{
+    const auto loud_then_muted = [](GBContext* ctx) {
+        four_channels(0xF0, 0x21)(ctx);
+        gb_audio_step_ticks(ctx, 300, 4); // the blocker holds a loud history
+        write_all(ctx, {{0xFF12, 0x08}, {0xFF17, 0x08}, {0xFF21, 0x08}});
+    };
+    const auto huge_noise_timer = [](GBContext* ctx) {
+        std::vector<u8> block = saved(ctx->apu);
+        const u32 timer = 0xFFFFFF00u; // a block may hold any timer
+        memcpy(block.data() + 0x90, &timer, sizeof timer);
+        EXPECT_TRUE(gb_audio_load_state(ctx->apu, block.data(), (u32)block.size()));
+    };
+    const Case table[] = {
+        {"silent channels, the blocker settling from a loud mix",
+         loud_then_muted,
+         {{2000, 4, {}}, {5000, 4, {}}, {1, 24, {}}, {3000, 2, {}}}},
+        {"silent channels, the blocker falling from either side to where it stays",
+         four_channels(0x08, 0x01),
+         {{3, 4, [](GBContext* c) { c->apu->dc_out_left = 900, c->apu->dc_out_right = -3; }},
+          {60000, 4, {}},
+          {3, 4, [](GBContext* c) { c->apu->dc_out_right = -300, c->apu->dc_in_left = 3; }},
+          {60000, 4, {}}}},
+        {"silent 7-bit noise at its fastest clock over long waits (past its shift cap)",
+         four_channels(0x08, 0x08),
+         {{20000, 4, {}}, {1, 5000, {}}, {7000, 2, {}}, {1, 70000, {}}, {900, 4, {}}}},
+        {"silent 15-bit noise, odd tick lengths",
+         four_channels(0x08, 0x00),
+         {{999, 3, {}}, {77, 12, {}}, {5000, 5, {}}, {1, 300000, {}}, {50, 20, {}}}},
+        {"a noise timer far past its period from a loaded block",
+         four_channels(0x08, 0x08),
+         {{10, 4, huge_noise_timer}, {4000, 4, {}}, {1, 8, huge_noise_timer}, {2, 1200, {}}}},
+        {"writes between runs: trigger, switch off, the DAC on again, routing",
+         four_channels(0x08, 0x14),
+         {{500, 4, {}},
+          {700, 4,
+           [](GBContext* c) {
+               write_all(c, {{0xFF17, 0xA0}, {0xFF19, 0x87}});
+           }},
+          {700, 4,
+           [](GBContext* c) {
+               write_all(c, {{0xFF17, 0x00}});
+           }},
+          {900, 4,
+           [](GBContext* c) {
+               write_all(c, {{0xFF1A, 0x80}, {0xFF1E, 0x87}});
+           }},
+          {600, 2,
+           [](GBContext* c) {
+               write_all(c, {{0xFF1A, 0x00}, {0xFF25, 0x00}});
+           }},
+          {800, 4,
+           [](GBContext* c) {
+               write_all(c, {{0xFF21, 0xF0}, {0xFF23, 0x80}});
+           }},
+          {800, 4,
+           [](GBContext* c) {
+               write_all(c, {{0xFF21, 0x08}});
+           }}}},
+        {"states saved and loaded between pairs of a silent run",
+         four_channels(0x08, 0x08),
+         {{333, 4, {}}, {1, 4, reload}, {2500, 4, reload}, {1, 96, reload}, {4000, 2, reload}}},
+        {"frame-sequencer steps between runs stop and quieten channels",
+         four_channels(0x0B, 0x09),
+         {{3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
+          {3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0xA000, false); }},
+          {3000, 4,
+           [](GBContext* c) {
+               write_all(c, {{0xFF14, 0xC6}, {0xFF11, 0xBF}});
+           }},
+          {3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0xC000, false); }}}},
+    };
+    for (const Case& row : table) {
+        Unit runs, ticks;
+        ticks.ctx->callbacks.audio_sample = keep_last;
+        g_last_pair = {0, 0}; // as a unit after reset holds it
+        row.setup(runs.ctx);
+        row.setup(ticks.ctx);
+        for (size_t i = 0; i < row.steps.size(); i++) {
+            const Step& s = row.steps[i];
+            if (s.before) {
+                s.before(runs.ctx);
+                s.before(ticks.ctx);
+            }
+            gb_audio_step_ticks(runs.ctx, s.ticks, s.cycles);
+            for (u32 k = 0; k < s.ticks; k++)
+                gb_audio_step(ticks.ctx, s.cycles);
+            EXPECT_EQ(saved(runs.ctx->apu), saved(ticks.ctx->apu)) << row.name << ", step " << i;
+            EXPECT_EQ(runs.ctx->apu->last_left, g_last_pair.first) << row.name << ", step " << i;
+            EXPECT_EQ(runs.ctx->apu->last_right, g_last_pair.second) << row.name << ", step " << i;
+        }
+    }
+}
+
+} // namespace
