@@ -39,12 +39,15 @@ static u32 cycles_to_sample(u32 acc) { return (GB_AUDIO_SAMPLE_STEP - acc + 0xFF
 // The step budget for the current accumulator, with nothing counted yet.
 static void reset_budget(GBAudio* a) { a->step_budget = powered(a) ? cycles_to_sample(a->sample_acc) : UINT32_MAX; }
 
+static size_t unit_size(void);
+static void forget_voices(GBAudio* a);
+
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 
 GBAudio* gb_audio_create(void)
 {
-    GBAudio* apu = (GBAudio*)calloc(1, sizeof(GBAudio));
+    GBAudio* apu = (GBAudio*)calloc(1, unit_size());
     if (apu)
         apu->const95 = 95;
     return apu;
@@ -62,6 +65,7 @@ void gb_audio_reset(GBAudio* apu)
         return;
     audio_debug_capture_reset();
     memset(apu, 0, sizeof *apu);
+    forget_voices(apu);
     apu->frame_step = 7;
     apu->const95 = 95;
     apu->sample_acc = 0;
@@ -200,6 +204,29 @@ static Voices voices_of(const GBAudio* a)
     v.left_gain = (((a->nr50 >> 4) & 7) + 1) * 64;
     v.right_gain = ((a->nr50 & 7) + 1) * 64;
     return v;
+}
+
+// The unit as gb_audio_create makes it: the record, then the channels' set-up that runs of
+// ticks take from it. The set-up is never saved; every write, frame-sequencer step, reset and
+// load may change what it is made of, so each of them drops it and the next run makes it again.
+struct AudioUnit {
+    GBAudio record;
+    Voices voices;
+    bool voices_valid;
+};
+
+static size_t unit_size(void) { return sizeof(AudioUnit); }
+
+static void forget_voices(GBAudio* a) { reinterpret_cast<AudioUnit*>(a)->voices_valid = false; }
+
+static const Voices& voices_kept(GBAudio* a)
+{
+    AudioUnit* unit = reinterpret_cast<AudioUnit*>(a);
+    if (!unit->voices_valid) {
+        unit->voices = voices_of(a);
+        unit->voices_valid = true;
+    }
+    return unit->voices;
 }
 
 // The channels' moving parts, taken out of the record for a run and put back before anything
@@ -431,7 +458,7 @@ static inline void defer_clocks(Clocks& c, const Voices& v, Deferred& d, u32 spa
 // pairs come one after another from the one loop.
 static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
 {
-    const Voices v = voices_of(a);
+    const Voices v = voices_kept(a);
     const bool shadow = psg_shadow_enabled();
     // The re-render, the debug capture and the host's callback may look at the record while a
     // pair is made: then it holds the channels as they stand at that pair.
@@ -585,6 +612,7 @@ static void clock_envelope(u8 nrx2, i32* volume, i32* countdown)
 
 static void frame_sequencer_step(GBAudio* a)
 {
+    forget_voices(a);
     const u32 previous = a->frame_step;
     a->frame_step = (previous + 1) & 7;
     if (previous & 1) {
@@ -782,6 +810,7 @@ void gb_audio_write(GBContext* ctx, u16 address, u8 value)
         audio_debug_trace_log("[WRITE] cyc=%u addr=%04X %s <= %02X", ctx->cycles, address, register_name(address),
                               value);
     sync_channels(a);
+    forget_voices(a);
     if (address >= 0xFF30 && address <= 0xFF3F) {
         if (!a->ch3_enabled)
             a->wave[address - 0xFF30] = value;
@@ -931,6 +960,7 @@ bool gb_audio_load_state(GBAudio* apu, const void* src, u32 size)
     if (!state_in_range(&loaded))
         return false;
     *apu = loaded;
+    forget_voices(apu);
     reset_budget(apu);
     return true;
 }

@@ -2,8 +2,10 @@
 //
 // The run takes shortcuts that only apply when no host callback is set (the timers of a mix
 // that nothing reaches run in longer calls; a settled blocker repeats its pair), so the run
-// side has no callback and the tick-by-tick side collects its pairs; at every mark the two
-// records (as saved) and the last pair agree.
+// side has no callback and the tick-by-tick side collects its pairs. The run side keeps its
+// unit throughout, across writes, sequencer steps and loads; the tick-by-tick side mostly starts
+// each stretch in a unit just made from its record. At every mark the two records (as saved) and
+// the last pair agree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +47,9 @@ struct Case {
     const char* name;
     std::function<void(GBContext*)> setup;
     std::vector<Step> steps;
+    // The tick-by-tick side starts each stretch in a new unit. Not where a single call runs past
+    // the noise channel's shift cap: there the cycles a save runs early cap apart from the rest.
+    bool new_units = true;
 };
 
 void write_all(GBContext* ctx, std::initializer_list<std::pair<u16, u8>> writes)
@@ -94,6 +99,30 @@ void reload(GBContext* ctx)
     EXPECT_TRUE(gb_audio_load_state(ctx->apu, block.data(), (u32)block.size()));
 }
 
+// The record moved into a unit just made, so that nothing the old unit kept beside the record
+// carries over.
+void move_to_new_unit(GBContext* ctx)
+{
+    std::vector<u8> block = saved(ctx->apu);
+    GBAudio* fresh = gb_audio_create();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(gb_audio_load_state(fresh, block.data(), (u32)block.size()));
+    gb_audio_destroy(ctx->apu);
+    ctx->apu = fresh;
+}
+
+// Loads the block of another unit that has played `setup` for a while.
+std::function<void(GBContext*)> load_other(std::function<void(GBContext*)> setup)
+{
+    return [=](GBContext* ctx) {
+        Unit other;
+        setup(other.ctx);
+        gb_audio_step_ticks(other.ctx, 777, 4);
+        std::vector<u8> block = saved(other.ctx->apu);
+        EXPECT_TRUE(gb_audio_load_state(ctx->apu, block.data(), (u32)block.size()));
+    };
+}
+
 TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
 {
     const auto loud_then_muted = [](GBContext* ctx) {
@@ -119,13 +148,16 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
           {60000, 4, {}}}},
         {"silent 7-bit noise at its fastest clock over long waits (past its shift cap)",
          four_channels(0x08, 0x08),
-         {{20000, 4, {}}, {1, 5000, {}}, {7000, 2, {}}, {1, 70000, {}}, {900, 4, {}}}},
+         {{20000, 4, {}}, {1, 5000, {}}, {7000, 2, {}}, {1, 70000, {}}, {900, 4, {}}},
+         false},
         {"silent 15-bit noise, odd tick lengths",
          four_channels(0x08, 0x00),
-         {{999, 3, {}}, {77, 12, {}}, {5000, 5, {}}, {1, 300000, {}}, {50, 20, {}}}},
+         {{999, 3, {}}, {77, 12, {}}, {5000, 5, {}}, {1, 300000, {}}, {50, 20, {}}},
+         false},
         {"a noise timer far past its period from a loaded block",
          four_channels(0x08, 0x08),
-         {{10, 4, huge_noise_timer}, {4000, 4, {}}, {1, 8, huge_noise_timer}, {2, 1200, {}}}},
+         {{10, 4, huge_noise_timer}, {4000, 4, {}}, {1, 8, huge_noise_timer}, {2, 1200, {}}},
+         false},
         {"writes between runs: trigger, switch off, the DAC on again, routing",
          four_channels(0x08, 0x14),
          {{500, 4, {}},
@@ -156,6 +188,12 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
         {"states saved and loaded between pairs of a silent run",
          four_channels(0x08, 0x08),
          {{333, 4, {}}, {1, 4, reload}, {2500, 4, reload}, {1, 96, reload}, {4000, 2, reload}}},
+        {"blocks of other sounds loaded between runs",
+         four_channels(0x08, 0x08),
+         {{900, 4, {}},
+          {900, 4, load_other(four_channels(0xF3, 0x30, 0x80))},
+          {900, 4, load_other(four_channels(0x08, 0x02))},
+          {900, 4, load_other(four_channels(0xA1, 0x0C))}}},
         {"frame-sequencer steps between runs stop and quieten channels",
          four_channels(0x0B, 0x09),
          {{3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
@@ -178,6 +216,8 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
                 s.before(runs.ctx);
                 s.before(ticks.ctx);
             }
+            if (row.new_units)
+                move_to_new_unit(ticks.ctx);
             gb_audio_step_ticks(runs.ctx, s.ticks, s.cycles);
             for (u32 k = 0; k < s.ticks; k++)
                 gb_audio_step(ticks.ctx, s.cycles);
