@@ -415,19 +415,13 @@ static inline void emit_pair(GBContext* ctx, GBAudio* a, const Voices& v, u32 ou
     gb_audio_callback(ctx, out_left, out_right);
 }
 
-// One pair of a mix that nothing reaches, with no one to hand it to. With no input the
-// blocker's output shrinks by a 256th, rounded down, until it lies in -255..0, where the rounding
-// keeps it; from then on each pair is the last one again.
-static inline void emit_silent_pair(GBAudio* a)
+// With no input the blocker's output shrinks by a 256th, rounded down, until it lies in -255..0,
+// where the rounding keeps it: from then on each pair of a mix that nothing reaches is the last
+// one again.
+static inline bool blocker_settled(const GBAudio* a)
 {
-    if ((a->dc_in_left | a->dc_in_right) == 0 && (u32)a->dc_out_left + 255u <= 255u &&
-        (u32)a->dc_out_right + 255u <= 255u) {
-        a->last_left = (i16)a->dc_out_left;
-        a->last_right = (i16)a->dc_out_right;
-        return;
-    }
-    a->last_left = dc_block(0, &a->dc_in_left, &a->dc_out_left);
-    a->last_right = dc_block(0, &a->dc_in_right, &a->dc_out_right);
+    return (a->dc_in_left | a->dc_in_right) == 0 && (u32)a->dc_out_left + 255u <= 255u &&
+           (u32)a->dc_out_right + 255u <= 255u;
 }
 
 // The cycles of a silent run's pairs that the channel timers have not run yet. No pair needs
@@ -455,18 +449,15 @@ static inline void defer_clocks(Clocks& c, const Voices& v, Deferred& d, u32 spa
 // in which a pair falls due only count down, and that one runs the channels over every cycle
 // counted since the last pair and its own (whole periods add up) and makes every pair the
 // accumulator then holds. Between two of these calls nothing else reaches the unit, so the
-// pairs come one after another from the one loop.
-static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
+// pairs come one after another from the one loop. `kSilent`: no channel reaches the mix and
+// nothing looks at the record or the pairs, so only the timers and the blocker move.
+template <bool kSilent>
+static void run_ticks_as(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, bool shadow, bool observed)
 {
-    const Voices v = voices_kept(a);
-    const bool shadow = psg_shadow_enabled();
-    // The re-render, the debug capture and the host's callback may look at the record while a
-    // pair is made: then it holds the channels as they stand at that pair.
-    const bool observed = shadow || g_audio_debug_active || ctx->callbacks.audio_sample;
-    const bool silent = v.sounding == 0 && !observed;
     Deferred deferred = {0, 1ull << 31};
     if (v.timer_on & 8)
         deferred.limit = (u64)(v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT) * v.period[3];
+    bool settled = kSilent && blocker_settled(a);
     // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair.
     const bool power_of_two = (cycles & (cycles - 1)) == 0;
     const u32 shift = (u32)__builtin_ctz(cycles);
@@ -485,7 +476,7 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
         ticks -= quiet + 1;
         const u32 earlier = counted + quiet * cycles;
         const u32 span = earlier + cycles;
-        if (silent && span >= cycles) {
+        if (kSilent && span >= cycles) {
             defer_clocks(c, v, deferred, span);
         } else if (span >= cycles) {
             advance_clocks(c, v, span);
@@ -500,8 +491,12 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
         u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
         while (due >= GB_AUDIO_SAMPLE_STEP) {
             due -= GB_AUDIO_SAMPLE_STEP;
-            if (silent) {
-                emit_silent_pair(a);
+            if constexpr (kSilent) {
+                if (!settled) {
+                    a->last_left = dc_block(0, &a->dc_in_left, &a->dc_out_left);
+                    a->last_right = dc_block(0, &a->dc_in_right, &a->dc_out_right);
+                    settled = blocker_settled(a);
+                }
             } else {
                 if (observed)
                     put_clocks(a, c);
@@ -513,6 +508,10 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
         budget = cycles_to_sample(acc);
         counted = 0;
     }
+    if (kSilent && settled && pairs) {
+        a->last_left = (i16)a->dc_out_left;
+        a->last_right = (i16)a->dc_out_right;
+    }
     if (deferred.cycles)
         advance_clocks(c, v, deferred.cycles);
     put_clocks(a, c);
@@ -520,6 +519,19 @@ static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
     a->step_budget = budget;
     if (pairs)
         audio_stats_add_generated(pairs);
+}
+
+static void run_ticks(GBContext* ctx, GBAudio* a, u32 ticks, u32 cycles)
+{
+    const Voices v = voices_kept(a);
+    const bool shadow = psg_shadow_enabled();
+    // The re-render, the debug capture and the host's callback may look at the record while a
+    // pair is made: then it holds the channels as they stand at that pair.
+    const bool observed = shadow || g_audio_debug_active || ctx->callbacks.audio_sample;
+    if (v.sounding == 0 && !observed)
+        run_ticks_as<true>(ctx, a, v, ticks, cycles, shadow, observed);
+    else
+        run_ticks_as<false>(ctx, a, v, ticks, cycles, shadow, observed);
 }
 
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)

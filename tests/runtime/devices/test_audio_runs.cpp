@@ -145,7 +145,9 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
          {{3, 4, [](GBContext* c) { c->apu->dc_out_left = 900, c->apu->dc_out_right = -3; }},
           {60000, 4, {}},
           {3, 4, [](GBContext* c) { c->apu->dc_out_right = -300, c->apu->dc_in_left = 3; }},
-          {60000, 4, {}}}},
+          {60000, 4, {}},
+          // A settled blocker with another last pair (as a block may hold it).
+          {3000, 4, [](GBContext* c) { c->apu->last_left = 1234, c->apu->last_right = -99; }}}},
         {"silent 7-bit noise at its fastest clock over long waits (past its shift cap)",
          four_channels(0x08, 0x08),
          {{20000, 4, {}}, {1, 5000, {}}, {7000, 2, {}}, {1, 70000, {}}, {900, 4, {}}},
