@@ -25,7 +25,8 @@ struct CopyCase {
 };
 
 // 0xBn: a fixed block to one of the two tile areas; the interpreter returns only once the whole
-// block is in VRAM (64 bytes a frame), the bytes after it untouched.
+// block is in VRAM (64 bytes a frame), the bytes after it untouched, and with bank 05 named by the
+// shadow again for the end marker (the command leaves the copy's bank there).
 TEST(ScriptCopies, FixedBlocks)
 {
     RigHooks hooks;
@@ -43,7 +44,8 @@ TEST(ScriptCopies, FixedBlocks)
         rig_table(&cart, 0x0E, 0x5000, data);
         RigCase c{k.name, kInterpreter,
                   {{sA28E, 1}, {hFF97, 0}, {sA288, 0x44}, {rWY, 0x20}},
-                  {{hFF97, k.frames}, {sA248, 0}, {sA288, 0}, {rWY, 0x88}, {sA265, 0x0E}, {RIG_HL, 0x6005}}};
+                  {{hFF97, k.frames}, {sA248, 0}, {sA288, 0}, {rWY, 0x88}, {sA265, 0x0E}, {RIG_HL, 0x6005},
+                   {sA24E, 0x05}, {RIG_ROM_BANK, 0x05}}};
         c.setup = frames_pass;
         c.halts = true;
         c.check = [k, data](GBContext* m) {
