@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gb_ops.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -173,6 +174,31 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
     RigCart cart = rig_game_cart();
     rig_plain_metasprites(&cart);
     rig_run_cases(cart, rows);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once the sprite's bank 0x01 is mapped, entered from a bank that is none of the
+// screen's: the drawer still runs in bank 0x01 and draws the sprite.
+TEST(GameOver, SpriteAcrossAVBlank)
+{
+    rig_watch(kDrawer);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart);
+    const u16 entry = sA100 + kSpriteIndex;
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        rig_select_bank(m, 0x38);
+        for (const RigVal& v : std::vector<RigVal>{{sA266, 0x40}, {sA267, 0}, {hFF97, 0x30}, {hFF9B, 7},
+                                                   {hFF8D, kSpriteIndex}})
+            rig_set(m, v);
+    });
+    // LD A,0x01; LD [sA24E],A; LD [bank register],A: the bank is mapped at the drawer's call.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, 0x28A7, 0x28D5));
+    EXPECT_EQ(rig_peek(ctx, entry), 0x20);
+    EXPECT_EQ(rig_peek(ctx, (u16)(entry + 1)), 0x44);
+    EXPECT_EQ(rig_peek(ctx, (u16)(entry + 2)), 0xE4);
+    EXPECT_EQ(rig_peek(ctx, hFF8D), kSpriteIndex + 4);
+    gb_context_destroy(ctx);
     rig_clear_hooks();
 }
 

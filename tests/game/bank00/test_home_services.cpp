@@ -496,7 +496,8 @@ TEST_F(Home, BankSelectEntries)
     for (const auto& t : cases) {
         rig_clear_hooks();
         rig_intercept(t.target, record_arrival);
-        machine();
+        // From a bank that is neither entry's, so a bank or shadow not written shows.
+        machine([](GBContext* m) { rig_select_bank(m, 0x38); });
         s_arrival = {};
         ASSERT_TRUE(rig_call(ctx, t.entry).returned);
         ASSERT_TRUE(s_arrival.seen);
