@@ -25,8 +25,9 @@ struct CopyCase {
 };
 
 // 0xBn: a fixed block to one of the two tile areas; the interpreter returns only once the whole
-// block is in VRAM (64 bytes a frame), the bytes after it untouched, and with bank 05 named by the
-// shadow again for the end marker (the command leaves the copy's bank there).
+// block is in VRAM (64 bytes a frame) whatever destination the last copy left, the bytes after it
+// untouched, and with bank 05 named by the shadow again for the end marker (the command leaves the
+// copy's bank there).
 TEST(ScriptCopies, FixedBlocks)
 {
     RigHooks hooks;
@@ -43,7 +44,7 @@ TEST(ScriptCopies, FixedBlocks)
         const std::vector<u8> data = pattern(0x800, 0x21);
         rig_table(&cart, 0x0E, 0x5000, data);
         RigCase c{k.name, kInterpreter,
-                  {{sA28E, 1}, {hFF97, 0}, {sA288, 0x44}, {rWY, 0x20}},
+                  {{sA28E, 1}, {hFF97, 0}, {sA288, 0x44}, {rWY, 0x20}, {RIG_WORD | hFFB3, 0x9A5A}},
                   {{hFF97, k.frames}, {sA248, 0}, {sA288, 0}, {rWY, 0x88}, {sA265, 0x0E}, {RIG_HL, 0x6005},
                    {sA24E, 0x05}, {RIG_ROM_BANK, 0x05}}};
         c.setup = frames_pass;
