@@ -37,6 +37,12 @@ TEST(States, SlotChosenAndLevelEnd)
     RigCase on_80 = {"entered on line 80", kOnLine80, level_end(0x0005, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
     on_80.setup = [](GBContext* m) { rig_select_bank(m, 0x24); };
     on_80.check = [](GBContext* m) { EXPECT_EQ(rig_peek(m, rLY), 0x00); };
+    // Entered on line 79 it returns at once.
+    constexpr u16 kOnLine79 = 0x7F10;
+    rig_stub(&cart, 0x24, kOnLine79, {0xF0, 0x44, 0xFE, 0x4F, 0x20, 0xFA, 0xC3, 0x47, 0x35});
+    RigCase on_79 = {"entered on line 79", kOnLine79, level_end(0x0005, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
+    on_79.setup = on_80.setup;
+    on_79.check = [](GBContext* m) { EXPECT_EQ(rig_peek(m, rLY), 0x4F); };
     rig_run_cases(cart, {
         {"state 0x15", kState15, {{sA216, 3}, {hFF9B, 0x15}}, {{sA216, 0}, {hFF9B, 0x14}}},
         {"level counted", kState18, level_end(0, 0x19), {{hFF9B, 0x14}, {sA2C5, 0x20}}},
@@ -48,6 +54,7 @@ TEST(States, SlotChosenAndLevelEnd)
         waits,
         high,
         on_80,
+        on_79,
     });
 }
 
