@@ -25,16 +25,17 @@ TEST(FrameRoutines, SoundTick)
     rig_run_cases(cart, {on, off});
 }
 
-// One frame: the counter wraps, the main loop's second counter is left alone, BC, DE, HL kept.
+// One frame: the counter wraps, the main loop's second counter is left alone, BC, DE, HL kept;
+// a new press of Start alone does not pause the game here.
 TEST(FrameRoutines, FrameWait)
 {
     RigHooks hooks;
     RigCart cart = rig_game_cart();
     RigCase c{"frame wait", kFrameWait,
               {{hFF97, 0xFF}, {sA298, 0x33}, {hFF8D, 0x24}, {hFF8C, 0x00}, {RIG_BC, 0x1122}, {RIG_DE, 0x3344},
-               {RIG_HL, 0x5566}},
+               {RIG_HL, 0x5566}, {hFF81, 0x08}, {sA20E, 0}, {hFF9B, 4}, {sA45E, 0}},
               {{hFF97, 0x00}, {sA298, 0x33}, {hFF8D, 0x00}, {hFF8C, 0xC0}, {hFF82, 0x00}, {RIG_A, 0},
-               {RIG_BC, 0x1122}, {RIG_DE, 0x3344}, {RIG_HL, 0x5566}}};
+               {RIG_BC, 0x1122}, {RIG_DE, 0x3344}, {RIG_HL, 0x5566}, {hFF9B, 4}, {sA45E, 0}}};
     c.setup = frames_pass;
     c.halts = true;
     rig_run_cases(cart, {c});
