@@ -250,7 +250,11 @@ TEST(Projectiles, DrawnInTheBandOfTheScreen)
         with(draw("left, frame 0", 0x30, 0x40, 0xFF, 0xF9, {}, {{sA890, 1}, {hFFC6, 0xB0}}), drawn(0xB0)),
         with(draw("left, frame 2", 0x30, 0x40, 0xFF, 0x04, {}, {{sA890, 1}, {hFFC6, 0xB2}}), drawn(0xB2)),
         with(draw("screen X 0xBF stays", 0x30, 0x8F, 0x01, 0, {}, {{sA890, 1}, {hFFC5, 0xBF}}), drawn(0xB4)),
-        with(draw("screen X 0xC0 goes", 0x30, 0x90, 0x01, 0, {}, {{sA890, 0}, {hFFC5, 0xC0}, {hFFC4, 0}}), gone),
+        // Removed while B is newly pressed in form 3: the drawing fires nothing into the free records.
+        with(draw("screen X 0xC0 goes", 0x30, 0x90, 0x01, 0,
+                  {{hFF81, 0x02}, {sA216, 3}, {sA291, 0}, {sA24F, 0}, {sA22B, 0xFF}, {sA880, 0}},
+                  {{sA890, 0}, {hFFC5, 0xC0}, {hFFC4, 0}, {sA880, 0}, {sA460, 0}}),
+             gone),
         with(draw("screen X 0xCF goes (left of the screen)", 0x30, 0x9F, 0xFF, 0, {}, {{sA890, 0}, {hFFC5, 0xCF}}),
              gone),
         with(draw("screen X 0xD0 stays", 0x30, 0xA0, 0xFF, 0, {}, {{sA890, 1}, {hFFC5, 0xD0}}), drawn(0xB0)),
