@@ -165,9 +165,11 @@ TEST(Projectiles, WallsFloorsAndBlockSix)
     });
 }
 
-// The block-6 bump is a record of kind 1 at the lookup's point; the pass moves both records.
+// The block-6 bump is a record of kind 1 at the lookup's point; the pass moves both records and
+// nothing after them, though the bytes there would make a record in flight in the open.
 TEST(Projectiles, BlockSixBumpAndThePass)
 {
+    static const std::vector<u8> kPastTheRecords = {0x01, 0x50, 0x00, 0x00, 0x02, 0x01, 0x00};
     RigCart cart = arc_cart();
     // The bump record's far jump stands aside for an instrument that notes B and the lookup's
     // point (hFFB7, hFFB9) on arrival.
@@ -187,7 +189,11 @@ TEST(Projectiles, BlockSixBumpAndThePass)
         rig_set(m, {RIG_WORD | (sA890 + 1), 0x0050});
         rig_set(m, {RIG_WORD | (sA890 + 3), 0x0200});
         rig_set(m, {sA890 + 5, 0xFF});
+        for (u16 i = 0; i < kPastTheRecords.size(); i++)
+            rig_poke(m, (u16)(sA89F + 1 + i), kPastTheRecords[i]);
     }, kMoveAll);
+    for (u16 i = 0; i < kPastTheRecords.size(); i++)
+        EXPECT_EQ(rig_peek(ctx, (u16)(sA89F + 1 + i)), kPastTheRecords[i]) << "no third record";
     EXPECT_EQ(rig_peek(ctx, 0xC001), 1) << "kind 1";
     EXPECT_EQ(rig_peek16(ctx, 0xC002), 0x008E) << "the point's Y";
     EXPECT_EQ(rig_peek16(ctx, 0xC004), 0x0103) << "the point's X";
