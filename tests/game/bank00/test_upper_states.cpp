@@ -43,8 +43,11 @@ TEST(States, SlotChosenAndLevelEnd)
     RigCase on_79 = {"entered on line 79", kOnLine79, level_end(0x0005, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
     on_79.setup = on_80.setup;
     on_79.check = [](GBContext* m) { EXPECT_EQ(rig_peek(m, rLY), 0x4F); };
+    // State 0x15 hands over to 0x14 without counting the level that 0x18 would count.
+    RigCase state_15 = {"state 0x15", kState15, level_end(0, 0x19), {{sA216, 0}, {hFF9B, 0x14}, {sA2C5, 0x19}}};
+    state_15.set.insert(state_15.set.end(), {{sA216, 3}, {hFF9B, 0x15}});
     rig_run_cases(cart, {
-        {"state 0x15", kState15, {{sA216, 3}, {hFF9B, 0x15}}, {{sA216, 0}, {hFF9B, 0x14}}},
+        state_15,
         {"level counted", kState18, level_end(0, 0x19), {{hFF9B, 0x14}, {sA2C5, 0x20}}},
         {"0x99 wraps to 0x00", kState18, level_end(0, 0x99), {{hFF9B, 0x14}, {sA2C5, 0x00}}},
         {"0x09 becomes 0x10", kState18, level_end(0, 0x09), {{hFF9B, 0x14}, {sA2C5, 0x10}}},
