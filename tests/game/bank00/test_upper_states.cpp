@@ -203,12 +203,16 @@ RigCart tiles_cart()
 
 RigCase tiles(const char* name, u8 setting, u8 frames, u8 phase, int copied_from, u8 phase_after)
 {
+    // A demonstration plays meanwhile (its next entry would hold 0x01): the joypad bytes and the
+    // playback's cursor are not the tiles' business.
     std::vector<RigVal> expect = {{sA2CD, phase_after}, {sA24E, 0x05},
                                   {RIG_ROM_BANK, (u16)(setting ? 0x1D : 0x05)},
-                                  {sA298, (u16)(copied_from >= 0 ? 0 : frames)}};
+                                  {sA298, (u16)(copied_from >= 0 ? 0 : frames)}, {hFF80, 0x33}, {sA2CF, 0}};
     RigCase c{name,
               kTiles,
-              {{rLCDC, 0x00}, {RIG_ROM_BANK, 0x05}, {sA299, setting}, {sA298, frames}, {sA2CD, phase}},
+              {{rLCDC, 0x00}, {RIG_ROM_BANK, 0x05}, {sA299, setting}, {sA298, frames}, {sA2CD, phase},
+               {sA2CE, 0x0F}, {sA2CF, 0}, {hFF80, 0x33}, {hFF81, 0}, {sA300, 0x01}, {(u16)(sA300 + 1), 0x05},
+               {(u16)(sA300 + 2), 0xFF}},
               expect};
     c.setup = [](GBContext* m) {
         for (int i = 0; i < 0x40; i++)
