@@ -173,8 +173,14 @@ TEST(RecordedInput, RecordingFillsTheTable)
         rig_poke(m, sA2CE, 0xF0);
         rig_poke(m, sA2CF, 0xFE);
         rig_poke(m, hFF9B, 4);
+        rig_poke(m, hFF80, 0x10);
+        rig_poke(m, (u16)(sA300 + 0x100), 0x77);
     }, kRecorded);
+    // The full table ends the recording as it stands: nothing appended, not even past its end.
     EXPECT_EQ(rig_peek(last, hFF9B), 6);
+    EXPECT_EQ(rig_peek(last, sA2CF), 0xFE);
+    EXPECT_EQ(rig_peek(last, (u16)(sA300 + 0xFE)), 0xFF);
+    EXPECT_EQ(rig_peek(last, (u16)(sA300 + 0x100)), 0x77);
     gb_context_destroy(last);
     gb_context_destroy(ctx);
 }
