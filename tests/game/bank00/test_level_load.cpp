@@ -184,7 +184,7 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
             for (u16 a : {sA20E, sA2A7, sA248, sA26E, sA254, sA2B4})
                 rig_poke(m, a, 0xEE);
             for (int r = 0; r < 8; r++) {
-                rig_poke(m, (u16)(0xAA80 + 16 * r), 0xEE);
+                rig_poke(m, (u16)(sAA80 + 16 * r), 0xEE);
                 rig_poke(m, (u16)(0xAA81 + 16 * r), 0xEE);
             }
             rig_poke(m, hFF9B, 2);
@@ -217,7 +217,7 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
         for (u16 a : {sA20E, sA2A7, sA248, sA26E, sA254, sA2B4})
             EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << a;
         for (int r = 0; r < 8; r++) {
-            EXPECT_EQ(rig_peek(ctx, (u16)(0xAA80 + 16 * r)), 0);
+            EXPECT_EQ(rig_peek(ctx, (u16)(sAA80 + 16 * r)), 0);
             EXPECT_EQ(rig_peek(ctx, (u16)(0xAA81 + 16 * r)), 0xEE);
         }
         EXPECT_EQ(rig_peek(ctx, sA2C8), flags[c.level]);

@@ -367,10 +367,10 @@ void prepare_level(GBContext* m)
     // The OAM-DMA routine in HRAM, as the reset copies it.
     const u8 dma[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
     for (int i = 0; i < 10; i++)
-        rig_poke(m, (u16)(0xFFA0 + i), dma[i]);
+        rig_poke(m, (u16)(hFFA0 + i), dma[i]);
     gb_write8(m, rIE, 0x01);
     m->ime = 1;
-    m->sp = 0xA8FF;
+    m->sp = sA8FF;
     m->pc = 0x0264;
 }
 

@@ -25,7 +25,7 @@ void fill_map(GBContext* m)
     for (u32 page = 0xAD; page < 0xB0; page++)
         for (u32 c = 0; c < 256; c++)
             rig_poke(m, (u16)(page << 8 | c), kind_at((u8)page, (u8)c));
-    for (u16 a = 0xA600; a < 0xA800; a++)
+    for (u16 a = sA600; a < sA800; a++)
         rig_poke(m, a, (u8)a);
 }
 

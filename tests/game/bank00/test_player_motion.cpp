@@ -351,7 +351,7 @@ TEST(PlayerMotion, AboveTheTopEndsAtZero)
             cart,
             [&](GBContext* m) {
                 fill_map(m, 0x40);
-                for (u16 a = 0xAF00; a < 0xB000; a++)
+                for (u16 a = sAF00; a < sB000; a++)
                     rig_poke(m, a, 0x40); // the row "above" the map that the head test reads
                 rig_poke16(m, hFFC0, y);
                 rig_poke16(m, hFFC2, 0x0100);

@@ -271,7 +271,7 @@ TEST(ScreenMove, StripsBeyondTheEdge)
                 EXPECT_EQ(rig_peek16(m, (u16)(at + 2)), k.strips[i].x) << i;
                 EXPECT_EQ(rig_peek(m, (u16)(at + 4)), k.strips[i].frame) << i; // one strip a frame
                 EXPECT_EQ(rig_peek(m, (u16)(at + 5)), 0x23) << i;              // the level bank
-                EXPECT_EQ(rig_peek16(m, (u16)(at + 6)), 0xAA00) << i;          // the queue from its start
+                EXPECT_EQ(rig_peek16(m, (u16)(at + 6)), sAA00) << i;          // the queue from its start
                 EXPECT_EQ(rig_peek(m, (u16)(at + 8)), 0xFF) << i;              // sA24C raised
                 EXPECT_EQ(rig_peek(m, (u16)(at + 9)), 0x23) << i;              // the shadow names the level bank
             }

@@ -250,7 +250,7 @@ const u8 kDmaBytes[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 
 void dma_setup(GBContext* m)
 {
     for (int i = 0; i < 10; i++)
-        rig_poke(m, (u16)(0xFFA0 + i), kDmaBytes[i]);
+        rig_poke(m, (u16)(hFFA0 + i), kDmaBytes[i]);
     for (int i = 0; i < 0xA0; i++)
         rig_poke(m, (u16)(sA100 + i), (u8)(0x30 + i));
     for (int i = 0; i < 0xA0; i++)
@@ -317,7 +317,7 @@ TEST(OamDma, OnlyTheExactBytesRunTranslated)
 {
     RigCart cart = rig_game_cart();
     GBContext* ctx = rig_game_machine(cart, dma_setup);
-    rig_poke(ctx, 0xFFA5, 0x10); // LD A,0x10
+    rig_poke(ctx, hFFA5, 0x10); // LD A,0x10
     rig_set(ctx, {rLCDC, 0x00});
     ctx->sp = 0xFFFC;
     gb_push16(ctx, 0xC000);
