@@ -345,7 +345,14 @@ TEST(Projectiles, HitTestEdges)
                        {{sA246, ev}, {sAD00 + 0x40 + 0x17, ev}, {sAD00 + 0x160 + 0x17, ev}, {sA2AE, 0x60},
                         {sA2AF, 0x70}, {sA2A9, 0x06}, {sA2AA, 0xF8}, {sA2AD, 0x08}}};
     };
+    // The pass ends with the table's last slot: the engine's bytes after it (0xAFFB-0xAFFF) and the
+    // block map's at 0xB0F2 would make an object that stops a projectile at (0x20, 0x20).
+    RigCase past = at("nothing past the last slot", 0x20, 0x20, false);
+    past.set.insert(past.set.end(), {{sAFFF - 4, 0x40}, {sAFFF - 3, 0xF8}, {sAFFF - 2, 0x08}, {sAFFF - 1, 0xF8},
+                                     {sAFFF, 0x08}, {sB000 + 0xF2, 0x20}, {sB000 + 0xF3, 0x20}, {sA460, 0}});
+    past.expect.push_back({sA460, 0});
     rig_run_cases(rig_game_cart(), {
+        past,
         at("top-left", 0x52, 0x62, true),
         at("bottom-right", 0x6D, 0x7D, true),
         at("a row above", 0x51, 0x62, false),
