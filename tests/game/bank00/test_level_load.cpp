@@ -166,9 +166,10 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
             kinds[i] = (u8)(0x80 + i);
         }
         rig_table(&cart, 8, 0x6200, block);
-        rig_table(&cart, kLevelBank, 0x4000, {0x00, 0x44, 0x00, 0x50});
-        rig_table(&cart, kLevelBank, 0x4400, first);
-        rig_table(&cart, kLevelBank, 0x5000, second);
+        // The arrays' pointers with both bytes non-zero.
+        rig_table(&cart, kLevelBank, 0x4000, {0x10, 0x44, 0x20, 0x50});
+        rig_table(&cart, kLevelBank, 0x4410, first);
+        rig_table(&cart, kLevelBank, 0x5020, second);
         rig_table(&cart, 0, 0x1F71, flags);
         rig_table(&cart, 0, 0x1F91, kinds);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {

@@ -298,12 +298,23 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     }
 }
 
+// Camera X and LCDC at each of the redraw's passes.
+std::map<const GBContext*, std::vector<u16>> s_fill_x_lcdc;
+void note_fill_x_and_lcd(GBContext* c)
+{
+    note_fill_camera(c);
+    s_fill_x_lcdc[c].push_back(rig_peek16(c, hFFCA));
+    s_fill_x_lcdc[c].push_back(rig_peek(c, rLCDC));
+}
+
 // The redraw from the saved camera: the same 16 rows (a camera Y of screen 0x0F, which the passes
-// carry into screen 0), the LCD on again, no bank and no state changed.
+// carry into screen 0) at the saved camera X with the LCD off, the LCD on again, no bank and no
+// state changed.
 TEST(LevelStart, RedrawFromTheSavedCamera)
 {
     WatchedCalls watched;
-    rig_observe(kFlush, note_fill_camera);
+    rig_observe(kFlush, note_fill_x_and_lcd);
+    s_fill_x_lcdc.clear();
     s_fill_cameras.clear();
     GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) {
         rig_select_bank(m, 0x0E);
@@ -315,6 +326,10 @@ TEST(LevelStart, RedrawFromTheSavedCamera)
     EXPECT_EQ(rig_peek16(ctx, hFFC8), 0x0F60);
     EXPECT_EQ(rig_peek16(ctx, hFFCA), 0x0345);
     EXPECT_EQ(s_fill_cameras[ctx], fill_cameras(0x0F60));
+    for (size_t i = 0; i < s_fill_x_lcdc[ctx].size(); i += 2) {
+        EXPECT_EQ(s_fill_x_lcdc[ctx][i], 0x0345) << i / 2;
+        EXPECT_EQ(s_fill_x_lcdc[ctx][i + 1] & 0x80, 0) << i / 2;
+    }
     EXPECT_EQ(rig_peek(ctx, sA2B0), 0xE8);
     EXPECT_EQ(rig_peek(ctx, sA2B1), 0x15);
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0xE3);
