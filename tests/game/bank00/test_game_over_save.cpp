@@ -129,7 +129,7 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
         {"sliding in from Y 0x01", kState7, 0xFF, 0x00, 0x00, 0x00, 7, 0x00, true, 0x01, 0xE3},
         {"half way", kState7, 0xE0, 0x00, 0x00, 0x10, 7, 0x00, true, 0x10, 0xE4},
         {"in place from 0xC1 on", kState7, 0xC1, 0x00, 0x00, 0x00, 7, 0x00, true, 0x20, 0xE3},
-        {"in place", kState7, 0x40, 0x00, 0x00, 0x30, 7, 0x00, true, 0x20, 0xE4},
+        {"in place", kState7, 0x40, 0x00, 0x00, 0x38, 7, 0x00, true, 0x20, 0xE4},
         {"Start while the countdown runs", kState7, 0x01, 0x00, 0x08, 0x00, 7, 0x00, true, 0x20, 0xE3},
         {"no sprite while the high byte runs", kState7, 0x00, 0x01, 0x08, 0x00, 7, 0x00, false, 0, 0},
         {"Start alone after the countdown: the title", kState7, 0x00, 0x00, 0x08, 0x00, 0, 0xFF, true, 0x20, 0xE3},
@@ -174,6 +174,30 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
     RigCart cart = rig_game_cart();
     rig_plain_metasprites(&cart);
     rig_run_cases(cart, rows);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once the game-over frame has mapped the bank it was given, entered from a bank
+// that is none of the screen's: the flag sprites still run in bank 0x0C.
+TEST(GameOver, FrameAcrossAVBlank)
+{
+    rig_watch(kFlagSprites);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart);
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        rig_select_bank(m, 0x38);
+        for (const RigVal& v : std::vector<RigVal>{{RIG_A, 0x0C}, {sA266, 0x40}, {sA267, 0x01}, {hFF9B, 7}})
+            rig_set(m, v);
+    });
+    // LD [sA24E],A; LD [bank register],A: the bank is mapped at 0x2886.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kState7Bank, 0x2886));
+    std::vector<RigCall> flags;
+    for (const RigCall& call : rig_calls(ctx))
+        if (call.addr == kFlagSprites)
+            flags.push_back(call);
+    EXPECT_EQ(flags, (std::vector<RigCall>{{kFlagSprites, 0x0C}}));
+    gb_context_destroy(ctx);
     rig_clear_hooks();
 }
 

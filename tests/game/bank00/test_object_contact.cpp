@@ -120,6 +120,8 @@ TEST(ContactResponse, ItemsPlatformsAndStomps)
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x00FD}}),
         response("stomp under a solid block is pushed back", 0x01, 0x0B, {},
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA2D4, 0xFF}}, 0x00),
+        response("pushed back across the high byte", 0x02, 0x00, {{RIG_WORD | hFFC0, 0x0103}},
+                 {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0103}, {sA2D4, 0xFF}}, 0x00),
         response("pushed back in a boss fight still bounces", 0x01, 0x0B, {{sA28B, 0xF0}},
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA201, 0x31}, {sA215, 0xFF}, {sA2DE, 0xFF}}, 0x00),
         response("stomp in a boss fight bounces", 0x41, 0x04, {{sA28B, 0xF0}},

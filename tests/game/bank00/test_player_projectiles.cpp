@@ -414,10 +414,13 @@ RigCase fall(const char* name, u16 y, u8 phase, std::vector<RigVal> expect)
 TEST(Damage, FallOutSteps)
 {
     rig_watch(kFallSprite);
+    // The falling sprite keeps its stored priority: in front of the background.
     auto with_sprite = [](RigCase c) {
         c.check = [](GBContext* m) {
             std::vector<u16> calls = rig_call_addrs(m);
             EXPECT_EQ(std::count(calls.begin(), calls.end(), kFallSprite), 1);
+            for (u16 a = sA100 + 3; a < sA1A0; a += 4)
+                EXPECT_EQ(rig_peek(m, a) & 0x80, 0) << std::hex << a;
         };
         return c;
     };

@@ -6,6 +6,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_run.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -117,6 +118,29 @@ TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
     EXPECT_EQ(rig_peek(ctx, hFF9B), 0x17);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x01) << "bank 01 left mapped for state 0x17";
     EXPECT_EQ(ctx->rom_bank, 0x01u);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once bank 0x1A is mapped, entered from a bank that is none of the screen's: the
+// tiles still come from bank 0x1A.
+TEST(States, ShortScreenTilesAcrossAVBlank)
+{
+    RigCart cart = rig_game_cart();
+    std::vector<u8> tiles(0x300);
+    for (size_t i = 0; i < tiles.size(); i++)
+        tiles[i] = (u8)(i * 7 + 3);
+    rig_table(&cart, 0x1A, 0x4656, tiles);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        for (const RigVal& v : after_save(0x03, 1))
+            rig_set(m, v);
+        rig_select_bank(m, 0x38);
+    });
+    // LD A,0x1A; LD [sA24E],A; LD [bank register],A: the bank is mapped at 0x359B.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kState16, 0x359B));
+    for (size_t i = 0; i < tiles.size(); i++)
+        ASSERT_EQ(ctx->vram[0x0800 + i], tiles[i]) << i;
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }
