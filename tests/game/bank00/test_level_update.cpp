@@ -1,6 +1,8 @@
 // The in-level update chain's running order and the scripted player moves with their checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -60,7 +62,11 @@ void quiet_own_steps(GBContext* m)
 TEST(LevelUpdate, RunningOrder)
 {
     Hooks hooks;
-    const std::vector<u16> all(std::begin(kSteps), std::end(kSteps));
+    // The ground step runs for real, watched so that the log shows it after the block reactions.
+    constexpr u16 kGroundStep = 0x129F;
+    rig_watch(kGroundStep);
+    std::vector<u16> all(std::begin(kSteps), std::end(kSteps));
+    all.insert(std::find(all.begin(), all.end(), 0x1BFF) + 1, kGroundStep);
     const std::vector<u16> first_two = {kSteps[0], kSteps[1]};
     struct Case {
         u8 request;
