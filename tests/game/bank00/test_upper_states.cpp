@@ -89,13 +89,20 @@ TEST(States, AfterTheSaveChoosesTheNextState)
     rig_run_cases(rig_game_cart(), cases);
 }
 
-TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
+// The short screen's 0x300 tile bytes, placed at 1A:4656.
+std::vector<u8> place_short_screen_tiles(RigCart* cart)
 {
-    RigCart cart = rig_game_cart();
     std::vector<u8> tiles(0x300);
     for (size_t i = 0; i < tiles.size(); i++)
         tiles[i] = (u8)(i * 7 + 3);
-    rig_table(&cart, 0x1A, 0x4656, tiles);
+    rig_table(cart, 0x1A, 0x4656, tiles);
+    return tiles;
+}
+
+TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
+{
+    RigCart cart = rig_game_cart();
+    const std::vector<u8> tiles = place_short_screen_tiles(&cart);
     rig_watch(kLcdOff);
     rig_watch(kClearSprites); // translated
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
@@ -127,10 +134,7 @@ TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
 TEST(States, ShortScreenTilesAcrossAVBlank)
 {
     RigCart cart = rig_game_cart();
-    std::vector<u8> tiles(0x300);
-    for (size_t i = 0; i < tiles.size(); i++)
-        tiles[i] = (u8)(i * 7 + 3);
-    rig_table(&cart, 0x1A, 0x4656, tiles);
+    const std::vector<u8> tiles = place_short_screen_tiles(&cart);
     rig_intercept(hFFA0, rig_stub_ret_fn);
     GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
         for (const RigVal& v : after_save(0x03, 1))
