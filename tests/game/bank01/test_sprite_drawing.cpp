@@ -86,7 +86,7 @@ TEST(SpriteBlanking, StaleEntriesOfThePreviousFrame)
 {
     auto check_range = [](u16 from, u16 to) {
         return [=](GBContext* c) {
-            for (u16 a = 0xA100; a < 0xA1B0; a++)
+            for (u16 a = kMarkedFrom; a < kMarkedTo; a++)
                 ASSERT_EQ(rig_peek(c, a), (a >= from && a < to) ? 0x00 : 0xEE) << std::hex << a;
         };
     };
