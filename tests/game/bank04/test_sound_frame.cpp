@@ -224,7 +224,17 @@ TEST_F(SoundFrame, PauseSilencesEndsTheEffectsAndPlaysTheJinglesFirstNote)
                                                           {sA536, 1},   {sA538, 1},    {sA539, 1},    {sA500, 7},
                                                           {sA52D, 3},   {sA469, 9},    {sA460, 2},    {sA45E, 1}})
         run.poke(addr, v);
+    // the last byte of every other 16-byte stretch of the page: the release touches the four
+    // channel records only
+    std::vector<u16> others;
+    for (u16 a = sA40F; a <= sA4FF; a = (u16)(a + 0x10))
+        if (a < sA41F || a > sA44F)
+            others.push_back(a);
+    for (u16 a : others)
+        run.poke(a, 0x80);
     EXPECT_EQ(run.frame(), cat(kSilenceWrites, jingle_note(0)));
+    for (u16 a : others)
+        EXPECT_EQ(run.peek(a), 0x80) << std::hex << a;
     EXPECT_EQ(run.peek(sA501), 1) << "the record's frames";
     EXPECT_EQ(run.peek(sA45D), 1);
     for (u16 r : {sA461, sA471, sA479, sA505, sA460, sA45E})

@@ -184,15 +184,22 @@ TEST_F(Music, PanningCycle)
     for (int f = 0; f < 256; f++)
         writes += (int)run.call(kPanningCycle).size();
     EXPECT_EQ(writes, 1);
+    // The step's frame (its NR51 write as above) returns: the byte at DE stays as it was.
+    constexpr u16 kMarked = 0xC800; // a work-RAM byte the case marks
+    sound_cases(cart, {{"a step returns after its write", kPanningCycle,
+                        {{sA455, 0}, {sA456, 2}, {sA457, 3}, {sA458, 0}, {sA45A, 0xB2}, {RIG_DE, kMarked},
+                         {kMarked, 0x5A}},
+                        {{sA456, 0}, {sA458, 1}, {kMarked, 0x5A}}}});
 }
 
 TEST_F(Music, SnapshotSaveAndRestore)
 {
-    auto fill = [](GBContext* c) {
+    // the high byte too: no two bytes of the stretch 0x100 apart agree
+    auto was = [](u16 a) { return (u8)(a * 7 + 3 + (a >> 8)); };
+    auto fill = [&](GBContext* c) {
         for (u32 a = 0xA400; a < 0xA560; a++)
-            rig_poke(c, (u16)a, (u8)(a * 7 + 3));
+            rig_poke(c, (u16)a, was((u16)a));
     };
-    auto was = [](u16 a) { return (u8)(a * 7 + 3); };
     GBContext* m = rig_call_modes(cart, [&](GBContext* c) {
         rig_select_bank(c, kSoundBank);
         fill(c);
@@ -201,8 +208,8 @@ TEST_F(Music, SnapshotSaveAndRestore)
         ASSERT_EQ(rig_peek(m, (u16)a), a == sA49F ? 5 : was((u16)(a - 0x80))) << std::hex << a;
     for (u32 a = 0xA400; a < 0xA410; a++)
         ASSERT_EQ(rig_peek(m, (u16)a), was((u16)(a + 0x80))) << std::hex << a;
-    for (u32 a = 0xA410; a < 0xA44A; a++)
-        ASSERT_EQ(rig_peek(m, (u16)a), was((u16)a)) << std::hex << a;
+    for (u32 a = 0xA410; a < 0xA490; a++)
+        ASSERT_EQ(rig_peek(m, (u16)a), was((u16)a)) << std::hex << a << (a >= 0xA44A ? ": past the copy" : "");
     gb_context_destroy(m);
     // Save, change, restore: 0xA410-0xA47F as at the save, 0xA480-0xA4C9 as 0xA500-0xA549 were
     // at the restore.
@@ -223,6 +230,8 @@ TEST_F(Music, SnapshotSaveAndRestore)
         ASSERT_EQ(rig_peek(m, (u16)a), a == sA41F ? 5 : a == sA469 ? a51f : was((u16)a)) << std::hex << a;
     for (u32 a = 0xA480; a < 0xA4CA; a++)
         ASSERT_EQ(rig_peek(m, (u16)a), (u8)((a + 0x80) ^ 0x5A)) << std::hex << a;
+    for (u32 a = 0xA4CA; a < 0xA500; a++) // past the copy: the save's bytes stay
+        ASSERT_EQ(rig_peek(m, (u16)a), a == sA49F ? 5 : was((u16)(a - 0x80))) << std::hex << a;
     EXPECT_EQ(rig_peek(m, sA49F), a51f);
     gb_context_destroy(m);
 }

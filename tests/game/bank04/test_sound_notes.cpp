@@ -221,11 +221,29 @@ TEST_F(Notes, Channel2ReleasesWhileChannel1Rests)
     run.poke(sA468, 1);
     run.frame();
     std::vector<int> at;
-    for (int k = 1; k < 8; k++)
-        if (!writes_to(run.frame(), 0xFF17).empty())
+    const u16 f = SongBuilder::frequency(0x14);
+    for (int k = 1; k < 8; k++) {
+        const Writes w = run.frame();
+        if (!writes_to(w, 0xFF17).empty()) {
             at.push_back(k);
+            EXPECT_EQ(w, (Writes{{0xFF24, 0x77}, {0xFF17, SongBuilder::release_envelope(2)}, {0xFF19, (u8)(0x80 | f >> 8)}}));
+        }
+    }
     // Bit 6: a quarter of 8 frames.
     EXPECT_EQ(at, std::vector<int>{2});
+}
+
+TEST_F(Notes, ChannelOneHeldByAnEffectHasNoReleaseInChannelTwosStep)
+{
+    // As above, channel 1 held from the first frame: neither step releases it.
+    song({kLong + std::vector<u8>{0x9D, 0xF3, 0x80, 0x80, 0xA3, 0x10, 0x00},
+          kLong + std::vector<u8>{0x9D, 0xC4, 0x00, 0x80, 0xA3, 0x14, 0x00}});
+    SoundRun run(cart);
+    run.poke(sA468, 1);
+    run.frame();
+    run.poke(sA41F, 0x80);
+    for (int k = 1; k < 8; k++)
+        EXPECT_TRUE(writes_to(run.frame(), 0xFF12).empty()) << k;
 }
 
 TEST_F(Notes, ANoteHeldByAnEffectGetsNoEffectsNorRelease)
