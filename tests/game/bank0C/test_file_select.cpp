@@ -107,7 +107,8 @@ TEST(FileSelect, FrameDrawsTheFigureTheMarkAndTheCounts)
         {"erase mode in the rise: no sound", 4, 0x30, 0, 0xFF, 0xFF, 0x10, {{0x7C, 0x48, 0xCC, kFront}}, {{sA478, 0}}},
         {"hanging, erase mode and option: 0xCF + phase", 4, 0x20, 1, 0xFF, 0xFF, 0x0C, {mark, {0x7D, 0x48, 0xD2, kFront}},
          {{sA2C7, 0xFF}, {sA478, 0}}},
-        {"hanging", 4, 0x20, 0, 0x00, 0x01, 0x05, {{0x7D, 0x48, 0xD0, kFront}}, {{sA2C7, 0xFF}}},
+        {"hanging: four phases, the frame count's bit 4 aside", 4, 0x20, 0, 0x00, 0x01, 0x15, {{0x7D, 0x48, 0xD0, kFront}},
+         {{sA2C7, 0xFF}}},
     };
     std::vector<RigCase> cases;
     for (const Frame& f : frames) {
@@ -191,6 +192,10 @@ TEST(FileSelectFigure, StandingReadsTheJoypad)
         {"Down over a file", kStanding, at(0x48, 0x80, 0x80), {{sA277, 5}, {sA278, 0x40}, {sA460, 5}, {hFFC6, 0x33}}},
         {"Start over a file", kStanding, at(0x68, 0x08, 0x08), {{sA277, 5}, {sA278, 0x40}, {sA460, 5}}},
         {"Down at the switch place", kStanding, at(0x88, 0x80, 0x80), stands(0)},
+        {"Start just left of 0x80", kStanding, at(0x7F, 0x08, 0x08), {{sA277, 5}, {sA278, 0x40}, {sA460, 5}}},
+        {"Start at 0x80", kStanding, at(0x80, 0x08, 0x08), stands(0)},
+        {"Down held from before, not new", kStanding, at(0x48, 0x80, 0x00), stands(0)},
+        {"A held from before at the switch place", kStanding, at(0x88, 0x01, 0x00), stands(0)},
         {"A at the switch place", kStanding, at(0x88, 0x01, 0x01), {{sA277, 4}, {sA278, 0x37}, {sA460, 1}, {hFFC6, 0x33}}},
         {"A over a file", kStanding, at(0x48, 0x01, 0x01), stands(0)},
         {"back at the edge: the variant switch sends it left", kStanding, at(0xC8, 0x00, 0x00, {{hFFF6, 0x10}}),
@@ -207,8 +212,8 @@ TEST(FileSelectFigure, Walks)
          {{hFFC2, 0x29}, {sA278, 0x1F}, {sA222, 4}, {sA22B, 1}, {hFFC6, 2}, {sA277, 2}}},
         {"right, the step wraps", kWalkRight, {{hFFC2, 0x47}, {sA278, 0x01}, {sA222, 11}, {sA277, 2}},
          {{hFFC2, 0x48}, {sA278, 0}, {sA222, 0}, {hFFC6, 1}, {sA277, 1}}},
-        {"left", kWalkLeft, {{hFFC2, 0x48}, {sA278, 0x20}, {sA222, 7}, {sA22B, 1}, {sA277, 3}},
-         {{hFFC2, 0x47}, {sA278, 0x1F}, {sA222, 8}, {sA22B, 0xFF}, {hFFC6, 7}, {sA277, 3}}},
+        {"left, the step's last count", kWalkLeft, {{hFFC2, 0x48}, {sA278, 0x20}, {sA222, 10}, {sA22B, 1}, {sA277, 3}},
+         {{hFFC2, 0x47}, {sA278, 0x1F}, {sA222, 11}, {sA22B, 0xFF}, {hFFC6, 7}, {sA277, 3}}},
         {"left, the last frame", kWalkLeft, {{hFFC2, 0x29}, {sA278, 0x01}, {sA222, 0}, {sA277, 3}},
          {{hFFC2, 0x28}, {sA278, 0}, {sA222, 1}, {hFFC6, 5}, {sA277, 1}}},
     });
