@@ -39,7 +39,7 @@ RigCart request_cartridge()
     rig_table(&cart, 0x26, 0x7870, block(0x26, 0x7870, 0x80));
     for (u16 bank : {0x2A, 0x2B})
         rig_table(&cart, bank, 0x4200, block(bank, 0x4200, 0x2800));
-    rig_table(&cart, 0x24, 0x7F00, block(0x24, 0x7F00, 0x10));
+    rig_table(&cart, 0x24, 0x7E00, block(0x24, 0x7E00, 0x200)); // free space after the bank's code
     return cart;
 }
 
@@ -215,7 +215,11 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
     const Case cases[] = {
         {"8: byte copy from ROM bank 0x24 into work RAM", 8, 0x7F00, 0x0005, 0xC300, {}},
         {"9: copy into VRAM bank 1", 9, 0x7F00, 0x0008, 0x9800, {kCopyBank1}},
+        // counts with both bytes non-zero
+        {"8: more than a page", 8, 0x7E00, 0x0105, 0xC300, {}},
+        {"9: more than a page", 9, 0x7E10, 0x0108, 0x9800, {kCopyBank1}},
     };
+    constexpr u8 kMark = 0x5A; // the byte after the copy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, posted(c.code, 0x02, [&](GBContext* m) {
@@ -225,6 +229,11 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
             rig_poke(m, sA1ED, (u8)c.count);
             rig_poke(m, sA1EE, (u8)(c.dest >> 8));
             rig_poke(m, sA1EF, (u8)c.dest);
+            const u16 after = (u16)(c.dest + c.count);
+            if (c.dest >= 0xC000)
+                rig_poke(m, after, kMark);
+            else
+                m->vram[0x2000 + (after - 0x8000)] = kMark;
         }), kHandler);
         expect_served(ctx, c.code, 0x02);
         EXPECT_EQ(rig_call_addrs(ctx), c.calls);
@@ -232,6 +241,8 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
             u8 got = c.dest >= 0xC000 ? rig_peek(ctx, (u16)(c.dest + i)) : vram1(ctx, (u16)(c.dest + i));
             EXPECT_EQ(got, pattern(0x24, (u16)(c.source + i))) << i;
         }
+        const u16 after = (u16)(c.dest + c.count);
+        EXPECT_EQ(c.dest >= 0xC000 ? rig_peek(ctx, after) : vram1(ctx, after), kMark) << "past the copy";
         EXPECT_EQ(ctx->vram_bank, 0);
         gb_context_destroy(ctx);
     }
