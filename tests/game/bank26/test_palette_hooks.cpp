@@ -11,6 +11,7 @@
 #include "game/support/game_image.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -221,6 +222,45 @@ TEST_F(PaletteHooks, MapScreenHookChoosesItsSetByTheViewAndCopiesBoth)
 
 // ---- the direct palettes --------------------------------------------------------------------
 
+// Both palette memories as the attribute map's copy finds them, one entry per run.
+std::vector<std::vector<u8>> g_at_map_copy;
+void note_palettes(GBContext* m)
+{
+    std::vector<u8> both(m->ppu->bg_palette_ram, m->ppu->bg_palette_ram + 64);
+    both.insert(both.end(), m->ppu->obj_palette_ram, m->ppu->obj_palette_ram + 64);
+    g_at_map_copy.push_back(both);
+}
+
+// The ladder screen's hook (the crane screen's has no white set) with the LCD off, and called
+// while it draws a line: palette memory refuses writes until the line's pixels are out, so each
+// byte waits for that.
+TEST_F(PaletteHooks, LadderHookShowsTheWhiteSetWhileTheMapIsCopied)
+{
+    RigCart cart = palette_cart();
+    std::vector<u8> white_set;
+    for (int k = 0; k < 2; k++)
+        for (u16 i = 0; i < 64; i++)
+            white_set.push_back(white(i));
+    for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "while the LCD draws" : "LCD off");
+        g_at_map_copy.clear();
+        rig_observe(0x7D57, note_palettes);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            screen_off(m);
+            if (drawing) {
+                rig_set(m, {rLCDC, 0x91});
+                while (m->ppu->mode != 3)
+                    gb_tick(m, 4);
+            }
+        }, 0x78F0);
+        ASSERT_FALSE(g_at_map_copy.empty());
+        for (const std::vector<u8>& seen : g_at_map_copy)
+            EXPECT_EQ(seen, white_set);
+        gb_context_destroy(ctx);
+        rig_clear_hooks();
+    }
+}
+
 TEST_F(PaletteHooks, DirectHooksWriteThePaletteMemory)
 {
     rig_intercept(0x75B8, note_arrival_with_words);
@@ -229,31 +269,41 @@ TEST_F(PaletteHooks, DirectHooksWriteThePaletteMemory)
     const struct {
         u16 hook, bg, map, back;
     } hooks[] = {{0x78F0, 0x749A, 0x6A40, 0x75B8}, {0x7C91, 0x745A, 0x6800, 0x74C5}};
+    // With the LCD off, and called while it draws a line: palette memory refuses writes until
+    // the line's pixels are out, so each byte waits for that (the map is the LCD-off case's).
     for (const auto& h : hooks) {
-        SCOPED_TRACE(testing::Message() << std::hex << h.hook);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            screen_off(m);
+        for (bool drawing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << h.hook << (drawing ? " while the LCD draws" : ""));
+            GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+                screen_off(m);
+                for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
+                    rig_poke(m, v, 0x77);
+                rig_poke(m, hFFF8, 0x55);
+                rig_poke(m, hFFF7, 0x66);
+                if (drawing) {
+                    rig_set(m, {rLCDC, 0x91});
+                    while (m->ppu->mode != 3)
+                        gb_tick(m, 4);
+                }
+            }, h.hook);
+            expect_set(ctx->ppu->bg_palette_ram, h.bg, "BG palettes");
+            expect_set(ctx->ppu->obj_palette_ram, 0x74DA, "OBJ palettes");
+            if (!drawing)
+                expect_map(ctx, h.map);
             for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
-                rig_poke(m, v, 0x77);
-            rig_poke(m, hFFF8, 0x55);
-            rig_poke(m, hFFF7, 0x66);
-        }, h.hook);
-        expect_set(ctx->ppu->bg_palette_ram, h.bg, "BG palettes");
-        expect_set(ctx->ppu->obj_palette_ram, 0x74DA, "OBJ palettes");
-        expect_map(ctx, h.map);
-        for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
-            EXPECT_EQ(rig_peek(ctx, v), 0x77);
-        EXPECT_EQ(rig_peek(ctx, hFFF8), 0x55);
-        EXPECT_EQ(rig_peek(ctx, hFFF7), 0x66);
-        EXPECT_EQ(ctx->wram_bank, 1);
-        EXPECT_EQ(arrived_at(ctx), h.back);
-        EXPECT_EQ(arrived_bank(ctx), 0x0F);
-        EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2 - 4);
-        EXPECT_EQ(arrived_word(ctx, 0), 0x5000);
-        EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
-        EXPECT_EQ(arrived_reg(ctx, 1), 0x10);
-        EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
-        gb_context_destroy(ctx);
+                EXPECT_EQ(rig_peek(ctx, v), 0x77);
+            EXPECT_EQ(rig_peek(ctx, hFFF8), 0x55);
+            EXPECT_EQ(rig_peek(ctx, hFFF7), 0x66);
+            EXPECT_EQ(ctx->wram_bank, 1);
+            EXPECT_EQ(arrived_at(ctx), h.back);
+            EXPECT_EQ(arrived_bank(ctx), 0x0F);
+            EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2 - 4);
+            EXPECT_EQ(arrived_word(ctx, 0), 0x5000);
+            EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
+            EXPECT_EQ(arrived_reg(ctx, 1), 0x10);
+            EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
+            gb_context_destroy(ctx);
+        }
     }
 }
 
