@@ -280,12 +280,14 @@ TEST(TileSetSelectors, SetTheLowNibbleAndPostTheTileSet)
     for (u16 bank : {0x2A, 0x2B}) {
         cases.push_back({"0x4000: low nibble 1", 0x4000, {{RIG_ROM_BANK, bank}, {sA21A, 0x10}, {hFFF8, 0}},
                          {{sA21A, 0x11}, {hFFF8, 7}, {RIG_A, 7}}});
-        cases.push_back({"0x4000 from 0xF3", 0x4000, {{RIG_ROM_BANK, bank}, {sA21A, 0xF3}, {hFFF8, 2}},
+        cases.push_back({"0x4000 from 0xFB", 0x4000, {{RIG_ROM_BANK, bank}, {sA21A, 0xFB}, {hFFF8, 2}},
                          {{sA21A, 0xF1}, {hFFF8, 7}, {RIG_A, 7}}});
         cases.push_back({"0x4010: low nibble 0", 0x4010, {{RIG_ROM_BANK, bank}, {sA21A, 0x11}, {hFFF8, 0}},
                          {{sA21A, 0x10}, {hFFF8, 7}, {RIG_A, 7}}});
         cases.push_back({"0x4010 from 0x0F", 0x4010, {{RIG_ROM_BANK, bank}, {sA21A, 0x0F}, {hFFF8, 0}},
                          {{sA21A, 0x00}, {hFFF8, 7}, {RIG_A, 7}}});
+        cases.push_back({"0x4010 from 0x9E", 0x4010, {{RIG_ROM_BANK, bank}, {sA21A, 0x9E}, {hFFF8, 0}},
+                         {{sA21A, 0x90}, {hFFF8, 7}, {RIG_A, 7}}});
     }
     rig_run_cases(cart, cases);
 }

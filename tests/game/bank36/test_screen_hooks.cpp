@@ -154,7 +154,7 @@ TEST_F(Bank36, ScreenTileHookCopiesTheSetsBlockIntoVramBankOne)
             lcd_off(m);
             rig_set(m, {rVBK, 0});
             rig_poke(m, sA1CC, r.selector);
-            rig_poke(m, sA21A, 0xA5);
+            rig_poke(m, sA21A, 0xB5); // the high nibble replaced whole, bit 4 too
             rig_poke(m, hFFF8, 0x33);
         }, 0x7654);
         for (u32 a = 0x8000; a < 0x9800; a++) {
