@@ -229,7 +229,7 @@ TEST(BlockEffects, TheLoopOverTheEightEntries)
     for (RigCall hook : {RigCall{0x7B43, 0x24}, RigCall{0x7B80, 0x24}, RigCall{0x7B03, 0x24}})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), hook), 1) << std::hex << hook.addr;
     EXPECT_EQ(c->rom_bank, 0x01u);
-    EXPECT_EQ(c->sp, 0xA8FF);
+    EXPECT_EQ(c->sp, sA8FF);
     gb_context_destroy(c);
     rig_clear_hooks();
 }
@@ -333,9 +333,9 @@ TEST(BlockMapWrite, TheBlockAtTheLookupPosition)
         {"A into D", kBlockWrite, at(0x0058, 0x0230, {{RIG_A, 0x60}, {kBlock, 0x55}}), kept({{kBlock, 0x60}, {RIG_D, 0x60}})},
         {"D as it comes", kBlockWriteD, at(0x0058, 0x0230, {{RIG_D, 0x7F}, {RIG_A, 0x11}}), kept({{kBlock, 0x7F}})},
         {"the first block", kBlockWrite, at(0x0010, 0x0008, {{RIG_A, 0x01}}), kept({{sB000, 0x01}})},
-        {"the row's last block", kBlockWrite, at(0x010F, 0x1007, {{RIG_A, 0x02}}), kept({{0xBFFF, 0x02}})},
-        // above the map the row wraps to 0xFF: the page below the map, 0xAF00
-        {"above the first row", kBlockWrite, at(0x000F, 0x0008, {{RIG_A, 0x03}, {0xAF00, 0x55}}), kept({{0xAF00, 0x03}})},
+        {"the row's last block", kBlockWrite, at(0x010F, 0x1007, {{RIG_A, 0x02}}), kept({{sBFFF, 0x02}})},
+        // above the map the row wraps to 0xFF: the page below the map, sAF00
+        {"above the first row", kBlockWrite, at(0x000F, 0x0008, {{RIG_A, 0x03}, {sAF00, 0x55}}), kept({{sAF00, 0x03}})},
     };
     rig_run_cases(drawing_cart(), cases);
 }

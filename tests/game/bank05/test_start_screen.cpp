@@ -77,7 +77,7 @@ TEST(StartScreen, SetUpBuildsThePictureAndStartsTheCountdown)
 }
 
 // One pass of state 1 on the joypad and countdown of the case. Every pass sets the two grey
-// shadows, clears the work area 0xC000-0xC09F and the sprite buffer from hFF8D on.
+// shadows, clears the work area wC000-wC09F and the sprite buffer from hFF8D on.
 std::vector<RigVal> pass(u8 high, u8 held, u8 pressed, u8 demo = 0)
 {
     return {{sA267, high}, {sA266, 0x80},  {hFF80, held}, {hFF81, pressed}, {sA0F0, demo}, {hFF9B, 0x01},

@@ -270,10 +270,10 @@ TEST(FileSelectFigure, IntoAFileLoadsOrErases)
     erase.check = [](GBContext* m) {
         const u8 tail[10] = {0x00, 0x00, 0x00, 0x05, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78};
         for (int i = 0; i < 0x4A; i++)
-            ASSERT_EQ(rig_peek(m, (u16)(0xA0A0 + i)), i < 0x40 ? 0 : tail[i - 0x40]) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA0A0 + i)), i < 0x40 ? 0 : tail[i - 0x40]) << i;
         for (int i = 0; i < 0x40; i++) {
-            ASSERT_EQ(rig_peek(m, (u16)(0xA000 + i)), record_byte(0, i)) << i;
-            ASSERT_EQ(rig_peek(m, (u16)(0xA050 + i)), record_byte(1, i)) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA000 + i)), record_byte(0, i)) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA050 + i)), record_byte(1, i)) << i;
         }
     };
     cases.push_back(erase);

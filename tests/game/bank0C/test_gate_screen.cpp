@@ -166,7 +166,7 @@ TEST(GateScreen, FrameSubStates)
 }
 
 // The fade's last frame: the final palettes, the shades from the two bytes at 0x706B (where the
-// fade driver leaves HL: its own first instruction, LD A,[0xA266]) and level 0x18 started.
+// fade driver leaves HL: its own first instruction, LD A,[sA266]) and level 0x18 started.
 TEST(GateScreen, FadeEndStartsLevel18)
 {
     Frame last{"fade at 0", 3, 0x00, 0x88, 0x00, 0x00, 6, {{sA27F, 0xFA}, {sA280, 0x66}, {sA269, 0x18}, {hFF9B, 0x16}},

@@ -93,7 +93,7 @@ TEST(ColourStartup, ColourMachineLoadsTheStartScreenColours)
         EXPECT_EQ(rig_peek(ctx, (u16)(sA59F + 1)), 0x5A) << "past the flags";
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x24);
         EXPECT_EQ(ctx->rom_bank, 0x24);
-        EXPECT_EQ(ctx->sp, 0xA8FF);
+        EXPECT_EQ(ctx->sp, sA8FF);
         gb_context_destroy(ctx);
     }
 }

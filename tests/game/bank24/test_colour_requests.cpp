@@ -66,7 +66,7 @@ std::vector<u8> bank2_buffer(u16 addr)
 {
     std::vector<u8> v(64);
     for (u16 i = 0; i < 64; i++)
-        v[i] = (u8)(0x10 + (addr - 0xD200) + i);
+        v[i] = (u8)(0x10 + (addr - wD200) + i);
     return v;
 }
 
@@ -120,16 +120,16 @@ TEST(ColourRequests, PaletteCodes)
         {"1: BG from ROM bank 0x26", 1, nullptr, {kBgFromPointer}, rom_bg, none, 0x7870, 1},
         {"2: OBJ from ROM bank 0x26", 2, nullptr, {kObjFromPointer}, none, rom_obj, 0x7870, 1},
         {"3: both", 3, nullptr, {kBgFromPointer, kObjFromPointer}, rom_bg, rom_obj, 0x7870, 1},
-        {"4: BG from 0xD200 of bank 2, OBJ from the pointer with bank 2 still selected", 4,
+        {"4: BG from wD200 of bank 2, OBJ from the pointer with bank 2 still selected", 4,
          [](GBContext* m) {
              rig_poke(m, sA1DE, 0xD2);
              rig_poke(m, sA1DF, 0x40);
          },
-         {kBgFromPointer, kObjFromPointer}, bank2_buffer(0xD200), bank2_buffer(0xD240), 0xD200, 1},
-        {"5: BG from 0xD200 of bank 2", 5, nullptr, {kBgFromPointer}, bank2_buffer(0xD200), none, 0xD200,
+         {kBgFromPointer, kObjFromPointer}, bank2_buffer(wD200), bank2_buffer(wD240), wD200, 1},
+        {"5: BG from wD200 of bank 2", 5, nullptr, {kBgFromPointer}, bank2_buffer(wD200), none, wD200,
          1},
-        {"6: BG from 0xD240 of bank 2, the pointer kept", 6, nullptr, {}, bank2_buffer(0xD240), none, 0x7870, 1},
-        {"1 after a 5: the pointer 0xD200 reads the bank selected at the time", 1,
+        {"6: BG from wD240 of bank 2, the pointer kept", 6, nullptr, {}, bank2_buffer(wD240), none, 0x7870, 1},
+        {"1 after a 5: the pointer wD200 reads the bank selected at the time", 1,
          [](GBContext* m) {
              rig_poke(m, sA1DC, 0xD2);
              rig_poke(m, sA1DD, 0x00);
@@ -137,7 +137,7 @@ TEST(ColourRequests, PaletteCodes)
                  m->wram[0x3000 + 0x200 + i] = (u8)(0xE0 - i); // bank 3
              rig_set(m, {rSVBK, 3});
          },
-         {kBgFromPointer}, bank3, none, 0xD200, 3},
+         {kBgFromPointer}, bank3, none, wD200, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

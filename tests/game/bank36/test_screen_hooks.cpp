@@ -64,7 +64,7 @@ TEST_F(Bank36, SceneWhiteningLoadsEveryColourFromTheWhiteSet)
     EXPECT_EQ(arrived_pair(ctx, 0), 0x0050);
     EXPECT_EQ(arrived_pair(ctx, 1), 0x8E80);
     EXPECT_EQ(arrived_pair(ctx, 2), 0x7800);
-    EXPECT_EQ(rig_peek16(ctx, kNote + 9), 0xA8FF - 2);
+    EXPECT_EQ(rig_peek16(ctx, kNote + 9), sA8FF - 2);
     gb_context_destroy(ctx);
 }
 
@@ -168,7 +168,7 @@ TEST_F(Bank36, ScreenTileHookCopiesTheSetsBlockIntoVramBankOne)
         EXPECT_EQ(rig_peek16(ctx, kNote), 0x265A);
         EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x08);
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x08);
-        EXPECT_EQ(rig_peek16(ctx, kNote + 9), 0xA8FF - 2); // nothing left on the stack
+        EXPECT_EQ(rig_peek16(ctx, kNote + 9), sA8FF - 2); // nothing left on the stack
         gb_context_destroy(ctx);
     }
 }
@@ -227,7 +227,7 @@ void expect_back_at_0ed2(const GBContext* ctx)
     EXPECT_EQ(rig_peek16(ctx, kNote), 0x0ED2);
     EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x36);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x36);
-    EXPECT_EQ(rig_peek16(ctx, kNote + 9), 0xA8FF - 2);
+    EXPECT_EQ(rig_peek16(ctx, kNote + 9), sA8FF - 2);
     EXPECT_EQ(rig_peek(ctx, sA468), 0x20);
     EXPECT_EQ(rig_peek(ctx, sA292), 0x20);
     EXPECT_EQ(ctx->vram_bank, 0);
@@ -258,7 +258,7 @@ TEST_F(Bank36, ScreenMapHookWritesTheSetsMapAndPalettes)
         }
         for (u16 i = 0; i < 0x1000; i++) {
             const bool set = i >= 0x200 && i < 0x240;
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), set ? bank26_byte((u16)(r.bg + i - 0x200)) : 0x44) << std::hex << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), set ? bank26_byte((u16)(r.bg + i - 0x200)) : 0x44) << std::hex << i;
         }
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), r.bg + 0x40); // the OBJ set beside it
         EXPECT_EQ(rig_peek(ctx, hFFF8), 4);
@@ -289,7 +289,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
                 want = bank36_byte((u16)(0x7554 + i));
             else if (i >= 0x200 && i < 0x240)
                 want = bank26_byte((u16)(0x73DA + i - 0x200));
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), want) << std::hex << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), want) << std::hex << i;
         }
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), 0x741A);
         EXPECT_EQ(rig_peek(ctx, hFFF8), 4);
@@ -297,7 +297,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
         gb_context_destroy(ctx);
     }
     // Variant 8: the tiles into the VRAM bank that is selected (the hook leaves rVBK alone) and
-    // colours straight into palette memory, BG palette 4's also into 0xD200; no request. Eight
+    // colours straight into palette memory, BG palette 4's also into wD200; no request. Eight
     // bytes follow each wait, which with the LCD on can reach into mode 3 when the wait ends late
     // in a line (the game's own timing): here the copy is checked with the LCD off, and with it
     // on at points all over a line below.
@@ -328,7 +328,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
             ASSERT_EQ(ctx->ppu->bg_palette_ram[i], bg) << i;
         }
         for (u16 i = 0; i < 0x1000; i++)
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), i >= 0x222 && i < 0x226 ? ctx->ppu->bg_palette_ram[i - 0x200] : 0x44)
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), i >= 0x222 && i < 0x226 ? ctx->ppu->bg_palette_ram[i - 0x200] : 0x44)
                 << std::hex << i;
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), 0x1234);
         EXPECT_EQ(rig_peek(ctx, hFFF8), 0x33);
@@ -352,7 +352,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
             ASSERT_EQ(ctx->ppu->bg_palette_ram[i], 0x11) << i;
         }
         for (u16 i = 0; i < 0x1000; i++)
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), 0x44) << std::hex << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), 0x44) << std::hex << i;
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), 0x1234);
         EXPECT_EQ(rig_peek(ctx, hFFF8), 0x33);
         expect_back_at_0ed2(ctx);
