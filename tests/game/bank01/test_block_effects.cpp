@@ -314,6 +314,9 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
          new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)},
         {"grown form, a row higher", kHitFromPlayer, hit(0x45, 0, 3, {{RIG_WORD | hFFC0, 0x00F0}}),
          new_entry(0, 4, 0xF8, 0x00, 0x10, 0x02)},
+        // X 0x1F7 + 0x10 is the last pixel of the column before 0x208
+        {"the column's last pixel", kHitFromPlayer, hit(0x45, 0, 1, {{RIG_WORD | hFFC2, 0x01F7}}),
+         new_entry(0, 4, 0x08, 0x01, 0x00, 0x02)},
         {"all in use: still counted",
          kHitFromPlayer,
          joined({hit(0x50, 3, 1), used_entries(8)}),

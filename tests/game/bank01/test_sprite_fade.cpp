@@ -73,7 +73,7 @@ TEST(SpriteTileSets, TheFormChoosesTheTileSet)
 {
     auto form = [](u8 a, u8 set) { return std::vector<RigVal>{{RIG_A, a}, {sA21A, set}, {hFFF8, 0}, {sA216, 0x55}}; };
     const std::vector<RigCase> cases = {
-        {"form 3: the second set", kForm, form(3, 0x12), {{sA216, 3}, {sA21A, 0x11}, {hFFF8, 7}}},
+        {"form 3: the second set", kForm, form(3, 0x92), {{sA216, 3}, {sA21A, 0x91}, {hFFF8, 7}}},
         {"form 1: the first set", kForm, form(1, 0x11), {{sA216, 1}, {sA21A, 0x10}, {hFFF8, 7}}},
         {"form 2, every low bit set", kForm, form(2, 0xFF), {{sA216, 2}, {sA21A, 0xF0}, {hFFF8, 7}}},
         {"form 0", kForm, form(0, 0x00), {{sA216, 0}, {sA21A, 0x00}, {hFFF8, 7}}},

@@ -361,6 +361,7 @@ TEST_F(Channel1, LockClasses)
         {"locked gives way to a priority request", 0x08, 0, 0x13, 0xFF, true},
         {"locked gives way to 0x09", 0x08, 0, 0x09, 0xFF, true},
         {"locked gives way to 0x17", 0x08, 0, 0x17, 0xFF, true},
+        {"locked gives way to 0x10 (sA279 1: it plays)", 0x08, 0, 0x10, 0xFF, true},
         {"replaceable gives way to anything", 0x0F, 1, 0x02, 0xFF, true},
         {"locked, the music's vibrato counter running", 0x08, 0, 0x05, 0x03, true},
         {"a repeated plain effect starts again", 0x06, 0, 0x06, 0xFF, true},
@@ -368,6 +369,7 @@ TEST_F(Channel1, LockClasses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SoundRun run(cart);
+        run.poke(sA279, 1);
         run.poke(sA460, c.running);
         run.frame();
         EXPECT_EQ(run.peek(sA520), c.flag);

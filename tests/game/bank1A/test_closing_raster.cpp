@@ -200,6 +200,7 @@ TEST(ClosingRaster, FinalStepSplitsWithoutTheWave)
         closing_machine_setup(m);
         rig_select_bank(m, 0x1A);
         rig_set(m, {rSCX, 0x21});
+        rig_set(m, {rLYC, 0x6F}); // the coincidence flag is no mode
     }, 0x4267);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().reg, rSTAT);

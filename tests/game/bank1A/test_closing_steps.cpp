@@ -53,7 +53,7 @@ TEST(ClosingDriver, States12And13)
                   {{sA2DD, 0}, {sA2DC, 0}, {hFF9B, 0x13}}};
     // State 0x13 with sub-state 19 runs the step that is over at once, then clears the sprites
     // that it did not draw.
-    RigCase run = step("state 0x13 runs the sub-state's step", 0x400F, {{sA2DD, 19}, {sA2DE, 7}, {hFF8D, 0x0C}},
+    RigCase run = step("state 0x13 runs the sub-state's step", 0x400F, {{sA2DD, 19}, {sA2DC, 7}, {sA2DE, 7}, {hFF8D, 0x0C}},
                        {{sA2DD, 20}, {sA26E, 0x0C}}, {kClearStale});
     rig_run_cases(cart, {start, run, step("the step that is over at once", 0x4520, {}, {{sA2DD, 6}}, {})});
 }
@@ -89,12 +89,16 @@ TEST(ClosingSteps, WaitsAndCompletions)
         step("4241: the figure at its start place", 0x4241, countdown(0x0020) + V{{sA2E1, 0x10}},
              {{sA2DD, 5}, {sA2E1, 0x2C}}, {kDraw, kDraw, kSoundTick}),
         step("4241: done", 0x4241, countdown(0), V{{sA2DD, 6}} + countdown(0x0180), {kDraw, kDraw, kSoundTick}),
-        step("428E: rises to 0x2C on a fourth frame", 0x428E, {{hFF97, 4}, {sA2E1, 0x2D}},
+        step("428E: rises to 0x2C on a fourth frame", 0x428E, V{{hFF97, 4}, {sA2E1, 0x2D}} + countdown(0x0155),
              V{{sA2DD, 6}, {sA2E1, 0x2C}} + countdown(0x0020), {kDraw, kDraw, kSoundTick}),
         step("428E: at 0x2C on another frame: done at once", 0x428E, {{hFF97, 5}, {sA2E1, 0x2C}},
              {{sA2DD, 6}, {sA2E1, 0x2C}}, {kDraw, kDraw, kSoundTick}),
         step("428E: at 0x2C on a fourth frame: a full turn ahead", 0x428E, {{hFF97, 8}, {sA2E1, 0x2C}},
              {{sA2DD, 5}, {sA2E1, 0x2B}}, {kDraw, kDraw, kSoundTick}),
+        step("428E: not on a frame with bit 1 alone", 0x428E, {{hFF97, 6}, {sA2E1, 0x2D}},
+             {{sA2DD, 5}, {sA2E1, 0x2D}}, {kDraw, kDraw, kSoundTick}),
+        step("42BA: not on a count with bit 1 alone", 0x42BA, countdown(0x0106) + V{{sA2E1, 0x20}},
+             {{sA2DD, 5}, {sA2E1, 0x20}}, {kDraw, kSoundTick}),
         step("42BA: sinks on a fourth count", 0x42BA, countdown(0x0104) + V{{sA2E1, 0x20}},
              {{sA2DD, 5}, {sA2E1, 0x21}}, {kDraw, kSoundTick}),
         step("42BA: not on other counts", 0x42BA, countdown(0x0105) + V{{sA2E1, 0x20}},
@@ -120,7 +124,7 @@ TEST(ClosingSteps, WaitsAndCompletions)
         step("43BD: above 0x8B it moves on past it", 0x43BD, {{sA2DF, 0x8C}, {hFF97, 3}},
              {{sA2DD, 5}, {sA2DF, 0x8D}, {sA248, 0}}, kTickOnly),
         step("43BD: at 0x8B the map is queued over a pending copy", 0x43BD,
-             V{{sA2DF, 0x8A}, {hFF97, 1}, {sA2DD, 3}} + queue(0x10, 0x6000, 0x8800, 0x1000),
+             V{{sA2DF, 0x8A}, {hFF97, 1}, {sA2DD, 3}} + queue(0x10, 0x6000, 0x8800, 0x1000) + V{{hFFB3, 0x55}},
              V{{sA2DD, 4}, {sA2DF, 0x8B}} + queue(0x1A, 0x5096, 0x9800, 0x0400), kTickOnly),
     });
 }
@@ -226,6 +230,7 @@ TEST(ClosingSteps, PaletteSetsAndTheAttributeMap)
             rig_poke(m, sA248, 0);
             rig_poke(m, sA2DF, c.band_end);
             rig_poke(m, hFF97, 1);
+            rig_set(m, {rBCPS, 0x85}); // each load sets the index itself
             for (u16 a = 0x9800; a < 0x9C00; a++)
                 m->vram[0x2000 + a - 0x8000] = 0x3E;
             memset(m->ppu->bg_palette_ram, 0, 64);
