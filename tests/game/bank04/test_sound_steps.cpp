@@ -98,8 +98,8 @@ TEST_F(SoundSteps, StepRecordWritersWriteTheRegistersUpwardThenTheFrames)
 
 TEST_F(SoundSteps, FrequencyCopiesKeepTheLowNibbleOfNRx4)
 {
-    // NRx4 0xCE: the restart and length bits go, all four low bits stay.
-    rig_table(&cart, kSoundBank, 0x6900, {0x00, 0x00, 0x00, 0xAB, 0xCE, 0x05});
+    // NRx4 0xFE: the restart and length bits go, and the unused bits 4-5; the four low bits stay.
+    rig_table(&cart, kSoundBank, 0x6900, {0x00, 0x00, 0x00, 0xAB, 0xFE, 0x05});
     sound_cases(cart, {
         {"channel 1", 0x51F9, {{RIG_HL, 0x6900}, {RIG_DE, sA500}, {sA531, 0xFF}, {sA532, 0xFF}},
          {{sA531, 0xAB}, {sA532, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, sA500}, {sA533, 0}}},
