@@ -104,6 +104,7 @@ TEST(FileSelect, FrameDrawsTheFigureTheMarkAndTheCounts)
         {"erase mode, phase 1, left", 1, 0, 0, 0xFF, 0xFF, 0x06, {{0x7C, 0x48, 0xCD, kFront}}, {{sA478, 0x04}}},
         {"erase mode, phase 3 (5: odd), option on", 1, 0, 1, 0xFF, 0x01, 0x0C, {mark, {0x7C, 0x48, 0xCE, kFront}}, {}},
         {"erase mode, phase 2", 1, 0, 0, 0xFF, 0x01, 0x08, {{0x7D, 0x48, 0xCB, kFront}}, {}},
+        {"erase mode, phase 2, left", 1, 0, 0, 0xFF, 0xFF, 0x08, {{0x7D, 0x48, 0xCE, kFront}}, {}},
         {"erase mode in the rise: no sound", 4, 0x30, 0, 0xFF, 0xFF, 0x10, {{0x7C, 0x48, 0xCC, kFront}}, {{sA478, 0}}},
         {"hanging, erase mode and option: 0xCF + phase", 4, 0x20, 1, 0xFF, 0xFF, 0x0C, {mark, {0x7D, 0x48, 0xD2, kFront}},
          {{sA2C7, 0xFF}, {sA478, 0}}},
@@ -232,7 +233,7 @@ TEST(FileSelectFigure, JumpTogglesEraseModeAtTheTop)
         {"the top: erase mode on", kJump, jump(0x2C, 0x66),
          {{sA278, 0x2B}, {hFFC0, 0x64}, {sA2C6, 0xFF}, {sA22B, 0xFF}, {sA460, 8}, {sA2E4, 1}}},
         {"the top: erase mode off, the option too", kJump, jump(0x2C, 0x66, {{sA2C6, 0xFF}}),
-         {{sA2C6, 0}, {sA2E4, 0}, {sA460, 8}}},
+         {{sA2C6, 0}, {sA2E4, 0}, {sA460, 8}, {sA2C7, 0}}}, // the hang starts on the next frame
         {"hanging", kJump, jump(0x2B, 0x64), {{sA278, 0x2A}, {hFFC0, 0x64}, {sA2C7, 0xFF}, {sA460, 0}}},
         {"last hanging frame", kJump, jump(0x0C, 0x64), {{sA278, 0x0B}, {hFFC0, 0x64}, {sA2C7, 0xFF}}},
         {"falling", kJump, jump(0x0B, 0x64), {{sA278, 0x0A}, {hFFC0, 0x66}, {sA2C7, 0}, {sA277, 4}}},
