@@ -8,6 +8,7 @@
 
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -72,23 +73,31 @@ TEST_F(Bank36, ObjectPaletteThreeAndTheSlotDone)
 {
     rig_intercept(0x5398, note_arrival);
     RigCart cart = rig_game_cart();
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        rig_select_bank(m, 0x36);
-        memset(m->ppu->obj_palette_ram, 0x22, 64);
-        memset(m->ppu->bg_palette_ram, 0x11, 64);
-        rig_poke(m, sAF3E, 0);
-        rig_poke(m, sAF26, 0);
-    }, 0x7786);
-    const u8 palette3[8] = {0x22, 0x22, 0x5E, 0x0B, 0x79, 0x1E, 0x00, 0x00};
-    for (u16 i = 0; i < 64; i++)
-        ASSERT_EQ(ctx->ppu->obj_palette_ram[i], i >= 24 && i < 32 ? palette3[i - 24] : 0x22) << i;
-    EXPECT_EQ(ctx->ppu->bg_palette_ram[0x1A], 0x11);
-    EXPECT_EQ(rig_peek(ctx, sAF3E), 1);
-    EXPECT_EQ(rig_peek(ctx, sAF26), 2);
-    EXPECT_EQ(rig_peek16(ctx, kNote), 0x5398);
-    EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x02);
-    EXPECT_EQ(rig_peek(ctx, sA24E), 0x02);
-    gb_context_destroy(ctx);
+    // Wherever the LCD is, and called while it draws a line: palette memory refuses writes until
+    // the line's pixels are out, so the writes wait for that.
+    for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "while the LCD draws" : "wherever the LCD is");
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_select_bank(m, 0x36);
+            memset(m->ppu->obj_palette_ram, 0x22, 64);
+            memset(m->ppu->bg_palette_ram, 0x11, 64);
+            rig_poke(m, sAF3E, 0);
+            rig_poke(m, sAF26, 0);
+            if (drawing)
+                while (m->ppu->mode != 3)
+                    gb_tick(m, 4);
+        }, 0x7786);
+        const u8 palette3[8] = {0x22, 0x22, 0x5E, 0x0B, 0x79, 0x1E, 0x00, 0x00};
+        for (u16 i = 0; i < 64; i++)
+            ASSERT_EQ(ctx->ppu->obj_palette_ram[i], i >= 24 && i < 32 ? palette3[i - 24] : 0x22) << i;
+        EXPECT_EQ(ctx->ppu->bg_palette_ram[0x1A], 0x11);
+        EXPECT_EQ(rig_peek(ctx, sAF3E), 1);
+        EXPECT_EQ(rig_peek(ctx, sAF26), 2);
+        EXPECT_EQ(rig_peek16(ctx, kNote), 0x5398);
+        EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x02);
+        EXPECT_EQ(rig_peek(ctx, sA24E), 0x02);
+        gb_context_destroy(ctx);
+    }
 }
 
 TEST_F(Bank36, AttributeMapCopyWritesExactly18Rows)
