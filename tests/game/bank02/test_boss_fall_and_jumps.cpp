@@ -99,7 +99,7 @@ TEST_F(BossMoves, SlotZeroWaitsThenChangesTheColoursAndLeaves)
     rig_run_cases(cart, {
         {"off the screen: the wait starts", kFall,
          {kBank02, {hFFDF, 2}, {hFFD9, 0xCF}, {hFFE0, 0x15}, {sAF29, 0}, {sA468, 0}},
-         {{hFFDF, 3}, {hFFEC, 0xD0}, {sA468, 0x0C}, {hFFD9, 0xD2}}},
+         {{hFFDF, 3}, {hFFEC, 0xD0}, {sA468, 0x0C}, {hFFD9, 0xD2}, {hFFE0, 0x15}}}, // the ramp's end holds
         {"waiting", kFall, {kBank02, {hFFDF, 3}, {hFFEC, 2}, {hFFD5, 3}, {sAF29, 0}}, {{hFFEC, 1}, {hFFD5, 3}}},
         {"the wait ends: removed through the colour hook", kFall,
          {kBank02, {hFFDF, 3}, {hFFEC, 1}, {hFFD5, 3}, {sAF29, 0}, {sAFC1, 1}, {sAF26, 0}},
@@ -163,7 +163,11 @@ TEST_F(BossMoves, JumpStatesAndTheClimb)
         {"climb", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 0x20}}, {{hFFD9, 0x5E}, {hFFE8, 0x1E}}},
         {"climb ends", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 2}, {hFFE9, 0x20}, {hFFDC, 0x80}, {sA470, 0}},
          {{hFFD9, 0x5E}, {hFFE8, 0x20}, {hFFDC, 0}, {hFFDF, 4}, {hFFDB, 0x2E}, {sA470, 7}}},
-        {"drop", 0x6920, {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}}, {{hFFD9, 0x83}, {hFFDF, 2}}},
+        {"drop, flashing on a 4th pass", 0x6920,
+         {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}, {hFFF0, 4}, {hFFDD, 0}, {hFFDE, 0}},
+         {{hFFD9, 0x83}, {hFFDF, 2}, {hFFDE, 8}, {hFFDD, 0}}},
+        {"drop to a pixel above the floor", 0x6920, {kBank02, {hFFD9, 0x86}, {hFFE0, 0x15}, {hFFDF, 2}},
+         {{hFFD9, 0x89}, {hFFDF, 2}}},
         {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x87}, {hFFE0, 0x15}, {hFFDF, 2}},
          {{hFFD9, 0x8A}, {hFFDF, 6}, {hFFEC, 0x80}}},
         {"flash before the walk", 0x6C1A,

@@ -113,7 +113,7 @@ TEST_F(LastBoss, KindSeventeenHopsDriftsAndDives)
         {"waiting: 0x61 sounds and starts the blinking", 0x6BD1,
          body(11, {{RIG_WORD | sA266, 0x0161}, {sAFCF, 0}, {hFFDB, 0x72}, {hFFF0, 8}}),
          {{sA470, 1}, {sAFCF, 1}, {hFFDB, 0x73}, {hFFDF, 11}}},
-        {"waiting: blinking every 8th pass", 0x6BD1, body(11, {{RIG_WORD | sA266, 0x0160}, {sAFCF, 1}, {hFFDB, 0x72}, {hFFF0, 9}}),
+        {"waiting: blinking every 8th pass", 0x6BD1, body(11, {{RIG_WORD | sA266, 0x0160}, {sAFCF, 1}, {hFFDB, 0x72}, {hFFF0, 10}}),
          {{sA470, 0}, {hFFDB, 0x72}}},
         {"the countdown out: hittable, the hop", 0x6BD1, body(11, {{RIG_WORD | sA266, 0}, {sAFCF, 1}, {hFFF0, 9}}),
          {{sAFCF, 0}, {hFFDF, 3}, {hFFE2, 0x41}, {hFFDB, 0x56}}},
@@ -189,6 +189,7 @@ TEST_F(LastBoss, KindTwentySixWaitsWalksAndJumps)
         {"walk right: the pause's last pass only sets the shape", 0x6F32, body(5, {{hFFEC, 1}}),
          {{hFFEC, 0}, {hFFDB, 0x58}, {hFFDA, 0x50}}},
         {"walk: pausing", 0x6F32, body(5, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFDB, 0x4C}, {hFFDA, 0x50}}},
+        {"walk left: pausing", 0x6F07, body(4, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFDB, 0x4C}, {hFFDA, 0x50}}},
         {"walk left, the player far", 0x6F07, body(4, {{sA23C, 0x10}, {sA254, 1}}),
          {{hFFDA, 0x4E}, {hFFDF, 4}, {hFFEA, 3}, {hFFDB, 0x4E}}},
         {"walk right to 0x98: the turn, no distance test", 0x6F32, body(5, {{hFFDA, 0x96}, {hFFDD, 0x20}}),
@@ -243,6 +244,8 @@ TEST_F(LastBoss, KindTwentySixJumpsLongOrShort)
          {{hFFE0, 0}, {hFFE8, 1}, {hFFDF, 7}, {hFFDA, 0x51}}},
         {"jumping left into the wall: the turn, no arc step", 0x6F79, body(6, {{hFFDA, 0x18}, {hFFE0, 3}}),
          {{hFFDA, 0x17}, {hFFDF, 7}, {hFFDD, 0x20}, {hFFE0, 3}, {hFFD9, 0x60}}},
+        {"jumping left to 0x18: no turn, the arc step", 0x6F79, body(6, {{hFFDA, 0x19}, {hFFE0, 3}}),
+         {{hFFDA, 0x18}, {hFFDF, 6}, {hFFDD, 0}, {hFFE0, 4}}},
     });
 }
 
@@ -316,7 +319,7 @@ TEST_F(LastBoss, PatrollersAreShakenDownByAStompAndComeBackAtAnEdge)
     right.setup = [](GBContext* m) { m->div_counter = div_for(0x81, 0x80); };
     RigCase left{"respawn at the left edge, patrolling right", 0x6AA5, body(3, {{hFFDB, 0x62}}),
                  {{hFFDA, 0}, {hFFE9, 1}, {hFFDF, 0}}};
-    left.setup = [](GBContext* m) { m->div_counter = div_for(0x80, 0x80); };
+    left.setup = [](GBContext* m) { m->div_counter = div_for(0x82, 0x80); }; // only bit 0 decides
     rig_run_cases(cart, {right, left});
     // The fall of 0x24 passes from index 0, flashing all the way.
     GBContext* m = passes(0x6AA5, 0x24, [](GBContext* g) {
@@ -389,6 +392,8 @@ TEST_F(LastBoss, TheDropper)
     rig_run_cases(cart, {
         {"state 0: the way it faces", 0x70C2, body(0, {{hFFDD, 0x20}}), {{hFFDF, 2}}},
         {"flying left, not a 4th pass", 0x70C2, body(1, {{hFFF0, 6}, {sA23C, 0x10}}), {{hFFDA, 0x4E}, {hFFD9, 0x60}}},
+        {"flying right, not a 4th pass: no bob, no shape step", 0x70C2, body(2, {{hFFF0, 6}, {sA23C, 0x10}}),
+         {{hFFDA, 0x52}, {hFFD9, 0x60}, {hFFDB, 0x4C}, {hFFEA, 2}}},
         {"flying right with a bob", 0x70C2, body(2, {{hFFF0, 4}, {sA23C, 0x10}, {hFFE0, 2}}),
          {{hFFDA, 0x52}, {hFFD9, (u8)(0x60 - down[0x24 - 0x0F + 2])}, {hFFE0, 3}}},
         {"the bob's rise ends: the falling half next", 0x70C2, body(2, {{hFFF0, 4}, {sA23C, 0x10}, {hFFE0, 0x0E}}),
@@ -401,7 +406,10 @@ TEST_F(LastBoss, TheDropper)
          {{hFFDF, 1}, {hFFE0, 6}, {sA460, 0}}},
         {"7 from the player: the hop", 0x70C2, body(1, {{hFFF0, 4}, {sA23C, 0x55}, {hFFE0, 5}, {hFFE8, 1}}),
          {{hFFDF, 3}, {hFFE0, 0}, {hFFE8, 0}, {sA460, 6}, {hFFD9, 0x60}}},
+        {"the hop rising", 0x70C2, body(3, {{hFFE0, 4}}), {{hFFE0, 5}, {hFFE8, 0}, {hFFDF, 3}}},
         {"the hop's top", 0x70C2, body(3, {{hFFE0, 0x0B}}), {{hFFE0, 0}, {hFFE8, 1}}},
+        {"dropping a pixel above the floor", 0x70C2, body(3, {{hFFE8, 1}, {hFFD9, 0x8F}, {hFFE0, 4}}),
+         {{hFFD9, (u8)(0x8F + up[4])}, {hFFDF, 3}}},
         {"dropping, the four-shape run wrapping", 0x70C2, body(3, {{hFFE8, 1}, {hFFE0, 4}, {hFFEA, 3}}),
          {{hFFD9, (u8)(0x60 + up[4])}, {hFFEA, 0}, {hFFDB, 0x49}}},
         {"on the floor: resting in shape 0x6C", 0x70C2, body(3, {{hFFE8, 1}, {hFFD9, 0x90}, {hFFDB, 0x6D}}),
