@@ -98,8 +98,8 @@ TEST_F(BossMoves, SlotZeroWaitsThenChangesTheColoursAndLeaves)
     rig_watch(kColourHook); // translated in bank 0x36
     rig_run_cases(cart, {
         {"off the screen: the wait starts", kFall,
-         {kBank02, {hFFDF, 2}, {hFFD9, 0xCF}, {hFFE0, 0x15}, {sAF29, 0}, {sA468, 0}},
-         {{hFFDF, 3}, {hFFEC, 0xD0}, {sA468, 0x0C}, {hFFD9, 0xD2}, {hFFE0, 0x15}}}, // the ramp's end holds
+         {kBank02, {hFFDF, 2}, {hFFD9, 0xCD}, {hFFE0, 0x15}, {sAF29, 0}, {sA468, 0}},
+         {{hFFDF, 3}, {hFFEC, 0xD0}, {sA468, 0x0C}, {hFFD9, 0xD0}, {hFFE0, 0x15}}}, // the ramp's end holds
         {"waiting", kFall, {kBank02, {hFFDF, 3}, {hFFEC, 2}, {hFFD5, 3}, {sAF29, 0}}, {{hFFEC, 1}, {hFFD5, 3}}},
         {"the wait ends: removed through the colour hook", kFall,
          {kBank02, {hFFDF, 3}, {hFFEC, 1}, {hFFD5, 3}, {sAF29, 0}, {sAFC1, 1}, {sAF26, 0}},
@@ -210,7 +210,7 @@ TEST_F(BossMoves, WalkOffEndsThePhase)
     } cases[] = {
         {"phase 0 walking", 0x696D, 0xBD, 0, false, 0, 0, 0},
         {"phase 0 ends at X 0xC0", 0x696D, 0xBE, 1, true, 1, 0x07, 0x1D},
-        {"phase 1 walking", 0x6C55, 0xB0, 0, false, 0, 0, 0},
+        {"phase 1 walking", 0x6C55, 0xBD, 0, false, 0, 0, 0},
         {"phase 1 ends, sA2E4 bit 0 set", 0x6C55, 0xBF, 1, true, 2, 0x08, 0x1D},
         {"phase 1 ends, sA2E4 bit 0 clear", 0x6C55, 0xBF, 0xFE, true, 2, 0x08, 0x1B},
     };

@@ -127,8 +127,9 @@ TEST_F(Hover, TheDrop)
          {{hFFE0, 0}, {hFFDB, 0x32}, {hFFDF, 1}, {hFFDD, 0}, {hFFE9, 0x20}}},
         {"fallen: faces the player (right)", kDropFall, drop_part(3, {{hFFE0, 0x0E}, {sA23C, 0x60}}),
          {{hFFDF, 2}, {hFFDD, 0x20}}},
-        {"creeping left, the player below", kCreepLeft, drop_part(1), {{hFFDA, 0x5F}, {hFFD9, 0x41}}},
-        {"creeping right, the player above", kCreepRight, drop_part(2, {{sA23B, 0x20}}), {{hFFDA, 0x61}, {hFFD9, 0x3F}}},
+        {"creeping left, the player below", kCreepLeft, drop_part(1), {{hFFDA, 0x5F}, {hFFD9, 0x41}, {hFFDB, 0x30}}},
+        {"creeping right, the player above", kCreepRight, drop_part(2, {{sA23B, 0x20}}),
+         {{hFFDA, 0x61}, {hFFD9, 0x3F}, {hFFDB, 0x30}}},
         {"level with the player: down", kCreepRight, drop_part(2, {{sA23B, 0x40}}), {{hFFD9, 0x41}}},
         // A pass of 2 but not of 4: neither a creep nor a shape change.
         {"only every 4th pass", kCreepLeft, drop_part(1, {{hFFF0, 6}}), {{hFFDA, 0x60}, {hFFD9, 0x40}, {hFFDB, 0x31}}},

@@ -108,6 +108,9 @@ TEST_F(Volleys, SwoopsAcrossAndPlacedOnTheOtherSide)
     // One step of each later half: a pixel up or down, the swoop table's entry sideways.
     const std::vector<u8> sw = swoop_steps();
     rig_run_cases(cart, {
+        {"a step of the down half to the left", 0x61D4,
+         {kBank02, {hFFE0, 5}, {hFFD9, 0x30}, {hFFDA, 0x80}, {hFFDF, 4}},
+         {{hFFE0, 4}, {hFFD9, 0x31}, {hFFDA, (u8)(0x80 - sw[5])}, {hFFDF, 4}}},
         {"a step of the up half to the left", 0x61F7, {kBank02, {hFFE0, 5}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 5}},
          {{hFFE0, 6}, {hFFD9, 0x7F}, {hFFDA, (u8)(0x80 - sw[5])}, {hFFDF, 5}}},
         {"a step of the down half to the right", 0x6229,

@@ -50,6 +50,8 @@ TEST_F(Walkers, TurnsAtTheEndsTakeTheWholeRun)
         {"hop right at 0xA0: no hop step", kHopRight, part(5, 0x9F), turned_to_4},
         {"hop right short of 0xA0: the hop step", kHopRight, part(5, 0x9E),
          {{hFFDA, 0x9F}, {hFFDF, 5}, {sA470, 0}, {hFFE0, 4}}},
+        {"high hop left staying at 0x10", kHighLeft, part(4, 0x11, {{hFFF0, 2}, {sAFC5, 6}}),
+         {{hFFDA, 0x10}, {hFFDF, 4}, {sA470, 0}}},
         {"high hop left below 0x10", kHighLeft, part(4, 0x10, {{hFFF0, 2}, {sAFC5, 6}}), {{hFFDF, 5}, {hFFE0, 3}}},
         {"high hop right at 0xA0", kHighRight, part(5, 0x9F, {{hFFF0, 2}, {sAFC5, 6}}), turned_to_4},
     });
