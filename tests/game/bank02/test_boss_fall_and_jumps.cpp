@@ -165,7 +165,7 @@ TEST_F(BossMoves, JumpStatesAndTheClimb)
          {{hFFD9, 0x5E}, {hFFE8, 0x20}, {hFFDC, 0}, {hFFDF, 4}, {hFFDB, 0x2E}, {sA470, 7}}},
         {"drop, flashing on a 4th pass", 0x6920,
          {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}, {hFFF0, 4}, {hFFDD, 0}, {hFFDE, 0}},
-         {{hFFD9, 0x83}, {hFFDF, 2}, {hFFDE, 8}, {hFFDD, 0}}},
+         {{hFFD9, 0x83}, {hFFDF, 2}, {hFFDE, 8}, {hFFDD, 0}, {hFFE0, 0x15}}}, // the ramp's end holds
         {"drop to a pixel above the floor", 0x6920, {kBank02, {hFFD9, 0x86}, {hFFE0, 0x15}, {hFFDF, 2}},
          {{hFFD9, 0x89}, {hFFDF, 2}}},
         {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x87}, {hFFE0, 0x15}, {hFFDF, 2}},
@@ -226,10 +226,12 @@ TEST_F(BossMoves, WalkOffEndsThePhase)
             rig_set(g, {hFFDB, 0x40});
             rig_set(g, {hFFEA, 0});
             rig_set(g, {hFFDE, 0});
+            rig_set(g, {sAFC1, 1});
             for (u16 a = sAB00; a < sAB00 + 16; a++)
                 rig_poke(g, a, 0x5A);
         }), c.entry);
         EXPECT_EQ(rig_peek(m, sA266), 5);
+        EXPECT_EQ(rig_peek(m, sAFC1), 1); // the record cleared, the part count left alone
         if (c.ends) {
             EXPECT_EQ(get_bytes(m, hFFD0, 32), std::vector<u8>(32, 0));
             EXPECT_EQ(rig_peek(m, sAF3E), 1);

@@ -139,7 +139,8 @@ TEST_F(LastBoss, KindSeventeenHopsDriftsAndDives)
          {{hFFDA, 0x51}, {hFFD9, 0x60}, {hFFDF, 5}}},
         {"close above the player, the chance taken: the dive", 0x6CF0, body(5, {{sA254, 0x04}}),
          {{hFFDF, 10}, {hFFDB, 0x56}, {hFFEC, 0x20}, {hFFD9, 0x60}}},
-        {"close, but the chance not taken", 0x6CF0, body(5, {{sA254, 0x05}}), {{hFFDF, 5}, {hFFD9, 0x61}}},
+        {"close, but the chance not taken (an 8th pass: the shape turned)", 0x6CF0, body(5, {{sA254, 0x05}}),
+         {{hFFDF, 5}, {hFFD9, 0x61}, {hFFDB, 0x4D}}},
         {"close, the chance's other low bit set: not taken", 0x6CF0, body(5, {{sA254, 0x06}}),
          {{hFFDF, 5}, {hFFD9, 0x61}}},
         {"the player 0x1F away after the step: the dive", 0x6CF0, body(5, {{sA254, 0x04}, {sA23C, 0x70}}),
@@ -156,6 +157,8 @@ TEST_F(LastBoss, KindSeventeenHopsDriftsAndDives)
         {"dive: falling, the ramp on to its end 0x15", 0x6D31, body(10, {{hFFE0, 0x0F}}),
          {{hFFD9, (u8)(0x60 + up[0x0F])}, {hFFE0, 0x10}}},
         {"dive: falling on the ramp up", 0x6D31, body(10, {{hFFE0, 3}}), {{hFFD9, (u8)(0x60 + up[3])}, {hFFE0, 4}}},
+        {"dive: falling to a pixel above the floor", 0x6D31, body(10, {{hFFE0, 3}, {hFFD9, (u8)(0x89 - up[3])}}),
+         {{hFFD9, 0x89}, {hFFDF, 10}}},
         {"dive: at or below the floor lands at once", 0x6D31, body(10, {{hFFD9, 0x8A}, {hFFE0, 5}}),
          {{hFFE0, 0}, {hFFDF, 9}, {sA2B3, 0x38}, {hFFEC, 0x30}, {sAFCE, 1}, {sA460, 0x18}}},
         {"bounce: the pause", 0x6D60, body(9, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFD9, 0x60}, {hFFE0, 0}}},
@@ -181,8 +184,9 @@ TEST_F(LastBoss, KindTwentySixWaitsWalksAndJumps)
         {"waiting for the countdown: its end keeps the shape", 0x6DD9,
          body(11, {{RIG_WORD | sA266, 0}, {sAFCF, 1}, {hFFDB, 0x74}, {hFFF0, 9}}),
          {{sAFCF, 0}, {hFFDF, 3}, {hFFE2, 0x41}, {hFFDB, 0x74}}},
-        {"waiting: 0x61", 0x6DD9, body(11, {{RIG_WORD | sA266, 0x0061}, {sAFCF, 0}, {hFFDB, 0x74}, {hFFF0, 9}}),
-         {{sA470, 1}, {sAFCF, 1}, {hFFDF, 11}}},
+        {"waiting: 0x61 on an 8th pass, the blinking from this pass", 0x6DD9,
+         body(11, {{RIG_WORD | sA266, 0x0061}, {sAFCF, 0}, {hFFDB, 0x74}, {hFFF0, 8}}),
+         {{sA470, 1}, {sAFCF, 1}, {hFFDF, 11}, {hFFDB, 0x75}}},
         {"waiting: blinking every 8th pass", 0x6DD9,
          body(11, {{RIG_WORD | sA266, 0x0100}, {sAFCF, 1}, {hFFDB, 0x74}, {hFFF0, 8}}), {{hFFDB, 0x75}, {hFFDF, 11}}},
         {"waiting: no blink on other passes", 0x6DD9,
@@ -243,6 +247,7 @@ TEST_F(LastBoss, KindTwentySixJumpsLongOrShort)
         EXPECT_EQ(rig_peek(m, hFFDA), 0x40 + 2 * c.end);
         EXPECT_EQ(rig_peek(m, hFFD9), (u8)(0x8A - rise + fall));
         EXPECT_EQ(rig_peek(m, hFFDB), 0x58);
+        EXPECT_EQ(rig_peek(m, hFFEA), 0); // the walk's wobble from its first phase
         EXPECT_EQ(rig_peek(m, hFFE8), 0);
         gb_context_destroy(m);
     }
@@ -269,6 +274,8 @@ TEST_F(LastBoss, KindTwentySixFallsRestsLaunchesAndLeaves)
         {"wind-up: the countdown held at 5, no blink on an 8th pass", 0x6E58,
          body(8, {{hFFEC, 0x40}, {sA266, 0x30}, {hFFDB, 0x64}, {hFFF0, 8}}),
          {{sA266, 5}, {hFFEC, 0x3F}, {hFFDB, 0x64}}},
+        {"wind-up: the blink on a 16th pass", 0x6E58, body(8, {{hFFEC, 0x40}, {hFFDB, 0x64}, {hFFF0, 0x10}}),
+         {{hFFEC, 0x3F}, {hFFDB, 0x65}}},
         {"wind-up: at 0x20 still the shape 0x64", 0x6E58, body(8, {{hFFEC, 0x21}, {hFFDB, 0x64}, {hFFF0, 3}}),
          {{hFFEC, 0x20}, {hFFDB, 0x64}}},
         {"wind-up: below 0x20 the shape 0x63", 0x6E58, body(8, {{hFFEC, 0x20}, {hFFDB, 0x64}, {hFFF0, 3}}),
