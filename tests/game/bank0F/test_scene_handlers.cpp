@@ -143,9 +143,9 @@ TEST(SceneHandlers, SubModeTwo)
     const u8 p21 = path_byte(0x21);
     run_frames(tables_cart(), kSceneHandler[2], base, {kDrawRecords, kDrawBlocks},
                {
-                   {"between steps of record 2", {}, {{sA784, 0x06}, {sA783, 0x03}, {sA6BD, 0x99}, {sA6BA, 0x04},
-                                                      {sA6B7, 0x03}, {sA6C3, 0x0E}, {sA6C6, 0xFF}, {sA6C9, 0x0E},
-                                                      {sA6CC, 0xFF}, {sA6CF, 0xFF}},
+                   {"between steps of record 2: the ninth frame", {{sA784, 0x08}},
+                    {{sA784, 0x09}, {sA783, 0x03}, {sA6BD, 0x99}, {sA6BA, 0x04}, {sA6B7, 0x03}, {sA6C3, 0x0E},
+                     {sA6C6, 0xFF}, {sA6C9, 0x0E}, {sA6CC, 0xFF}, {sA6CF, 0xFF}},
                     {kDrawRecords}},
                    {"a step up and right", {{sA784, 0x09}}, {{sA784, 0x00}, {sA783, 0x04}, {sA6BD, 0x57},
                                                             {sA6BB, 0x51}, {sA6BC, 0x5F}},
@@ -367,6 +367,8 @@ TEST(SceneHandlers, SubModeFive)
                    {"record 10 counts", {{sA69A, 0x10}}, {{sA6D5, 0x80}, {sA460, 0x06}}, {kDrawRecords}},
                    {"and ends at 0x81 with the end sound only", {{sA69A, 0x10}, {sA6D5, 0x80}},
                     {{sA6D5, 0x81}, {sA460, 0x15}}, {kDrawRecords}},
+                   {"and stays there", {{sA69A, 0x10}, {sA6D5, 0x81}}, {{sA6D5, 0x81}, {sA460, 0x00}}, {kDrawRecords}},
+                   {"not on an eighth frame", {{sA69A, 0x08}}, {{sA6D5, 0x7F}, {sA460, 0x00}}, {kDrawRecords}},
                    {"hidden stays hidden", {{sA69A, 0x10}, {sA6D5, 0xFF}}, {{sA6D5, 0xFF}, {sA460, 0x00}}, {kDrawRecords}},
                    // Once its bit is set, record 0 stays and list record 0 flickers by chance every
                    // sixteenth frame (the divider at 0x1F or 0x20: an even step).

@@ -117,7 +117,7 @@ TEST_F(Jobs, ModeOneAndTwoCopyAFrameEveryFourteenth)
     const Row rows[] = {
         {"mode 1 off: nothing at all", kModeOneTiles, 0x7F, 0x05, 0x10, 0x05, 0x10, false},
         {"mode 1 between frames", kModeOneTiles, 0x80, 0x05, 0x10, 0x06, 0x10, false},
-        {"mode 1 on the 14th", kModeOneTiles, 0x80, 0x0D, 0x12, 0x00, 0x13, true}, // frame 47: both low bits
+        {"mode 1 on the 14th", kModeOneTiles, 0x80, 0x0D, 0x32, 0x00, 0x33, true}, // frame 15: both low bits
         {"mode 1 out of range", kModeOneTiles, 0x80, 0x20, 0x3F, 0x00, 0x40, true},
         {"mode 2 off", kModeTwoTiles, 0x7F, 0x0D, 0x10, 0x0D, 0x10, false},
         {"mode 2 between frames", kModeTwoTiles, 0x80, 0x05, 0x10, 0x06, 0x10, false},
@@ -201,7 +201,7 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
         const Row row = r;
         const u16 picture = pictures[row.cursor - 0x6E];
         cases.push_back({row.name, kPictureWindow,
-                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x98}, {sA263, 0x02}, {sA22C, 0x59},
+                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x98}, {sA263, 0x12}, {sA22C, 0x59},
                           {sA7AA, row.marker}},
                          {{sA7A5, row.scroll_after}, {RIG_ROM_BANK, 0x0F}}, 0,
                          [](GBContext* m) {
