@@ -192,7 +192,8 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
         {"row 29", 0x70, 0x74, 0x74, 29, 0x00},
         {"row 30 pulled back", 0x71, 0x78, 0x70, 29, 0x00},
         {"0xFC pulled back", 0x6E, 0xFC, 0x74, 29, 0x00},
-        {"the marker at row 3", 0x6E, 0x00, 0x00, 0, 0x83},
+        {"bit 7 no part of the row", 0x6F, 0x94, 0x94, 5, 0x00},
+        {"the marker at row 3 (bit 4 no part of it)", 0x6E, 0x00, 0x00, 0, 0x93},
         {"the marker off", 0x6E, 0x00, 0x00, 0, 0x03},
         {"the marker at row 15", 0x6E, 0x00, 0x00, 0, 0x8F},
     };
@@ -201,7 +202,7 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
         const Row row = r;
         const u16 picture = pictures[row.cursor - 0x6E];
         cases.push_back({row.name, kPictureWindow,
-                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x98}, {sA263, 0x12}, {sA22C, 0x59},
+                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x97}, {sA263, 0x19}, {sA22C, 0x89},
                           {sA7AA, row.marker}},
                          {{sA7A5, row.scroll_after}, {RIG_ROM_BANK, 0x0F}}, 0,
                          [](GBContext* m) {
@@ -220,10 +221,11 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
                                          want = (u8)((y == n ? 0xD4 : 0xD8) + (x - 2));
                                      ASSERT_EQ(vram0(m, at), want) << y << " " << x;
                                  }
-                             EXPECT_EQ(vram0(m, 0x9823), 0x82);
+                             // The hundreds from the low nibble of sA263.
+                             EXPECT_EQ(vram0(m, 0x9823), 0x89);
                              EXPECT_EQ(vram0(m, 0x9824), 0x89);
-                             EXPECT_EQ(vram0(m, 0x9825), 0x88);
-                             EXPECT_EQ(vram0(m, 0x9863), 0x85);
+                             EXPECT_EQ(vram0(m, 0x9825), 0x87);
+                             EXPECT_EQ(vram0(m, 0x9863), 0x88);
                              EXPECT_EQ(vram0(m, 0x9864), 0x89);
                              EXPECT_EQ(vram0(m, 0x9822), 0xEE);
                              EXPECT_EQ(vram0(m, 0x9889), 0xEE) << "left of the window";
