@@ -201,8 +201,11 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
     for (const Row& r : rows) {
         const Row row = r;
         const u16 picture = pictures[row.cursor - 0x6E];
+        // Digits 8 and 9 with the neighbouring nibble odd and even, each way round in turn.
+        const bool first_game = row.cursor == 0x6E;
+        const u8 three = first_game ? 0x89 : 0x98, two = first_game ? 0x98 : 0x89;
         cases.push_back({row.name, kPictureWindow,
-                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x97}, {sA263, 0x19}, {sA22C, 0x89},
+                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, three}, {sA263, 0x19}, {sA22C, two},
                           {sA7AA, row.marker}},
                          {{sA7A5, row.scroll_after}, {RIG_ROM_BANK, 0x0F}}, 0,
                          [](GBContext* m) {
@@ -210,7 +213,7 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
                              for (u16 a = 0x9800; a < 0x9C00; a++)
                                  m->vram[a - 0x8000] = 0xEE;
                          },
-                         [row, picture](GBContext* m) {
+                         [row, picture, three, two](GBContext* m) {
                              const bool marker = row.marker & 0x80;
                              const int n = row.marker & 0x0F;
                              for (int y = 0; y < 9; y++)
@@ -223,10 +226,10 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
                                  }
                              // The hundreds from the low nibble of sA263.
                              EXPECT_EQ(vram0(m, 0x9823), 0x89);
-                             EXPECT_EQ(vram0(m, 0x9824), 0x89);
-                             EXPECT_EQ(vram0(m, 0x9825), 0x87);
-                             EXPECT_EQ(vram0(m, 0x9863), 0x88);
-                             EXPECT_EQ(vram0(m, 0x9864), 0x89);
+                             EXPECT_EQ(vram0(m, 0x9824), 0x80 + (three >> 4));
+                             EXPECT_EQ(vram0(m, 0x9825), 0x80 + (three & 0x0F));
+                             EXPECT_EQ(vram0(m, 0x9863), 0x80 + (two >> 4));
+                             EXPECT_EQ(vram0(m, 0x9864), 0x80 + (two & 0x0F));
                              EXPECT_EQ(vram0(m, 0x9822), 0xEE);
                              EXPECT_EQ(vram0(m, 0x9889), 0xEE) << "left of the window";
                              EXPECT_EQ(vram0(m, 0x9890), 0xEE) << "right of the window";
