@@ -151,6 +151,8 @@ TEST(Sliding, Steps)
                 }),
             row("falling one pixel faster than the curve", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}},
                 {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + f + 1)}, {hFFE0, 5}}, terrain(false)),
+            row("the fall curve's step 0x12 is not its last", {{hFFDF, 3}, {hFFE0, 0x12}, {hFFD4, 0x40}},
+                {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + kProfile[0x12] + 1)}, {hFFE0, 0x13}}, terrain(false)),
             row("the ground one block row below the feet does not stop the fall", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}},
                 {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + f + 1)}, {hFFE0, 5}},
                 [](GBContext* m) { object_flat_terrain(m, 5); }),
