@@ -121,7 +121,9 @@ TEST(CeilingCrusher, WaitDropClimb)
                {{hFFDF, 2}, {hFFE0, 0}, {sA470, 0x0A}}),
             at("climbing a pixel, the frame kept on an even frame between the fourth", kCrusher,
                {{hFFDF, 2}, {hFFF0, 2}, {hFFDB, 0x20}},
-               {{hFFDF, 2}, {hFFD4, 0x7F}, {hFFDB, 0x20}}),
+               {{hFFDF, 2}, {hFFD4, 0x7F}, {hFFDB, 0x20}, {hFFD1, 0x50}}),
+            at("climbing on an odd frame", kCrusher, {{hFFDF, 2}, {hFFF0, 1}, {hFFDB, 0x20}},
+               {{hFFDF, 2}, {hFFD4, 0x7F}, {hFFDB, 0x20}, {hFFD1, 0x50}}),
             at("the ceiling: waiting again", kCrusher, {{hFFDF, 2}, {hFFF0, 4}, {hFFDB, 0x20}},
                {{hFFDF, 0}, {hFFD4, 0x80}, {hFFDB, 0x21}}, ceiling()),
         });

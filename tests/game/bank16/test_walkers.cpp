@@ -204,8 +204,10 @@ TEST(LedgeWalker, DropThenTowardsThePlayer)
         object_cart(),
         {
             walk("16:42D1 drops with its contact type set, ground in the next column only", kLedgeKind,
-                 {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x60}},
-                 {{hFFDF, 0}, {hFFE2, 0x56}, {hFFE0, 7}, {hFFD4, (u16)(0x60 + f)}}, ground_in_the_next_column()),
+                 {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x80}},
+                 {{hFFDF, 0}, {hFFE2, 0x56}, {hFFE0, 7}, {hFFD4, (u16)(0x80 + f)}}, ground_in_the_next_column()),
+            walk("16:42D1 drops past ground a block row below its feet", kLedgeKind, {{hFFDF, 0}, {hFFE0, 6}, {hFFD4, 0x80}},
+                 {{hFFDF, 0}, {hFFE0, 7}, {hFFD4, (u16)(0x80 + f)}}, ground_a_row_lower()),
             walk("the fall curve's step 0x12 is not its last", kLedgeKind, {{hFFDF, 0}, {hFFE0, 0x12}, {hFFD4, 0x40}},
                  {{hFFDF, 0}, {hFFE0, 0x13}, {hFFD4, (u16)(0x40 + kProfile[0x12])}}, terrain(false)),
             walk("16:42D1 on the ground: towards the player, the curve reset", kLedgeKind, {{hFFDF, 0}, {hFFE0, 3}},
