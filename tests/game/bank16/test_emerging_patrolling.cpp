@@ -96,6 +96,12 @@ TEST(EmergingWalker, WalkAndFall)
                terrain(false)),
             at("falling on odd frames", kEmerging, {{hFFDF, 3}, {hFFF0, 1}, {hFFE0, 4}, {hFFD4, 0x60}},
                {{hFFDF, 3}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 5}, {hFFD1, 0x50}}),
+            at("falling past ground in the next column to +X only", kEmerging,
+               {{hFFDF, 3}, {hFFF0, 1}, {hFFE0, 4}, {hFFD4, 0x80}}, {{hFFDF, 3}, {hFFD4, (u16)(0x80 + f)}, {hFFE0, 5}},
+               [](GBContext* m) {
+                   object_terrain(m, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF});
+               }),
             at("the fall curve's step 0x12 is not its last", kEmerging, {{hFFDF, 3}, {hFFF0, 1}, {hFFE0, 0x12}, {hFFD4, 0x40}},
                {{hFFDF, 3}, {hFFD4, (u16)(0x40 + kProfile[0x12])}, {hFFE0, 0x13}}),
             at("stepping on even frames while falling", kEmerging, {{hFFDF, 4}, {hFFF0, 2}, {hFFE0, 4}, {hFFD4, 0x60}},

@@ -103,6 +103,7 @@ TEST(KnockBack, Landing)
                                   {hFFE0, 0},
                                   {hFFDD, facing},
                                   {hFFE2, 0x4D},
+                                  {hFFD5, 0x01},
                                   {hFFD0, 0x01},
                                   {hFFD1, 0x40},
                                   {hFFD3, (u16)(y >> 8)},
@@ -114,8 +115,8 @@ TEST(KnockBack, Landing)
     const u16 before = (u16)(0x0180 - kProfile[0]); // one step of the fall above the ground
     rig_run_cases(object_cart(),
                   {
-                      row("mode 1: the kind starts again", 1, 0x20, before,
-                          {{hFFEB, 0}, {hFFDF, 0}, {hFFE2, 0}, {sAF3E, 1}, {hFFD4, 0x80}}),
+                      row("mode 1: the kind starts again, the same kind", 1, 0x20, before,
+                          {{hFFEB, 0}, {hFFDF, 0}, {hFFE2, 0}, {sAF3E, 1}, {hFFD4, 0x80}, {hFFD5, 0x01}}),
                       row("mode 2, facing +X: contact type kept, walking state 3", 2, 0x20, before,
                           {{hFFEB, 0}, {hFFDF, 3}, {hFFE2, 0x4D}, {hFFE0, 0}, {sAF3E, 1}, {hFFDD, 0x20}}),
                       row("mode 2, facing -X: state 2", 2, 0x00, before, {{hFFEB, 0}, {hFFDF, 2}, {hFFE2, 0x4D}}),

@@ -90,8 +90,9 @@ TEST(BouncingWalker, WalkAndWalls)
                   {
                       at("a step to -X on even frames", left, {{hFFDF, 1}, {hFFF0, 2}}, {{hFFD1, 0x4F}, {hFFDF, 1}}),
                       at("a step to +X", right, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFDF, 2}}),
-                      at("a wall to -X in state 3: state 2, turned", left, {{hFFDF, 3}, {hFFF0, 2}, {hFFDD, 0}},
-                         {{hFFD1, 0x4F}, {hFFDF, 2}, {hFFDD, 0x20}}, terrain(true, -1)),
+                      at("a wall to -X in state 3: state 2, turned, the other attribute bytes left", left,
+                         {{hFFDF, 3}, {hFFF0, 2}, {hFFDD, 0}, {hFFDC, 0x80}},
+                         {{hFFD1, 0x4F}, {hFFDF, 2}, {hFFDD, 0x20}, {hFFDC, 0x80}}, terrain(true, -1)),
                       at("a wall to +X in state 4: state 1, turned", right, {{hFFDF, 4}, {hFFF0, 2}, {hFFDD, 0x20}},
                          {{hFFD1, 0x51}, {hFFDF, 1}, {hFFDD, 0x00}}, terrain(true, +1)),
                   });
@@ -137,8 +138,9 @@ TEST(BouncingWalker, Hops)
                 {hFFE9, 3},
                 {hFFD4, (u16)(0x80 - kProfile[3])},
                 {RIG_WORD | sAF30, 0x0100},
-                {hFFDD, 0x20}},
-               {{hFFDF, 1}, {hFFDD, 0}, {hFFE9, 0}, {hFFE0, 0}, {hFFE8, 0}}),
+                {hFFDD, 0x20},
+                {hFFE2, 0x56}},
+               {{hFFDF, 1}, {hFFDD, 0}, {hFFE9, 0}, {hFFE0, 0}, {hFFE8, 0}, {hFFE2, 0x56}}),
             at("no landing with Y in the lower part of a row", left,
                {{hFFDF, 1}, {hFFF0, 1}, {hFFE8, 1}, {hFFE0, 0}, {hFFD4, (u16)(0x84 - kProfile[0])}},
                {{hFFDF, 1}, {hFFE8, 1}, {hFFE0, 1}, {hFFD4, 0x84}}),
@@ -190,8 +192,8 @@ TEST(StaticObjects, SlowDescender)
                                     at("then a pixel down per run, through anything", 0x47A1,
                                        {{hFFDF, 1}, {hFFD4, 0xFF}, {hFFF0, 3}, {hFFDE, 0}},
                                        {{hFFD3, 0x02}, {hFFD4, 0x00}, {hFFDE, 0}}),
-                                    at("the tile bank blinks on even frames; nothing else moves", 0x47A1,
-                                       {{hFFDF, 1}, {hFFF0, 4}, {hFFDE, 0x08}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}},
+                                    at("the tile bank blinks on even frames, not only every fourth; nothing else moves",
+                                       0x47A1, {{hFFDF, 1}, {hFFF0, 2}, {hFFDE, 0x08}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}},
                                        {{hFFD4, 0x81}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}, {hFFDF, 1}}),
                                 });
 }

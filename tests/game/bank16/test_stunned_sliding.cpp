@@ -48,6 +48,8 @@ TEST(Stunned, States)
                 {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, 0x80}, {hFFE0, 2}}, true),
             row("lying in the air: it falls", {{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 2}, {hFFD4, 0x60}},
                 {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 3}}, false),
+            row("the fall curve's step 0x12 is not its last", {{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 0x12}, {hFFD4, 0x40}},
+                {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x40 + kProfile[0x12])}, {hFFE0, 0x13}}, false),
             {"ground a block row below the feet: it falls all the same", kStunned,
              object_at({{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 2}, {hFFD4, 0x60}}),
              {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 3}}, 0,
@@ -143,6 +145,11 @@ TEST(Sliding, Steps)
             row("a wall to +X: a knock and the other way, no step, facing kept", {{hFFDF, 1}, {hFFDD, 0x20}},
                 {{hFFDF, 2}, {hFFD1, 0x50}, {sA460, 2}, {hFFDD, 0x20}}, terrain(true, +1)),
             row("a wall to -X", {{hFFDF, 2}}, {{hFFDF, 1}, {hFFD1, 0x50}, {sA460, 2}}, terrain(true, -1)),
+            row("a block 0x0B pixels up to +X is no wall for the slide: over the edge", {{hFFDF, 1}, {hFFD4, 0x88}},
+                {{hFFDF, 3}, {hFFD1, 0x53}, {sA460, 0}}, [](GBContext* m) {
+                    object_flat_terrain(m, 0xFF);
+                    object_block(m, 0x0150 + 7, 0x0188 - 0x0B, kWallBlock);
+                }),
             row("over the edge to -X", {{hFFDF, 2}}, {{hFFDF, 4}, {hFFD1, 0x4D}, {hFFD4, 0x80}}, terrain(false)),
             row("over the edge to +X, ground only in the next column", {{hFFDF, 1}}, {{hFFDF, 3}, {hFFD1, 0x53}},
                 [](GBContext* m) {
