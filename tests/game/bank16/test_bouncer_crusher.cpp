@@ -51,6 +51,8 @@ TEST(DiagonalBouncer, StepsAndTurns)
 {
     rig_run_cases(late_cart(),
                   {
+                      at("state 1 free: down and to -X", kBouncer, {{hFFDF, 1}, {hFFEF, 1}, {hFFF0, 1}},
+                         {{hFFDF, 1}, {hFFEF, 1}, {hFFD4, 0x82}, {hFFD1, 0x4E}}),
                       at("state 1 free, ground only in the next column to +X: down and to -X", kBouncer,
                          {{hFFDF, 1}, {hFFEF, 1}, {hFFF0, 1}}, {{hFFDF, 1}, {hFFEF, 1}, {hFFD4, 0x82}, {hFFD1, 0x4E}},
                          terrain(false, {{0x10, 0}})),

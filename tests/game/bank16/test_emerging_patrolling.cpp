@@ -99,8 +99,8 @@ TEST(EmergingWalker, WalkAndFall)
             at("falling past ground in the next column to +X only", kEmerging,
                {{hFFDF, 3}, {hFFF0, 1}, {hFFE0, 4}, {hFFD4, 0x80}}, {{hFFDF, 3}, {hFFD4, (u16)(0x80 + f)}, {hFFE0, 5}},
                [](GBContext* m) {
-                   object_terrain(m, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0xFF});
+                   object_terrain(m, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF});
                }),
             at("the fall curve's step 0x12 is not its last", kEmerging, {{hFFDF, 3}, {hFFF0, 1}, {hFFE0, 0x12}, {hFFD4, 0x40}},
                {{hFFDF, 3}, {hFFD4, (u16)(0x40 + kProfile[0x12])}, {hFFE0, 0x13}}),

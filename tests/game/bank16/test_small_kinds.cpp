@@ -192,8 +192,11 @@ TEST(StaticObjects, SlowDescender)
                                     at("then a pixel down per run, through anything", 0x47A1,
                                        {{hFFDF, 1}, {hFFD4, 0xFF}, {hFFF0, 3}, {hFFDE, 0}},
                                        {{hFFD3, 0x02}, {hFFD4, 0x00}, {hFFDE, 0}}),
-                                    at("the tile bank blinks on even frames, not only every fourth; nothing else moves",
-                                       0x47A1, {{hFFDF, 1}, {hFFF0, 2}, {hFFDE, 0x08}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}},
+                                    at("the tile bank blinks on even frames; nothing else moves", 0x47A1,
+                                       {{hFFDF, 1}, {hFFF0, 4}, {hFFDE, 0x08}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}},
+                                       {{hFFD4, 0x81}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}, {hFFDF, 1}}),
+                                    at("on an even frame that is no fourth too", 0x47A1,
+                                       {{hFFDF, 1}, {hFFF0, 2}, {hFFDE, 0x08}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}},
                                        {{hFFD4, 0x81}, {hFFDE, 0}, {hFFEA, 0}, {hFFDB, 0x30}, {hFFE2, 0x84}, {hFFDF, 1}}),
                                 });
 }

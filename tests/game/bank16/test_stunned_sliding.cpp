@@ -104,7 +104,11 @@ TEST(Sliding, SetUpAndAnimation)
     rig_run_cases(sliding_cart(), {
                                       {"set-up: away from the player, contact type 0x5F, no block probed",
                                        kSliding,
-                                       object_at({{hFFDF, 0}, {hFFF0, 1}, {RIG_WORD | sAF30, 0x0180}, {hFFE2, 0}, {sAF2F, 0}}),
+                                       object_at({{hFFDF, 0},
+                                                  {hFFF0, 1},
+                                                  {RIG_WORD | sAF30, 0x0180},
+                                                  {hFFE2, 0},
+                                                  {sAF2F, 0}}),
                                        {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x5F}, {sAF2F, 0}},
                                        0,
                                        terrain(true)},
