@@ -22,7 +22,6 @@ static u32 s_last_tick_trace = 0;
 
 static const u16 TIMER_PERIODS[4] = {1024, 16, 64, 256};
 
-
 void gb_rtc_tick_second(GBContext* ctx)
 {
     GBRtc* r = &ctx->rtc;
@@ -161,13 +160,14 @@ void gb_handle_interrupts(GBContext* ctx)
     ctx->stopped = 1;
 }
 
-// A return whose ticks reach no event and whose stack lies in work RAM or HRAM, where a read
-// does the same at any cycle: the two reads, then all its cycles at once. A RETI must also find
-// no interrupt due, which its last tick would otherwise catch up for.
+// A return whose ticks reach no event and whose stack lies in cartridge RAM (where this game
+// keeps it), work RAM or HRAM, where a read does the same at any cycle: the two reads, then all
+// its cycles at once. A RETI must also find no interrupt due, which its last tick would
+// otherwise catch up for.
 static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
 {
     const u16 sp = ctx->sp;
-    const bool stack_quiet = (sp >= 0xC000 && sp < 0xDFFF) || (sp >= 0xFF80 && sp < 0xFFFE);
+    const bool stack_quiet = (sp >= 0xA000 && sp < 0xDFFF) || (sp >= 0xFF80 && sp < 0xFFFE);
     if (!stack_quiet || gb_custom_read_tap || !gb_tick_is_plain(ctx) || cycles >= gb_tick_slack(ctx))
         return false;
     if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))

@@ -38,7 +38,7 @@
     ld a, $29
 .assert $3E1B
     call func_2b0c
-    call $6440
+    call func_29_6440
 .assert $3E21
     ret
 
@@ -116,7 +116,7 @@
 .entry func_3e73
     ld a, $01
     ld [sA785], a
-    jp $6AFF
+    jp func_0f_6aff
 
 ; A = the byte at HL of bank A; BC kept.
 .assert $3E7B

@@ -14,11 +14,11 @@
 .entry func_1974
     ld a, $21
     ld [MBC_BANK], a
-    call $7300              ; the attribute table of the level, the object table cleared
+    call func_21_7300       ; the attribute table of the level, the object table cleared
     ld a, $26
     ld [MBC_BANK], a
 .assert $1981
-    call $7CD6              ; the level's palettes and its colour requests
+    call func_26_7cd6       ; the level's palettes and its colour requests
 .assert $1984
     ld a, [sA24E]
     ld [MBC_BANK], a
@@ -49,7 +49,7 @@
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $4000
+    call func_04_4000
     ret
 .assert $2089
 .endbody
@@ -60,7 +60,7 @@
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $4003
+    call func_04_4003
     ret
 .assert $20A4
 .endbody

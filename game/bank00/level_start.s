@@ -150,7 +150,7 @@
     ld [sA24E], a
     ld [MBC_BANK], a
     ld a, [sA2D2]
-    jp .copies
+    jp .copies                  ; JP, not JR: its three bytes end the stretch at 0x0697
 .assert $0698
 
 .org $06AA

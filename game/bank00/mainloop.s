@@ -40,11 +40,11 @@
     jp func_0264
 .soft_reset:
 .assert $029F
-.entry func_029f
+.entry func_029f                ; the soft reset: the sound stopped, then the reset routine
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $402D          ; the sound driver's reset
+    call func_04_402d  ; the sound driver's reset
     jp func_01e5
 .assert $02AD
 .endbody

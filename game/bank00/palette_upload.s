@@ -90,6 +90,6 @@
 .entry func_191e
     ld a, $24
     ld [MBC_BANK], a
-    jp $7800
+    jp func_24_7800
 .assert $1926
 .endbody

@@ -27,7 +27,7 @@
     ld a, $04
     ld [sA24E], a
     ld [MBC_BANK], a
-    call $402D
+    call func_04_402d
     ld a, [sA0F0]
     inc a
     and $03

@@ -21,7 +21,7 @@
     ldh [rBGP], a
 .done:
 .assert $3734
-.entry func_3734
+.entry func_3734                ; the handler's RETI, an entry of its own in the resume cases
     reti
 .endbody
 
@@ -39,6 +39,6 @@
 .assert $1916
     call func_2b0c          ; select bank A (shadow and register)
 .assert $1919
-.entry func_1919
+.entry func_1919                ; the copy's RET, an entry of its own in the resume cases
     ret
 .endbody

@@ -12,7 +12,7 @@
 .bank $02
 
 .body $7581, $759A
-.entry func_02_7581
+.entry func_02_7581             ; the second of the leaping pair created in the next free slot, state 0
     ld a, [sAFC1]
     inc a
     cp $10

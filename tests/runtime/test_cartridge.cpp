@@ -160,11 +160,16 @@ TEST_F(Cartridge, ClockRecordRoundTripAdvancesByWallTime)
     ctx->callbacks.save_battery_ram = nullptr;
     gb_context_destroy(ctx);
 
+    const i64 before_load = gbrt_wall_clock_now();
     ctx = machine_with_callbacks(cart, "TAMBRO");
-    if (gbrt_wall_clock_now() > 0) {
+    const i64 after_load = gbrt_wall_clock_now();
+    if (before_load > 0) {
+        // One second past 23:59:59 is the next day's 0:00:00; a second that begins while the
+        // machine loads adds one more.
         EXPECT_EQ(ctx->rtc.h, 0);
         EXPECT_EQ(ctx->rtc.m, 0);
-        EXPECT_EQ(ctx->rtc.s, 0);
+        EXPECT_GE(ctx->rtc.s, before_load - saved - 1);
+        EXPECT_LE(ctx->rtc.s, after_load - saved - 1);
         EXPECT_EQ(ctx->rtc.dl, 1);
         EXPECT_EQ(ctx->rtc.latched_dl, 1);
     }

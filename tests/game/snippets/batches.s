@@ -5,9 +5,9 @@
 ; DIV, the sound unit switched off and on); interrupts that the LCD controller and the timer
 ; raise in the middle of a loop with IME on, an EI right before a pending one, an enable
 ; written while its request is pending and a request raised by a read's LCD catch-up; stack and
-; read-modify-write instructions with the stack in work RAM and in HRAM; OAM DMA from the HRAM
-; routine; HALT; the LCD off for a while; and all of it again in double speed after a speed
-; switch, and back.
+; read-modify-write instructions with the stack in work RAM, HRAM and cartridge RAM; OAM DMA
+; from the HRAM routine; HALT; the LCD off for a while; and all of it again in double speed after
+; a speed switch, and back.
 .allow_gaps             ; test bodies leave room to spare
 .bank 0
 .body $0900, $0EFF
@@ -310,15 +310,18 @@ batch_irq_waits:
     ldh [$ffff], a
     ret
 
-; Stack and read-modify-write instructions among register-only ones, the stack in work RAM and
-; then in HRAM: PUSH, POP, CALL and RET, INC and SET on [HL] in work RAM, HRAM and VRAM, and
-; LD [nn],SP.
+; Stack and read-modify-write instructions among register-only ones, the stack in work RAM,
+; then in HRAM, then in cartridge RAM (where the game keeps it): PUSH, POP, CALL and RET, INC and
+; SET on [HL] in work RAM, HRAM and VRAM, and LD [nn],SP.
 batch_stack:
     ld bc, $0100
     call .round
     ld [$c112], sp
     ld sp, $fff0
     ld bc, $0080
+    call .round
+    ld sp, $a600
+    ld bc, $0100
     call .round
     ld hl, $c112        ; back to the stack in work RAM
     ld a, [hl+]

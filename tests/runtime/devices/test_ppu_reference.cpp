@@ -521,9 +521,8 @@ TEST(SpriteCount, DrawingLengthCountsTheLineSprites)
 // ---------------------------------------------------------------------------------------------
 // Frame conversion
 
-// Every pixel of the view, whatever its width, becomes 0xFF, then each 5-bit channel c as
-// floor(c x 255 / 31); bit 15 of a colour is ignored and nothing beyond the view is written.
-TEST(FrameConversion, EveryPixelOfEveryViewWidth)
+// The frame conversion of every pixel of every view width (the test below says what it checks).
+void check_every_view_width()
 {
     PpuMachine m(KIND_CGB);
     Scene s(3);
@@ -554,6 +553,22 @@ TEST(FrameConversion, EveryPixelOfEveryViewWidth)
             ASSERT_EQ(m.ppu->rgb_framebuffer[i], expected) << "width " << width << " pixel " << i;
         }
     }
+}
+
+// Every pixel of the view, whatever its width, becomes 0xFF, then each 5-bit channel c as
+// floor(c x 255 / 31); bit 15 of a colour is ignored and nothing beyond the view is written.
+// Both forms of the conversion (256-bit lanes where the processor has them, and 128-bit ones).
+TEST(FrameConversion, EveryPixelOfEveryViewWidth)
+{
+    const bool saved = g_ppu_wide_conversion;
+    for (bool wide : {false, true}) {
+        if (wide && !saved)
+            continue; // the processor has no 256-bit lanes
+        g_ppu_wide_conversion = wide;
+        SCOPED_TRACE(wide ? "256-bit lanes" : "128-bit lanes");
+        check_every_view_width();
+    }
+    g_ppu_wide_conversion = saved;
 }
 
 } // namespace
