@@ -79,6 +79,10 @@ TEST(LevelDrawer, SpritesOfTheFrame)
                          join({{{sAF2B, 0xD0}, {hFF8D, 0x10}},
                                sprite(sA108, 0x58, 0x38, 0x10, 0xD1),
                                sprite(sA10C, 0x48, 0x40, 0x11, 0xD2)})});
+        cases.push_back({"behind the background alone: upright", kDrawer, drawn(bank, {{hFFDC, 0x80}}),
+                         join({{{sAF2B, 0x90}, {hFF8D, 0x10}},
+                               sprite(sA108, 0x40, 0x38, 0x10, 0x91),
+                               sprite(sA10C, 0x50, 0x40, 0x11, 0x92)})});
         cases.push_back({"the second set's table, frame 0x85 in its second half", kDrawer,
                          drawn(bank, {{sAF06, 1}, {hFFDB, 0x85}}),
                          join({{{hFF8D, 0x10}}, sprite(sA108, 0x40, 0x38, 0x10, 0x11)})});
@@ -209,6 +213,10 @@ TEST(SecondDrawer, DrawsWhatItIsGiven)
                          kSecondDrawer,
                          second(bank, {{hFFD9, 0xA0}, {hFFDA, 0xB0}, {sA108, 0xEE}, {sA109, 0xEE}}),
                          {{hFF8D, 0x08}, {sA108, 0x00}, {sA109, 0xEE}}});
+        cases.push_back({"X 0xA7 is drawn", kSecondDrawer, second(bank, {{hFFDA, 0xA7}}),
+                         join({{{hFF8D, 0x10}},
+                               sprite(sA108, 0x40, 0x9F, 0x10, 0x11),
+                               sprite(sA10C, 0x50, 0xA7, 0x11, 0x12)})});
         cases.push_back({"a sprite at Y 0xA0 costs nothing, one at Y 0x90 is drawn", kSecondDrawer,
                          second(bank, {{hFFD9, 0xA0}, {sA10C, 0xEE}}),
                          join({{{hFF8D, 0x0C}, {sA10C, 0xEE}}, sprite(sA108, 0x90, 0x38, 0x10, 0x11)})});
