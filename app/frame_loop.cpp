@@ -2,11 +2,11 @@
 // complete, polling the host after every slice, then present the frame and pace it.
 #include <cstdio>
 
-#include "app/tambro_game.h"
 #include "host/gb_platform.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_timing.h"
+#include "app/tambro_game.h"
 
 namespace {
 
@@ -28,7 +28,10 @@ void add_host_times(FrameTimes* t)
     t->render_ms += info.render_ms;
 }
 
-bool lcd_is_on(const GBContext* ctx) { return !ctx->lcd_off && ctx->ppu && (ctx->ppu->lcdc & 0x80); }
+bool lcd_is_on(const GBContext* ctx)
+{
+    return !ctx->lcd_off && ctx->ppu && (ctx->ppu->lcdc & 0x80);
+}
 
 void log_frame(const GBContext* ctx, u64 frame, const FrameTimes& t)
 {

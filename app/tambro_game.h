@@ -3,8 +3,8 @@
 #pragma once
 #include <cstddef>
 
-#include "app/tambro_options.h"
 #include "runtime/gb_context.h"
+#include "app/tambro_options.h"
 
 const GBConfig* TAMBRO_default_config(void);
 // Obtains the cartridge image and loads it into the context; ends the process with status 1

@@ -1,10 +1,10 @@
 // The game program wires the layers above the host into it: the game's hooks, the menus' text
 // catalogue and the debug server, all through the host's one hook table.
-#include "app/tambro_game.h"
 #include "diagnostics/gb_debug_server.h"
 #include "frontend/game_hooks.h"
 #include "frontend/gb_ui_i18n.h"
 #include "host/platform_hooks.h"
+#include "app/tambro_game.h"
 
 void tambro_install_hooks(void)
 {

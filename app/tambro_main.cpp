@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include "app/tambro_game.h"
 #include "diagnostics/diag_modes.h"
 #include "host/gb_platform.h"
 #include "host/host_paths.h"
@@ -15,6 +14,7 @@
 #include "runtime/gb_interp.h"
 #include "runtime/gb_timing.h"
 #include "runtime/gb_trace.h"
+#include "app/tambro_game.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ int run_cosim(const GBConfig* config, const TambroOptions* o)
     GBCosimResult result = {};
     const bool matched = gb_run_cosim(a, b, &options, &result);
     fprintf(stderr, "[COSIM] result matched=%d checkpoints=%llu frames=%llu chain=%016llX%s%s\n", matched ? 1 : 0,
-            (unsigned long long)result.checkpoints, (unsigned long long)result.frames, (unsigned long long)result.chain,
-            matched ? "" : " msg=", matched ? "" : result.message);
+            (unsigned long long)result.checkpoints, (unsigned long long)result.frames,
+            (unsigned long long)result.chain, matched ? "" : " msg=", matched ? "" : result.message);
     gb_context_destroy(a);
     gb_context_destroy(b);
     return matched ? 0 : 1;

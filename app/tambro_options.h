@@ -34,8 +34,8 @@ struct TambroOptions {
     u64 cosim_checkpoints;
     u64 cosim_audit;
     u64 cosim_log;
-    int cosim_pair;   // 0 A translated / B interpreted, 1 both translated, 2 both interpreted
-    u32 cosim_inject; // 0 none, 1 wram, 2 ppu, 3 apu, 4 cpu, 5 timer
+    int cosim_pair;      // 0 A translated / B interpreted, 1 both translated, 2 both interpreted
+    u32 cosim_inject;    // 0 none, 1 wram, 2 ppu, 3 apu, 4 cpu, 5 timer
     u64 cosim_inject_at;
     const char* boot_rom;
     bool boot_gate;

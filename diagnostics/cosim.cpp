@@ -126,7 +126,7 @@ void report_split(CosimRun* run, const GBCosimHashes& ha, const GBCosimHashes& h
     char message[GB_DIFF_MESSAGE_SIZE];
     if (gb_diff_compare_contexts(a, b, true, message))
         gb_diff_message(message, sizeof message, "hash split in subsystem '%s' not localized by exact compare",
-                        gb_cosim_subhash_name(sub));
+                 gb_cosim_subhash_name(sub));
     fprintf(stderr, "[COSIM] FIRST DIVERGENCE at checkpoint %llu cyc=%u subsystem=%s\n[COSIM] %s\n",
             (unsigned long long)run->index, a->cycles, gb_cosim_subhash_name(sub), message);
     print_window(run);

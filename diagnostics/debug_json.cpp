@@ -75,9 +75,7 @@ bool escape(GBJsonCursor* c, char* out, size_t size, size_t* len)
 {
     const char e = *c->pos++;
     switch (e) {
-    case '"':
-    case '\\':
-    case '/': return put(out, size, len, (unsigned char)e);
+    case '"': case '\\': case '/': return put(out, size, len, (unsigned char)e);
     case 'b': return put(out, size, len, 0x08);
     case 'f': return put(out, size, len, 0x0C);
     case 'n': return put(out, size, len, 0x0A);

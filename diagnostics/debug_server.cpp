@@ -53,8 +53,8 @@ constexpr size_t kTailSize = 16;
 char s_discard_tail[kTailSize + 1];
 size_t s_discard_tail_len = 0;
 
-const char* const kPrebootCommands[] = {"ping",  "help", "frame",        "sdl_event", "key",
-                                        "mouse", "quit", "capabilities", "run_status"};
+const char* const kPrebootCommands[] = {"ping", "help", "frame", "sdl_event", "key", "mouse", "quit",
+                                        "capabilities", "run_status"};
 
 bool gb_net_global_init(void)
 {

@@ -60,7 +60,8 @@ const char kBadSlot[] = "slot must be 0-9";
 // leads out of the folder is refused with its own error, and so is a name too long to be
 // written through a temporary file; one that names no regular or new file gets the command's
 // normal failure.
-bool resolve_file_path(const char* requested, bool writing, HostDataFile* file, const char* failure, const char** error)
+bool resolve_file_path(const char* requested, bool writing, HostDataFile* file, const char* failure,
+                       const char** error)
 {
     const HostDataPath result = host_data_file_open(requested, writing, file);
     if (result == HOST_DATA_PATH_OK)
@@ -237,12 +238,12 @@ DEBUG_HANDLER(rewind_info)
 {
     (void)line;
     const GBRewindInfo info = gb_rewind_info(s_ctx);
-    gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":true,\"backend\":\"rb-engine\",\"count\":%u,\"depth\":%u,\"bytes\":%llu,"
-        "\"byte_limit\":%llu,\"interval_frames\":3,\"captures\":%llu,\"restores\":%llu,"
-        "\"failures\":%llu}",
-        id, info.count, info.capacity, (unsigned long long)info.bytes_used, (unsigned long long)info.byte_budget,
-        (unsigned long long)info.captures, (unsigned long long)info.rewinds, (unsigned long long)info.failures);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"backend\":\"rb-engine\",\"count\":%u,\"depth\":%u,\"bytes\":%llu,"
+                             "\"byte_limit\":%llu,\"interval_frames\":3,\"captures\":%llu,\"restores\":%llu,"
+                             "\"failures\":%llu}",
+                             id, info.count, info.capacity, (unsigned long long)info.bytes_used,
+                             (unsigned long long)info.byte_budget, (unsigned long long)info.captures,
+                             (unsigned long long)info.rewinds, (unsigned long long)info.failures);
 }
 
 DEBUG_HANDLER(rewind)
@@ -284,8 +285,8 @@ DEBUG_HANDLER(screenshot)
             send_error(id, error);
             return;
         }
-        const bool ok =
-            is_png_path(file.name) ? write_png(file, pixels, width, height) : write_ppm(file, pixels, width, height);
+        const bool ok = is_png_path(file.name) ? write_png(file, pixels, width, height)
+                                               : write_ppm(file, pixels, width, height);
         host_data_file_close(&file);
         if (!ok) {
             send_error(id, "write failed");
@@ -308,8 +309,8 @@ DEBUG_HANDLER(screenshot)
         send_error(id, "alloc failed");
         return;
     }
-    int n = snprintf(buf, 256, "{\"id\":%d,\"ok\":true,\"w\":%d,\"h\":%d,\"source\":\"%s\",\"data\":\"", id, width,
-                     height, source);
+    int n = snprintf(buf, 256, "{\"id\":%d,\"ok\":true,\"w\":%d,\"h\":%d,\"source\":\"%s\",\"data\":\"", id, width, height,
+                     source);
     char* p = buf + n;
     static const char kDigits[] = "0123456789abcdef";
     for (int i = 0; i < width * height; i++) {

@@ -202,10 +202,10 @@ void mouse_button_event(int id, const char* line)
     e.button.x = x < 0 ? 0 : x;
     e.button.y = y < 0 ? 0 : y;
     pushed += push(&e);
-    gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":%s,\"type\":\"mouse_button\",\"button\":%d,\"down\":%d,\"x\":%d,\"y\":%d,"
-        "\"pushed\":%d,\"frame\":%llu}",
-        id, pushed > 0 ? "true" : "false", button, down, x, y, pushed, (unsigned long long)s_frame_count);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":%s,\"type\":\"mouse_button\",\"button\":%d,\"down\":%d,\"x\":%d,\"y\":%d,"
+                             "\"pushed\":%d,\"frame\":%llu}",
+                             id, pushed > 0 ? "true" : "false", button, down, x, y, pushed,
+                             (unsigned long long)s_frame_count);
 }
 
 void text_event(int id, const char* line)

@@ -65,9 +65,8 @@ void send_chunks(int id, u32 addr, int len, bool with_total, Read read)
                                      "\"hex\":\"%s\"}",
                                      id, chunk_addr, offset, n, len, hex);
         else
-            gb_debug_server_send_fmt(
-                "{\"id\":%d,\"ok\":true,\"addr\":\"0x%04X\",\"offset\":%d,\"len\":%d,\"hex\":\"%s\"}", id, chunk_addr,
-                offset, n, hex);
+            gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"addr\":\"0x%04X\",\"offset\":%d,\"len\":%d,\"hex\":\"%s\"}",
+                                     id, chunk_addr, offset, n, hex);
     }
 }
 
@@ -80,8 +79,8 @@ void send_read(int id, u32 addr, const u8* bytes, int len)
 {
     char hex[513];
     hex_bytes(bytes, (size_t)len, hex, false);
-    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"addr\":\"0x%04X\",\"len\":%d,\"hex\":\"%s\"}", id, (u16)addr,
-                             len, hex);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"addr\":\"0x%04X\",\"len\":%d,\"hex\":\"%s\"}", id, (u16)addr, len,
+                             hex);
 }
 
 } // namespace
@@ -134,10 +133,9 @@ DEBUG_HANDLER(registers)
         return;
     GBContext* c = s_ctx;
     const u8 f = debug_compose_f(c);
-    gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":true,\"cpu\":\"sm83\",\"a\":%u,\"f\":%u,\"b\":%u,\"c\":%u,\"d\":%u,\"e\":%u,"
-        "\"h\":%u,\"l\":%u,\"sp\":%u,\"pc\":%u,\"ime\":%u,\"rom_bank\":%u}",
-        id, c->a, f, c->b, c->c, c->d, c->e, c->h, c->l, c->sp, c->pc, c->ime, c->rom_bank);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"cpu\":\"sm83\",\"a\":%u,\"f\":%u,\"b\":%u,\"c\":%u,\"d\":%u,\"e\":%u,"
+                             "\"h\":%u,\"l\":%u,\"sp\":%u,\"pc\":%u,\"ime\":%u,\"rom_bank\":%u}",
+                             id, c->a, f, c->b, c->c, c->d, c->e, c->h, c->l, c->sp, c->pc, c->ime, c->rom_bank);
 }
 
 DEBUG_HANDLER(get_registers)
@@ -148,8 +146,7 @@ DEBUG_HANDLER(get_registers)
     GBContext* c = s_ctx;
     const u8 f = debug_compose_f(c);
     gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":true,\"A\":\"0x%02X\",\"F\":\"0x%02X\",\"B\":\"0x%02X\",\"C_reg\":\"0x%02X\",\"D\":\"0x%"
-        "02X\","
+        "{\"id\":%d,\"ok\":true,\"A\":\"0x%02X\",\"F\":\"0x%02X\",\"B\":\"0x%02X\",\"C_reg\":\"0x%02X\",\"D\":\"0x%02X\","
         "\"E\":\"0x%02X\",\"H_reg\":\"0x%02X\",\"L\":\"0x%02X\",\"SP\":\"0x%04X\",\"PC\":\"0x%04X\",\"Z\":%d,\"N\":%d,"
         "\"H\":%d,\"C\":%d,\"IME\":%d,\"rom_bank\":%d,\"ram_bank\":%d,\"frame\":%llu}",
         id, c->a, f, c->b, c->c, c->d, c->e, c->h, c->l, c->sp, c->pc, c->f_z, c->f_n, c->f_h, c->f_c, c->ime,
@@ -244,11 +241,10 @@ DEBUG_HANDLER(ppu_state)
         return;
     }
     const u8* io = s_ctx->io;
-    gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":true,\"LCDC\":\"0x%02X\",\"STAT\":\"0x%02X\",\"SCY\":%d,\"SCX\":%d,\"LY\":%d,"
-        "\"LYC\":%d,\"WY\":%d,\"WX\":%d,\"BGP\":\"0x%02X\",\"OBP0\":\"0x%02X\",\"OBP1\":\"0x%02X\"}",
-        id, io[IO_LCDC], io[IO_STAT], io[IO_SCY], io[IO_SCX], io[IO_LY], io[IO_LYC], io[IO_WY], io[IO_WX], io[IO_BGP],
-        io[IO_OBP0], io[IO_OBP1]);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"LCDC\":\"0x%02X\",\"STAT\":\"0x%02X\",\"SCY\":%d,\"SCX\":%d,\"LY\":%d,"
+                             "\"LYC\":%d,\"WY\":%d,\"WX\":%d,\"BGP\":\"0x%02X\",\"OBP0\":\"0x%02X\",\"OBP1\":\"0x%02X\"}",
+                             id, io[IO_LCDC], io[IO_STAT], io[IO_SCY], io[IO_SCX], io[IO_LY], io[IO_LYC], io[IO_WY],
+                             io[IO_WX], io[IO_BGP], io[IO_OBP0], io[IO_OBP1]);
 }
 
 DEBUG_HANDLER(hw_state)
@@ -267,13 +263,9 @@ DEBUG_HANDLER(hw_state)
     gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"model\":\"%s\",\"cgb\":%d,\"cgb_compat\":%d,\"body\":\"%s\","
                              "\"rom_size\":%u,\"mbc\":\"0x%02X\",\"bgpi\":\"0x%02X\",\"obpi\":\"0x%02X\","
                              "\"bg_palette\":\"%s\",\"obj_palette\":\"%s\"}",
-                             id,
-                             model == 1   ? "cgb"
-                             : model == 2 ? "sgb"
-                                          : "dmg",
-                             model == 1 ? 1 : 0, c->config.cgb_compatibility_mode, body && *body ? *body : "",
-                             (u32)c->rom_size, c->mbc_type, c->ppu ? c->ppu->bgpi : 0, c->ppu ? c->ppu->obpi : 0, bg,
-                             obj);
+                             id, model == 1 ? "cgb" : model == 2 ? "sgb" : "dmg", model == 1 ? 1 : 0,
+                             c->config.cgb_compatibility_mode, body && *body ? *body : "", (u32)c->rom_size,
+                             c->mbc_type, c->ppu ? c->ppu->bgpi : 0, c->ppu ? c->ppu->obpi : 0, bg, obj);
 }
 
 DEBUG_HANDLER(mapper_state)
@@ -281,10 +273,10 @@ DEBUG_HANDLER(mapper_state)
     (void)line;
     if (!need_context(id))
         return;
-    gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":true,\"rom_bank\":%d,\"ram_bank\":%d,\"mbc_type\":%d,\"ram_enabled\":%d,"
-        "\"mbc_mode\":%d}",
-        id, s_ctx->rom_bank, s_ctx->ram_bank, s_ctx->mbc_type, s_ctx->ram_enabled, s_ctx->mbc_mode);
+    gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"rom_bank\":%d,\"ram_bank\":%d,\"mbc_type\":%d,\"ram_enabled\":%d,"
+                             "\"mbc_mode\":%d}",
+                             id, s_ctx->rom_bank, s_ctx->ram_bank, s_ctx->mbc_type, s_ctx->ram_enabled,
+                             s_ctx->mbc_mode);
 }
 
 // ---- Memory ----
@@ -396,9 +388,8 @@ DEBUG_HANDLER(read_oam)
     const int index = json_get_int(line, "index", -1);
     if (index >= 0 && index < 40) {
         const u8* s = oam + index * 4;
-        gb_debug_server_send_fmt(
-            "{\"id\":%d,\"ok\":true,\"index\":%d,\"y\":%d,\"x\":%d,\"tile\":%d,\"flags\":\"0x%02X\"}", id, index, s[0],
-            s[1], s[2], s[3]);
+        gb_debug_server_send_fmt("{\"id\":%d,\"ok\":true,\"index\":%d,\"y\":%d,\"x\":%d,\"tile\":%d,\"flags\":\"0x%02X\"}",
+                                 id, index, s[0], s[1], s[2], s[3]);
         return;
     }
     char hex[2 * GB_OAM_SIZE + 1];

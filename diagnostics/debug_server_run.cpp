@@ -23,10 +23,7 @@ char s_last_func[32] = "(none)";
 int s_step_count = 0;
 u32 s_run_to = 0;
 
-u64 history_oldest(void)
-{
-    return s_history_count >= DEBUG_HISTORY_FRAMES ? s_history_count - DEBUG_HISTORY_FRAMES : 0;
-}
+u64 history_oldest(void) { return s_history_count >= DEBUG_HISTORY_FRAMES ? s_history_count - DEBUG_HISTORY_FRAMES : 0; }
 u64 history_newest(void) { return s_history_count ? s_history_count - 1 : 0; }
 
 // The record of frame f, or null with the failure text when it is not held.
@@ -252,13 +249,10 @@ DEBUG_HANDLER(get_frame)
     char gd[33];
     hex_bytes(r->game_data, 16, gd, false);
     gb_debug_server_send_fmt(
-        "{\"id\":%d,\"ok\":true,\"frame\":%u,\"cpu\":{\"A\":\"0x%02X\",\"F\":\"0x%02X\",\"B\":\"0x%02X\",\"C\":\"0x%"
-        "02X\","
-        "\"D\":\"0x%02X\",\"E\":\"0x%02X\",\"H\":\"0x%02X\",\"L\":\"0x%02X\",\"SP\":\"0x%04X\",\"PC\":\"0x%04X\","
-        "\"IME\":%d},"
+        "{\"id\":%d,\"ok\":true,\"frame\":%u,\"cpu\":{\"A\":\"0x%02X\",\"F\":\"0x%02X\",\"B\":\"0x%02X\",\"C\":\"0x%02X\","
+        "\"D\":\"0x%02X\",\"E\":\"0x%02X\",\"H\":\"0x%02X\",\"L\":\"0x%02X\",\"SP\":\"0x%04X\",\"PC\":\"0x%04X\",\"IME\":%d},"
         "\"ppu\":{\"LCDC\":\"0x%02X\",\"STAT\":\"0x%02X\",\"SCY\":%d,\"SCX\":%d,\"LY\":%d,\"WY\":%d,\"WX\":%d},"
-        "\"rom_bank\":%d,\"ram_bank\":%d,\"joypad\":\"0x%02X\",\"cycles\":%u,\"game_data\":\"%s\",\"last_func\":\"%"
-        "s\"}",
+        "\"rom_bank\":%d,\"ram_bank\":%d,\"joypad\":\"0x%02X\",\"cycles\":%u,\"game_data\":\"%s\",\"last_func\":\"%s\"}",
         id, r->frame, r->a, r->f, r->b, r->c, r->d, r->e, r->h, r->l, r->sp, r->pc, r->ime, r->lcdc, r->stat, r->scy,
         r->scx, r->ly, r->wy, r->wx, r->rom_bank, r->ram_bank, r->joypad, r->cycles, gd, r->last_func);
 }
@@ -281,8 +275,7 @@ DEBUG_HANDLER(capabilities)
     gb_debug_server_send_fmt(
         "{\"id\":%d,\"ok\":true,\"protocol\":\"velmoran-debug\",\"version\":1,\"system\":\"gbc\",\"cpu\":\"sm83\","
         "\"phase\":\"%s\",\"boot\":\"%s\",\"snapshots\":\"rb-engine\",\"frame_ring\":true,\"coverage_counters\":true,"
-        "\"commands\":[\"registers\",\"read_mem\",\"set_keyinput\",\"savestate_save\",\"savestate_load\","
-        "\"screenshot\","
+        "\"commands\":[\"registers\",\"read_mem\",\"set_keyinput\",\"savestate_save\",\"savestate_load\",\"screenshot\","
         "\"misses\",\"counters\",\"state_hash\",\"run_status\",\"history\",\"dispatch_history\",\"frame_range\","
         "\"rewind\",\"rewind_info\"]}",
         id, s_ctx ? "game" : "launcher", gb_boot_implementation());

@@ -48,11 +48,11 @@ struct GBCosimOptions {
     u32 backend_b;
     u32 stride; // cycles between checkpoints, 0 = 456
     u32 reserved0;
-    u64 frames;         // frame budget, 0 = none
-    u64 checkpoints;    // checkpoint budget, 0 = none
-    u64 audit_interval; // exact comparison every that many checkpoints, 0 = never
-    u64 log_interval;   // progress line every that many checkpoints, 0 = never
-    u32 inject_target;  // GB_COSIM_INJECT_*
+    u64 frames;          // frame budget, 0 = none
+    u64 checkpoints;     // checkpoint budget, 0 = none
+    u64 audit_interval;  // exact comparison every that many checkpoints, 0 = never
+    u64 log_interval;    // progress line every that many checkpoints, 0 = never
+    u32 inject_target;   // GB_COSIM_INJECT_*
     u32 reserved1;
     u64 inject_checkpoint;
     const char* input_script; // text of the input script, or null
@@ -63,9 +63,9 @@ struct GBCosimResult {
     bool matched;
     u64 checkpoints;
     u64 frames;
-    u64 checkpoint; // checkpoint at which the run failed
-    u32 cycles;     // A's cycle counter at the failure (boot gate: at the hand-off)
-    i32 subhash;    // first differing sub-hash, -1 when none is known
+    u64 checkpoint;  // checkpoint at which the run failed
+    u32 cycles;      // A's cycle counter at the failure (boot gate: at the hand-off)
+    i32 subhash;     // first differing sub-hash, -1 when none is known
     u64 chain;
     u16 pc_a;
     u16 pc_b;

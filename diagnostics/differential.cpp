@@ -87,11 +87,12 @@ void progress(const DiffRun* run)
     u16 pc = run->a->pc;
     u16 bank = gb_diff_display_bank(run->a, pc);
     if (run->step_budget)
-        fprintf(stderr, "[DIFF] Matched %llu/%llu steps at %03X:%04X (frames=%llu)\n", (unsigned long long)run->steps,
-                (unsigned long long)run->step_budget, bank, pc, (unsigned long long)run->frames);
+        fprintf(stderr, "[DIFF] Matched %llu/%llu steps at %03X:%04X (frames=%llu)\n",
+                (unsigned long long)run->steps, (unsigned long long)run->step_budget, bank, pc,
+                (unsigned long long)run->frames);
     else
-        fprintf(stderr, "[DIFF] Matched %llu steps at %03X:%04X (frames=%llu)\n", (unsigned long long)run->steps, bank,
-                pc, (unsigned long long)run->frames);
+        fprintf(stderr, "[DIFF] Matched %llu steps at %03X:%04X (frames=%llu)\n", (unsigned long long)run->steps,
+                bank, pc, (unsigned long long)run->frames);
 }
 
 // One step of both machines; false when the run ended with a failure. *done is set when a

@@ -8,11 +8,11 @@ enum { GB_DIFF_INPUT_MAX = 256 };
 enum { GB_INPUT_FRAME = 0, GB_INPUT_CYCLE = 1 };
 
 struct GBDiffInputEntry {
-    u32 kind;      // GB_INPUT_FRAME or GB_INPUT_CYCLE
-    u64 start;     // first frame or cycle of the press
-    u64 duration;  // never 0
-    u8 directions; // active low: bit 0 Right, 1 Left, 2 Up, 3 Down
-    u8 buttons;    // active low: bit 0 A, 1 B, 2 Select, 3 Start
+    u32 kind;       // GB_INPUT_FRAME or GB_INPUT_CYCLE
+    u64 start;      // first frame or cycle of the press
+    u64 duration;   // never 0
+    u8 directions;  // active low: bit 0 Right, 1 Left, 2 Up, 3 Down
+    u8 buttons;     // active low: bit 0 A, 1 B, 2 Select, 3 Start
 };
 
 struct GBDiffInputScript {

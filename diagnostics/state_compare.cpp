@@ -152,7 +152,8 @@ bool compare_apu(const GBContext* a, const GBContext* b, char* message)
     }
     u64 ha = gb_audio_cosim_hash(a->apu), hb = gb_audio_cosim_hash(b->apu);
     if (ha != hb) {
-        put(message, "APU internal state mismatch: %016llX != %016llX", (unsigned long long)ha, (unsigned long long)hb);
+        put(message, "APU internal state mismatch: %016llX != %016llX", (unsigned long long)ha,
+            (unsigned long long)hb);
         return false;
     }
     return true;
@@ -307,11 +308,11 @@ void gb_diff_print_state(FILE* out, const char* label, const GBContext* ctx)
             "[DIFF] %s PC=%03X:%04X SP=%04X A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X F=%02X IME=%u "
             "IME_PENDING=%u HALT=%u STOP=%u STOP_MODE=%u HALT_BUG=%u DS=%u ROM=%03X RAM=%02X WRAM=%u VRAM=%u "
             "DMA=%u/%u HDMA=%04X->%04X/%u CYC=%u FRAME=%u DIV=%04X\n",
-            label, gb_diff_display_bank(ctx, ctx->pc), ctx->pc, ctx->sp, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h,
-            ctx->l, gb_diff_flags(ctx), ctx->ime, ctx->ime_pending, ctx->halted, ctx->stopped, ctx->stop_mode_active,
-            ctx->halt_bug, ctx->cgb_double_speed, ctx->rom_bank, ctx->ram_bank, ctx->wram_bank, ctx->vram_bank,
-            ctx->dma.progress, ctx->dma.cycles_remaining, ctx->hdma.source, ctx->hdma.dest, ctx->hdma.blocks_remaining,
-            ctx->cycles, ctx->frame_cycles, ctx->div_counter);
+            label, gb_diff_display_bank(ctx, ctx->pc), ctx->pc, ctx->sp, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e,
+            ctx->h, ctx->l, gb_diff_flags(ctx), ctx->ime, ctx->ime_pending, ctx->halted, ctx->stopped,
+            ctx->stop_mode_active, ctx->halt_bug, ctx->cgb_double_speed, ctx->rom_bank, ctx->ram_bank,
+            ctx->wram_bank, ctx->vram_bank, ctx->dma.progress, ctx->dma.cycles_remaining, ctx->hdma.source,
+            ctx->hdma.dest, ctx->hdma.blocks_remaining, ctx->cycles, ctx->frame_cycles, ctx->div_counter);
 }
 
 void gb_diff_print_code_bytes(FILE* out, const char* label, GBContext* ctx, u16 address)

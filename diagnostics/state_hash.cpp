@@ -93,8 +93,8 @@ u64 hash_mbc(const GBContext* ctx)
                  ctx->rom_bank_upper, ctx->rtc_mode, ctx->rtc_reg})
         f.byte(b);
     const GBRtc& r = ctx->rtc;
-    for (u8 b :
-         {r.s, r.m, r.h, r.dl, r.dh, r.latched_s, r.latched_m, r.latched_h, r.latched_dl, r.latched_dh, r.latch_state})
+    for (u8 b : {r.s, r.m, r.h, r.dl, r.dh, r.latched_s, r.latched_m, r.latched_h, r.latched_dl, r.latched_dh,
+                 r.latch_state})
         f.byte(b);
     f.u64le(r.last_time);
     f.byte(r.active);
@@ -244,7 +244,8 @@ u64 gb_cosim_state_hash(const GBContext* ctx, GBCosimHashes* hashes)
     return fold(s);
 }
 
-u64 gb_cosim_state_hash_pair(const GBContext* a, const GBContext* b, GBCosimHashes* ha, GBCosimHashes* hb, u64* total_b)
+u64 gb_cosim_state_hash_pair(const GBContext* a, const GBContext* b, GBCosimHashes* ha, GBCosimHashes* hb,
+                             u64* total_b)
 {
     GBCosimHashes sa, sb;
     hash_small_parts(a, &sa);
@@ -285,8 +286,9 @@ u64 gb_cosim_subhash_by_index(const GBCosimHashes* hashes, int index)
 
 const char* gb_cosim_subhash_name(int index)
 {
-    static const char* const names[GB_COSIM_SUBHASHES] = {"cpu",  "timer", "dma", "serial", "mbc", "ppu",  "apu",
-                                                          "wram", "vram",  "oam", "hram",   "io",  "eram", "clock"};
+    static const char* const names[GB_COSIM_SUBHASHES] = {"cpu", "timer", "dma",  "serial", "mbc", "ppu",
+                                                          "apu", "wram",  "vram", "oam",    "hram", "io",
+                                                          "eram", "clock"};
     if (index < 0 || index >= GB_COSIM_SUBHASHES)
         return "?";
     return names[index];

@@ -321,11 +321,7 @@ void game_draw_overlay(GBContext* ctx)
     if (!ImGui::CollapsingHeader(gb_ui_label("Game options"), ImGuiTreeNodeFlags_DefaultOpen))
         return;
     int aspect = s_aspect > 2 ? -1 : s_aspect;
-    if (Ui::Combo("Aspect ratio", &aspect,
-                  "Original (10:9)\0"
-                  "4:3\0"
-                  "16:9\0",
-                  -1))
+    if (Ui::Combo("Aspect ratio", &aspect, "Original (10:9)\0" "4:3\0" "16:9\0", -1))
         game_options_set_aspect(aspect, true);
     ImGui::TextWrapped("%s", gb_ui_text("The original image is stretched to the selected aspect ratio."));
     ImGui::Text(gb_ui_text("Gamepad: %s"),
@@ -359,12 +355,12 @@ int game_handle_debug_cmd(const char* name, int id, const char* request)
     return 1;
 }
 
-void game_fill_frame_record(GBDebugFrameRecord*) { }
+void game_fill_frame_record(GBDebugFrameRecord*) {}
 
 u16 game_max_view_width(void) { return 160; }
 
-void game_extended_view_init(GBContext*, int, int) { }
+void game_extended_view_init(GBContext*, int, int) {}
 
-void game_extended_view_update(GBContext*) { }
+void game_extended_view_update(GBContext*) {}
 
 int game_extended_view_bg_tile(GBContext*, int, int, u8*, u8*) { return 0; }

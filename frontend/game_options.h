@@ -23,4 +23,4 @@ void game_options_reset_for_tests(void);
 namespace Ui {
 // A combo over NUL-separated items ending in an empty text, each shown through the catalogue.
 bool Combo(const char* label, int* current, const char* items, int popup_max_height);
-} // namespace Ui
+}

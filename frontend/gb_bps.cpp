@@ -52,7 +52,8 @@ bool read_number(BpsReader* r, uint64_t* value)
             return false;
         if (byte & 0x80)
             break;
-        if (__builtin_mul_overflow(scale, (uint64_t)128, &scale) || __builtin_add_overflow(result, scale, &result))
+        if (__builtin_mul_overflow(scale, (uint64_t)128, &scale) ||
+            __builtin_add_overflow(result, scale, &result))
             return false;
     }
     *value = result;
@@ -152,8 +153,8 @@ void set_error(char* error, size_t error_size, const char* text)
 
 } // namespace
 
-int gb_bps_apply(const uint8_t* patch, size_t patch_size, const uint8_t* source, size_t source_size, uint8_t** out,
-                 size_t* out_size, char* error, size_t error_size)
+int gb_bps_apply(const uint8_t* patch, size_t patch_size, const uint8_t* source, size_t source_size,
+                 uint8_t** out, size_t* out_size, char* error, size_t error_size)
 {
     if (!out || !out_size)
         return 1;

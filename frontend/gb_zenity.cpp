@@ -36,7 +36,8 @@ bool gb_zenity_find(std::string* found)
     return false;
 }
 
-bool gb_zenity_run(const std::string& zenity, const std::vector<std::string>& args, std::string* output, int* status)
+bool gb_zenity_run(const std::string& zenity, const std::vector<std::string>& args, std::string* output,
+                   int* status)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -73,3 +74,4 @@ bool gb_zenity_run(const std::string& zenity, const std::vector<std::string>& ar
     *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     return true;
 }
+

@@ -8,4 +8,5 @@
 bool gb_zenity_find(std::string* found);
 // Runs it with standard input from /dev/null; collects what it prints and its exit status
 // (-1 when it did not exit normally). False when it could not be started.
-bool gb_zenity_run(const std::string& zenity, const std::vector<std::string>& args, std::string* output, int* status);
+bool gb_zenity_run(const std::string& zenity, const std::vector<std::string>& args, std::string* output,
+                   int* status);

@@ -14,10 +14,10 @@
 
 #include "frontend/gb_bps.h"
 #include "frontend/gb_dialogs.h"
+#include "runtime/gb_sha256.h"
 #include "runtime/gb_atomic_file.h"
 #include "runtime/gb_env.h"
 #include "runtime/gb_file_read.h"
-#include "runtime/gb_sha256.h"
 
 const uint32_t* (*g_launcher_valid_crcs)(int* count) = nullptr;
 uint32_t (*g_launcher_expected_crc32)(void) = nullptr;
@@ -214,7 +214,10 @@ void launcher_set_expected_sha256(const char* hex)
     snprintf(s_expected_sha256, sizeof s_expected_sha256, "%s", hex ? hex : "");
 }
 
-void launcher_set_patch_file(const char* name) { snprintf(s_patch_file, sizeof s_patch_file, "%s", name ? name : ""); }
+void launcher_set_patch_file(const char* name)
+{
+    snprintf(s_patch_file, sizeof s_patch_file, "%s", name ? name : "");
+}
 
 void resolve_payload_file(const char* name, char* path, size_t path_size)
 {
@@ -245,7 +248,8 @@ static void keep_stock_copy(const char* source_path, const std::string& base, co
 
 // Turns the stock image into the expected one with the patch. true when the patched image
 // was written; `accepted` then holds its path.
-static bool patch_candidate(const char* path, const uint8_t* image, size_t size, char* accepted, size_t accepted_size)
+static bool patch_candidate(const char* path, const uint8_t* image, size_t size, char* accepted,
+                            size_t accepted_size)
 {
     char patch_path[LAUNCHER_PAYLOAD_PATH_SIZE];
     resolve_payload_file(s_patch_file, patch_path, sizeof patch_path);

@@ -155,12 +155,14 @@ int transfer(GBContext* ctx, int operation, TransferFile file)
         operation > SAVE_TRANSFER_IMPORT_BATTERY)
         return SAVE_TRANSFER_BAD;
     switch (operation) {
-    case SAVE_TRANSFER_EXPORT_CHECKPOINT: return checkpoint_to(ctx, file) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
+    case SAVE_TRANSFER_EXPORT_CHECKPOINT:
+        return checkpoint_to(ctx, file) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
     case SAVE_TRANSFER_EXPORT_BATTERY:
         if (!has_battery_ram(ctx))
             return SAVE_TRANSFER_NO_BATTERY;
         return write_transfer_file(file, ctx->eram, (size_t)ctx->eram_size) ? SAVE_TRANSFER_OK : SAVE_TRANSFER_IO;
-    default: return import_file(ctx, operation, file);
+    default:
+        return import_file(ctx, operation, file);
     }
 }
 
@@ -183,8 +185,8 @@ bool quil_backup(GBContext* ctx)
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     const int number = ++s_counter;
-    const std::string path = std::string(folder) + "/" + save_name(ctx) + "-before-import-" + std::to_string(ms) + "-" +
-                             std::to_string(number) + ".quilsave";
+    const std::string path = std::string(folder) + "/" + save_name(ctx) + "-before-import-" + std::to_string(ms) +
+                             "-" + std::to_string(number) + ".quilsave";
     return quil_checkpoint(ctx, path.c_str());
 }
 

@@ -174,8 +174,7 @@ bool open_audio_output_device(const char* name, bool keep_counters)
     g_audio_start_threshold = audio_start_threshold_for(g_audio_latency_ms, have.freq, have.samples);
     g_audio_low_watermark = g_audio_start_threshold / 2 ? g_audio_start_threshold / 2 : 1;
     reset_audio_output_buffer(keep_counters);
-    fprintf(stderr,
-            "[SDL] Audio initialized: %d Hz, %d channels, device '%s', buffer %d samples, target latency %u ms\n",
+    fprintf(stderr, "[SDL] Audio initialized: %d Hz, %d channels, device '%s', buffer %d samples, target latency %u ms\n",
             have.freq, (int)have.channels, g_audio_active_device_name.c_str(), (int)have.samples,
             (unsigned)g_audio_latency_ms);
     return true;

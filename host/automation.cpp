@@ -101,22 +101,14 @@ bool list_has(const DumpList& list, long long value)
 
 void append_letters(std::string* out, u8 dpad, u8 buttons)
 {
-    if (!(dpad & 0x04))
-        *out += 'U';
-    if (!(dpad & 0x08))
-        *out += 'D';
-    if (!(dpad & 0x02))
-        *out += 'L';
-    if (!(dpad & 0x01))
-        *out += 'R';
-    if (!(buttons & 0x01))
-        *out += 'A';
-    if (!(buttons & 0x02))
-        *out += 'B';
-    if (!(buttons & 0x08))
-        *out += 'S';
-    if (!(buttons & 0x04))
-        *out += 'T';
+    if (!(dpad & 0x04)) *out += 'U';
+    if (!(dpad & 0x08)) *out += 'D';
+    if (!(dpad & 0x02)) *out += 'L';
+    if (!(dpad & 0x01)) *out += 'R';
+    if (!(buttons & 0x01)) *out += 'A';
+    if (!(buttons & 0x02)) *out += 'B';
+    if (!(buttons & 0x08)) *out += 'S';
+    if (!(buttons & 0x04)) *out += 'T';
 }
 
 void clear_segment(void)
@@ -132,8 +124,7 @@ void flush_segment(void)
 {
     if (!g_input_record_file || !g_input_record_has_segment)
         return;
-    if (g_input_record_start_cycle < g_input_record_end_cycle &&
-        (g_input_record_dpad & g_input_record_buttons) != 0xFF) {
+    if (g_input_record_start_cycle < g_input_record_end_cycle && (g_input_record_dpad & g_input_record_buttons) != 0xFF) {
         std::string letters;
         append_letters(&letters, g_input_record_dpad, g_input_record_buttons);
         fprintf(g_input_record_file, "%sc%llu:%s:%llu", g_input_record_wrote_entry ? "," : "",

@@ -6,7 +6,7 @@
 enum { GB_SCRIPT_BY_FRAME = 0, GB_SCRIPT_BY_CYCLE = 1, GB_MAX_SCRIPT_ENTRIES = 100, GB_MAX_DUMP_ITEMS = 100 };
 
 struct GBInputScriptEntry {
-    i32 kind; // GB_SCRIPT_BY_FRAME or GB_SCRIPT_BY_CYCLE
+    i32 kind;     // GB_SCRIPT_BY_FRAME or GB_SCRIPT_BY_CYCLE
     u64 start;
     u64 duration; // active while start <= counter < start + duration
     u8 dpad;      // active low: bit 0 right, 1 left, 2 up, 3 down

@@ -21,7 +21,7 @@ bool border_write_png(const std::string& path, const u32* pixels);
 // Writes any RGBA picture (rows of width x 4 bytes) as a PNG.
 bool png_write_rgba(const std::string& path, int width, int height, const void* rgba);
 
-bool border_custom_shown(void); // custom border enabled with its texture loaded
+bool border_custom_shown(void);  // custom border enabled with its texture loaded
 bool sgb_cart_border_active(void);
 std::string sgb_cart_border_cache_path(void);
 void unload_border_texture(void);

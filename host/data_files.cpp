@@ -227,9 +227,7 @@ GBFileRead host_read_settings_file(const char* tag, const char* path, std::strin
     if (!path || !*path)
         return GB_FILE_READ_MISSING;
     const char* slash = strrchr(path, '/');
-    const std::string folder_path = !slash          ? std::string()
-                                    : slash == path ? std::string("/")
-                                                    : std::string(path, slash);
+    const std::string folder_path = !slash ? std::string() : slash == path ? std::string("/") : std::string(path, slash);
     const char* name = slash ? slash + 1 : path;
     const int folder = gb_open_folder(folder_path.c_str());
     if (folder < 0)

@@ -104,26 +104,15 @@ void apply_post_load_host_state(GBContext* ctx)
 static bool is_input_event(Uint32 type)
 {
     switch (type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-    case SDL_JOYAXISMOTION:
-    case SDL_JOYBALLMOTION:
-    case SDL_JOYHATMOTION:
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-    case SDL_CONTROLLERAXISMOTION:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: return true;
-    default: return false;
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+    case SDL_JOYAXISMOTION: case SDL_JOYBALLMOTION: case SDL_JOYHATMOTION:
+    case SDL_JOYBUTTONDOWN: case SDL_JOYBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
+    case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -332,8 +321,8 @@ bool gb_platform_poll_events(GBContext* ctx)
     update_runtime_action_state(ctx);
 
     const u32 mobile = g_mobile_input.load();
-    request_joypad_interrupt(ctx, (u8) ~(s_previous_mobile_input & 0x0F), (u8) ~(mobile & 0x0F),
-                             (u8) ~((s_previous_mobile_input >> 4) & 0x0F), (u8) ~((mobile >> 4) & 0x0F));
+    request_joypad_interrupt(ctx, (u8)~(s_previous_mobile_input & 0x0F), (u8)~(mobile & 0x0F),
+                             (u8)~((s_previous_mobile_input >> 4) & 0x0F), (u8)~((mobile >> 4) & 0x0F));
     s_previous_mobile_input = mobile;
 
     automation_apply_script(ctx);

@@ -25,7 +25,7 @@ void host_present_shutdown(void); // deletes them (and the border textures)
 void recreate_streaming_texture(void);
 void update_game_viewport(void);
 int border_content_width(void);
-bool border_visible(void); // a custom or Super Game Boy border is shown
+bool border_visible(void);           // a custom or Super Game Boy border is shown
 void apply_border_change(void);
 void host_present_apply_shader(void); // make g_shader_active the active shader
 void sgb_border_cache_load(void);     // the cached Super Game Boy border of the game, if any

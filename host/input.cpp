@@ -27,45 +27,15 @@ u8 g_manual_joypad_dpad = 0xFF, g_manual_joypad_buttons = 0xFF;
 u8 g_script_joypad_dpad = 0xFF, g_script_joypad_buttons = 0xFF;
 
 const char* const g_input_action_names[GB_ACTION_COUNT] = {
-    "Right",
-    "Left",
-    "Up",
-    "Down",
-    "Game Boy A",
-    "Game Boy B",
-    "Select",
-    "Start",
-    "Fast Forward (Hold)",
-    "Toggle Max Speed",
-    "Save State",
-    "Load State",
-    "Previous State Slot",
-    "Next State Slot",
-    "Toggle Overlay",
-    "Toggle Mute",
-    "Toggle Menu",
-    "Rewind (Hold)",
+    "Right", "Left", "Up", "Down", "Game Boy A", "Game Boy B", "Select", "Start",
+    "Fast Forward (Hold)", "Toggle Max Speed", "Save State", "Load State", "Previous State Slot",
+    "Next State Slot", "Toggle Overlay", "Toggle Mute", "Toggle Menu", "Rewind (Hold)",
 };
 
 static const char* const kConfigNames[GB_ACTION_COUNT] = {
-    "right",
-    "left",
-    "up",
-    "down",
-    "a",
-    "b",
-    "select",
-    "start",
-    "fast_forward",
-    "toggle_max_speed",
-    "save_state",
-    "load_state",
-    "previous_state_slot",
-    "next_state_slot",
-    "toggle_overlay",
-    "toggle_mute",
-    "toggle_menu",
-    "rewind",
+    "right", "left", "up", "down", "a", "b", "select", "start", "fast_forward", "toggle_max_speed",
+    "save_state", "load_state", "previous_state_slot", "next_state_slot", "toggle_overlay",
+    "toggle_mute", "toggle_menu", "rewind",
 };
 
 namespace {
@@ -205,15 +175,14 @@ std::string binding_display_label(GBInputBinding b)
             {"Start", "Menu / Start", "Options", "+"},
         };
         static const char* const kOthers[8] = {
-            "Left Stick Click", "Right Stick Click", nullptr,      nullptr,
-            "D-Pad Up",         "D-Pad Down",        "D-Pad Left", "D-Pad Right",
+            "Left Stick Click", "Right Stick Click", nullptr, nullptr,
+            "D-Pad Up", "D-Pad Down", "D-Pad Left", "D-Pad Right",
         };
-        int profile =
-            g_controller_label_profile >= 0 && g_controller_label_profile <= 3 ? g_controller_label_profile : 0;
+        int profile = g_controller_label_profile >= 0 && g_controller_label_profile <= 3 ? g_controller_label_profile : 0;
         if (b.code <= 6)
             return kFaces[b.code][profile];
         static const char* const kShoulders[2][4] = {{"Left Shoulder", "LB", "L1", "L"},
-                                                     {"Right Shoulder", "RB", "R1", "R"}};
+                                                      {"Right Shoulder", "RB", "R1", "R"}};
         if (b.code == 9 || b.code == 10)
             return kShoulders[b.code - 9][profile];
         if (b.code >= 7 && b.code <= 14 && kOthers[b.code - 7])
@@ -222,12 +191,12 @@ std::string binding_display_label(GBInputBinding b)
     }
     if (b.kind == GB_BINDING_AXIS_POSITIVE) {
         static const char* const kPos[6] = {"Left Stick Right", "Left Stick Down", "Right Stick Right",
-                                            "Right Stick Down", "Left Trigger",    "Right Trigger"};
+                                            "Right Stick Down", "Left Trigger", "Right Trigger"};
         return b.code <= 5 ? kPos[b.code] : "Axis +";
     }
     if (b.kind == GB_BINDING_AXIS_NEGATIVE) {
         static const char* const kNeg[6] = {"Left Stick Left", "Left Stick Up", "Right Stick Left",
-                                            "Right Stick Up",  "Left Trigger",  "Right Trigger"};
+                                            "Right Stick Up", "Left Trigger", "Right Trigger"};
         return b.code <= 5 ? kNeg[b.code] : "Axis -";
     }
     return "Unbound";
@@ -305,7 +274,7 @@ void assign_binding_slot(int device, int action, int slot, GBInputBinding bindin
     const bool keyboard = device == GB_CAPTURE_KEYBOARD;
     if (!keyboard && device != GB_CAPTURE_CONTROLLER)
         return;
-    GBInputBinding(*table)[2] = keyboard ? g_keyboard_bindings : g_controller_bindings;
+    GBInputBinding (*table)[2] = keyboard ? g_keyboard_bindings : g_controller_bindings;
     const char* label = keyboard ? "key" : "controller input";
     if (binding_is_valid(binding)) {
         for (int a = 0; a < GB_ACTION_COUNT; a++) {
@@ -319,9 +288,7 @@ void assign_binding_slot(int device, int action, int slot, GBInputBinding bindin
                     g_controller_button_binding_pressed[a][s] = false;
                     g_controller_axis_binding_pressed[a][s] = false;
                 }
-                fprintf(stderr,
-                        "[SDL] Input conflict: %s \"%s\" was also bound to %s slot %d; cleared it (it now drives %s "
-                        "only)\n",
+                fprintf(stderr, "[SDL] Input conflict: %s \"%s\" was also bound to %s slot %d; cleared it (it now drives %s only)\n",
                         label, binding_display_label(binding).c_str(), g_input_action_names[a], s + 1,
                         g_input_action_names[action]);
             }
@@ -340,8 +307,8 @@ void assign_binding_slot(int device, int action, int slot, GBInputBinding bindin
 
 void begin_binding_capture(int device, int action, int slot)
 {
-    if ((device != GB_CAPTURE_KEYBOARD && device != GB_CAPTURE_CONTROLLER) || action < 0 || action >= GB_ACTION_COUNT ||
-        slot < 0 || slot > 1)
+    if ((device != GB_CAPTURE_KEYBOARD && device != GB_CAPTURE_CONTROLLER) || action < 0 ||
+        action >= GB_ACTION_COUNT || slot < 0 || slot > 1)
         return;
     g_binding_capture_active = true;
     g_binding_capture_device = device;
@@ -381,9 +348,9 @@ void update_effective_joypad_state(void)
     u8 dpad = 0xFF, buttons = 0xFF;
     for (int i = 0; i < 4; i++) {
         if (input_action_is_pressed(GB_ACTION_RIGHT + i))
-            dpad &= (u8) ~(1u << i);
+            dpad &= (u8)~(1u << i);
         if (input_action_is_pressed(GB_ACTION_A + i))
-            buttons &= (u8) ~(1u << i);
+            buttons &= (u8)~(1u << i);
     }
     g_manual_joypad_dpad = dpad;
     g_manual_joypad_buttons = buttons;
@@ -411,7 +378,8 @@ void update_controller_axis_binding_state(void)
     }
 }
 
-void request_joypad_interrupt(GBContext* ctx, u8 dpad_before, u8 dpad_after, u8 buttons_before, u8 buttons_after)
+void request_joypad_interrupt(GBContext* ctx, u8 dpad_before, u8 dpad_after, u8 buttons_before,
+                              u8 buttons_after)
 {
     if (!ctx || !ctx->io)
         return;
@@ -429,9 +397,9 @@ void request_joypad_interrupt(GBContext* ctx, u8 dpad_before, u8 dpad_after, u8 
 const char* controller_type_name(int type)
 {
     static const char* const kNames[14] = {
-        "Unknown",       "Xbox 360",      "Xbox One", "PlayStation 3", "PlayStation 4", "Nintendo Switch Pro",
-        "Virtual",       "PlayStation 5", "Luna",     "Stadia",        "NVIDIA Shield", "Joy-Con Left",
-        "Joy-Con Right", "Joy-Con Pair",
+        "Unknown", "Xbox 360", "Xbox One", "PlayStation 3", "PlayStation 4", "Nintendo Switch Pro",
+        "Virtual", "PlayStation 5", "Luna", "Stadia", "NVIDIA Shield", "Joy-Con Left", "Joy-Con Right",
+        "Joy-Con Pair",
     };
     return type >= 1 && type <= 13 ? kNames[type] : "Unknown";
 }
@@ -464,18 +432,9 @@ void refresh_controller_profile(void)
     g_controller_type = (int)SDL_GameControllerGetType(g_controller);
     const char* name = SDL_GameControllerName(g_controller);
     switch (g_controller_type) {
-    case 1:
-    case 2:
-    case 8:
-    case 9:
-    case 10: g_controller_label_profile = 1; break;
-    case 3:
-    case 4:
-    case 7: g_controller_label_profile = 2; break;
-    case 5:
-    case 11:
-    case 12:
-    case 13: g_controller_label_profile = 3; break;
+    case 1: case 2: case 8: case 9: case 10: g_controller_label_profile = 1; break;
+    case 3: case 4: case 7: g_controller_label_profile = 2; break;
+    case 5: case 11: case 12: case 13: g_controller_label_profile = 3; break;
     default: g_controller_label_profile = profile_from_name(name); break;
     }
     g_controller_name = name && *name ? name : "Controller";

@@ -8,24 +8,11 @@
 #include "runtime/gb_context.h"
 
 enum GBInputAction {
-    GB_ACTION_RIGHT,
-    GB_ACTION_LEFT,
-    GB_ACTION_UP,
-    GB_ACTION_DOWN,
-    GB_ACTION_A,
-    GB_ACTION_B,
-    GB_ACTION_SELECT,
-    GB_ACTION_START,
-    GB_ACTION_FAST_FORWARD,
-    GB_ACTION_TOGGLE_MAX_SPEED,
-    GB_ACTION_SAVE_STATE,
-    GB_ACTION_LOAD_STATE,
-    GB_ACTION_PREVIOUS_STATE_SLOT,
-    GB_ACTION_NEXT_STATE_SLOT,
-    GB_ACTION_TOGGLE_OVERLAY,
-    GB_ACTION_TOGGLE_MUTE,
-    GB_ACTION_TOGGLE_MENU,
-    GB_ACTION_REWIND,
+    GB_ACTION_RIGHT, GB_ACTION_LEFT, GB_ACTION_UP, GB_ACTION_DOWN,
+    GB_ACTION_A, GB_ACTION_B, GB_ACTION_SELECT, GB_ACTION_START,
+    GB_ACTION_FAST_FORWARD, GB_ACTION_TOGGLE_MAX_SPEED, GB_ACTION_SAVE_STATE, GB_ACTION_LOAD_STATE,
+    GB_ACTION_PREVIOUS_STATE_SLOT, GB_ACTION_NEXT_STATE_SLOT, GB_ACTION_TOGGLE_OVERLAY,
+    GB_ACTION_TOGGLE_MUTE, GB_ACTION_TOGGLE_MENU, GB_ACTION_REWIND,
     GB_ACTION_COUNT
 };
 
@@ -94,4 +81,5 @@ const char* controller_type_name(int type);
 
 // The joypad interrupt for newly pressed inputs: a bit that goes from 1 (released) to 0
 // (pressed) in a group that JOYP selects raises IF bit 4 and wakes a halted CPU.
-void request_joypad_interrupt(GBContext* ctx, u8 dpad_before, u8 dpad_after, u8 buttons_before, u8 buttons_after);
+void request_joypad_interrupt(GBContext* ctx, u8 dpad_before, u8 dpad_after, u8 buttons_before,
+                              u8 buttons_after);

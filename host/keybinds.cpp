@@ -22,9 +22,9 @@ struct KeyName {
 };
 
 const KeyName s_buttons[9] = {
-    {"a", SDL_SCANCODE_Z},          {"b", SDL_SCANCODE_X},         {"select", SDL_SCANCODE_RSHIFT},
-    {"start", SDL_SCANCODE_RETURN}, {"up", SDL_SCANCODE_UP},       {"down", SDL_SCANCODE_DOWN},
-    {"left", SDL_SCANCODE_LEFT},    {"right", SDL_SCANCODE_RIGHT}, {"turbo", SDL_SCANCODE_TAB},
+    {"a", SDL_SCANCODE_Z},        {"b", SDL_SCANCODE_X},      {"select", SDL_SCANCODE_RSHIFT},
+    {"start", SDL_SCANCODE_RETURN}, {"up", SDL_SCANCODE_UP},  {"down", SDL_SCANCODE_DOWN},
+    {"left", SDL_SCANCODE_LEFT},  {"right", SDL_SCANCODE_RIGHT}, {"turbo", SDL_SCANCODE_TAB},
 };
 
 int s_binds[9];
@@ -44,7 +44,7 @@ int scancode_from_value(const std::string& value)
     if (sc != SDL_SCANCODE_UNKNOWN)
         return sc;
     static const KeyName kWords[] = {
-        {"enter", 40},   {"return", 40},    {"tab", 43},    {"space", 44},     {"lshift", 225},
+        {"enter", 40}, {"return", 40}, {"tab", 43},       {"space", 44},      {"lshift", 225},
         {"rshift", 229}, {"backslash", 49}, {"escape", 41}, {"backspace", 42},
     };
     const std::string v = lower(value);
@@ -134,10 +134,11 @@ void replace_old_promise(std::string text)
 
 bool generate_file(void)
 {
-    std::string text = std::string("# Game Boy Keybinds\n") + kEditingRule +
-                       "# Common: Z, X, Tab, Return, Up, Down, Left, Right\n"
-                       "# A-Z letters, Space, Left Shift, Right Shift, Backspace\n\n"
-                       "[controls]\n";
+    std::string text =
+        std::string("# Game Boy Keybinds\n") + kEditingRule +
+        "# Common: Z, X, Tab, Return, Up, Down, Left, Right\n"
+        "# A-Z letters, Space, Left Shift, Right Shift, Backspace\n\n"
+        "[controls]\n";
     for (int i = 0; i < 9; i++) {
         text += s_buttons[i].name;
         text += " = ";

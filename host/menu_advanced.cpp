@@ -20,7 +20,7 @@ bool s_vsync = false;
 
 const char* const kFullscreen[3] = {"Off", "Borderless", "Exclusive"};
 const char* const kFilters[2] = {"Nearest", "Linear"};
-const char* const kScales[8] = {"1x (160x144)", "2x (320x288)", "3x (480x432)",   "4x (640x576)",
+const char* const kScales[8] = {"1x (160x144)", "2x (320x288)", "3x (480x432)",  "4x (640x576)",
                                 "5x (800x720)", "6x (960x864)", "7x (1120x1008)", "8x (1280x1152)"};
 
 void disabled(const char* t) { ImGui::TextDisabled("%s", ui_text(t)); }
@@ -126,10 +126,12 @@ void audio_block(void)
     ImGui::SameLine();
     if (ImGui::Button(ui_label("Clear Audio Buffer")))
         reset_audio_output_buffer(true);
-    ImGui::TextDisabled(ui_text("Active: %s"), g_audio_active_device_name.empty() ? ui_text("Unavailable")
-                                                                                  : g_audio_active_device_name.c_str());
-    if (!g_audio_target_device_name.empty() && std::find(g_audio_output_devices.begin(), g_audio_output_devices.end(),
-                                                         g_audio_target_device_name) == g_audio_output_devices.end())
+    ImGui::TextDisabled(ui_text("Active: %s"), g_audio_active_device_name.empty()
+                                                      ? ui_text("Unavailable")
+                                                      : g_audio_active_device_name.c_str());
+    if (!g_audio_target_device_name.empty() &&
+        std::find(g_audio_output_devices.begin(), g_audio_output_devices.end(), g_audio_target_device_name) ==
+            g_audio_output_devices.end())
         disabled("Requested device unavailable; using default.");
     ImGui::TextDisabled("Ring %u / %u  \xC2\xB7  %u Hz buf %u", audio_ring_fill(), (unsigned)GB_AUDIO_RING_FRAMES,
                         (unsigned)g_audio_device_sample_rate, (unsigned)g_audio_device_buffer_samples);
@@ -188,7 +190,8 @@ void diagnostics_block(GBContext* ctx, int ww, int wh)
     if (ctx && (ctx->total_fallbacks || ctx->interp_entries || ctx->coverage_gap_seen)) {
         ImGui::Text(ui_text("Frame Fallbacks: %u"), (unsigned)ctx->frame_fallbacks);
         ImGui::Text(ui_text("Total Fallbacks: %llu"), (unsigned long long)ctx->total_fallbacks);
-        ImGui::Text(ui_text("Interp Instr: frame %llu total %llu"), (unsigned long long)ctx->frame_interp_instructions,
+        ImGui::Text(ui_text("Interp Instr: frame %llu total %llu"),
+                    (unsigned long long)ctx->frame_interp_instructions,
                     (unsigned long long)ctx->interp_instructions);
         const GBInterpHotspot* top = nullptr;
         for (const GBInterpHotspot& h : ctx->hotspots)
@@ -277,7 +280,8 @@ float binding_slot_width(float available, float clear_width, float spacing)
     return std::max(w, 120.0f);
 }
 
-void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first, int end)
+void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first,
+                           int end)
 {
     disabled(title);
     const float a = ImGui::GetContentRegionAvail().x;

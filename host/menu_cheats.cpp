@@ -150,7 +150,8 @@ void draw_cheats_panel(GBContext* ctx)
     if (ImGui::Button(ui_label("< Prev##cheat_page")) && g_cheat_page > 0)
         g_cheat_page--;
     ImGui::SameLine();
-    ImGui::Text(ui_text("Page %d / %d   (%d match%s)"), g_cheat_page + 1, pages, matches, matches == 1 ? "" : "es");
+    ImGui::Text(ui_text("Page %d / %d   (%d match%s)"), g_cheat_page + 1, pages, matches,
+                matches == 1 ? "" : "es");
     ImGui::SameLine();
     if (ImGui::Button(ui_label("Next >##cheat_page")) && g_cheat_page < pages - 1)
         g_cheat_page++;

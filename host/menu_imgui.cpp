@@ -63,8 +63,8 @@ void draw_statistics_overlay(void)
                     if (h.used && h.entries && (!top || h.entries > top->entries))
                         top = &h;
                 if (top)
-                    ImGui::Text(ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank, (unsigned)top->addr,
-                                (unsigned long long)top->entries);
+                    ImGui::Text(ui_text("Hotspot: %03X:%04X (%llu hits)"), (unsigned)top->bank,
+                                (unsigned)top->addr, (unsigned long long)top->entries);
             }
         }
     }

@@ -24,7 +24,8 @@ void draw_settings_window(GBContext* ctx);
 void draw_cheats_panel(GBContext* ctx);
 void draw_network_panel(void);
 void draw_advanced_panel(GBContext* ctx);
-void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first, int end);
+void render_binding_editor(const char* title, int device, GBInputBinding table[GB_ACTION_COUNT][2], int first,
+                           int end);
 
 // The display picks of the "Advanced" section, each saving the preferences file: the fullscreen
 // mode (saved only when the window switched; true then), the scale filter (0 nearest, 1 linear)

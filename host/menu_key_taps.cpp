@@ -23,7 +23,10 @@ void drop_held(MenuKeyTaps* taps, SDL_Scancode code)
 
 } // namespace
 
-void menu_key_taps_reset(MenuKeyTaps* taps) { memset(taps, 0, sizeof *taps); }
+void menu_key_taps_reset(MenuKeyTaps* taps)
+{
+    memset(taps, 0, sizeof *taps);
+}
 
 bool menu_key_taps_filter(MenuKeyTaps* taps, const SDL_Event* event)
 {

@@ -10,7 +10,7 @@ enum { MENU_KEY_TAPS_MAX = 32 };
 struct MenuKeyTaps {
     SDL_Scancode pressed[MENU_KEY_TAPS_MAX]; // pressed since the last frame began
     int pressed_count;
-    SDL_Event held[MENU_KEY_TAPS_MAX]; // releases waiting for the frame's end
+    SDL_Event held[MENU_KEY_TAPS_MAX];       // releases waiting for the frame's end
     int held_count;
 };
 

@@ -90,8 +90,8 @@ void lan_block(void)
     }
     disabled("Broadcasts your nickname on UDP :8766. Off by default.");
     int port = g_link_port;
-    if (ImGui::InputInt(ui_label("My TCP port"), &port, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) && port >= 1 &&
-        port <= 65535) {
+    if (ImGui::InputInt(ui_label("My TCP port"), &port, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) &&
+        port >= 1 && port <= 65535) {
         g_link_port = port;
         gb_lan_set_advertised_port((u16)port);
         save_runtime_preferences();
@@ -242,9 +242,9 @@ void network_relay_host(bool url)
     }
     s_relay_hosting = true;
     const std::string port = std::to_string(g_link_port);
-    g_relay_status =
-        r.has_peer ? "Listening on port " + port + "; join already registered from " + r.peer_address
-                   : "Listening on port " + port + "; share code '" + s_relay_code + "' and wait for the other side.";
+    g_relay_status = r.has_peer ? "Listening on port " + port + "; join already registered from " + r.peer_address
+                                : "Listening on port " + port + "; share code '" + s_relay_code +
+                                      "' and wait for the other side.";
 }
 
 void network_relay_refresh(void)
@@ -300,8 +300,7 @@ void relay_join(bool url)
 {
     const bool picked = s_room_pick >= 0 && s_room_pick < (int)s_rooms.size();
     if (!url || !picked) {
-        g_relay_status =
-            url ? "Pick a room from the dropdown first (or hit Refresh list)." : "Set Server URL above first.";
+        g_relay_status = url ? "Pick a room from the dropdown first (or hit Refresh list)." : "Set Server URL above first.";
         return;
     }
     save_runtime_preferences();

@@ -1,10 +1,10 @@
 // The settings window: full-display Dear ImGui window with the game's panel, the quick settings
 // (playback, audio, look, save states), the collapsible cheats, network and advanced sections and
 // the footer. Every change applies at once; most are saved to the preferences file at once.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <imgui.h>
 
@@ -26,19 +26,10 @@ const char* const kThemes[3] = {"Classic", "Light", "Dark"};
 const char* const kHardware[4] = {"DMG", "SGB", "CGB", "GBA"};
 const char* const kHardwareKeys[4] = {"dmg", "sgb", "cgb", "gba"};
 const char* const kPalettes[5] = {"DMG", "Game Boy Pocket", "Game Boy Light", "Black & White", "Amber (Phosphor)"};
-const char* const kCompatPalettes[13] = {"Auto",
-                                         "Green (Right)",
-                                         "Blue (Left)",
-                                         "Brown (Up)",
-                                         "Pastel Mix (Down)",
-                                         "Dark Green (Right+A)",
-                                         "Dark Blue (Left+A)",
-                                         "Red (Up+A)",
-                                         "Orange (Down+A)",
-                                         "Inverted (Right+B)",
-                                         "Grayscale (Left+B)",
-                                         "Dark Brown (Up+B)",
-                                         "Yellow (Down+B)"};
+const char* const kCompatPalettes[13] = {
+    "Auto", "Green (Right)", "Blue (Left)", "Brown (Up)", "Pastel Mix (Down)", "Dark Green (Right+A)",
+    "Dark Blue (Left+A)", "Red (Up+A)", "Orange (Down+A)", "Inverted (Right+B)", "Grayscale (Left+B)",
+    "Dark Brown (Up+B)", "Yellow (Down+B)"};
 const char* const kCorrections[3] = {"Off", "GBC", "GBA"};
 
 void caption(const char* text) { ImGui::TextDisabled("%s", ui_text(text)); }
@@ -132,7 +123,7 @@ void look_border_line(GBContext* ctx, int mode)
     if (g_border_files.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
         ImGui::TextWrapped("%s", ui_text("Drop 256x224 PNGs into a borders/ folder next to the executable or "
-                                         "working directory, then restart for a custom screen border."));
+                                            "working directory, then restart for a custom screen border."));
         ImGui::PopStyleColor();
         return;
     }
@@ -324,9 +315,9 @@ void draw_settings_window(GBContext* ctx)
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(14 * s, 10 * s));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10 * s, 10 * s));
     ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 18 * s);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
     if (ImGui::Begin("Velmoran", &g_show_menu, flags)) {
         ImGui::TextUnformatted("Velmoran");
         ImGui::TextDisabled("%s", ui_text("Settings"));

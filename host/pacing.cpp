@@ -82,7 +82,8 @@ void gb_platform_vsync(u32 cycles)
         return;
     }
     const PacingClock clock = {performance_counter, sleep_ms, SDL_GetPerformanceFrequency(), nullptr};
-    const bool audio_hungry = audio_output_should_run() && g_audio_started && audio_ring_fill() < g_audio_low_watermark;
+    const bool audio_hungry =
+        audio_output_should_run() && g_audio_started && audio_ring_fill() < g_audio_low_watermark;
     const PacingResult r = pacing_step(&g_pacing, &clock, cycles, effective_speed_percent(), audio_hungry);
     audio_stats_update_buffer(audio_ring_fill(), GB_AUDIO_RING_FRAMES, (u32)g_audio_device_sample_rate);
     audio_stats_tick(SDL_GetTicks64());

@@ -19,12 +19,12 @@ struct PacingClock {
 };
 
 struct PacingResult {
-    u64 ticks;      // length of this step
-    u64 deadline;   // the deadline this step waited for
-    u64 end;        // counter value when the step ended
-    bool waited;    // the wait loop ran
-    bool restarted; // the schedule restarted at the current time (more than 3 steps behind)
-    double wait_ms; // counter time from the step's start to its end
+    u64 ticks;        // length of this step
+    u64 deadline;     // the deadline this step waited for
+    u64 end;          // counter value when the step ended
+    bool waited;      // the wait loop ran
+    bool restarted;   // the schedule restarted at the current time (more than 3 steps behind)
+    double wait_ms;   // counter time from the step's start to its end
 };
 
 // Length of one step in counter ticks (at least 1) for `cycles` machine cycles at `speed_percent`;

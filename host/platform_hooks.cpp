@@ -4,15 +4,15 @@
 
 namespace {
 
-void no_context(GBContext*) { }
+void no_context(GBContext*) {}
 int no_debug_command(const char*, int, const char*) { return 0; }
-void no_frame_record(GBDebugFrameRecord*) { }
+void no_frame_record(GBDebugFrameRecord*) {}
 u16 plain_width(void) { return 160; }
-void no_margins(GBContext*, int, int) { }
+void no_margins(GBContext*, int, int) {}
 int map_background(GBContext*, int, int, u8*, u8*) { return 0; }
 const char* as_given(const char* text) { return text; }
 int no_server(int) { return 0; }
-void nothing(void) { }
+void nothing(void) {}
 int no_override(void) { return -1; }
 
 const GBPlatformHooks kNeutral = {
@@ -39,11 +39,7 @@ const GBPlatformHooks kNeutral = {
 
 GBPlatformHooks s_hooks = kNeutral;
 
-template <typename F>
-void take(F* slot, F given, F neutral)
-{
-    *slot = given ? given : neutral;
-}
+template <typename F> void take(F* slot, F given, F neutral) { *slot = given ? given : neutral; }
 
 } // namespace
 
@@ -70,7 +66,8 @@ void gb_platform_set_hooks(const GBPlatformHooks* hooks)
     take(&h.debug_server_init, hooks->debug_server_init, n.debug_server_init);
     take(&h.debug_server_poll, hooks->debug_server_poll, n.debug_server_poll);
     take(&h.debug_server_wait_if_paused, hooks->debug_server_wait_if_paused, n.debug_server_wait_if_paused);
-    take(&h.debug_server_get_input_override, hooks->debug_server_get_input_override, n.debug_server_get_input_override);
+    take(&h.debug_server_get_input_override, hooks->debug_server_get_input_override,
+         n.debug_server_get_input_override);
     take(&h.debug_server_record_frame, hooks->debug_server_record_frame, n.debug_server_record_frame);
     take(&h.debug_server_check_watchpoints, hooks->debug_server_check_watchpoints, n.debug_server_check_watchpoints);
     take(&h.debug_server_shutdown, hooks->debug_server_shutdown, n.debug_server_shutdown);

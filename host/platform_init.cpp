@@ -37,8 +37,14 @@ static void platform_on_serial_byte(GBContext* ctx, u8 byte);
 static bool fit_window_preset(WindowPlacement* place);
 
 static const GBPlatformCallbacks kCallbacks = {
-    nullptr,           on_audio_sample,   nullptr, platform_on_serial_byte, sdl_load_battery_ram, sdl_save_battery_ram,
-    sdl_load_rtc_data, sdl_save_rtc_data,
+    nullptr,
+    on_audio_sample,
+    nullptr,
+    platform_on_serial_byte,
+    sdl_load_battery_ram,
+    sdl_save_battery_ram,
+    sdl_load_rtc_data,
+    sdl_save_rtc_data,
 };
 
 static const GBLanPrefsHooks kLanHooks = {prefs_lan_get, prefs_lan_set};
@@ -294,12 +300,9 @@ void gb_platform_set_game_id(GBContext* ctx, const char* game_id)
     snprintf(g_active_game_id, sizeof g_active_game_id, "%s", game_id);
     int pref = 1;
     if (ctx) {
-        if (ctx->config.cgb_only)
-            pref = 3;
-        else if (ctx->config.sgb_supported)
-            pref = 2;
-        else if (ctx->config.cgb_supported)
-            pref = 3;
+        if (ctx->config.cgb_only) pref = 3;
+        else if (ctx->config.sgb_supported) pref = 2;
+        else if (ctx->config.cgb_supported) pref = 3;
     }
     g_active_hardware_mode_pref = pref;
     const auto game = g_per_game_prefs.find(game_id);
@@ -474,7 +477,10 @@ void gb_platform_features_speed(int percent) { g_speed_percent = percent >= 100 
 
 int gb_platform_features_speed_get(void) { return effective_speed_percent(); }
 
-bool gb_platform_features_controller(void) { return g_controller && SDL_GameControllerGetAttached(g_controller); }
+bool gb_platform_features_controller(void)
+{
+    return g_controller && SDL_GameControllerGetAttached(g_controller);
+}
 
 int gb_platform_features_controller_id(void) { return active_controller_instance_id(); }
 
@@ -490,14 +496,10 @@ void gb_platform_features_viewport(int* view_w, int* view_h, int* window_w, int*
     int ww = g_windowed_width, wh = g_windowed_height;
     if (g_window)
         SDL_GetWindowSize(g_window, &ww, &wh);
-    if (view_w)
-        *view_w = g_game_viewport[2];
-    if (view_h)
-        *view_h = g_game_viewport[3];
-    if (window_w)
-        *window_w = ww;
-    if (window_h)
-        *window_h = wh;
+    if (view_w) *view_w = g_game_viewport[2];
+    if (view_h) *view_h = g_game_viewport[3];
+    if (window_w) *window_w = ww;
+    if (window_h) *window_h = wh;
 }
 
 void gb_platform_shutdown(void)

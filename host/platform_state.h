@@ -14,13 +14,13 @@
 #include "runtime/gb_env.h"
 
 // Run modes and the window.
-extern bool g_benchmark_mode; // no window, no audio output, no event polling (unless headless)
-extern bool g_headless_mode;  // no window but a live event queue; implies benchmark mode
-extern int g_scale;           // window scale 1-8
+extern bool g_benchmark_mode;   // no window, no audio output, no event polling (unless headless)
+extern bool g_headless_mode;    // no window but a live event queue; implies benchmark mode
+extern int g_scale;             // window scale 1-8
 extern int g_windowed_width;
 extern int g_windowed_height;
-extern int g_game_viewport[4]; // x, y, width, height inside the window
-extern int g_fullscreen_mode;  // 0 windowed, 1 borderless full screen, 2 exclusive
+extern int g_game_viewport[4];  // x, y, width, height inside the window
+extern int g_fullscreen_mode;   // 0 windowed, 1 borderless full screen, 2 exclusive
 extern SDL_Window* g_window;
 extern SDL_GLContext g_gl_context;
 extern GBContext* g_registered_ctx;
@@ -51,7 +51,7 @@ extern bool g_renderer_reset_pending;
 extern bool g_injected_event_pending;
 
 // Presentation bookkeeping.
-extern i32 g_frame_count;   // guest frames presented (the host frame counter)
+extern i32 g_frame_count;  // guest frames presented (the host frame counter)
 extern u64 g_present_count; // every presentation
 extern bool g_last_guest_framebuffer_valid;
 extern const u32* g_presented_frame;

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
+bool starts_with(const std::string& s, const char* prefix)
+{
+    return s.compare(0, strlen(prefix), prefix) == 0;
+}
 
 // "keyboard.<action>.<slot>" or "controller.<action>.<slot>", the slot 0 or 1.
 bool parse_binding_key(const std::string& key, bool* keyboard, int* action, int* slot)
@@ -156,8 +159,8 @@ void apply_key_binding_file(const bool own_first_slot[GB_ACTION_COUNT])
         const char* key;
         int action;
     } kKeys[] = {
-        {"a", GB_ACTION_A},         {"b", GB_ACTION_B},         {"select", GB_ACTION_SELECT},
-        {"start", GB_ACTION_START}, {"up", GB_ACTION_UP},       {"down", GB_ACTION_DOWN},
+        {"a", GB_ACTION_A},         {"b", GB_ACTION_B},       {"select", GB_ACTION_SELECT},
+        {"start", GB_ACTION_START}, {"up", GB_ACTION_UP},     {"down", GB_ACTION_DOWN},
         {"left", GB_ACTION_LEFT},   {"right", GB_ACTION_RIGHT}, {"turbo", GB_ACTION_FAST_FORWARD},
     };
     for (const auto& k : kKeys) {
@@ -211,62 +214,33 @@ void apply_runtime_preference(const std::string& key, const std::string& value)
     if (key.empty())
         return;
     const long long n = prefs_parse_int(value);
-    if (key == "audio.enabled")
-        g_audio_output_enabled = prefs_parse_bool(value);
-    else if (key == "audio.muted")
-        g_audio_muted = prefs_parse_bool(value);
-    else if (key == "audio.latency_ms") {
-        if (n > 0 && n <= 2147483647LL)
-            g_audio_latency_ms = (int)n;
-    } else if (key == "audio.volume_percent") {
-        if (n >= 0)
-            g_audio_volume_percent = (int)(n > 200 ? 200 : n);
-    } else if (key == "audio.device_name")
-        g_audio_target_device_name = value;
-    else if (key == "window.scale") {
-        if (in_range(n, 1, 8))
-            set_window_scale((int)n);
-    } else if (key == "video.fullscreen")
-        g_fullscreen_mode = n < 0 ? 0 : n > 2 ? 2 : (int)n;
-    else if (key == "video.linear_filter")
-        g_render_filter_mode = prefs_parse_bool(value) ? 1 : 0;
-    else if (key == "video.palette") {
-        if (in_range(n, 0, 4))
-            g_palette_idx = (int)n;
-    } else if (key == "video.widescreen") {
+    if (key == "audio.enabled") g_audio_output_enabled = prefs_parse_bool(value);
+    else if (key == "audio.muted") g_audio_muted = prefs_parse_bool(value);
+    else if (key == "audio.latency_ms") { if (n > 0 && n <= 2147483647LL) g_audio_latency_ms = (int)n; }
+    else if (key == "audio.volume_percent") { if (n >= 0) g_audio_volume_percent = (int)(n > 200 ? 200 : n); }
+    else if (key == "audio.device_name") g_audio_target_device_name = value;
+    else if (key == "window.scale") { if (in_range(n, 1, 8)) set_window_scale((int)n); }
+    else if (key == "video.fullscreen") g_fullscreen_mode = n < 0 ? 0 : n > 2 ? 2 : (int)n;
+    else if (key == "video.linear_filter") g_render_filter_mode = prefs_parse_bool(value) ? 1 : 0;
+    else if (key == "video.palette") { if (in_range(n, 0, 4)) g_palette_idx = (int)n; }
+    else if (key == "video.widescreen") {
         g_video_widescreen = prefs_parse_bool(value);
         gb_ws_set_cli_request(g_video_widescreen ? 256 : 0);
-    } else if (key == "ui.theme") {
-        if (in_range(n, 0, 2))
-            g_ui_theme = (int)n;
-    } else if (key == "savestate.slot") {
-        if (in_range(n, 0, 9))
-            g_savestate_slot = (int)n;
-    } else if (key == "border.enabled")
-        g_border_enabled = prefs_parse_bool(value);
-    else if (key == "sgb.colors" || key == "sgb.enabled")
-        g_sgb_colors = prefs_parse_bool(value);
-    else if (key == "sgb.cart_border")
-        g_sgb_cart_border = prefs_parse_bool(value);
-    else if (key == "diag.show_fps")
-        g_show_fps = prefs_parse_bool(value);
-    else if (key == "shader.active")
-        g_shader_active = value;
-    else if (key == "lan.enabled")
-        g_lan_enabled = prefs_parse_bool(value);
-    else if (key == "lan.uuid")
-        g_lan_uuid = value;
-    else if (key == "lan.nickname")
-        g_lan_nickname = value;
-    else if (key == "link.port") {
-        if (in_range(n, 1, 65535))
-            g_link_port = (int)n;
-    } else if (key == "relay.url")
-        g_relay_url = value.substr(0, 255);
-    else if (key == "relay.code")
-        g_relay_code = value.substr(0, 32);
-    else if (key == "border.file")
-        g_border_file = value;
+    }
+    else if (key == "ui.theme") { if (in_range(n, 0, 2)) g_ui_theme = (int)n; }
+    else if (key == "savestate.slot") { if (in_range(n, 0, 9)) g_savestate_slot = (int)n; }
+    else if (key == "border.enabled") g_border_enabled = prefs_parse_bool(value);
+    else if (key == "sgb.colors" || key == "sgb.enabled") g_sgb_colors = prefs_parse_bool(value);
+    else if (key == "sgb.cart_border") g_sgb_cart_border = prefs_parse_bool(value);
+    else if (key == "diag.show_fps") g_show_fps = prefs_parse_bool(value);
+    else if (key == "shader.active") g_shader_active = value;
+    else if (key == "lan.enabled") g_lan_enabled = prefs_parse_bool(value);
+    else if (key == "lan.uuid") g_lan_uuid = value;
+    else if (key == "lan.nickname") g_lan_nickname = value;
+    else if (key == "link.port") { if (in_range(n, 1, 65535)) g_link_port = (int)n; }
+    else if (key == "relay.url") g_relay_url = value.substr(0, 255);
+    else if (key == "relay.code") g_relay_code = value.substr(0, 32);
+    else if (key == "border.file") g_border_file = value;
     else if (!apply_per_game_line(key, value))
         apply_binding_line(key, value);
 }
@@ -372,7 +346,7 @@ void save_runtime_preferences(void)
             add_text(("game." + game.first + "." + entry.first).c_str(), entry.second);
     for (int device = 0; device < 2; device++) {
         const char* prefix = device == 0 ? "keyboard" : "controller";
-        GBInputBinding(*table)[2] = device == 0 ? g_keyboard_bindings : g_controller_bindings;
+        GBInputBinding (*table)[2] = device == 0 ? g_keyboard_bindings : g_controller_bindings;
         for (int action = 0; action < GB_ACTION_COUNT; action++) {
             for (int slot = 0; slot < 2; slot++) {
                 char value[64];

@@ -3,7 +3,6 @@
 // pipeline, the menus' frame, the swap and the timing record. Around a counted frame the entry
 // point also feeds the debug server, saves battery RAM some time after the game wrote it and
 // captures rewind snapshots.
-#include "host/present.h"
 #include "host/audio_out.h"
 #include "host/automation.h"
 #include "host/borders.h"
@@ -13,6 +12,7 @@
 #include "host/input.h"
 #include "host/platform_hooks.h"
 #include "host/platform_state.h"
+#include "host/present.h"
 #include "host/shader_pipeline.h"
 #include "runtime/devices/color_correction.h"
 #include "runtime/devices/link_cable.h"
@@ -26,6 +26,7 @@
 
 #include <GLES2/gl2.h>
 
+
 const PresentPalette g_palettes[PRESENT_PALETTE_COUNT] = {
     {"DMG", {0xFFE0F8D0u, 0xFF88C070u, 0xFF346856u, 0xFF081820u}},
     {"Game Boy Pocket", {0xFFC9D2D5u, 0xFF8B95A0u, 0xFF4C5562u, 0xFF181C20u}},
@@ -37,8 +38,8 @@ const PresentPalette g_palettes[PRESENT_PALETTE_COUNT] = {
 namespace {
 
 constexpr int kHeight = 144;
-constexpr int kGuestWidth = 256; // the LCD controller's buffer width
-constexpr int kMaxWidth = 4096;  // the widest output of the custom renderer hook
+constexpr int kGuestWidth = 256;  // the LCD controller's buffer width
+constexpr int kMaxWidth = 4096;   // the widest output of the custom renderer hook
 
 // The four shades the LCD controller gives a monochrome picture, lightest first.
 constexpr u32 kMonochromeShades[4] = {0xFFE6F6CDu, 0xFF73BD62u, 0xFF319C52u, 0xFF081010u};

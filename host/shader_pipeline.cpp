@@ -17,46 +17,50 @@ GBShaderPipeline* g_shader_pipeline = nullptr;
 
 namespace {
 
-const char* const kVertexSource = "#version 100\n"
-                                  "attribute vec2 a_pos;\n"
-                                  "attribute vec2 a_uv;\n"
-                                  "uniform vec2 u_viewport;\n"
-                                  "varying vec2 v_uv;\n"
-                                  "void main() {\n"
-                                  "    vec2 clip = a_pos / u_viewport * 2.0 - 1.0;\n"
-                                  "    gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);\n"
-                                  "    v_uv = a_uv;\n"
-                                  "}\n";
+const char* const kVertexSource =
+    "#version 100\n"
+    "attribute vec2 a_pos;\n"
+    "attribute vec2 a_uv;\n"
+    "uniform vec2 u_viewport;\n"
+    "varying vec2 v_uv;\n"
+    "void main() {\n"
+    "    vec2 clip = a_pos / u_viewport * 2.0 - 1.0;\n"
+    "    gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);\n"
+    "    v_uv = a_uv;\n"
+    "}\n";
 
-const char* const kSharpSource = "#version 100\n"
-                                 "precision mediump float;\n"
-                                 "uniform sampler2D u_tex;\n"
-                                 "varying vec2 v_uv;\n"
-                                 "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
+const char* const kSharpSource =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "uniform sampler2D u_tex;\n"
+    "varying vec2 v_uv;\n"
+    "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
 
-const char* const kSmoothSource = "#version 100\n"
-                                  "precision mediump float;\n"
-                                  "// Same code as sharp: the draw selects linear filtering for this entry.\n"
-                                  "uniform sampler2D u_tex;\n"
-                                  "varying vec2 v_uv;\n"
-                                  "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
+const char* const kSmoothSource =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "// Same code as sharp: the draw selects linear filtering for this entry.\n"
+    "uniform sampler2D u_tex;\n"
+    "varying vec2 v_uv;\n"
+    "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
 
-const char* const kLcdSource = "#version 100\n"
-                               "precision mediump float;\n"
-                               "uniform sampler2D u_tex;\n"
-                               "uniform vec2 u_src_size;\n"
-                               "uniform vec2 u_dst_size;\n"
-                               "varying vec2 v_uv;\n"
-                               "void main() {\n"
-                               "    vec3 c = texture2D(u_tex, v_uv).rgb;\n"
-                               "    vec2 cell = fract(v_uv * u_src_size);\n"
-                               "    vec2 scale = u_dst_size / u_src_size;\n"
-                               "    vec2 edge = min(cell, 1.0 - cell) * scale;\n"
-                               "    float line = smoothstep(0.0, 1.0, min(edge.x, edge.y));\n"
-                               "    c *= mix(0.78, 1.0, line);\n"
-                               "    c = mix(c, c * vec3(0.96, 1.00, 0.92), 0.18);\n"
-                               "    gl_FragColor = vec4(c, 1.0);\n"
-                               "}\n";
+const char* const kLcdSource =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "uniform sampler2D u_tex;\n"
+    "uniform vec2 u_src_size;\n"
+    "uniform vec2 u_dst_size;\n"
+    "varying vec2 v_uv;\n"
+    "void main() {\n"
+    "    vec3 c = texture2D(u_tex, v_uv).rgb;\n"
+    "    vec2 cell = fract(v_uv * u_src_size);\n"
+    "    vec2 scale = u_dst_size / u_src_size;\n"
+    "    vec2 edge = min(cell, 1.0 - cell) * scale;\n"
+    "    float line = smoothstep(0.0, 1.0, min(edge.x, edge.y));\n"
+    "    c *= mix(0.78, 1.0, line);\n"
+    "    c = mix(c, c * vec3(0.96, 1.00, 0.92), 0.18);\n"
+    "    gl_FragColor = vec4(c, 1.0);\n"
+    "}\n";
 
 } // namespace
 
@@ -194,7 +198,10 @@ bool ensure_compiled(ShaderEntry* e, const std::string& folder)
     return true;
 }
 
-bool valid_index(const GBShaderPipeline* p, int index) { return p && index >= 0 && index < (int)p->entries.size(); }
+bool valid_index(const GBShaderPipeline* p, int index)
+{
+    return p && index >= 0 && index < (int)p->entries.size();
+}
 
 } // namespace
 
@@ -276,7 +283,8 @@ void gb_shader_pipeline_draw(GBShaderPipeline* p, unsigned texture, int source_w
     const float x0 = (float)x, y0 = (float)y, x1 = (float)(x + width), y1 = (float)(y + height);
     // Two triangles; texture row 0 lands at the top of the rectangle.
     const float quad[6 * 4] = {
-        x0, y0, 0.f, 0.f, x1, y0, 1.f, 0.f, x0, y1, 0.f, 1.f, x1, y0, 1.f, 0.f, x1, y1, 1.f, 1.f, x0, y1, 0.f, 1.f,
+        x0, y0, 0.f, 0.f, x1, y0, 1.f, 0.f, x0, y1, 0.f, 1.f,
+        x1, y0, 1.f, 0.f, x1, y1, 1.f, 1.f, x0, y1, 0.f, 1.f,
     };
     glBindBuffer(GL_ARRAY_BUFFER, p->vertex_buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);

@@ -15,8 +15,8 @@ bool gb_shader_pipeline_set_active(GBShaderPipeline* pipeline, int index);
 bool gb_shader_pipeline_set_active_by_name(GBShaderPipeline* pipeline, const char* name);
 // Draws the texture over (x, y, width, height), drawable pixels with the origin at the top left,
 // inside a viewport of viewport_width x viewport_height.
-void gb_shader_pipeline_draw(GBShaderPipeline* pipeline, unsigned texture, int source_width, int source_height, int x,
-                             int y, int width, int height, int viewport_width, int viewport_height);
+void gb_shader_pipeline_draw(GBShaderPipeline* pipeline, unsigned texture, int source_width, int source_height,
+                             int x, int y, int width, int height, int viewport_width, int viewport_height);
 
 // Test seam: replaces an entry's built-in fragment text before it is first built (null restores
 // the built-in one). Lets tests prove that a failed build keeps the previous choice.

@@ -87,8 +87,8 @@ void gb_ws_arm(GBContext* ctx)
     clear_x_tables();
     ppu_set_view_margins(ctx->ppu, left, right);
     s_armed_once = true;
-    fprintf(stderr, "[GBWS] extended view armed: %dx%d (+%d left, +%d right)%s\n", 160 + left + right, 144, left, right,
-            override_on ? " [WS_WIP dev override]" : "");
+    fprintf(stderr, "[GBWS] extended view armed: %dx%d (+%d left, +%d right)%s\n", 160 + left + right, 144, left,
+            right, override_on ? " [WS_WIP dev override]" : "");
     gb_platform_hooks()->game_extended_view_init(ctx, left, right);
 }
 

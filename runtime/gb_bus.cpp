@@ -128,8 +128,7 @@ static u8 read_io(GBContext* ctx, u16 address)
     case 0x01: return io[IO_SB];
     case 0x02: return (u8)(io[IO_SC] | 0x7E);
     case 0x04: return (u8)(ctx->div_counter >> 8);
-    case 0x05:
-    case 0x06: return io[reg];
+    case 0x05: case 0x06: return io[reg];
     case 0x07: return (u8)(io[IO_TAC] | 0xF8);
     case 0x0F: return (u8)(io[IO_IF] | 0xE0);
     case 0x4D:
@@ -137,27 +136,20 @@ static u8 read_io(GBContext* ctx, u16 address)
             return 0xFF;
         return (u8)(0x7E | (ctx->cgb_double_speed ? 0x80 : 0) | (io[IO_KEY1] & 1));
     case 0x4F: return cgb ? (u8)(ctx->vram_bank | 0xFE) : 0xFF;
-    case 0x51:
-    case 0x52:
-    case 0x53:
-    case 0x54: return cgb ? io[reg] : 0xFF;
+    case 0x51: case 0x52: case 0x53: case 0x54: return cgb ? io[reg] : 0xFF;
     case 0x55: return cgb ? gb_hdma_status_read(ctx) : 0xFF;
     case 0x56:
         if (!cgb)
             return 0xFF;
         return ctx->ir ? gb_ir_read_rp(ctx->ir) : 0x3E;
-    case 0x68:
-    case 0x69:
-    case 0x6A:
-    case 0x6B:
+    case 0x68: case 0x69: case 0x6A: case 0x6B:
         if (!cgb_hw)
             return 0xFF;
         gb_sync(ctx);
         return ctx->ppu ? ppu_read_register(ctx->ppu, address) : 0xFF;
     case 0x6C: return (cgb && ctx->ppu) ? (u8)(ctx->ppu->opri | 0xFE) : 0xFF;
     case 0x70: return cgb ? io[IO_SVBK] : 0xFF;
-    case 0x72:
-    case 0x73: return cgb_hw ? io[reg] : 0xFF;
+    case 0x72: case 0x73: return cgb_hw ? io[reg] : 0xFF;
     case 0x74: return cgb ? io[reg] : 0xFF;
     case 0x75: return cgb_hw ? (u8)(io[reg] | 0x8F) : 0xFF;
     case 0x76: return (cgb_hw && ctx->apu) ? gb_audio_read_pcm12(ctx->apu) : 0xFF;
@@ -224,7 +216,8 @@ u8 gb_read8(GBContext* ctx, u16 address)
         return read_override(ctx, address, off < ctx->rom_size ? ctx->rom[off] : 0xFF);
     }
     if (address >= 0xC000 && address < 0xE000) {
-        u8 v = address < 0xD000 ? ctx->wram[address - 0xC000] : ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
+        u8 v = address < 0xD000 ? ctx->wram[address - 0xC000]
+                                : ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
         return read_override(ctx, address, v);
     }
     if (address >= 0xFF80 && address < 0xFFFF)
@@ -477,10 +470,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     case 0x02: write_sc(ctx, value); return;
     case 0x04: write_div(ctx); return;
     case 0x46: write_dma(ctx, value); return;
-    case 0x4D:
-        if (cgb)
-            io[IO_KEY1] = value & 1;
-        return;
+    case 0x4D: if (cgb) io[IO_KEY1] = value & 1; return;
     case 0x4F:
         if (cgb) {
             ctx->vram_bank = value & 1;
@@ -526,10 +516,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
                 gb_ir_write_rp(ctx->ir, value);
         }
         return;
-    case 0x68:
-    case 0x69:
-    case 0x6A:
-    case 0x6B:
+    case 0x68: case 0x69: case 0x6A: case 0x6B:
         gb_sync(ctx);
         if (ctx->ppu)
             ppu_write_register(ctx->ppu, ctx, address, value);
@@ -547,8 +534,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
             io[IO_SVBK] = (u8)(ctx->wram_bank | 0xF8);
         }
         return;
-    case 0x72:
-    case 0x73:
+    case 0x72: case 0x73:
         if (ctx->config.model == 1)
             io[reg] = value;
         return;
@@ -560,8 +546,8 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         if (ctx->config.model == 1)
             io[reg] = value & 0x70;
         return;
-    case 0x76:
-    case 0x77: return;
+    case 0x76: case 0x77:
+        return;
     default:
         io[reg] = value; // raw registers, IF included (all 8 bits kept)
         return;
@@ -579,16 +565,10 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
         return;
     }
     switch (address >> 12) {
-    case 0x0:
-    case 0x1:
-    case 0x2:
-    case 0x3:
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7: write_bank_controller(ctx, address, value); return;
-    case 0x8:
-    case 0x9: {
+    case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
+        write_bank_controller(ctx, address, value);
+        return;
+    case 0x8: case 0x9: {
         gb_sync(ctx);
         bool ok = stat_mode(ctx) != 3;
         if (ok)
@@ -596,8 +576,9 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
         gbrt_log_vram_write(ctx, address, value, ok, ok ? "cpu" : "mode-blocked");
         return;
     }
-    case 0xA:
-    case 0xB: write_cart_ram(ctx, address, value); return;
+    case 0xA: case 0xB:
+        write_cart_ram(ctx, address, value);
+        return;
     case 0xC:
         ctx->wram[address - 0xC000] = value;
         if (g_gbws_active)
@@ -608,8 +589,11 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
         if (g_gbws_active)
             wram_write_tap(ctx, address, value);
         return;
-    case 0xE: bus_write8(ctx, (u16)(address - 0x2000), value); return;
-    default: break;
+    case 0xE:
+        bus_write8(ctx, (u16)(address - 0x2000), value);
+        return;
+    default:
+        break;
     }
     if (address < 0xFE00) {
         bus_write8(ctx, (u16)(address - 0x2000), value);

@@ -15,6 +15,7 @@ void gb_write16(GBContext* ctx, u16 address, u16 value);
 // Catches the LCD controller and the external serial countdown up to the cycle counter.
 void gb_sync(GBContext* ctx);
 
+
 // Extended-view state that the bus and the LCD controller read; the layer above sets it.
 extern int g_gbws_active;
 extern int g_gbws_oam_sidecar;

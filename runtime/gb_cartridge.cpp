@@ -5,11 +5,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/gb_sha256.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_context.h"
 #include "runtime/gb_env.h"
 #include "runtime/gb_rewind.h"
-#include "runtime/gb_sha256.h"
 
 static u64 cartridge_ram_size(u8 type, u8 code)
 {
@@ -28,19 +28,11 @@ static u64 cartridge_ram_size(u8 type, u8 code)
 static bool has_battery(u8 type)
 {
     switch (type) {
-    case 0x03:
-    case 0x06:
-    case 0x09:
-    case 0x0D:
-    case 0x0F:
-    case 0x10:
-    case 0x13:
-    case 0x1B:
-    case 0x1E:
-    case 0x22:
-    case 0xFC:
-    case 0xFF: return true;
-    default: return false;
+    case 0x03: case 0x06: case 0x09: case 0x0D: case 0x0F: case 0x10:
+    case 0x13: case 0x1B: case 0x1E: case 0x22: case 0xFC: case 0xFF:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -49,27 +41,12 @@ static bool has_clock(u8 type) { return type == 0x0F || type == 0x10; }
 static bool known_controller(u8 type)
 {
     switch (type) {
-    case 0x00:
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x05:
-    case 0x06:
-    case 0x08:
-    case 0x09:
-    case 0x0F:
-    case 0x10:
-    case 0x11:
-    case 0x12:
-    case 0x13:
-    case 0x19:
-    case 0x1A:
-    case 0x1B:
-    case 0x1C:
-    case 0x1D:
-    case 0x1E:
-    case 0xFC: return true;
-    default: return false;
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x05: case 0x06: case 0x08: case 0x09:
+    case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13:
+    case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0xFC:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -207,8 +184,8 @@ void gb_rtc_build_record(const GBContext* ctx, u8 out[GB_RTC_RECORD_SIZE])
     put_le(out + 8, (u64)(now > 0 ? now : 0), 8);
     put_le(out + 16, ctx->rtc.last_time, 8);
     const GBRtc* r = &ctx->rtc;
-    const u8 regs[11] = {r->s,         r->m,         r->h,          r->dl,         r->dh,         r->latched_s,
-                         r->latched_m, r->latched_h, r->latched_dl, r->latched_dh, r->latch_state};
+    const u8 regs[11] = {r->s, r->m, r->h, r->dl, r->dh, r->latched_s, r->latched_m,
+                         r->latched_h, r->latched_dl, r->latched_dh, r->latch_state};
     memcpy(out + 24, regs, sizeof regs);
 }
 
@@ -249,17 +226,9 @@ void gb_context_try_load_rtc(GBContext* ctx)
     if (memcmp(rec, "CTRG", 4) != 0 || get_le(rec + 4, 4) != 1)
         return;
     GBRtc* r = &ctx->rtc;
-    r->s = rec[24];
-    r->m = rec[25];
-    r->h = rec[26];
-    r->dl = rec[27];
-    r->dh = rec[28];
-    r->latched_s = rec[29];
-    r->latched_m = rec[30];
-    r->latched_h = rec[31];
-    r->latched_dl = rec[32];
-    r->latched_dh = rec[33];
-    r->latch_state = rec[34];
+    r->s = rec[24]; r->m = rec[25]; r->h = rec[26]; r->dl = rec[27]; r->dh = rec[28];
+    r->latched_s = rec[29]; r->latched_m = rec[30]; r->latched_h = rec[31];
+    r->latched_dl = rec[32]; r->latched_dh = rec[33]; r->latch_state = rec[34];
     r->active = (r->dh & 0x40) ? 0 : 1;
     r->last_time = get_le(rec + 16, 8) & 0x3FFFFF;
     i64 saved = (i64)get_le(rec + 8, 8);
@@ -303,30 +272,21 @@ static void choose_hardware(GBContext* ctx, bool sgb_cart)
 {
     const char* forced = gb_env(GB_ENV_GBRT_HARDWARE_MODE);
     if (forced && *forced) {
-        if (!strcmp(forced, "dmg"))
-            ctx->hardware_kind = 1;
-        else if (!strcmp(forced, "sgb"))
-            ctx->hardware_kind = 2;
-        else if (!strcmp(forced, "cgb"))
-            ctx->hardware_kind = 3;
-        else if (!strcmp(forced, "gba"))
-            ctx->hardware_kind = 4;
-        else if (!strcmp(forced, "auto"))
-            ctx->hardware_kind = 0;
+        if (!strcmp(forced, "dmg")) ctx->hardware_kind = 1;
+        else if (!strcmp(forced, "sgb")) ctx->hardware_kind = 2;
+        else if (!strcmp(forced, "cgb")) ctx->hardware_kind = 3;
+        else if (!strcmp(forced, "gba")) ctx->hardware_kind = 4;
+        else if (!strcmp(forced, "auto")) ctx->hardware_kind = 0;
         fprintf(stderr, "[GBRT] hardware mode forced to '%s' via GBRT_HARDWARE_MODE\n", forced);
     }
     bool cgb = false, sgb = false;
     switch (ctx->hardware_kind) {
-    case 3:
-    case 4:
+    case 3: case 4:
         ctx->is_gba = ctx->hardware_kind == 4;
         cgb = true;
         break;
     case 1: ctx->is_gba = 0; break;
-    case 2:
-        ctx->is_gba = 0;
-        sgb = true;
-        break;
+    case 2: ctx->is_gba = 0; sgb = true; break;
     default:
         ctx->is_gba = 0;
         cgb = ctx->config.cgb_only || (ctx->config.cgb_supported && !sgb_cart);

@@ -72,7 +72,7 @@ static void decode_entities(char* s)
     static const struct {
         const char* name;
         char c;
-    } kRefs[] = {{"&lt;", '<'},    {"&gt;", '>'},     {"&amp;", '&'},   {"&quot;", '"'},
+    } kRefs[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'},
                  {"&apos;", '\''}, {"&eacute;", 'e'}, {"&Eacute;", 'E'}};
     char* w = s;
     for (const char* r = s; *r;) {
@@ -312,7 +312,10 @@ int gb_cheats_load(const char* state_dir, const char* game_id)
 
 int gb_cheats_count(void) { return g_cheat_count; }
 
-const GBCheat* gb_cheats_get(int index) { return index >= 0 && index < g_cheat_count ? &g_cheats[index] : nullptr; }
+const GBCheat* gb_cheats_get(int index)
+{
+    return index >= 0 && index < g_cheat_count ? &g_cheats[index] : nullptr;
+}
 
 u8* wram_byte_for(GBContext* ctx, u16 address)
 {
@@ -440,9 +443,8 @@ static void apply_patches(GBContext* ctx, GBCheat* c)
     if (bank >= 0)
         fprintf(stderr, "[cheats] GG \"%s\": resolved to bank %d\n", c->desc, bank);
     else
-        fprintf(stderr,
-                "[cheats] GG \"%s\": no bank satisfies all compares; patching bank 1 as fallback (may "
-                "corrupt code/data)\n",
+        fprintf(stderr, "[cheats] GG \"%s\": no bank satisfies all compares; patching bank 1 as fallback (may "
+                        "corrupt code/data)\n",
                 c->desc);
 }
 

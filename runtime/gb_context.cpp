@@ -128,8 +128,9 @@ static void set_post_boot_io(GBContext* ctx)
     io[IO_DIV] = (u8)(ctx->div_counter >> 8);
     io[IO_TAC] = 0xF8;
     io[IO_IF] = 0xE1;
-    static const u8 sound[] = {0x80, 0xBF, 0xF3, 0xFF, 0xBF, 0x00, 0x3F, 0x00, 0xFF, 0xBF, 0x7F, 0xFF,
-                               0x9F, 0xFF, 0xBF, 0x00, 0xFF, 0x00, 0x00, 0xBF, 0x77, 0xF3, 0xF1};
+    static const u8 sound[] = {0x80, 0xBF, 0xF3, 0xFF, 0xBF, 0x00, 0x3F, 0x00, 0xFF, 0xBF,
+                               0x7F, 0xFF, 0x9F, 0xFF, 0xBF, 0x00, 0xFF, 0x00, 0x00, 0xBF,
+                               0x77, 0xF3, 0xF1};
     memcpy(io + 0x10, sound, sizeof sound);
     io[IO_DMA] = cgb ? 0x00 : 0xFF;
     io[GB_IE_INDEX] = 0x00;
@@ -241,7 +242,10 @@ void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* callba
     }
 }
 
-u32* gb_get_framebuffer(GBContext* ctx) { return ctx && ctx->ppu ? ppu_get_framebuffer(ctx->ppu) : nullptr; }
+u32* gb_get_framebuffer(GBContext* ctx)
+{
+    return ctx && ctx->ppu ? ppu_get_framebuffer(ctx->ppu) : nullptr;
+}
 
 const char* gb_boot_implementation(void) { return "HLE"; }
 

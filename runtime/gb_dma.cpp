@@ -8,27 +8,24 @@
 static u8 oam_dma_source(GBContext* ctx, u16 address)
 {
     switch (address >> 12) {
-    case 0x0:
-    case 0x1:
-    case 0x2:
-    case 0x3: return address < ctx->rom_size ? ctx->rom[address] : 0xFF;
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7: {
+    case 0x0: case 0x1: case 0x2: case 0x3:
+        return address < ctx->rom_size ? ctx->rom[address] : 0xFF;
+    case 0x4: case 0x5: case 0x6: case 0x7: {
         u64 off = (u64)ctx->rom_bank * 0x4000 + (address - 0x4000);
         return off < ctx->rom_size ? ctx->rom[off] : 0xFF;
     }
-    case 0x8:
-    case 0x9: return ctx->vram[address - 0x8000];
-    case 0xA:
-    case 0xB: {
+    case 0x8: case 0x9:
+        return ctx->vram[address - 0x8000];
+    case 0xA: case 0xB: {
         u64 off = (u64)ctx->ram_bank * 0x2000 + (address - 0xA000);
         return ctx->eram && off < ctx->eram_size ? ctx->eram[off] : 0xFF;
     }
-    case 0xC: return ctx->wram[address - 0xC000];
-    case 0xD: return ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
-    default: return 0xFF;
+    case 0xC:
+        return ctx->wram[address - 0xC000];
+    case 0xD:
+        return ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
+    default:
+        return 0xFF;
     }
 }
 
@@ -72,27 +69,24 @@ void gb_oam_dma_step(GBContext* ctx, u32 cycles)
 u8 gb_direct_read_dma_source(GBContext* ctx, u16 address)
 {
     switch (address >> 12) {
-    case 0x0:
-    case 0x1:
-    case 0x2:
-    case 0x3: return address < ctx->rom_size ? ctx->rom[address] : 0xFF;
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7: {
+    case 0x0: case 0x1: case 0x2: case 0x3:
+        return address < ctx->rom_size ? ctx->rom[address] : 0xFF;
+    case 0x4: case 0x5: case 0x6: case 0x7: {
         u64 off = (u64)ctx->rom_bank * 0x4000 + (address - 0x4000);
         return off < ctx->rom_size ? ctx->rom[off] : 0xFF;
     }
-    case 0xA:
-    case 0xB: {
+    case 0xA: case 0xB: {
         if (!ctx->eram || !ctx->ram_enabled)
             return 0xFF;
         u64 off = (u64)ctx->ram_bank * 0x2000 + (address - 0xA000);
         return off < ctx->eram_size ? ctx->eram[off] : 0xFF;
     }
-    case 0xC: return ctx->wram[address - 0xC000];
-    case 0xD: return ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
-    default: return 0xFF;
+    case 0xC:
+        return ctx->wram[address - 0xC000];
+    case 0xD:
+        return ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
+    default:
+        return 0xFF;
     }
 }
 

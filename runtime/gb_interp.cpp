@@ -55,8 +55,7 @@ static inline void push16(GBContext* ctx, u16 value, bool& plain)
 static inline u8 read_code(GBContext* ctx, u16 address)
 {
     if (__builtin_expect(!(ctx->dma.active | ctx->boot_rom_mapped | ctx->mbc_mode) && !gb_custom_read_tap &&
-                             !gb_custom_read_override,
-                         1)) {
+                             !gb_custom_read_override, 1)) {
         if (address < 0x4000) {
             if (address < ctx->rom_size)
                 return ctx->rom[address];
@@ -271,21 +270,12 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
     }
     switch (op) {
     case 0x00: charge(ctx, 4, plain); return false;
-    case 0x01:
-    case 0x11:
-    case 0x21:
-    case 0x31:
+    case 0x01: case 0x11: case 0x21: case 0x31:
         set_rp(ctx, op >> 4, fetch16(ctx));
         charge(ctx, 12, plain);
         return false;
-    case 0x02:
-        charge(ctx, 8, plain);
-        write8(ctx, gb_bc(ctx), ctx->a, plain);
-        return false;
-    case 0x12:
-        charge(ctx, 8, plain);
-        write8(ctx, gb_de(ctx), ctx->a, plain);
-        return false;
+    case 0x02: charge(ctx, 8, plain); write8(ctx, gb_bc(ctx), ctx->a, plain); return false;
+    case 0x12: charge(ctx, 8, plain); write8(ctx, gb_de(ctx), ctx->a, plain); return false;
     case 0x22: {
         charge(ctx, 8, plain);
         u16 hl = gb_hl(ctx);
@@ -300,14 +290,8 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         gb_set_hl(ctx, (u16)(hl - 1));
         return false;
     }
-    case 0x0A:
-        charge(ctx, 8, plain);
-        ctx->a = gb_read8(ctx, gb_bc(ctx));
-        return false;
-    case 0x1A:
-        charge(ctx, 8, plain);
-        ctx->a = gb_read8(ctx, gb_de(ctx));
-        return false;
+    case 0x0A: charge(ctx, 8, plain); ctx->a = gb_read8(ctx, gb_bc(ctx)); return false;
+    case 0x1A: charge(ctx, 8, plain); ctx->a = gb_read8(ctx, gb_de(ctx)); return false;
     case 0x2A: {
         charge(ctx, 8, plain);
         u16 hl = gb_hl(ctx);
@@ -322,53 +306,31 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         gb_set_hl(ctx, (u16)(hl - 1));
         return false;
     }
-    case 0x03:
-    case 0x13:
-    case 0x23:
-    case 0x33:
+    case 0x03: case 0x13: case 0x23: case 0x33:
         set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) + 1));
         charge(ctx, 8, plain);
         return false;
-    case 0x0B:
-    case 0x1B:
-    case 0x2B:
-    case 0x3B:
+    case 0x0B: case 0x1B: case 0x2B: case 0x3B:
         set_rp(ctx, op >> 4, (u16)(get_rp(ctx, op >> 4) - 1));
         charge(ctx, 8, plain);
         return false;
-    case 0x09:
-    case 0x19:
-    case 0x29:
-    case 0x39:
+    case 0x09: case 0x19: case 0x29: case 0x39:
         gb_add16(ctx, get_rp(ctx, op >> 4));
         charge(ctx, 8, plain);
         return false;
-    case 0x04:
-    case 0x0C:
-    case 0x14:
-    case 0x1C:
-    case 0x24:
-    case 0x2C:
-    case 0x3C: {
+    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C: {
         u8* r = reg8(ctx, op >> 3);
         *r = gb_inc8(ctx, *r);
         charge(ctx, 4, plain);
         return false;
     }
-    case 0x05:
-    case 0x0D:
-    case 0x15:
-    case 0x1D:
-    case 0x25:
-    case 0x2D:
-    case 0x3D: {
+    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D: {
         u8* r = reg8(ctx, op >> 3);
         *r = gb_dec8(ctx, *r);
         charge(ctx, 4, plain);
         return false;
     }
-    case 0x34:
-    case 0x35: {
+    case 0x34: case 0x35: {
         u16 hl = gb_hl(ctx);
         charge(ctx, 8, plain);
         u8 v = gb_read8(ctx, hl);
@@ -377,13 +339,7 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         write8(ctx, hl, v, plain);
         return false;
     }
-    case 0x06:
-    case 0x0E:
-    case 0x16:
-    case 0x1E:
-    case 0x26:
-    case 0x2E:
-    case 0x3E:
+    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
         *reg8(ctx, op >> 3) = fetch8(ctx);
         charge(ctx, 8, plain);
         return false;
@@ -393,41 +349,14 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         write8(ctx, gb_hl(ctx), v, plain);
         return false;
     }
-    case 0x07:
-        gb_rlca(ctx);
-        charge(ctx, 4, plain);
-        return false;
-    case 0x0F:
-        gb_rrca(ctx);
-        charge(ctx, 4, plain);
-        return false;
-    case 0x17:
-        gb_rla(ctx);
-        charge(ctx, 4, plain);
-        return false;
-    case 0x1F:
-        gb_rra(ctx);
-        charge(ctx, 4, plain);
-        return false;
-    case 0x27:
-        gb_daa(ctx);
-        charge(ctx, 4, plain);
-        return false;
-    case 0x2F:
-        ctx->a = (u8)~ctx->a;
-        ctx->f_n = ctx->f_h = 1;
-        charge(ctx, 4, plain);
-        return false;
-    case 0x37:
-        ctx->f_n = ctx->f_h = 0;
-        ctx->f_c = 1;
-        charge(ctx, 4, plain);
-        return false;
-    case 0x3F:
-        ctx->f_n = ctx->f_h = 0;
-        ctx->f_c ^= 1;
-        charge(ctx, 4, plain);
-        return false;
+    case 0x07: gb_rlca(ctx); charge(ctx, 4, plain); return false;
+    case 0x0F: gb_rrca(ctx); charge(ctx, 4, plain); return false;
+    case 0x17: gb_rla(ctx); charge(ctx, 4, plain); return false;
+    case 0x1F: gb_rra(ctx); charge(ctx, 4, plain); return false;
+    case 0x27: gb_daa(ctx); charge(ctx, 4, plain); return false;
+    case 0x2F: ctx->a = (u8)~ctx->a; ctx->f_n = ctx->f_h = 1; charge(ctx, 4, plain); return false;
+    case 0x37: ctx->f_n = ctx->f_h = 0; ctx->f_c = 1; charge(ctx, 4, plain); return false;
+    case 0x3F: ctx->f_n = ctx->f_h = 0; ctx->f_c ^= 1; charge(ctx, 4, plain); return false;
     case 0x08: {
         charge(ctx, 20, plain);
         u16 addr = fetch16(ctx);
@@ -446,10 +375,7 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         charge(ctx, 12, plain);
         return true;
     }
-    case 0x20:
-    case 0x28:
-    case 0x30:
-    case 0x38: {
+    case 0x20: case 0x28: case 0x30: case 0x38: {
         i8 e = (i8)fetch8(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
             charge(ctx, 8, plain);
@@ -459,14 +385,8 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         charge(ctx, 12, plain);
         return true;
     }
-    case 0xC3:
-        jump_to<kRecord>(ctx, fetch16(ctx));
-        charge(ctx, 16, plain);
-        return true;
-    case 0xC2:
-    case 0xCA:
-    case 0xD2:
-    case 0xDA: {
+    case 0xC3: jump_to<kRecord>(ctx, fetch16(ctx)); charge(ctx, 16, plain); return true;
+    case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
             charge(ctx, 12, plain);
@@ -476,10 +396,7 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         charge(ctx, 16, plain);
         return true;
     }
-    case 0xE9:
-        jump_to<kRecord>(ctx, gb_hl(ctx));
-        charge(ctx, 4, plain);
-        return true;
+    case 0xE9: jump_to<kRecord>(ctx, gb_hl(ctx)); charge(ctx, 4, plain); return true;
     case 0xCD: {
         u16 target = fetch16(ctx);
         push16(ctx, ctx->pc, plain);
@@ -487,10 +404,7 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         charge(ctx, 24, plain);
         return true;
     }
-    case 0xC4:
-    case 0xCC:
-    case 0xD4:
-    case 0xDC: {
+    case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
         u16 target = fetch16(ctx);
         if (!condition(ctx, (op >> 3) & 3)) {
             charge(ctx, 12, plain);
@@ -503,24 +417,14 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
     }
     case 0xC9: gb_ret_timed(ctx, 0, false); return true;
     case 0xD9: gb_ret_timed(ctx, 0, true); return true;
-    case 0xC0:
-    case 0xC8:
-    case 0xD0:
-    case 0xD8:
+    case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         if (!condition(ctx, (op >> 3) & 3)) {
             charge(ctx, 8, plain);
             return false;
         }
         gb_ret_timed(ctx, 1, false);
         return true;
-    case 0xC7:
-    case 0xCF:
-    case 0xD7:
-    case 0xDF:
-    case 0xE7:
-    case 0xEF:
-    case 0xF7:
-    case 0xFF: {
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 target = (u16)(op & 0x38);
         if (kRecord)
             gbrt_log_trace(ctx, 0, target);
@@ -529,9 +433,7 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         charge(ctx, 16, plain);
         return true;
     }
-    case 0xC1:
-    case 0xD1:
-    case 0xE1:
+    case 0xC1: case 0xD1: case 0xE1:
         set_rp(ctx, (op >> 4) & 3, gb_pop16(ctx));
         charge(ctx, 12, plain);
         return false;
@@ -542,9 +444,7 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         charge(ctx, 12, plain);
         return false;
     }
-    case 0xC5:
-    case 0xD5:
-    case 0xE5:
+    case 0xC5: case 0xD5: case 0xE5:
         push16(ctx, get_rp(ctx, (op >> 4) & 3), plain);
         charge(ctx, 16, plain);
         return false;
@@ -553,17 +453,11 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         push16(ctx, (u16)(ctx->a << 8 | ctx->f), plain);
         charge(ctx, 16, plain);
         return false;
-    case 0xC6:
-    case 0xCE:
-    case 0xD6:
-    case 0xDE:
+    case 0xC6: case 0xCE: case 0xD6: case 0xDE:
         alu(ctx, (op >> 3) & 7, alu_immediate(ctx));
         charge(ctx, 8, plain);
         return false;
-    case 0xE6:
-    case 0xEE:
-    case 0xF6:
-    case 0xFE:
+    case 0xE6: case 0xEE: case 0xF6: case 0xFE:
         alu(ctx, (op >> 3) & 7, fetch8(ctx));
         charge(ctx, 8, plain);
         return false;
@@ -580,14 +474,8 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         ctx->a = gb_read8(ctx, (u16)(0xFF00 | n));
         return false;
     }
-    case 0xE2:
-        charge(ctx, 8, plain);
-        write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a, plain);
-        return false;
-    case 0xF2:
-        charge(ctx, 8, plain);
-        ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c));
-        return false;
+    case 0xE2: charge(ctx, 8, plain); write8(ctx, (u16)(0xFF00 | ctx->c), ctx->a, plain); return false;
+    case 0xF2: charge(ctx, 8, plain); ctx->a = gb_read8(ctx, (u16)(0xFF00 | ctx->c)); return false;
     case 0xEA: {
         charge(ctx, 16, plain);
         u16 addr = fetch16(ctx);
@@ -600,28 +488,11 @@ static inline __attribute__((always_inline)) bool execute(GBContext* ctx, u8 op,
         ctx->a = gb_read8(ctx, addr);
         return false;
     }
-    case 0xE8:
-        gb_add_sp(ctx, fetch8(ctx));
-        charge(ctx, 16, plain);
-        return false;
-    case 0xF8:
-        gb_ld_hl_sp_n(ctx, fetch8(ctx));
-        charge(ctx, 12, plain);
-        return false;
-    case 0xF9:
-        ctx->sp = gb_hl(ctx);
-        charge(ctx, 8, plain);
-        return false;
-    case 0xF3:
-        ctx->ime = 0;
-        ctx->ime_pending = 0;
-        charge(ctx, 4, plain);
-        return false;
-    case 0xFB:
-        ctx->ime_pending = 2;
-        plain = false;
-        charge(ctx, 4, plain);
-        return false;
+    case 0xE8: gb_add_sp(ctx, fetch8(ctx)); charge(ctx, 16, plain); return false;
+    case 0xF8: gb_ld_hl_sp_n(ctx, fetch8(ctx)); charge(ctx, 12, plain); return false;
+    case 0xF9: ctx->sp = gb_hl(ctx); charge(ctx, 8, plain); return false;
+    case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; charge(ctx, 4, plain); return false;
+    case 0xFB: ctx->ime_pending = 2; plain = false; charge(ctx, 4, plain); return false;
     default: unused_opcode(ctx, op, plain); return false;
     }
 }
@@ -640,10 +511,8 @@ static u64 run_watched(GBContext* ctx, bool& plain)
         }
         gbrt_instruction_count++;
         if (gbrt_trace_enabled)
-            fprintf(
-                stderr,
-                "[GB] Interpreter (0x%04X): Regs A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X HL=%04X\n",
-                ctx->pc, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l, ctx->sp, gb_hl(ctx));
+            fprintf(stderr, "[GB] Interpreter (0x%04X): Regs A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X HL=%04X\n",
+                    ctx->pc, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l, ctx->sp, gb_hl(ctx));
         u16 op_address = ctx->pc;
         u8 op;
         if (ctx->halt_bug) {
@@ -682,7 +551,8 @@ static u64 run_unwatched(GBContext* ctx, bool& plain)
 // Something watches each instruction (see run_watched).
 static bool instructions_watched(const GBContext* ctx)
 {
-    return gbrt_instruction_limit || gbrt_trace_enabled || gbrt_interp_opcode_hook || ctx->single_step || ctx->halt_bug;
+    return gbrt_instruction_limit || gbrt_trace_enabled || gbrt_interp_opcode_hook || ctx->single_step ||
+           ctx->halt_bug;
 }
 
 void gb_interpret(GBContext* ctx, u16 pc)

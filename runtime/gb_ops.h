@@ -85,21 +85,9 @@ static inline u8 gb_dec8(GBContext* ctx, u8 v)
 static inline u16 gb_hl(const GBContext* ctx) { return (u16)(ctx->h << 8 | ctx->l); }
 static inline u16 gb_bc(const GBContext* ctx) { return (u16)(ctx->b << 8 | ctx->c); }
 static inline u16 gb_de(const GBContext* ctx) { return (u16)(ctx->d << 8 | ctx->e); }
-static inline void gb_set_hl(GBContext* ctx, u16 v)
-{
-    ctx->h = (u8)(v >> 8);
-    ctx->l = (u8)v;
-}
-static inline void gb_set_bc(GBContext* ctx, u16 v)
-{
-    ctx->b = (u8)(v >> 8);
-    ctx->c = (u8)v;
-}
-static inline void gb_set_de(GBContext* ctx, u16 v)
-{
-    ctx->d = (u8)(v >> 8);
-    ctx->e = (u8)v;
-}
+static inline void gb_set_hl(GBContext* ctx, u16 v) { ctx->h = (u8)(v >> 8); ctx->l = (u8)v; }
+static inline void gb_set_bc(GBContext* ctx, u16 v) { ctx->b = (u8)(v >> 8); ctx->c = (u8)v; }
+static inline void gb_set_de(GBContext* ctx, u16 v) { ctx->d = (u8)(v >> 8); ctx->e = (u8)v; }
 
 static inline void gb_add16(GBContext* ctx, u16 v)
 {
@@ -183,26 +171,10 @@ static inline void gb_bit(GBContext* ctx, u8 bit, u8 v)
     ctx->f_h = 1;
 }
 
-static inline void gb_rlca(GBContext* ctx)
-{
-    ctx->a = gb_rlc(ctx, ctx->a);
-    ctx->f_z = 0;
-}
-static inline void gb_rrca(GBContext* ctx)
-{
-    ctx->a = gb_rrc(ctx, ctx->a);
-    ctx->f_z = 0;
-}
-static inline void gb_rla(GBContext* ctx)
-{
-    ctx->a = gb_rl(ctx, ctx->a);
-    ctx->f_z = 0;
-}
-static inline void gb_rra(GBContext* ctx)
-{
-    ctx->a = gb_rr(ctx, ctx->a);
-    ctx->f_z = 0;
-}
+static inline void gb_rlca(GBContext* ctx) { ctx->a = gb_rlc(ctx, ctx->a); ctx->f_z = 0; }
+static inline void gb_rrca(GBContext* ctx) { ctx->a = gb_rrc(ctx, ctx->a); ctx->f_z = 0; }
+static inline void gb_rla(GBContext* ctx) { ctx->a = gb_rl(ctx, ctx->a); ctx->f_z = 0; }
+static inline void gb_rra(GBContext* ctx) { ctx->a = gb_rr(ctx, ctx->a); ctx->f_z = 0; }
 
 static inline void gb_daa(GBContext* ctx)
 {

@@ -11,8 +11,7 @@
 
 rbe_snap_ring* rbe_snap_ring_create(u32 slots)
 {
-    u32 n =
-        slots == 0 ? RBE_SNAP_RING_DEFAULT_SLOTS : (slots > RBE_SNAP_RING_MAX_SLOTS ? RBE_SNAP_RING_MAX_SLOTS : slots);
+    u32 n = slots == 0 ? RBE_SNAP_RING_DEFAULT_SLOTS : (slots > RBE_SNAP_RING_MAX_SLOTS ? RBE_SNAP_RING_MAX_SLOTS : slots);
     rbe_snap_ring* ring = (rbe_snap_ring*)calloc(1, sizeof(rbe_snap_ring));
     if (!ring)
         return nullptr;

@@ -38,8 +38,7 @@ static inline u32 ticks_before(u32 limit, u32 per_tick) { return limit ? (limit 
 // side effect and no hook sees it.
 static bool joypad_read_is_silent(const GBContext* ctx)
 {
-    return !gb_custom_read_tap && !gb_custom_read_override &&
-           !(ctx->sgb && ctx->sgb->enabled && ctx->sgb->players >= 2);
+    return !gb_custom_read_tap && !gb_custom_read_override && !(ctx->sgb && ctx->sgb->enabled && ctx->sgb->players >= 2);
 }
 
 // The number of 4-cycle wait ticks, from now, that can be charged at once: during them nothing

@@ -71,96 +71,39 @@ struct CoreField {
     u8 ctx_width; // bytes of the context member
 };
 
-#define CF(at, width, member)                                                                                          \
-    CoreField { at, width, (u16) __builtin_offsetof(GBContext, member), (u8)sizeof(((GBContext*)nullptr)->member) }
+#define CF(at, width, member) \
+    CoreField{at, width, (u16)__builtin_offsetof(GBContext, member), (u8)sizeof(((GBContext*)nullptr)->member)}
 
 static constexpr CoreField kCoreFields[] = {
-    CF(0, 1, f),
-    CF(1, 1, a),
-    CF(2, 1, c),
-    CF(3, 1, b),
-    CF(4, 1, e),
-    CF(5, 1, d),
-    CF(6, 1, l),
-    CF(7, 1, h),
-    CF(8, 2, sp),
-    CF(10, 2, pc),
-    CF(12, 1, f_z),
-    CF(13, 1, f_n),
-    CF(14, 1, f_h),
-    CF(15, 1, f_c),
-    CF(16, 1, ime),
-    CF(17, 1, ime_pending),
-    CF(18, 1, halted),
-    CF(19, 1, stopped),
-    CF(20, 1, stop_mode_active),
-    CF(21, 1, halt_bug),
-    CF(22, 1, cgb_double_speed),
-    CF(23, 1, boot_rom_mapped),
-    CF(24, 4, serial_cycles_remaining),
-    CF(28, 1, eram_dirty),
-    CF(32, 4, eram_dirty_frame),
-    CF(36, 16, config),
-    CF(52, 64, save_id),
-    CF(116, 2, rom_bank),
-    CF(118, 1, ram_bank),
-    CF(119, 1, wram_bank),
-    CF(120, 1, vram_bank),
-    CF(121, 1, mbc_type),
-    CF(122, 1, ram_enabled),
-    CF(123, 1, mbc_mode),
-    CF(124, 1, rom_bank_upper),
-    CF(125, 1, rtc_mode),
-    CF(126, 1, rtc_reg),
-    CF(127, 1, last_joypad),
-    CF(128, 2, div_counter),
-    CF(130, 1, tima_reload_pending),
-    CF(132, 1, dma.active),
-    CF(133, 1, dma.pending),
-    CF(134, 1, dma.source_high),
-    CF(135, 1, dma.progress),
-    CF(136, 2, dma.cycles_remaining),
-    CF(138, 1, dma.start_delay),
-    CF(140, 2, hdma.source),
-    CF(142, 2, hdma.dest),
-    CF(144, 1, hdma.blocks_remaining),
-    CF(145, 1, hdma.active),
+    CF(0, 1, f), CF(1, 1, a), CF(2, 1, c), CF(3, 1, b), CF(4, 1, e), CF(5, 1, d), CF(6, 1, l), CF(7, 1, h),
+    CF(8, 2, sp), CF(10, 2, pc),
+    CF(12, 1, f_z), CF(13, 1, f_n), CF(14, 1, f_h), CF(15, 1, f_c),
+    CF(16, 1, ime), CF(17, 1, ime_pending), CF(18, 1, halted), CF(19, 1, stopped),
+    CF(20, 1, stop_mode_active), CF(21, 1, halt_bug), CF(22, 1, cgb_double_speed), CF(23, 1, boot_rom_mapped),
+    CF(24, 4, serial_cycles_remaining), CF(28, 1, eram_dirty), CF(32, 4, eram_dirty_frame),
+    CF(36, 16, config), CF(52, 64, save_id),
+    CF(116, 2, rom_bank), CF(118, 1, ram_bank), CF(119, 1, wram_bank), CF(120, 1, vram_bank),
+    CF(121, 1, mbc_type), CF(122, 1, ram_enabled), CF(123, 1, mbc_mode), CF(124, 1, rom_bank_upper),
+    CF(125, 1, rtc_mode), CF(126, 1, rtc_reg), CF(127, 1, last_joypad),
+    CF(128, 2, div_counter), CF(130, 1, tima_reload_pending),
+    CF(132, 1, dma.active), CF(133, 1, dma.pending), CF(134, 1, dma.source_high), CF(135, 1, dma.progress),
+    CF(136, 2, dma.cycles_remaining), CF(138, 1, dma.start_delay),
+    CF(140, 2, hdma.source), CF(142, 2, hdma.dest), CF(144, 1, hdma.blocks_remaining), CF(145, 1, hdma.active),
     CF(146, 1, hdma.hblank_mode),
-    CF(148, 1, serial_transfer.active),
-    CF(149, 1, serial_transfer.fast_clock),
+    CF(148, 1, serial_transfer.active), CF(149, 1, serial_transfer.fast_clock),
     CF(152, 4, serial_transfer.cycles_remaining),
-    CF(156, 1, serial_transfer.deferred),
-    CF(157, 1, serial_transfer.slave_armed),
+    CF(156, 1, serial_transfer.deferred), CF(157, 1, serial_transfer.slave_armed),
     CF(158, 1, serial_transfer.slave_outgoing),
-    CF(160, 1, rtc.s),
-    CF(161, 1, rtc.m),
-    CF(162, 1, rtc.h),
-    CF(163, 1, rtc.dl),
-    CF(164, 1, rtc.dh),
-    CF(165, 1, rtc.latched_s),
-    CF(166, 1, rtc.latched_m),
-    CF(167, 1, rtc.latched_h),
-    CF(168, 1, rtc.latched_dl),
-    CF(169, 1, rtc.latched_dh),
-    CF(170, 1, rtc.latch_state),
-    CF(176, 8, rtc.last_time),
-    CF(184, 1, rtc.active),
-    CF(192, 4, cycles),
-    CF(196, 4, frame_cycles),
-    CF(200, 4, last_sync_cycles),
-    CF(204, 4, run_budget),
-    CF(208, 4, run_budget_start),
-    CF(212, 1, frame_done),
-    CF(213, 1, lcd_off),
-    CF(216, 4, lcd_off_start_cycles),
-    CF(220, 4, lcd_off_start_frame_cycles),
-    CF(224, 4, frame_lcd_off_cycles),
-    CF(228, 4, frame_lcd_transitions),
-    CF(232, 4, frame_lcd_spans),
-    CF(236, 4, last_lcd_off_span),
-    CF(240, 8, total_lcd_off_cycles),
-    CF(248, 8, total_lcd_transitions),
-    CF(256, 8, total_lcd_spans),
+    CF(160, 1, rtc.s), CF(161, 1, rtc.m), CF(162, 1, rtc.h), CF(163, 1, rtc.dl), CF(164, 1, rtc.dh),
+    CF(165, 1, rtc.latched_s), CF(166, 1, rtc.latched_m), CF(167, 1, rtc.latched_h),
+    CF(168, 1, rtc.latched_dl), CF(169, 1, rtc.latched_dh), CF(170, 1, rtc.latch_state),
+    CF(176, 8, rtc.last_time), CF(184, 1, rtc.active),
+    CF(192, 4, cycles), CF(196, 4, frame_cycles), CF(200, 4, last_sync_cycles), CF(204, 4, run_budget),
+    CF(208, 4, run_budget_start), CF(212, 1, frame_done), CF(213, 1, lcd_off),
+    CF(216, 4, lcd_off_start_cycles), CF(220, 4, lcd_off_start_frame_cycles),
+    CF(224, 4, frame_lcd_off_cycles), CF(228, 4, frame_lcd_transitions),
+    CF(232, 4, frame_lcd_spans), CF(236, 4, last_lcd_off_span),
+    CF(240, 8, total_lcd_off_cycles), CF(248, 8, total_lcd_transitions), CF(256, 8, total_lcd_spans),
     CF(264, 8, frame_count),
 };
 #undef CF
@@ -178,18 +121,9 @@ static constexpr bool core_table_consistent()
 static_assert(core_table_consistent(), "core block fields must match the context and not overlap");
 static_assert(sizeof(GBConfig) == 16);
 
-enum {
-    CORE_BOOT_ROM_MAPPED = 23,
-    CORE_CONFIG_MODEL = 36,
-    CORE_CONFIG_COMPAT = 40,
-    CORE_SAVE_ID = 52,
-    CORE_WRAM_BANK = 119,
-    CORE_VRAM_BANK = 120,
-    CORE_DMA_PROGRESS = 135,
-    CORE_RTC_LAST_TIME = 176,
-    CORE_CYCLES = 192,
-    CORE_LAST_SYNC = 200
-};
+enum { CORE_BOOT_ROM_MAPPED = 23, CORE_CONFIG_MODEL = 36, CORE_CONFIG_COMPAT = 40, CORE_SAVE_ID = 52,
+       CORE_WRAM_BANK = 119, CORE_VRAM_BANK = 120, CORE_DMA_PROGRESS = 135, CORE_RTC_LAST_TIME = 176,
+       CORE_CYCLES = 192, CORE_LAST_SYNC = 200 };
 
 void gbrt_save_core_state(const GBContext* ctx, u8 core[GB_SNAPSHOT_CORE_SIZE])
 {
@@ -486,8 +420,8 @@ static u8* inflate_body(const u8* blob, u32 packed, u32 body_size, u32 crc)
 static bool blob_matches_header(const u8* blob, size_t size, const u8* header, u32* packed)
 {
     if (memcmp(blob, header, GB_SNAP_COMPRESSED_SIZE) != 0 ||
-        memcmp(blob + GB_SNAP_ROM_DIGEST, header + GB_SNAP_ROM_DIGEST, GB_SNAPSHOT_HEADER_SIZE - GB_SNAP_ROM_DIGEST) !=
-            0)
+        memcmp(blob + GB_SNAP_ROM_DIGEST, header + GB_SNAP_ROM_DIGEST,
+               GB_SNAPSHOT_HEADER_SIZE - GB_SNAP_ROM_DIGEST) != 0)
         return false;
     *packed = get32(blob + GB_SNAP_COMPRESSED_SIZE);
     if (size != (size_t)GB_SNAPSHOT_HEADER_SIZE + *packed)

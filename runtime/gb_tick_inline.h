@@ -84,8 +84,8 @@ static inline __attribute__((always_inline)) void gb_tick_fast(GBContext* ctx, u
 // themselves never end this; only a memory write, EI or one of the rare steps can.
 static inline bool gb_tick_is_plain(const GBContext* ctx)
 {
-    u8 rare = (u8)(ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active | ctx->tima_reload_pending |
-                   ctx->ime_pending | (ctx->io[IO_TAC] & 4));
+    u8 rare = (u8)(ctx->dma.pending | ctx->dma.active | ctx->serial_transfer.active |
+                   ctx->tima_reload_pending | ctx->ime_pending | (ctx->io[IO_TAC] & 4));
     return !(rare | (gbrt_instruction_limit != 0) | gbrt_trace_enabled);
 }
 

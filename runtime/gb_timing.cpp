@@ -22,6 +22,7 @@ static u32 s_last_tick_trace = 0;
 
 static const u16 TIMER_PERIODS[4] = {1024, 16, 64, 256};
 
+
 void gb_rtc_tick_second(GBContext* ctx)
 {
     GBRtc* r = &ctx->rtc;

@@ -80,6 +80,7 @@ static FILE* ppu_trace(const GBContext* ctx)
     return ctx->ppu_trace_file;
 }
 
+
 static unsigned long long frame_of(const GBContext* ctx) { return (unsigned long long)(ctx->frame_count + 1); }
 static unsigned pc_bank(const GBContext* ctx, u16 pc) { return pc < 0x4000 ? 0u : ctx->rom_bank; }
 static unsigned stored_ly(const GBContext* ctx) { return ctx->io[IO_LY]; }
@@ -90,9 +91,7 @@ void gbrt_log_vram_write(GBContext* ctx, u16 address, u8 value, bool accepted, c
     FILE* f = ppu_trace(ctx);
     if (!f)
         return;
-    fprintf(f,
-            "[VRAM-WRITE] frame=%llu cyc=%u pc=%04X bank=%u rom=%u ly=%u mode=%u addr=%04X val=%02X accepted=%u "
-            "reason=%s\n",
+    fprintf(f, "[VRAM-WRITE] frame=%llu cyc=%u pc=%04X bank=%u rom=%u ly=%u mode=%u addr=%04X val=%02X accepted=%u reason=%s\n",
             frame_of(ctx), ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), ctx->rom_bank, stored_ly(ctx),
             stored_mode(ctx), address, value, accepted ? 1u : 0u, reason ? reason : "-");
 }
@@ -103,8 +102,8 @@ void gbrt_log_oam_write(GBContext* ctx, u16 address, u8 value, bool accepted, co
     if (!f)
         return;
     fprintf(f, "[OAM-WRITE] frame=%llu cyc=%u pc=%04X bank=%u ly=%u mode=%u addr=%04X val=%02X accepted=%u reason=%s\n",
-            frame_of(ctx), ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), stored_ly(ctx), stored_mode(ctx), address,
-            value, accepted ? 1u : 0u, reason ? reason : "-");
+            frame_of(ctx), ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), stored_ly(ctx), stored_mode(ctx),
+            address, value, accepted ? 1u : 0u, reason ? reason : "-");
 }
 
 void gbrt_log_dma_start(GBContext* ctx, u8 page)
@@ -122,9 +121,8 @@ void gbrt_log_ppu_scanline(GBContext* ctx, u8 ly, u8 mode, u8 lcdc, u8 stat, u8 
     FILE* f = ppu_trace(ctx);
     if (!f)
         return;
-    fprintf(f,
-            "[PPU-LINE] frame=%llu cyc=%u ly=%u mode=%u lcdc=%02X stat=%02X scx=%u scy=%u wx=%u wy=%u bgp=%02X "
-            "obp0=%02X obp1=%02X window_line=%u window_triggered=%u\n",
+    fprintf(f, "[PPU-LINE] frame=%llu cyc=%u ly=%u mode=%u lcdc=%02X stat=%02X scx=%u scy=%u wx=%u wy=%u bgp=%02X "
+               "obp0=%02X obp1=%02X window_line=%u window_triggered=%u\n",
             frame_of(ctx), ctx->frame_cycles, ly, mode, lcdc, stat, scx, scy, wx, wy, bgp, obp0, obp1, window_line,
             window_triggered);
 }
@@ -138,8 +136,8 @@ void gbrt_log_oam_snapshot(GBContext* ctx, const char* reason)
             ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), stored_ly(ctx), stored_mode(ctx), reason ? reason : "-");
     for (int i = 0; i < 40; i++) {
         const u8* e = ctx->oam + i * 4;
-        fprintf(f, "[OAM] frame=%llu idx=%02d y=%02X x=%02X tile=%02X flags=%02X\n", frame_of(ctx), i, e[0], e[1], e[2],
-                e[3]);
+        fprintf(f, "[OAM] frame=%llu idx=%02d y=%02X x=%02X tile=%02X flags=%02X\n", frame_of(ctx), i, e[0], e[1],
+                e[2], e[3]);
     }
 }
 
@@ -158,24 +156,22 @@ void gbrt_log_stat_irq_check(GBContext* ctx, const char* reason, u8 ly, u8 mode,
     FILE* f = ppu_trace(ctx);
     if (!f)
         return;
-    fprintf(f,
-            "[STAT-CHECK] frame=%llu cyc=%u pc=%04X bank=%u ly=%u mode=%u stat=%02X if=%02X ie=%02X reason=%s "
-            "state=%X enable=%X active=%X prev=%u line=%u\n",
+    fprintf(f, "[STAT-CHECK] frame=%llu cyc=%u pc=%04X bank=%u ly=%u mode=%u stat=%02X if=%02X ie=%02X reason=%s "
+               "state=%X enable=%X active=%X prev=%u line=%u\n",
             frame_of(ctx), ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), ly, mode, stat, ctx->io[IO_IF],
             ctx->io[GB_IE_INDEX], reason, state, enable, active, previous, line);
 }
 
-void gbrt_log_stat_irq_request(GBContext* ctx, const char* reason, u8 ly, u8 mode, u8 stat, u8 active, u8 if_before,
-                               u8 if_after)
+void gbrt_log_stat_irq_request(GBContext* ctx, const char* reason, u8 ly, u8 mode, u8 stat, u8 active,
+                               u8 if_before, u8 if_after)
 {
     FILE* f = ppu_trace(ctx);
     if (!f)
         return;
-    fprintf(f,
-            "[STAT-REQ] frame=%llu cyc=%u pc=%04X bank=%u ly=%u mode=%u stat=%02X reason=%s active=%X "
-            "if_before=%02X if_after=%02X\n",
-            frame_of(ctx), ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), ly, mode, stat, reason, active, if_before,
-            if_after);
+    fprintf(f, "[STAT-REQ] frame=%llu cyc=%u pc=%04X bank=%u ly=%u mode=%u stat=%02X reason=%s active=%X "
+               "if_before=%02X if_after=%02X\n",
+            frame_of(ctx), ctx->frame_cycles, ctx->pc, pc_bank(ctx, ctx->pc), ly, mode, stat, reason, active,
+            if_before, if_after);
 }
 
 void gbrt_log_interrupt_service(GBContext* ctx, const char* name, u16 vector, u8 if_before, u8 ie, u8 bit, u16 pc,
@@ -184,9 +180,8 @@ void gbrt_log_interrupt_service(GBContext* ctx, const char* name, u16 vector, u8
     FILE* f = ppu_trace(ctx);
     if (!f)
         return;
-    fprintf(f,
-            "[IRQ-SVC] frame=%llu cyc=%u pc=%04X bank=%u sp=%04X vec=%04X name=%s bit=%02X if_before=%02X "
-            "ie=%02X\n",
+    fprintf(f, "[IRQ-SVC] frame=%llu cyc=%u pc=%04X bank=%u sp=%04X vec=%04X name=%s bit=%02X if_before=%02X "
+               "ie=%02X\n",
             frame_of(ctx), ctx->frame_cycles, pc, pc_bank(ctx, pc), sp, vector, name, bit, if_before, ie);
 }
 
@@ -225,9 +220,8 @@ void gbrt_note_lcd_transition(GBContext* ctx, bool on, u8 old_lcdc, u8 new_lcdc,
         ctx->total_lcd_spans++;
     }
     if (gbrt_log_lcd_transitions)
-        fprintf(stderr,
-                "[LCD] ON cyc=%u frame_cycles=%u ly=%u mode=%s old=%02X new=%02X span_cycles=%u "
-                "span_frame_cycles=%u frame_lcd_off_cycles=%u span_index=%llu\n",
+        fprintf(stderr, "[LCD] ON cyc=%u frame_cycles=%u ly=%u mode=%s old=%02X new=%02X span_cycles=%u "
+                        "span_frame_cycles=%u frame_lcd_off_cycles=%u span_index=%llu\n",
                 ctx->cycles, ctx->frame_cycles, ly, mode_name(mode), old_lcdc, new_lcdc, span, frame_span,
                 ctx->frame_lcd_off_cycles, (unsigned long long)ctx->total_lcd_spans);
 }

@@ -16,16 +16,16 @@ void gbrt_log_trace(GBContext* ctx, u16 bank, u16 pc);
 void gbrt_log_vram_write(GBContext* ctx, u16 address, u8 value, bool accepted, const char* reason);
 void gbrt_log_oam_write(GBContext* ctx, u16 address, u8 value, bool accepted, const char* reason);
 void gbrt_log_dma_start(GBContext* ctx, u8 page);
-void gbrt_log_ppu_scanline(GBContext* ctx, u8 ly, u8 mode, u8 lcdc, u8 stat, u8 scx, u8 scy, u8 wx, u8 wy, u8 bgp,
-                           u8 obp0, u8 obp1, u8 window_line, u8 window_triggered);
+void gbrt_log_ppu_scanline(GBContext* ctx, u8 ly, u8 mode, u8 lcdc, u8 stat, u8 scx, u8 scy, u8 wx, u8 wy,
+                           u8 bgp, u8 obp0, u8 obp1, u8 window_line, u8 window_triggered);
 void gbrt_log_oam_snapshot(GBContext* ctx, const char* reason);
 void gbrt_log_ppu_register_write(GBContext* ctx, u16 address, u8 old_value, u8 new_value, u8 ly, u8 mode);
 void gbrt_log_stat_irq_check(GBContext* ctx, const char* reason, u8 ly, u8 mode, u8 stat, u8 state, u8 enable,
                              u8 active, u8 previous, u8 line);
-void gbrt_log_stat_irq_request(GBContext* ctx, const char* reason, u8 ly, u8 mode, u8 stat, u8 active, u8 if_before,
-                               u8 if_after);
-void gbrt_log_interrupt_service(GBContext* ctx, const char* name, u16 vector, u8 if_before, u8 ie, u8 bit, u16 pc,
-                                u16 sp);
+void gbrt_log_stat_irq_request(GBContext* ctx, const char* reason, u8 ly, u8 mode, u8 stat, u8 active,
+                               u8 if_before, u8 if_after);
+void gbrt_log_interrupt_service(GBContext* ctx, const char* name, u16 vector, u8 if_before, u8 ie, u8 bit,
+                                u16 pc, u16 sp);
 void gbrt_note_lcd_transition(GBContext* ctx, bool on, u8 old_lcdc, u8 new_lcdc, u8 ly, u8 mode);
 void gbrt_serial_log_byte(u8 value);
 void gbrt_dump_final_regs(GBContext* ctx);

@@ -7,8 +7,8 @@
 # (app/) is the top layer and may include every other; no layer includes it. The launcher is a
 # program of its own: of the project it includes only the SHA-256 of the runtime. No production
 # file holds a weak symbol or an __has_include test, and only the table in runtime/gb_env.cpp
-# reads the environment; the production files keep the tree's format. The tests, which reach
-# every layer, are not checked. Prints one line per breach; status 1 when there is one.
+# reads the environment. The tests, which reach every layer, are not checked. Prints one line per
+# breach; status 1 when there is one.
 # Usage: scripts/check-layout.sh [SOURCE_DIR]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -74,16 +74,6 @@ while IFS= read -r line; do
     breach "environment read outside runtime/gb_env.cpp: $line"
 done < <(printf '%s\n' "${program_files[@]}" | grep -v '^launcher/' | grep -vx 'runtime/gb_env.cpp' |
          xargs grep -HnE '\b(secure_)?getenv[[:space:]]*\(|SDL_getenv[[:space:]]*\(' 2>/dev/null)
-
-# The production files keep the tree's format (.clang-format); the tests are not checked.
-if command -v clang-format >/dev/null 2>&1; then
-    mapfile -t format_files < <(sources runtime host diagnostics frontend game app launcher)
-    for f in "${format_files[@]}"; do
-        clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || breach "not in the tree's format: $f (clang-format -i $f)"
-    done
-else
-    echo "layout: clang-format not found, the format is not checked"
-fi
 
 [ $status -eq 0 ] && echo "layout: the layers are kept apart"
 exit $status

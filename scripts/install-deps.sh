@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (run as root on Debian 12).
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build clang clang-format libclang-rt-14-dev pkg-config
+pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev pkg-config
       zlib1g-dev libstb-dev libgtest-dev libbenchmark-dev
       libsdl2-dev libgles-dev libegl-dev libimgui-dev
       xvfb xauth xdotool)

@@ -57,97 +57,97 @@ bool gbt_common_call(GBContext* ctx);
 
 // The slack holds while the machine has nothing to tell: no access since it was computed
 // changed what it was computed from (the bus notes those, see `tick_look_again`).
-#define GBT_NEXT_BATCH(call_)                                                                                          \
-    do {                                                                                                               \
-        const GbtBatchState batch_ = (call_);                                                                          \
-        slack = batch_.slack;                                                                                          \
-        common = batch_.common != 0;                                                                                   \
+#define GBT_NEXT_BATCH(call_)                \
+    do {                                     \
+        const GbtBatchState batch_ = (call_); \
+        slack = batch_.slack;                \
+        common = batch_.common != 0;         \
     } while (0)
 
 // The tick of a register-only instruction.
-#define GBT_BTICK(n)                                                                                                   \
-    do {                                                                                                               \
-        if (__builtin_expect(pending + (n) < slack, 1)) {                                                              \
-            pending += (n);                                                                                            \
-        } else {                                                                                                       \
-            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));                                                  \
-            pending = 0;                                                                                               \
-        }                                                                                                              \
+#define GBT_BTICK(n)                                                      \
+    do {                                                                  \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                 \
+            pending += (n);                                               \
+        } else {                                                          \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));     \
+            pending = 0;                                                  \
+        }                                                                 \
     } while (0)
 
 // The tick of an instruction whose cycles all come before its one memory access: it joins the
 // batch when no event is due, and the batch is then charged before the access; `slack` keeps
 // counting from there.
-#define GBT_MTICK(n)                                                                                                   \
-    do {                                                                                                               \
-        if (__builtin_expect(pending + (n) < slack, 1)) {                                                              \
-            pending += (n);                                                                                            \
-            slack -= pending;                                                                                          \
-            gbt_add_batch(ctx, pending);                                                                               \
-        } else {                                                                                                       \
-            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));                                                  \
-        }                                                                                                              \
-        pending = 0;                                                                                                   \
+#define GBT_MTICK(n)                                                       \
+    do {                                                                   \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                  \
+            pending += (n);                                                \
+            slack -= pending;                                              \
+            gbt_add_batch(ctx, pending);                                   \
+        } else {                                                           \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));      \
+        }                                                                  \
+        pending = 0;                                                       \
     } while (0)
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
 // (always after GBT_FLUSH, so the batch is empty): charged at once while no event is due and
 // nothing that the instruction did so far (a read) asks for a fresh look.
-#define GBT_TICK(n)                                                                                                    \
-    do {                                                                                                               \
-        if (__builtin_expect((n) < slack && !ctx->tick_look_again, 1)) {                                               \
-            slack -= (n);                                                                                              \
-            gbt_add_batch(ctx, (n));                                                                                   \
-        } else {                                                                                                       \
-            GBT_NEXT_BATCH(gbt_batch_end(ctx, 0, (n), common));                                                        \
-        }                                                                                                              \
+#define GBT_TICK(n)                                                                 \
+    do {                                                                            \
+        if (__builtin_expect((n) < slack && !ctx->tick_look_again, 1)) {            \
+            slack -= (n);                                                           \
+            gbt_add_batch(ctx, (n));                                                \
+        } else {                                                                    \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, 0, (n), common));                     \
+        }                                                                           \
     } while (0)
 
 // After a write, EI, DI or STOP: what the common path relies on may have changed. Only an
 // access that the bus notes can change it, and EI, which leaves an EI delay pending; DI and
 // STOP only make the rare steps rarer.
-#define GBT_RETEST()                                                                                                   \
-    do {                                                                                                               \
-        if (__builtin_expect(ctx->tick_look_again | ctx->ime_pending, 0)) {                                            \
-            common = gbt_common_call(ctx);                                                                             \
-            slack = 0;                                                                                                 \
-        }                                                                                                              \
+#define GBT_RETEST()                                                              \
+    do {                                                                          \
+        if (__builtin_expect(ctx->tick_look_again | ctx->ime_pending, 0)) {       \
+            common = gbt_common_call(ctx);                                        \
+            slack = 0;                                                            \
+        }                                                                         \
     } while (0)
 
 // After the access of an instruction charged by GBT_MTICK.
-#define GBT_AFTER_ACCESS(address)                                                                                      \
-    do {                                                                                                               \
-        (void)(address);                                                                                               \
-        if (__builtin_expect(ctx->tick_look_again, 0) || __builtin_expect(!common, 0))                                 \
-            slack = 0;                                                                                                 \
+#define GBT_AFTER_ACCESS(address)                                                     \
+    do {                                                                              \
+        (void)(address);                                                              \
+        if (__builtin_expect(ctx->tick_look_again, 0) || __builtin_expect(!common, 0)) \
+            slack = 0;                                                                \
     } while (0)
 
 // Before an instruction that accesses memory otherwise, calls out or leaves the body: the batch
 // is charged; its accesses and ticks keep the slack or end it as above.
-#define GBT_FLUSH()                                                                                                    \
-    do {                                                                                                               \
-        if (pending) {                                                                                                 \
-            gbt_flush_call(ctx, pending);                                                                              \
-            slack -= pending;                                                                                          \
-        }                                                                                                              \
-        pending = 0;                                                                                                   \
+#define GBT_FLUSH()                              \
+    do {                                         \
+        if (pending) {                           \
+            gbt_flush_call(ctx, pending);        \
+            slack -= pending;                    \
+        }                                        \
+        pending = 0;                             \
     } while (0)
 
 // Leaving the routine with the batch charged.
-#define GBT_LEAVE()                                                                                                    \
-    do {                                                                                                               \
-        if (pending)                                                                                                   \
-            gbt_flush_call(ctx, pending);                                                                              \
-        return;                                                                                                        \
+#define GBT_LEAVE()                          \
+    do {                                     \
+        if (pending)                         \
+            gbt_flush_call(ctx, pending);    \
+        return;                              \
     } while (0)
 
 // The stop test after every instruction: the routine returns to its caller as soon as the
 // machine asks for it (frame complete, an interrupt due, the slice's budget used up) or a single
 // step is complete (single step is never set while `common` holds).
-#define GBT_STOP_TEST()                                                                                                \
-    do {                                                                                                               \
-        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step))                   \
-            GBT_LEAVE();                                                                                               \
+#define GBT_STOP_TEST()                                                                        \
+    do {                                                                                       \
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) \
+            GBT_LEAVE();                                                                       \
     } while (0)
 
 // Coverage of the translated instructions: with TAMBRO_GAME_COVERAGE every instruction start's

@@ -76,8 +76,7 @@ void dir_org(Assembler* as, const DirectiveArgs& d)
     if (!asm_eval(as, d.ops[0], as->loc, as->last_global, d.where, &v, " (must be known here)"))
         return;
     if (!asm_location_valid(as->bank, v)) {
-        as->error(d.where,
-                  "bad operand: .org " + hex4((unsigned)v) + " outside the bank; " + asm_window_text(as->bank));
+        as->error(d.where, "bad operand: .org " + hex4((unsigned)v) + " outside the bank; " + asm_window_text(as->bank));
         return;
     }
     as->loc = v;
@@ -285,15 +284,12 @@ const struct {
     const char* name;
     DirectiveFn fn;
 } kDirectives[] = {
-    {".bank", dir_bank},       {".org", dir_org},
-    {".body", dir_body},       {".also", dir_body},
-    {".endbody", dir_endbody}, {".data", dir_data},
-    {".unreached", dir_data},  {".allow_gaps", dir_allow_gaps},
-    {".entry", dir_entry},     {".entry_inside", dir_entry_inside},
-    {".require", dir_require}, {".assert", dir_assert},
-    {".equ", dir_equ},         {".include", dir_include},
-    {".once", dir_once},       {".db", dir_bytes},
-    {".dw", dir_bytes},        {".ds", dir_bytes},
+    {".bank", dir_bank},         {".org", dir_org},           {".body", dir_body},
+    {".also", dir_body},         {".endbody", dir_endbody},   {".data", dir_data},
+    {".unreached", dir_data},    {".allow_gaps", dir_allow_gaps}, {".entry", dir_entry},
+    {".entry_inside", dir_entry_inside}, {".require", dir_require}, {".assert", dir_assert},
+    {".equ", dir_equ},           {".include", dir_include},   {".once", dir_once},
+    {".db", dir_bytes},          {".dw", dir_bytes},          {".ds", dir_bytes},
     {".insn", dir_bytes},
 };
 

@@ -91,9 +91,8 @@ static std::string nospace(const std::string& s)
 
 void asm_classify_operand(const std::string& op, std::string* token, std::string* expr)
 {
-    static const std::set<std::string> words = {"a",  "b",    "c",    "d",    "e",   "h",     "l",
-                                                "af", "bc",   "de",   "hl",   "sp",  "nz",    "z",
-                                                "nc", "[hl]", "[bc]", "[de]", "[c]", "[hl+]", "[hl-]"};
+    static const std::set<std::string> words = {"a", "b", "c", "d", "e", "h", "l", "af", "bc", "de", "hl", "sp",
+                                                "nz", "z", "nc", "[hl]", "[bc]", "[de]", "[c]", "[hl+]", "[hl-]"};
     std::string k = asm_lower(nospace(op));
     expr->clear();
     if (k == "[hli]")

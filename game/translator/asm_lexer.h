@@ -6,9 +6,9 @@
 #include <vector>
 
 struct AsmLine {
-    std::string label;   // the label before a colon ("name", or ".name" for a local one); empty when none
-    std::string word;    // the first word as written (a mnemonic or a directive), or an equate's name
-    std::string rest;    // the operands, trimmed, or an equate's expression
+    std::string label; // the label before a colon ("name", or ".name" for a local one); empty when none
+    std::string word;  // the first word as written (a mnemonic or a directive), or an equate's name
+    std::string rest;  // the operands, trimmed, or an equate's expression
     bool equate = false; // NAME equ EXPR, NAME = EXPR
 };
 

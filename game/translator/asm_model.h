@@ -63,10 +63,10 @@ struct Body {
     u16 bank = 0;
     std::vector<Stretch> stretches;
     SrcLoc loc;
-    int source = -1;           // the source (Program::sources) whose reading declared it
-    bool gaps_allowed = false; // declared after .allow_gaps: its stretches may hold empty bytes
-    std::string name;          // body_BB_AAAA or body_AAAA, from its first instruction
-    std::vector<int> instrs;   // indices into Program::instrs, by address
+    int source = -1;            // the source (Program::sources) whose reading declared it
+    bool gaps_allowed = false;  // declared after .allow_gaps: its stretches may hold empty bytes
+    std::string name;           // body_BB_AAAA or body_AAAA, from its first instruction
+    std::vector<int> instrs;    // indices into Program::instrs, by address
     // The instructions of an entry inside another instruction, up to the instruction start of the
     // main decoding that they run on into (it owns no stretch).
     bool inside = false;
@@ -77,7 +77,7 @@ struct Entry {
     u16 bank = 0;
     u16 addr = 0;
     SrcLoc loc;
-    int body = -1;       // the body whose instruction starts at the entry's address
+    int body = -1; // the body whose instruction starts at the entry's address
     bool inside = false; // declared with .entry_inside: it starts inside another instruction
 };
 
@@ -129,8 +129,7 @@ bool asm_read_file(const std::string& path, SourceText* out);
 // `read_include` loads an included file named relative to the including one; null forbids
 // includes.
 typedef bool (*IncludeReader)(const std::string& including_file, const std::string& name, SourceText* out);
-bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_include, Program* prog,
-                  Diagnostics* diags);
+bool asm_assemble(const std::vector<SourceText>& sources, IncludeReader read_include, Program* prog, Diagnostics* diags);
 bool asm_read_include(const std::string& including_file, const std::string& name, SourceText* out);
 
 // Name helpers shared by the checks and the emitters.

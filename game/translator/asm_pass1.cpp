@@ -113,10 +113,7 @@ void pass1_line(Assembler* as, const std::string& text, const SrcLoc& where)
 
 } // namespace
 
-bool asm_location_valid(int bank, i64 a)
-{
-    return bank >= 0 && (addr_in_bank((u32)bank, (u32)a) || addr_is_hram((u32)a));
-}
+bool asm_location_valid(int bank, i64 a) { return bank >= 0 && (addr_in_bank((u32)bank, (u32)a) || addr_is_hram((u32)a)); }
 
 std::string asm_window_text(int bank)
 {

@@ -37,22 +37,12 @@ bool transfer_with_target(const OpForm& f)
     if (f.cb)
         return false;
     switch (f.opcode) {
-    case 0xC3:
-    case 0xC2:
-    case 0xCA:
-    case 0xD2:
-    case 0xDA:
-    case 0xCD:
-    case 0xC4:
-    case 0xCC:
-    case 0xD4:
-    case 0xDC:
-    case 0x18:
-    case 0x20:
-    case 0x28:
-    case 0x30:
-    case 0x38: return true;
-    default: return false;
+    case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
+    case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC:
+    case 0x18: case 0x20: case 0x28: case 0x30: case 0x38:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -62,8 +52,8 @@ void check_named_transfer(Assembler* as, const Stmt& st, i64 v)
         return;
     if (const std::string* name = entry_named_by_number(as, st, st.expr, v)) {
         bool call = st.form.opcode == 0xCD || (st.form.opcode & 0xC7) == 0xC4;
-        as->error(st.loc, st.text + ": the target is the entry " + *name +
-                              (call ? "; call it by name" : "; jump to it by name"));
+        as->error(st.loc,
+                  st.text + ": the target is the entry " + *name + (call ? "; call it by name" : "; jump to it by name"));
     }
 }
 
@@ -96,8 +86,8 @@ bool place(Assembler* as, int stmt_index, u32 addr, u8 value, u8 owner)
         int other = img.origin[off];
         if (other != stmt_index) {
             const SrcLoc& o = as->stmts[other].loc;
-            as->error(st.loc, "overlap: " + hex2(st.bank) + ":" + hex4(addr) + " already holds bytes from " + o.file +
-                                  ":" + std::to_string(o.line));
+            as->error(st.loc, "overlap: " + hex2(st.bank) + ":" + hex4(addr) + " already holds bytes from " + o.file + ":" +
+                                  std::to_string(o.line));
             return false;
         }
     }
@@ -123,8 +113,7 @@ void pass2_insn(Assembler* as, int index)
     if (st.kind == ST_RAW_INSN) {
         for (const auto& it : st.items) {
             i64 v;
-            if (!asm_eval(as, it, st.addr, st.local_prefix, st.loc, &v, nullptr) ||
-                !range_value(as, st, v, 0, 255, "byte"))
+            if (!asm_eval(as, it, st.addr, st.local_prefix, st.loc, &v, nullptr) || !range_value(as, st, v, 0, 255, "byte"))
                 return;
             bytes[n++] = (u8)v;
         }
@@ -142,8 +131,7 @@ void pass2_insn(Assembler* as, int index)
         u8 op = f.opcode;
         if (f.kind == OPK_VECTOR) {
             if (v < 0 || v > 0x38 || (v & 7)) {
-                as->error(st.loc,
-                          "bad operand: rst vector " + std::to_string(v) + " is not one of 0x00, 0x08 ... 0x38");
+                as->error(st.loc, "bad operand: rst vector " + std::to_string(v) + " is not one of 0x00, 0x08 ... 0x38");
                 return;
             }
             op = (u8)(op | v);
@@ -189,7 +177,8 @@ void pass2_insn(Assembler* as, int index)
                 return;
             bytes[n++] = (u8)v;
             break;
-        default: break;
+        default:
+            break;
         }
         if (!f.cb && f.opcode == 0x10)
             bytes[n++] = 0x00;
@@ -219,8 +208,8 @@ void pass2_data(Assembler* as, int index)
     u32 a = st.addr;
     if (st.kind == ST_SPACE) {
         i64 fill = 0;
-        if (st.items.size() == 2 && (!asm_eval(as, st.items[1], st.addr, st.local_prefix, st.loc, &fill, nullptr) ||
-                                     !range_value(as, st, fill, -128, 255, "fill byte")))
+        if (st.items.size() == 2 &&
+            (!asm_eval(as, st.items[1], st.addr, st.local_prefix, st.loc, &fill, nullptr) || !range_value(as, st, fill, -128, 255, "fill byte")))
             return;
         for (u32 i = 0; i < st.size; i++)
             if (!place(as, index, a + i, (u8)fill, 2))
@@ -259,8 +248,8 @@ void pass2_assert(Assembler* as, int index)
         if (!asm_eval(as, st.items[0], st.addr, st.local_prefix, st.loc, &want, nullptr))
             return;
         if (want != (i64)st.addr) {
-            as->error(st.loc, "missed assertion: the location is " + hex2(st.bank) + ":" + hex4(st.addr) +
-                                  ", expected " + hex2(st.bank) + ":" + hex4((unsigned)want));
+            as->error(st.loc, "missed assertion: the location is " + hex2(st.bank) + ":" + hex4(st.addr) + ", expected " +
+                                  hex2(st.bank) + ":" + hex4((unsigned)want));
             return;
         }
         as->given_addrs.push_back({(u32)st.bank << 16 | st.addr, st.loc});
@@ -271,8 +260,7 @@ void pass2_assert(Assembler* as, int index)
         !asm_eval(as, st.items[1], st.addr, st.local_prefix, st.loc, &want, nullptr))
         return;
     if (have != want)
-        as->error(st.loc, "missed assertion: " + st.items[0] + " is " + hex4((unsigned)have) + ", expected " +
-                              hex4((unsigned)want));
+        as->error(st.loc, "missed assertion: " + st.items[0] + " is " + hex4((unsigned)have) + ", expected " + hex4((unsigned)want));
 }
 
 // Unreached bytes read as 0xFF, as an erased cartridge would hold them; bytes placed there are
@@ -299,11 +287,8 @@ void asm_pass2(Assembler* as)
         as->entry_at.emplace((u32)e.bank << 16 | e.addr, e.name);
     for (int i = 0; i < (int)as->stmts.size(); i++) {
         switch (as->stmts[i].kind) {
-        case ST_INSN:
-        case ST_RAW_INSN: pass2_insn(as, i); break;
-        case ST_BYTES:
-        case ST_WORDS:
-        case ST_SPACE: pass2_data(as, i); break;
+        case ST_INSN: case ST_RAW_INSN: pass2_insn(as, i); break;
+        case ST_BYTES: case ST_WORDS: case ST_SPACE: pass2_data(as, i); break;
         default: pass2_assert(as, i); break;
         }
     }

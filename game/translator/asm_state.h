@@ -67,9 +67,9 @@ struct Assembler {
     int include_depth = 0;
     int source = -1; // the source being read (an index into Program::sources), includes and all
     bool allow_gaps = false;
-    bool file_top = true;          // no statement yet in the file being read
+    bool file_top = true;       // no statement yet in the file being read
     bool statement_at_top = false; // the statement being read is its file's first
-    std::set<std::string> once;    // files read already that asked to be read once, by normal path
+    std::set<std::string> once; // files read already that asked to be read once, by normal path
     // Pass 2: the name of the entry at (bank << 16 | address), for the targets written as numbers.
     std::unordered_map<u32, std::string> entry_at;
 

@@ -36,10 +36,7 @@
 
 void diag_error(Diagnostics* d, const SrcLoc& loc, const std::string& message) { d->errors.push_back({loc, message}); }
 
-std::string diag_format(const Diagnostic& d)
-{
-    return d.loc.file + ":" + std::to_string(d.loc.line) + ": error: " + d.message;
-}
+std::string diag_format(const Diagnostic& d) { return d.loc.file + ":" + std::to_string(d.loc.line) + ": error: " + d.message; }
 
 std::string hex2(unsigned v)
 {

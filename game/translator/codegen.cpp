@@ -86,16 +86,11 @@ struct Gen {
 std::string access_address(u8 op, u8 b1, u16 w)
 {
     switch (op) {
-    case 0x02:
-    case 0x0A: return "gb_bc(ctx)";
-    case 0x12:
-    case 0x1A: return "gb_de(ctx)";
-    case 0xE0:
-    case 0xF0: return std::string("0x") + hex4(0xFF00 | b1);
-    case 0xE2:
-    case 0xF2: return "(u16)(0xFF00 | ctx->c)";
-    case 0xEA:
-    case 0xFA: return std::string("0x") + hex4(w);
+    case 0x02: case 0x0A: return "gb_bc(ctx)";
+    case 0x12: case 0x1A: return "gb_de(ctx)";
+    case 0xE0: case 0xF0: return std::string("0x") + hex4(0xFF00 | b1);
+    case 0xE2: case 0xF2: return "(u16)(0xFF00 | ctx->c)";
+    case 0xEA: case 0xFA: return std::string("0x") + hex4(w);
     default: return "gb_hl(ctx)";
     }
 }
@@ -118,47 +113,18 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
     }
     switch (op) {
     case 0x00: return "";
-    case 0x01:
-    case 0x11:
-    case 0x21:
-    case 0x31: return set_pair(p, std::string("0x") + hex4(w));
-    case 0x02:
-    case 0x12: return "gb_write8(ctx, " + at + ", ctx->a);";
-    case 0x0A:
-    case 0x1A: return "ctx->a = gb_read8(ctx, " + at + ");";
-    case 0x03:
-    case 0x13:
-    case 0x23:
-    case 0x33: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " + 1)");
-    case 0x0B:
-    case 0x1B:
-    case 0x2B:
-    case 0x3B: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " - 1)");
-    case 0x09:
-    case 0x19:
-    case 0x29:
-    case 0x39: return std::string("gb_add16(ctx, ") + PAIR_GET[p] + ");";
-    case 0x04:
-    case 0x0C:
-    case 0x14:
-    case 0x1C:
-    case 0x24:
-    case 0x2C:
-    case 0x3C: return std::string(REG[d]) + " = gb_inc8(ctx, " + REG[d] + ");";
-    case 0x05:
-    case 0x0D:
-    case 0x15:
-    case 0x1D:
-    case 0x25:
-    case 0x2D:
-    case 0x3D: return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
-    case 0x06:
-    case 0x0E:
-    case 0x16:
-    case 0x1E:
-    case 0x26:
-    case 0x2E:
-    case 0x3E: return std::string(REG[d]) + " = 0x" + hex2(b1) + ";";
+    case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, std::string("0x") + hex4(w));
+    case 0x02: case 0x12: return "gb_write8(ctx, " + at + ", ctx->a);";
+    case 0x0A: case 0x1A: return "ctx->a = gb_read8(ctx, " + at + ");";
+    case 0x03: case 0x13: case 0x23: case 0x33: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " + 1)");
+    case 0x0B: case 0x1B: case 0x2B: case 0x3B: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " - 1)");
+    case 0x09: case 0x19: case 0x29: case 0x39: return std::string("gb_add16(ctx, ") + PAIR_GET[p] + ");";
+    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C:
+        return std::string(REG[d]) + " = gb_inc8(ctx, " + REG[d] + ");";
+    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D:
+        return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
+    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
+        return std::string(REG[d]) + " = 0x" + hex2(b1) + ";";
     case 0x36: return "gb_write8(ctx, " + at + ", 0x" + hex2(b1) + ");";
     case 0x07: return "gb_rlca(ctx);";
     case 0x0F: return "gb_rrca(ctx);";
@@ -169,28 +135,14 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
     case 0x37: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c = 1;";
     case 0x3F: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c ^= 1;";
     case 0x08: return "gb_write16(ctx, 0x" + hex4(w) + ", ctx->sp);";
-    case 0xC1:
-    case 0xD1:
-    case 0xE1: return set_pair(p, "gb_pop16(ctx)");
+    case 0xC1: case 0xD1: case 0xE1: return set_pair(p, "gb_pop16(ctx)");
     case 0xF1: return "{ u16 v = gb_pop16(ctx); ctx->a = (u8)(v >> 8); gb_unpack_flags(ctx, (u8)v); }";
-    case 0xC5:
-    case 0xD5:
-    case 0xE5: return std::string("gb_push16(ctx, ") + PAIR_GET[p] + ");";
+    case 0xC5: case 0xD5: case 0xE5: return std::string("gb_push16(ctx, ") + PAIR_GET[p] + ");";
     case 0xF5: return "gb_pack_flags(ctx); gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
-    case 0xC6:
-    case 0xCE:
-    case 0xD6:
-    case 0xDE:
-    case 0xE6:
-    case 0xEE:
-    case 0xF6:
-    case 0xFE: return std::string(ALU_FN[d]) + "(ctx, 0x" + hex2(b1) + ");";
-    case 0xE0:
-    case 0xE2:
-    case 0xEA: return "gb_write8(ctx, " + at + ", ctx->a);";
-    case 0xF0:
-    case 0xF2:
-    case 0xFA: return "ctx->a = gb_read8(ctx, " + at + ");";
+    case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
+        return std::string(ALU_FN[d]) + "(ctx, 0x" + hex2(b1) + ");";
+    case 0xE0: case 0xE2: case 0xEA: return "gb_write8(ctx, " + at + ", ctx->a);";
+    case 0xF0: case 0xF2: case 0xFA: return "ctx->a = gb_read8(ctx, " + at + ");";
     case 0xE8: return "gb_add_sp(ctx, 0x" + hex2(b1) + ");";
     case 0xF8: return "gb_ld_hl_sp_n(ctx, 0x" + hex2(b1) + ");";
     case 0xF9: return "ctx->sp = gb_hl(ctx);";
@@ -308,20 +260,10 @@ bool emit_instruction(Gen* g, const Instr& in)
     }
     switch (op) {
     case 0x18: emit_jump(g, in, next, (u16)(next + (int8_t)b1), -1); return false;
-    case 0x20:
-    case 0x28:
-    case 0x30:
-    case 0x38: emit_jump(g, in, next, (u16)(next + (int8_t)b1), (op >> 3) & 3); return true;
+    case 0x20: case 0x28: case 0x30: case 0x38: emit_jump(g, in, next, (u16)(next + (int8_t)b1), (op >> 3) & 3); return true;
     case 0xC3: emit_jump(g, in, next, w, -1); return false;
-    case 0xC2:
-    case 0xCA:
-    case 0xD2:
-    case 0xDA: emit_jump(g, in, next, w, (op >> 3) & 3); return true;
-    case 0xCD:
-    case 0xC4:
-    case 0xCC:
-    case 0xD4:
-    case 0xDC: {
+    case 0xC2: case 0xCA: case 0xD2: case 0xDA: emit_jump(g, in, next, w, (op >> 3) & 3); return true;
+    case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
         // A call always goes back to the dispatcher, also into its own body. Not taken, it only
         // charges its cycles, like any register-only instruction.
         bool conditional = op != 0xCD;
@@ -344,20 +286,9 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     }
-    case 0xC9:
-        g->flush();
-        g->line("gb_ret_timed(ctx, 0, false);");
-        g->line("return;");
-        return false;
-    case 0xD9:
-        g->flush();
-        g->line("gb_ret_timed(ctx, 0, true);");
-        g->line("return;");
-        return false;
-    case 0xC0:
-    case 0xC8:
-    case 0xD0:
-    case 0xD8:
+    case 0xC9: g->flush(); g->line("gb_ret_timed(ctx, 0, false);"); g->line("return;"); return false;
+    case 0xD9: g->flush(); g->line("gb_ret_timed(ctx, 0, true);"); g->line("return;"); return false;
+    case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
         g->line("    GBT_FLUSH();");
@@ -368,14 +299,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->btick(OPCODE_CYCLES[op]);
         g->stop_test();
         return true;
-    case 0xC7:
-    case 0xCF:
-    case 0xD7:
-    case 0xDF:
-    case 0xE7:
-    case 0xEF:
-    case 0xF7:
-    case 0xFF: {
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 vector = op & 0x38;
         g->flush();
         g->line("gb_push16(ctx, 0x" + hex4(next) + ");");
@@ -442,7 +366,8 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->tick(OPCODE_CYCLES[op]);
         g->stop_test();
         return true;
-    default: break;
+    default:
+        break;
     }
     unsigned n = OPCODE_CYCLES[op];
     unsigned kind = GB_OP_TIMING[op][0], trailing = GB_OP_TIMING[op][1];
@@ -514,20 +439,11 @@ namespace {
 bool ends_flow(const Instr& in)
 {
     switch (in.bytes[0]) {
-    case 0x18:
-    case 0xC3:
-    case 0xC9:
-    case 0xD9:
-    case 0xE9:
-    case 0xC7:
-    case 0xCF:
-    case 0xD7:
-    case 0xDF:
-    case 0xE7:
-    case 0xEF:
-    case 0xF7:
-    case 0xFF: return true;
-    default: return false;
+    case 0x18: case 0xC3: case 0xC9: case 0xD9: case 0xE9:
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -628,14 +544,12 @@ std::string part_comment(const Program& prog, const CodeLayout& layout, int part
     std::string s;
     if (body.inside)
         s = "// A decoding from " + hex2(first.bank) + ":" + hex4(first.addr) + " inside the instruction at " +
-            (first.holder >= 0 ? hex2(first.bank) + ":" + hex4(prog.instrs[first.holder].addr)
-                               : std::string("data bytes")) +
+            (first.holder >= 0 ? hex2(first.bank) + ":" + hex4(prog.instrs[first.holder].addr) : std::string("data bytes")) +
             ", declared at " + where(body.loc, source_root);
     else if (part.first == 0)
         s = "// The body declared at " + where(body.loc, source_root);
     else
-        s = "// The body declared at " + where(body.loc, source_root) + ", from " + hex2(first.bank) + ":" +
-            hex4(first.addr);
+        s = "// The body declared at " + where(body.loc, source_root) + ", from " + hex2(first.bank) + ":" + hex4(first.addr);
     return s + (names.empty() ? "" : "; entries " + names) + "\n";
 }
 

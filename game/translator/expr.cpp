@@ -50,18 +50,15 @@ struct Parser {
                 d = c - '0';
             else if (c >= 'a' && c <= 'f')
                 d = c - 'a' + 10;
-            else if (c == '_') {
-                pos++;
-                continue;
-            } else
+            else if (c == '_')
+                { pos++; continue; }
+            else
                 break;
             if (d >= base)
                 break;
             v = v * base + d;
-            if (v > 0xFFFFFFFFll) {
-                fail("number too large");
-                return 0;
-            }
+            if (v > 0xFFFFFFFFll)
+                { fail("number too large"); return 0; }
             pos++;
         }
         if (pos == start)
@@ -178,24 +175,10 @@ struct Parser {
         i64 v = unary(bank);
         for (;;) {
             int b;
-            if (eat("*"))
-                v *= unary(&b);
-            else if (eat("/")) {
-                i64 d = unary(&b);
-                if (d == 0) {
-                    fail("division by zero");
-                    return 0;
-                }
-                v /= d;
-            } else if (eat("%")) {
-                i64 d = unary(&b);
-                if (d == 0) {
-                    fail("division by zero");
-                    return 0;
-                }
-                v %= d;
-            } else
-                return v;
+            if (eat("*")) v *= unary(&b);
+            else if (eat("/")) { i64 d = unary(&b); if (d == 0) { fail("division by zero"); return 0; } v /= d; }
+            else if (eat("%")) { i64 d = unary(&b); if (d == 0) { fail("division by zero"); return 0; } v %= d; }
+            else return v;
             *bank = -1;
         }
     }
@@ -206,14 +189,9 @@ struct Parser {
         for (;;) {
             int b;
             // A label plus or minus an offset keeps the label's bank.
-            if (eat("+"))
-                v += mul(&b);
-            else if (eat("-")) {
-                v -= mul(&b);
-                if (b >= 0)
-                    *bank = -1;
-            } else
-                return v;
+            if (eat("+")) v += mul(&b);
+            else if (eat("-")) { v -= mul(&b); if (b >= 0) *bank = -1; }
+            else return v;
         }
     }
 
@@ -222,12 +200,9 @@ struct Parser {
         i64 v = add(bank);
         for (;;) {
             int b;
-            if (eat("<<"))
-                v <<= (add(&b) & 63);
-            else if (eat(">>"))
-                v >>= (add(&b) & 63);
-            else
-                return v;
+            if (eat("<<")) v <<= (add(&b) & 63);
+            else if (eat(">>")) v >>= (add(&b) & 63);
+            else return v;
             *bank = -1;
         }
     }
@@ -236,10 +211,7 @@ struct Parser {
     {
         i64 v = shift(bank);
         int b;
-        while (eat("&")) {
-            v &= shift(&b);
-            *bank = -1;
-        }
+        while (eat("&")) { v &= shift(&b); *bank = -1; }
         return v;
     }
 
@@ -247,10 +219,7 @@ struct Parser {
     {
         i64 v = bitand_(bank);
         int b;
-        while (eat("^")) {
-            v ^= bitand_(&b);
-            *bank = -1;
-        }
+        while (eat("^")) { v ^= bitand_(&b); *bank = -1; }
         return v;
     }
 
@@ -258,10 +227,7 @@ struct Parser {
     {
         i64 v = bitxor(bank);
         int b;
-        while (eat("|")) {
-            v |= bitxor(&b);
-            *bank = -1;
-        }
+        while (eat("|")) { v |= bitxor(&b); *bank = -1; }
         return v;
     }
 

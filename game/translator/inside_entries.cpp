@@ -41,12 +41,10 @@ bool placed_byte(const Program& prog, u16 bank, u32 addr, u8* value)
 bool runs_on(u8 op)
 {
     switch (op) {
-    case 0x18:
-    case 0xC3:
-    case 0xC9:
-    case 0xD9:
-    case 0xE9: return false;
-    default: return (op & 0xC7) != 0xC7; // RST
+    case 0x18: case 0xC3: case 0xC9: case 0xD9: case 0xE9:
+        return false;
+    default:
+        return (op & 0xC7) != 0xC7; // RST
     }
 }
 
@@ -64,10 +62,9 @@ bool decode(Program* prog, const LayoutEntry& e, Diagnostics* diags)
     u32 a = e.addr;
     for (;;) {
         if ((int)decoded.size() == kMostInsideInstructions) {
-            diag_error(diags, e.loc,
-                       "the decoding of " + e.name + " from " + at_text(e.bank, e.addr) +
-                           " meets no instruction start within " + std::to_string(kMostInsideInstructions) +
-                           " instructions");
+            diag_error(diags, e.loc, "the decoding of " + e.name + " from " + at_text(e.bank, e.addr) +
+                                         " meets no instruction start within " +
+                                         std::to_string(kMostInsideInstructions) + " instructions");
             return false;
         }
         Instr in;
@@ -81,9 +78,8 @@ bool decode(Program* prog, const LayoutEntry& e, Diagnostics* diags)
         in.len = (u8)(known ? sm83_length(op) : 1);
         for (u32 k = 0; k < in.len; k++) {
             if (!placed_byte(*prog, e.bank, a + k, &in.bytes[k])) {
-                diag_error(diags, e.loc,
-                           "the decoding of " + e.name + " from " + at_text(e.bank, e.addr) + " reads " +
-                               at_text(e.bank, a + k) + ", which holds no byte of the sources");
+                diag_error(diags, e.loc, "the decoding of " + e.name + " from " + at_text(e.bank, e.addr) + " reads " +
+                                             at_text(e.bank, a + k) + ", which holds no byte of the sources");
                 return false;
             }
         }
@@ -125,15 +121,13 @@ void layout_decode_inside(Program* prog, const std::vector<LayoutEntry>& inside,
         }
         int at = layout_find_instr(*prog, e.bank, e.addr);
         if (at >= 0 && !prog->instrs[at].inside) {
-            diag_error(diags, e.loc,
-                       "entry " + e.name + " at " + at_text(e.bank, e.addr) +
-                           " is an instruction start: declare it with .entry");
+            diag_error(diags, e.loc, "entry " + e.name + " at " + at_text(e.bank, e.addr) +
+                                         " is an instruction start: declare it with .entry");
             continue;
         }
         if (at < 0 && holder_of(*prog, e.bank, e.addr) < 0) {
-            diag_error(diags, e.loc,
-                       "entry " + e.name + " at " + at_text(e.bank, e.addr) +
-                           " lies inside no instruction: .entry_inside names an address inside one");
+            diag_error(diags, e.loc, "entry " + e.name + " at " + at_text(e.bank, e.addr) +
+                                         " lies inside no instruction: .entry_inside names an address inside one");
             continue;
         }
         if (at < 0) {

@@ -24,20 +24,18 @@ void check_instructions(Program* prog, Diagnostics* diags)
         const Body& b = prog->bodies[in.body];
         for (u32 a = in.addr; a < (u32)in.addr + in.len; a++) {
             if (!in_stretches(b, a)) {
-                diag_error(diags, in.loc,
-                           "code past the routine's stretch: " + at_text(in.bank, a) +
-                               " is outside the body declared at " + where_text(b.loc));
+                diag_error(diags, in.loc, "code past the routine's stretch: " + at_text(in.bank, a) +
+                                              " is outside the body declared at " + where_text(b.loc));
                 break;
             }
         }
         if (!addr_is_hram(in.addr)) {
             for (const auto& d : prog->data) {
                 if (d.bank == in.bank && in.addr <= d.range.last && (u32)in.addr + in.len - 1 >= d.range.first) {
-                    diag_error(diags, in.loc,
-                               std::string(d.unreached ? "code over unreached bytes: " : "code over data: ") +
-                                   at_text(in.bank, in.addr) + " lies in the " + (d.unreached ? "unreached" : "data") +
-                                   " stretch " + hex4(d.range.first) + "-" + hex4(d.range.last) + " declared at " +
-                                   where_text(d.loc));
+                    diag_error(diags, in.loc, std::string(d.unreached ? "code over unreached bytes: " : "code over data: ") +
+                                                  at_text(in.bank, in.addr) + " lies in the " +
+                                                  (d.unreached ? "unreached" : "data") + " stretch " + hex4(d.range.first) +
+                                                  "-" + hex4(d.range.last) + " declared at " + where_text(d.loc));
                     break;
                 }
             }
@@ -59,9 +57,9 @@ void check_bodies(Program* prog, Diagnostics* diags)
             for (const auto& s : bodies[i].stretches)
                 for (const auto& t : bodies[j].stretches)
                     if (s.first <= t.last && t.first <= s.last)
-                        diag_error(diags, bodies[i].loc,
-                                   "overlap: stretch " + hex4(s.first) + "-" + hex4(s.last) +
-                                       " is also claimed by the body declared at " + where_text(bodies[j].loc));
+                        diag_error(diags, bodies[i].loc, "overlap: stretch " + hex4(s.first) + "-" + hex4(s.last) +
+                                                              " is also claimed by the body declared at " +
+                                                              where_text(bodies[j].loc));
         }
         Body& b = bodies[i];
         std::sort(b.instrs.begin(), b.instrs.end(),
@@ -102,9 +100,7 @@ void check_gaps(const Program& prog, Diagnostics* diags)
             continue;
         for (const Stretch& s : b.stretches) {
             const BankImage* img = image_of(prog, b.bank, s.first);
-            auto empty = [&](u32 a) {
-                return (!img || !img->owner[image_offset(a)]) && !declared_gap(prog, b.bank, a);
-            };
+            auto empty = [&](u32 a) { return (!img || !img->owner[image_offset(a)]) && !declared_gap(prog, b.bank, a); };
             for (u32 a = s.first; a <= s.last; a++) {
                 if (!empty(a))
                     continue;
@@ -112,10 +108,9 @@ void check_gaps(const Program& prog, Diagnostics* diags)
                 while (a < s.last && empty(a + 1))
                     a++;
                 std::string what = first == a ? hex4(first) : hex4(first) + "-" + hex4(a);
-                diag_error(diags, b.loc,
-                           b.name + " leaves " + hex2(b.bank) + ":" + what + " of its stretch " + hex4(s.first) + "-" +
-                               hex4(s.last) +
-                               " empty: end the stretch sooner or declare the bytes (.data or .unreached)");
+                diag_error(diags, b.loc, b.name + " leaves " + hex2(b.bank) + ":" + what + " of its stretch " +
+                                             hex4(s.first) + "-" + hex4(s.last) +
+                                             " empty: end the stretch sooner or declare the bytes (.data or .unreached)");
             }
         }
     }
@@ -130,9 +125,8 @@ void check_unreached(const Program& prog, Diagnostics* diags)
         const BankImage* img = image_of(prog, d.bank, d.range.first);
         for (u32 a = d.range.first; img && a <= d.range.last; a++) {
             if (img->owner[image_offset(a)] == 2) {
-                diag_error(diags, d.loc,
-                           "data bytes at " + at_text(d.bank, a) + " lie in the unreached stretch " +
-                               hex4(d.range.first) + "-" + hex4(d.range.last));
+                diag_error(diags, d.loc, "data bytes at " + at_text(d.bank, a) + " lie in the unreached stretch " +
+                                             hex4(d.range.first) + "-" + hex4(d.range.last));
                 break;
             }
         }
@@ -146,10 +140,9 @@ bool layout_entry_name_fits(const LayoutEntry& e, std::string* why)
     static const struct {
         const char* name;
         u16 addr;
-    } fixed[] = {{"rst_00", 0x00},     {"rst_08", 0x08},       {"rst_10", 0x10},    {"rst_18", 0x18},
-                 {"rst_20", 0x20},     {"rst_28", 0x28},       {"rst_30", 0x30},    {"rst_38", 0x38},
-                 {"int_vblank", 0x40}, {"int_lcd_stat", 0x48}, {"int_timer", 0x50}, {"int_serial", 0x58},
-                 {"int_joypad", 0x60}, {"gb_main", 0x0100}};
+    } fixed[] = {{"rst_00", 0x00}, {"rst_08", 0x08}, {"rst_10", 0x10}, {"rst_18", 0x18}, {"rst_20", 0x20},
+                 {"rst_28", 0x28}, {"rst_30", 0x30}, {"rst_38", 0x38}, {"int_vblank", 0x40}, {"int_lcd_stat", 0x48},
+                 {"int_timer", 0x50}, {"int_serial", 0x58}, {"int_joypad", 0x60}, {"gb_main", 0x0100}};
     for (const auto& f : fixed) {
         if (e.name == f.name) {
             if (e.bank == 0 && e.addr == f.addr)
@@ -161,8 +154,7 @@ bool layout_entry_name_fits(const LayoutEntry& e, std::string* why)
     if (e.name.compare(0, 5, "func_") == 0) {
         std::string expect = routine_name("func", e.bank, e.addr);
         if (e.name != expect) {
-            *why =
-                "entry name " + e.name + " does not match its address " + at_text(e.bank, e.addr) + " (" + expect + ")";
+            *why = "entry name " + e.name + " does not match its address " + at_text(e.bank, e.addr) + " (" + expect + ")";
             return false;
         }
     }
@@ -185,9 +177,8 @@ void check_entries(Program* prog, const std::vector<LayoutEntry>& entries, Diagn
         }
         int i = layout_find_instr(*prog, e.bank, e.addr);
         if (i < 0) {
-            diag_error(diags, e.loc,
-                       "entry " + e.name + " at " + at_text(e.bank, e.addr) +
-                           " has no instruction to enter, so it has no stub");
+            diag_error(diags, e.loc, "entry " + e.name + " at " + at_text(e.bank, e.addr) +
+                                         " has no instruction to enter, so it has no stub");
             continue;
         }
         Entry out;

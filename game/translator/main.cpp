@@ -15,9 +15,8 @@
 
 static int usage()
 {
-    fprintf(stderr,
-            "usage: tambro_translator --out DIR [--banks BB,BB,...] [--units N | --source-units] [--part-size N]\n"
-            "                         [--source-root DIR] [--rom FILE] FILE.s|--data-source FILE.s ...\n");
+    fprintf(stderr, "usage: tambro_translator --out DIR [--banks BB,BB,...] [--units N | --source-units] [--part-size N]\n"
+                    "                         [--source-root DIR] [--rom FILE] FILE.s|--data-source FILE.s ...\n");
     return 2;
 }
 

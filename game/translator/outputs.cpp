@@ -47,10 +47,7 @@ int unit_of(const Program& prog, const CodeLayout& layout, int part, int units)
     return (int)(((addr & 0x3FFFu) * (unsigned)units) >> 14);
 }
 
-u16 bank_of(const Program& prog, const CodeLayout& layout, int part)
-{
-    return prog.bodies[layout.parts[part].body].bank;
-}
+u16 bank_of(const Program& prog, const CodeLayout& layout, int part) { return prog.bodies[layout.parts[part].body].bank; }
 
 std::string declaration(const std::string& name) { return "void " + name + "(GBContext* ctx);\n"; }
 
@@ -143,8 +140,8 @@ namespace {
 
 // The text of one unit: the parts given (in order), each followed by its entry stubs; the unit
 // declares what it enters directly itself, and names the coverage table of each bank it holds.
-std::string unit_text(const Program& prog, const CodeLayout& layout, const std::vector<int>& parts,
-                      const std::string& banner, const std::string& source_root)
+std::string unit_text(const Program& prog, const CodeLayout& layout, const std::vector<int>& parts, const std::string& banner,
+                      const std::string& source_root)
 {
     std::string s = banner;
     s += "#include \"game/support/gen_support.h\"\n\n";
@@ -225,8 +222,7 @@ std::string outputs_source_unit_name(const std::string& source)
     return "code_" + folder + "_" + name.substr(0, name.find('.')) + ".cpp";
 }
 
-std::string outputs_source_unit(const Program& prog, const CodeLayout& layout, int source,
-                                const std::string& source_root)
+std::string outputs_source_unit(const Program& prog, const CodeLayout& layout, int source, const std::string& source_root)
 {
     std::vector<int> parts = parts_of_source(prog, layout, source);
     if (parts.empty())
@@ -249,20 +245,17 @@ bool outputs_check_sources(const Program& prog, const OutputOptions& opt, Diagno
             if (prog.bodies[in.body].source == i && (!code || in.loc.line < code->loc.line))
                 code = &in;
         if (data_only && code) {
-            diag_error(diags, code->loc,
-                       "code in a source that the build holds for data only: the build gives a unit to "
-                       "each source with a .body or .entry line of its own; run cmake again");
+            diag_error(diags, code->loc, "code in a source that the build holds for data only: the build gives a unit to "
+                                         "each source with a .body or .entry line of its own; run cmake again");
         } else if (!data_only && !code) {
-            diag_error(diags, SrcLoc{source, 1},
-                       "no code in this source, so its unit would be empty: a source without a "
-                       ".body or .entry line of its own is data only; run cmake again");
+            diag_error(diags, SrcLoc{source, 1}, "no code in this source, so its unit would be empty: a source without a "
+                                                 ".body or .entry line of its own is data only; run cmake again");
         } else if (code) {
             std::string unit = outputs_source_unit_name(source);
             auto [it, fresh] = names.emplace(unit, i);
             if (!fresh)
-                diag_error(diags, SrcLoc{source, 1},
-                           "its unit " + unit + " is also the unit of " + prog.sources[it->second] +
-                               ": units are named after the folder and the file");
+                diag_error(diags, SrcLoc{source, 1}, "its unit " + unit + " is also the unit of " + prog.sources[it->second] +
+                                                     ": units are named after the folder and the file");
         }
     }
     return diags->errors.empty();
@@ -287,8 +280,8 @@ std::string outputs_bank_dispatch(const Program& prog, const CodeLayout& layout,
     s += "#include \"game/support/gen_support.h\"\n\n";
     auto cover = layout.cover_order.find(bank);
     size_t count = cover == layout.cover_order.end() ? 0 : cover->second.size();
-    s += "#ifdef TAMBRO_GAME_COVERAGE\nu8 " + coverage_table_name(bank) + "[" +
-         std::to_string(std::max<size_t>(count, 1)) + "];\n#endif\n\n";
+    s += "#ifdef TAMBRO_GAME_COVERAGE\nu8 " + coverage_table_name(bank) + "[" + std::to_string(std::max<size_t>(count, 1)) +
+         "];\n#endif\n\n";
     for (int p : targets)
         s += declaration(layout.parts[p].name);
     s += "\n";
@@ -356,8 +349,8 @@ std::string outputs_manifest(const Program& prog, const std::string& source_root
     });
     for (int i : order) {
         const Instr& in = prog.instrs[i];
-        s += hex2(in.bank) + ":" + hex4(in.addr) + " " + std::to_string(in.len) + " " + prog.bodies[in.body].name +
-             " " + (in.given ? "given" : "derived");
+        s += hex2(in.bank) + ":" + hex4(in.addr) + " " + std::to_string(in.len) + " " + prog.bodies[in.body].name + " " +
+             (in.given ? "given" : "derived");
         for (const auto& e : prog.entries)
             if (e.bank == in.bank && e.addr == in.addr)
                 s += " " + e.name;
@@ -367,8 +360,8 @@ std::string outputs_manifest(const Program& prog, const std::string& source_root
         s += "\n";
     }
     for (const auto& d : prog.data)
-        s += hex2(d.bank) + ":" + hex4(d.range.first) + "-" + hex4(d.range.last) + " data ; " + shown(d.loc.file) +
-             ":" + std::to_string(d.loc.line) + "\n";
+        s += hex2(d.bank) + ":" + hex4(d.range.first) + "-" + hex4(d.range.last) + " data ; " + shown(d.loc.file) + ":" +
+             std::to_string(d.loc.line) + "\n";
     return s;
 }
 
@@ -424,14 +417,13 @@ std::string outputs_image_source(const Program& prog, const CodeLayout& layout)
         s += "};\nstatic const char* const COVER_OWNERS_" + tag + "[] = {\n";
         for (const auto& name : coverage_owners(prog, instrs))
             s += "    \"" + name + "\",\n";
-        s += "};\n#ifdef TAMBRO_GAME_COVERAGE\nextern u8 " + coverage_table_name(bank) + "[];\n#define COVER_HITS_" +
-             tag + " " + coverage_table_name(bank) + "\n#else\n#define COVER_HITS_" + tag + " nullptr\n#endif\n";
+        s += "};\n#ifdef TAMBRO_GAME_COVERAGE\nextern u8 " + coverage_table_name(bank) + "[];\n#define COVER_HITS_" + tag + " " +
+             coverage_table_name(bank) + "\n#else\n#define COVER_HITS_" + tag + " nullptr\n#endif\n";
     }
     s += "const TambroCoverageBank tambro_coverage_banks[] = {\n";
     for (const auto& [bank, instrs] : layout.cover_order) {
         std::string tag = bank_tag(bank);
-        s += "    {0x" + tag + ", " + std::to_string(instrs.size()) + ", COVER_STARTS_" + tag + ", COVER_HITS_" + tag +
-             "},\n";
+        s += "    {0x" + tag + ", " + std::to_string(instrs.size()) + ", COVER_STARTS_" + tag + ", COVER_HITS_" + tag + "},\n";
     }
     if (layout.cover_order.empty())
         s += "    {0, 0, nullptr, nullptr},\n";
@@ -477,8 +469,7 @@ bool outputs_write(const Program& prog, const OutputOptions& opt, std::string* e
     banks.erase(std::unique(banks.begin(), banks.end()), banks.end());
     for (u16 used : outputs_used_banks(prog))
         if (std::find(banks.begin(), banks.end(), used) == banks.end()) {
-            *error = "bank " + bank_tag(used) +
-                     " holds code or data but the build has no files for it (add it to the banks)";
+            *error = "bank " + bank_tag(used) + " holds code or data but the build has no files for it (add it to the banks)";
             return false;
         }
     int units = std::max(1, opt.units);
@@ -511,8 +502,7 @@ bool outputs_write(const Program& prog, const OutputOptions& opt, std::string* e
         }
     }
     for (u16 bank : banks)
-        if (!write_if_changed(dir + "/dispatch_" + bank_tag(bank) + ".cpp", outputs_bank_dispatch(prog, layout, bank),
-                              error))
+        if (!write_if_changed(dir + "/dispatch_" + bank_tag(bank) + ".cpp", outputs_bank_dispatch(prog, layout, bank), error))
             return false;
     if (!write_if_changed(dir + "/names.h", outputs_names_header(prog, layout), error) ||
         !write_if_changed(dir + "/dispatch.cpp", outputs_dispatch(banks), error) ||
@@ -520,8 +510,7 @@ bool outputs_write(const Program& prog, const OutputOptions& opt, std::string* e
         !write_if_changed(dir + "/manifest.txt", outputs_manifest(prog, opt.source_root), error))
         return false;
     for (const auto& [bank, img] : prog.banks)
-        if (!write_if_changed(dir + "/bank" + hex2(bank) + ".bin", std::string(img.bytes.begin(), img.bytes.end()),
-                              error))
+        if (!write_if_changed(dir + "/bank" + hex2(bank) + ".bin", std::string(img.bytes.begin(), img.bytes.end()), error))
             return false;
     if (!opt.rom_path.empty() && !write_if_changed(opt.rom_path, outputs_rom(prog), error))
         return false;

@@ -48,8 +48,7 @@ std::string outputs_code_unit(const Program& prog, const CodeLayout& layout, u16
                               const std::string& source_root = "");
 // The unit of source `source` (an index into Program::sources; empty when it holds no code) and
 // its file name.
-std::string outputs_source_unit(const Program& prog, const CodeLayout& layout, int source,
-                                const std::string& source_root = "");
+std::string outputs_source_unit(const Program& prog, const CodeLayout& layout, int source, const std::string& source_root = "");
 std::string outputs_source_unit_name(const std::string& source);
 // The per-bank page switches and coverage table.
 std::string outputs_bank_dispatch(const Program& prog, const CodeLayout& layout, u16 bank);

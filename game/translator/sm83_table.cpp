@@ -108,7 +108,7 @@ OperandKind kind_of(const std::string& tpl)
     static const struct {
         const char* mark;
         OperandKind kind;
-    } marks[] = {{"%b", OPK_IMM8},    {"%w", OPK_IMM16},  {"%h", OPK_HIGH8}, {"%r", OPK_REL8},
+    } marks[] = {{"%b", OPK_IMM8}, {"%w", OPK_IMM16}, {"%h", OPK_HIGH8}, {"%r", OPK_REL8},
                  {"%s", OPK_SIGNED8}, {"%v", OPK_VECTOR}, {"%n", OPK_BIT}};
     for (const auto& m : marks)
         if (tpl.find(m.mark) != std::string::npos)
@@ -119,10 +119,7 @@ OperandKind kind_of(const std::string& tpl)
 int operand_bytes(OperandKind k)
 {
     switch (k) {
-    case OPK_IMM8:
-    case OPK_HIGH8:
-    case OPK_REL8:
-    case OPK_SIGNED8: return 1;
+    case OPK_IMM8: case OPK_HIGH8: case OPK_REL8: case OPK_SIGNED8: return 1;
     case OPK_IMM16: return 2;
     default: return 0;
     }
@@ -192,8 +189,7 @@ bool sm83_known_mnemonic(const std::string& mnemonic)
     if (mnemonic == "ldi" || mnemonic == "ldd" || mnemonic == "ldhl")
         return true;
     for (const auto& [key, form] : tables().forms)
-        if (key.compare(0, mnemonic.size(), mnemonic) == 0 &&
-            (key.size() == mnemonic.size() || key[mnemonic.size()] == ' '))
+        if (key.compare(0, mnemonic.size(), mnemonic) == 0 && (key.size() == mnemonic.size() || key[mnemonic.size()] == ' '))
             return true;
     return false;
 }
@@ -258,39 +254,18 @@ bool sm83_changes_tick_mode(const u8* b)
         return (cb & 7) == 6 && (cb < 0x40 || cb >= 0x80);
     }
     switch (op) {
-    case 0x02:
-    case 0x12:
-    case 0x22:
-    case 0x32: // LD [rr],A and LD [HL+/-],A
-    case 0x34:
-    case 0x35:
-    case 0x36: // INC/DEC [HL], LD [HL],n
-    case 0x08: // LD [nn],SP
-    case 0xE0:
-    case 0xE2:
-    case 0xEA: // LDH [n],A, LD [C],A, LD [nn],A
-    case 0xC5:
-    case 0xD5:
-    case 0xE5:
-    case 0xF5: // PUSH
-    case 0xC4:
-    case 0xCC:
-    case 0xCD:
-    case 0xD4:
-    case 0xDC: // CALL pushes its return address
-    case 0xC7:
-    case 0xCF:
-    case 0xD7:
-    case 0xDF:
-    case 0xE7:
-    case 0xEF:
-    case 0xF7:
-    case 0xFF: // RST
-    case 0xF3:
-    case 0xFB: // DI, EI
-    case 0x10: // STOP (the speed switch)
+    case 0x02: case 0x12: case 0x22: case 0x32:             // LD [rr],A and LD [HL+/-],A
+    case 0x34: case 0x35: case 0x36:                       // INC/DEC [HL], LD [HL],n
+    case 0x08:                                             // LD [nn],SP
+    case 0xE0: case 0xE2: case 0xEA:                       // LDH [n],A, LD [C],A, LD [nn],A
+    case 0xC5: case 0xD5: case 0xE5: case 0xF5:             // PUSH
+    case 0xC4: case 0xCC: case 0xCD: case 0xD4: case 0xDC: // CALL pushes its return address
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: // RST
+    case 0xF3: case 0xFB:                                  // DI, EI
+    case 0x10:                                             // STOP (the speed switch)
         return true;
-    default: return op >= 0x70 && op <= 0x77 && op != 0x76; // LD [HL],r
+    default:
+        return op >= 0x70 && op <= 0x77 && op != 0x76;    // LD [HL],r
     }
 }
 
@@ -304,52 +279,16 @@ bool sm83_accesses_memory(const u8* b)
     if (op >= 0x80 && op < 0xC0)
         return (op & 7) == 6; // ALU A,[HL]
     switch (op) {
-    case 0x02:
-    case 0x12:
-    case 0x22:
-    case 0x32:
-    case 0x0A:
-    case 0x1A:
-    case 0x2A:
-    case 0x3A: // [BC] [DE] [HL+-]
-    case 0x34:
-    case 0x35:
-    case 0x36: // INC/DEC [HL], LD [HL],n
-    case 0x08: // LD [nn],SP
-    case 0xE0:
-    case 0xF0:
-    case 0xE2:
-    case 0xF2:
-    case 0xEA:
-    case 0xFA: // LDH, [C], [nn]
-    case 0xC1:
-    case 0xD1:
-    case 0xE1:
-    case 0xF1:
-    case 0xC5:
-    case 0xD5:
-    case 0xE5:
-    case 0xF5: // POP, PUSH
-    case 0xC4:
-    case 0xCC:
-    case 0xCD:
-    case 0xD4:
-    case 0xDC: // CALL
-    case 0xC0:
-    case 0xC8:
-    case 0xC9:
-    case 0xD0:
-    case 0xD8:
-    case 0xD9: // RET, RETI
-    case 0xC7:
-    case 0xCF:
-    case 0xD7:
-    case 0xDF:
-    case 0xE7:
-    case 0xEF:
-    case 0xF7:
-    case 0xFF: // RST
+    case 0x02: case 0x12: case 0x22: case 0x32: case 0x0A: case 0x1A: case 0x2A: case 0x3A: // [BC] [DE] [HL+-]
+    case 0x34: case 0x35: case 0x36:                                                       // INC/DEC [HL], LD [HL],n
+    case 0x08:                                                                             // LD [nn],SP
+    case 0xE0: case 0xF0: case 0xE2: case 0xF2: case 0xEA: case 0xFA:                     // LDH, [C], [nn]
+    case 0xC1: case 0xD1: case 0xE1: case 0xF1: case 0xC5: case 0xD5: case 0xE5: case 0xF5: // POP, PUSH
+    case 0xC4: case 0xCC: case 0xCD: case 0xD4: case 0xDC:                                 // CALL
+    case 0xC0: case 0xC8: case 0xC9: case 0xD0: case 0xD8: case 0xD9:                      // RET, RETI
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: // RST
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

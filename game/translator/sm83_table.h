@@ -8,19 +8,19 @@
 // How an operand's value is encoded.
 enum OperandKind : u8 {
     OPK_NONE,
-    OPK_IMM8,    // one byte
-    OPK_IMM16,   // two bytes, little-endian
-    OPK_HIGH8,   // LDH address: 0x00-0xFF or 0xFF00-0xFFFF, stored as the low byte
-    OPK_REL8,    // JR target, stored as a signed offset from the next instruction
-    OPK_SIGNED8, // ADD SP / LD HL,SP+e offset
-    OPK_VECTOR,  // RST vector, folded into the opcode
-    OPK_BIT,     // bit number, folded into the opcode
+    OPK_IMM8,   // one byte
+    OPK_IMM16,  // two bytes, little-endian
+    OPK_HIGH8,  // LDH address: 0x00-0xFF or 0xFF00-0xFFFF, stored as the low byte
+    OPK_REL8,   // JR target, stored as a signed offset from the next instruction
+    OPK_SIGNED8,// ADD SP / LD HL,SP+e offset
+    OPK_VECTOR, // RST vector, folded into the opcode
+    OPK_BIT,    // bit number, folded into the opcode
 };
 
 struct OpForm {
-    bool cb = false; // 0xCB-prefixed
-    u8 opcode = 0;   // base opcode (bit 0 / vector 0 for the folded forms)
-    u8 length = 0;   // bytes, prefix included
+    bool cb = false;       // 0xCB-prefixed
+    u8 opcode = 0;         // base opcode (bit 0 / vector 0 for the folded forms)
+    u8 length = 0;         // bytes, prefix included
     OperandKind kind = OPK_NONE;
 };
 

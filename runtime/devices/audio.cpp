@@ -37,7 +37,10 @@ static bool powered(const GBAudio* a) { return (a->nr52 & POWER) != 0; }
 static u32 cycles_to_sample(u32 acc) { return (GB_AUDIO_SAMPLE_STEP - acc + 0xFFFF) >> 16; }
 
 // The step budget for the current accumulator, with nothing counted yet.
-static void reset_budget(GBAudio* a) { a->step_budget = powered(a) ? cycles_to_sample(a->sample_acc) : UINT32_MAX; }
+static void reset_budget(GBAudio* a)
+{
+    a->step_budget = powered(a) ? cycles_to_sample(a->sample_acc) : UINT32_MAX;
+}
 
 static size_t unit_size(void);
 static void forget_voices(GBAudio* a);
@@ -147,13 +150,13 @@ static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
 // frame-sequencer steps, which may change a frequency, a volume or what is enabled) it stays
 // the same, so a run of pairs takes it once.
 struct Voices {
-    u32 period[4];  // timer periods in cycles of the enabled channels
-    u8 timer_on;    // bit i: channel i + 1 enabled, its timer runs
-    u8 sounding;    // bit i: channel i + 1 enabled with its DAC on (it reaches the mix)
-    u8 volume[4];   // channels 1, 2 and 4: the envelope's volume
-    u8 duty[2];     // channels 1 and 2: the duty row
-    u8 wave_shift;  // channel 3: the output level as a right shift (4: silent)
-    u8 noise_short; // channel 4: 7-bit mode
+    u32 period[4];   // timer periods in cycles of the enabled channels
+    u8 timer_on;     // bit i: channel i + 1 enabled, its timer runs
+    u8 sounding;     // bit i: channel i + 1 enabled with its DAC on (it reaches the mix)
+    u8 volume[4];    // channels 1, 2 and 4: the envelope's volume
+    u8 duty[2];      // channels 1 and 2: the duty row
+    u8 wave_shift;   // channel 3: the output level as a right shift (4: silent)
+    u8 noise_short;  // channel 4: 7-bit mode
     // Channel 4's periods in t cycles: ((t >> noise_shift) x noise_magic) >> 32. The period is
     // a divisor of 8, 16 ... 112 shifted left; that is an odd factor of 1, 3, 5 or 7 shifted, and
     // the magic number divides by the odd factor exactly for every t below 2^33.
@@ -170,8 +173,8 @@ static Voices voices_of(const GBAudio* a)
     // NOISE_DIVISORS as an odd factor (by its magic number, 2^32 / factor rounded up, or 2^32 for
     // 1) and a shift.
     static const u64 kNoiseMagic[8] = {
-        1ull << 32, 1ull << 32,           1ull << 32,           (1ull << 32) / 3 + 1,
-        1ull << 32, (1ull << 32) / 5 + 1, (1ull << 32) / 3 + 1, (1ull << 32) / 7 + 1,
+        1ull << 32, 1ull << 32, 1ull << 32, (1ull << 32) / 3 + 1, 1ull << 32, (1ull << 32) / 5 + 1, (1ull << 32) / 3 + 1,
+        (1ull << 32) / 7 + 1,
     };
     static const u8 kNoiseShift[8] = {3, 4, 5, 4, 6, 4, 5, 4};
     static const u8 kWaveShift[4] = {4, 0, 1, 2};
@@ -185,10 +188,10 @@ static Voices voices_of(const GBAudio* a)
     v.period[1] = (2048 - frequency(a->nr23, a->nr24)) * 4;
     v.period[2] = (2048 - frequency(a->nr33, a->nr34)) * 2;
     v.period[3] = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4); // at least 8
-    v.timer_on =
-        (u8)((a->ch1_enabled ? 1 : 0) | (a->ch2_enabled ? 2 : 0) | (a->ch3_enabled ? 4 : 0) | (a->ch4_enabled ? 8 : 0));
-    v.sounding = (u8)(v.timer_on & ((a->nr12 >= 0x10 ? 1 : 0) | (a->nr22 >= 0x10 ? 2 : 0) | ((a->nr30 & 0x80) ? 4 : 0) |
-                                    (a->nr42 >= 0x10 ? 8 : 0)));
+    v.timer_on = (u8)((a->ch1_enabled ? 1 : 0) | (a->ch2_enabled ? 2 : 0) | (a->ch3_enabled ? 4 : 0) |
+                      (a->ch4_enabled ? 8 : 0));
+    v.sounding = (u8)(v.timer_on & ((a->nr12 >= 0x10 ? 1 : 0) | (a->nr22 >= 0x10 ? 2 : 0) |
+                                    ((a->nr30 & 0x80) ? 4 : 0) | (a->nr42 >= 0x10 ? 8 : 0)));
     v.volume[0] = (u8)a->ch1_volume;
     v.volume[1] = (u8)a->ch2_volume;
     v.volume[2] = 0;
@@ -359,8 +362,12 @@ static u8 wave_sample(const GBAudio* a)
 
 static inline void channel_outputs(const GBAudio* a, u8 out[4])
 {
-    out[0] = (a->ch1_enabled && a->nr12 >= 0x10 && square_high(a->nr11, a->ch1_duty_pos)) ? (u8)a->ch1_volume : 0;
-    out[1] = (a->ch2_enabled && a->nr22 >= 0x10 && square_high(a->nr21, a->ch2_duty_pos)) ? (u8)a->ch2_volume : 0;
+    out[0] = (a->ch1_enabled && a->nr12 >= 0x10 && square_high(a->nr11, a->ch1_duty_pos))
+                 ? (u8)a->ch1_volume
+                 : 0;
+    out[1] = (a->ch2_enabled && a->nr22 >= 0x10 && square_high(a->nr21, a->ch2_duty_pos))
+                 ? (u8)a->ch2_volume
+                 : 0;
     out[2] = (a->ch3_enabled && (a->nr30 & 0x80)) ? wave_sample(a) : 0;
     out[3] = (a->ch4_enabled && a->nr42 >= 0x10 && !(a->ch4_lfsr & 1)) ? (u8)a->ch4_volume : 0;
 }
@@ -819,8 +826,8 @@ void gb_audio_write(GBContext* ctx, u16 address, u8 value)
     if (!a)
         return;
     if (audio_debug_trace_enabled())
-        audio_debug_trace_log("[WRITE] cyc=%u addr=%04X %s <= %02X", ctx->cycles, address, register_name(address),
-                              value);
+        audio_debug_trace_log("[WRITE] cyc=%u addr=%04X %s <= %02X", ctx->cycles, address,
+                              register_name(address), value);
     sync_channels(a);
     forget_voices(a);
     if (address >= 0xFF30 && address <= 0xFF3F) {
@@ -914,10 +921,12 @@ u8 gb_audio_read_pcm12(GBAudio* a)
         return 0xFF;
     sync_channels(a);
     const bool powered = (a->nr52 & POWER) != 0;
-    const u8 ch1 =
-        (powered && a->ch1_enabled && square_high(a->nr11, a->ch1_duty_pos)) ? (u8)(a->ch1_volume & 0x0F) : 0;
-    const u8 ch2 =
-        (powered && a->ch2_enabled && square_high(a->nr21, a->ch2_duty_pos)) ? (u8)(a->ch2_volume & 0x0F) : 0;
+    const u8 ch1 = (powered && a->ch1_enabled && square_high(a->nr11, a->ch1_duty_pos))
+                       ? (u8)(a->ch1_volume & 0x0F)
+                       : 0;
+    const u8 ch2 = (powered && a->ch2_enabled && square_high(a->nr21, a->ch2_duty_pos))
+                       ? (u8)(a->ch2_volume & 0x0F)
+                       : 0;
     return (u8)(ch1 | (ch2 << 4));
 }
 
@@ -928,7 +937,8 @@ u8 gb_audio_read_pcm34(GBAudio* a)
     sync_channels(a);
     const bool powered = (a->nr52 & POWER) != 0;
     const u8 ch3 = (powered && a->ch3_enabled) ? wave_sample(a) : 0;
-    const u8 ch4 = (powered && a->ch4_enabled && !(a->ch4_lfsr & 1)) ? (u8)(a->ch4_volume & 0x0F) : 0;
+    const u8 ch4 =
+        (powered && a->ch4_enabled && !(a->ch4_lfsr & 1)) ? (u8)(a->ch4_volume & 0x0F) : 0;
     return (u8)(ch3 | (ch4 << 4));
 }
 
@@ -953,13 +963,15 @@ static bool in_range(i64 value, i64 low, i64 high) { return value >= low && valu
 // Positions, counters and volumes within their tables; the field at 0x98 zero as saved.
 static bool state_in_range(const GBAudio* s)
 {
-    return in_range(s->ch1_duty_pos, 0, 7) && in_range(s->ch2_duty_pos, 0, 7) && in_range(s->ch3_position, 0, 31) &&
-           in_range(s->frame_step, 0, 7) && in_range(s->ch1_volume, 0, 15) && in_range(s->ch2_volume, 0, 15) &&
+    return in_range(s->ch1_duty_pos, 0, 7) && in_range(s->ch2_duty_pos, 0, 7) &&
+           in_range(s->ch3_position, 0, 31) && in_range(s->frame_step, 0, 7) &&
+           in_range(s->ch1_volume, 0, 15) && in_range(s->ch2_volume, 0, 15) &&
            in_range(s->ch4_volume, 0, 15) && in_range(s->ch1_length, 0, SQUARE_LENGTH) &&
            in_range(s->ch2_length, 0, SQUARE_LENGTH) && in_range(s->ch3_length, 0, WAVE_LENGTH) &&
            in_range(s->ch4_length, 0, SQUARE_LENGTH) && in_range(s->ch1_envelope, 0, 8) &&
-           in_range(s->ch2_envelope, 0, 8) && in_range(s->ch4_envelope, 0, 8) && in_range(s->sweep_countdown, 0, 8) &&
-           s->sweep_shadow <= 0x7FF && s->ch4_lfsr <= 0x7FFF && s->sample_acc < GB_AUDIO_SAMPLE_STEP &&
+           in_range(s->ch2_envelope, 0, 8) && in_range(s->ch4_envelope, 0, 8) &&
+           in_range(s->sweep_countdown, 0, 8) && s->sweep_shadow <= 0x7FF &&
+           s->ch4_lfsr <= 0x7FFF && s->sample_acc < GB_AUDIO_SAMPLE_STEP &&
            s->step_budget == 0;
 }
 

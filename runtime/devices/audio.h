@@ -18,29 +18,29 @@ struct GBAudio {
     i32 ch1_length;                  // 0x08: length counter 0-64
     u8 ch1_length_enable;            // 0x0C
     u8 pad0d[3];
-    i32 ch1_volume;   // 0x10: 0-15
-    i32 ch1_envelope; // 0x14: envelope countdown
-    u8 ch1_enabled;   // 0x18
+    i32 ch1_volume;                  // 0x10: 0-15
+    i32 ch1_envelope;                // 0x14: envelope countdown
+    u8 ch1_enabled;                  // 0x18
     u8 pad19[3];
-    i32 sweep_countdown; // 0x1C
-    u16 sweep_shadow;    // 0x20: 11-bit frequency
-    u8 sweep_enabled;    // 0x22
+    i32 sweep_countdown;             // 0x1C
+    u16 sweep_shadow;                // 0x20: 11-bit frequency
+    u8 sweep_enabled;                // 0x22
     u8 pad23;
-    u32 ch1_timer;    // 0x24: cycles into the current duty step
-    i32 ch1_duty_pos; // 0x28: 0-7
+    u32 ch1_timer;                   // 0x24: cycles into the current duty step
+    i32 ch1_duty_pos;                // 0x28: 0-7
     // Channel 2: square.
-    u8 nr21, nr22, nr23, nr24; // 0x2C
-    u16 unused30;              // 0x30
+    u8 nr21, nr22, nr23, nr24;       // 0x2C
+    u16 unused30;                    // 0x30
     u8 pad32[2];
-    i32 ch2_length;       // 0x34: 0-64
-    u8 ch2_length_enable; // 0x38
+    i32 ch2_length;                  // 0x34: 0-64
+    u8 ch2_length_enable;            // 0x38
     u8 pad39[3];
-    i32 ch2_volume;   // 0x3C
-    i32 ch2_envelope; // 0x40
-    u8 ch2_enabled;   // 0x44
+    i32 ch2_volume;                  // 0x3C
+    i32 ch2_envelope;                // 0x40
+    u8 ch2_enabled;                  // 0x44
     u8 pad45[3];
-    u32 ch2_timer;    // 0x48
-    i32 ch2_duty_pos; // 0x4C
+    u32 ch2_timer;                   // 0x48
+    i32 ch2_duty_pos;                // 0x4C
     // Channel 3: wave.
     u8 nr30, nr31, nr32, nr33, nr34; // 0x50
     u8 wave[16];                     // 0x55: high nibble is the earlier sample
@@ -50,37 +50,37 @@ struct GBAudio {
     u8 ch3_length_enable;            // 0x6C
     u8 ch3_enabled;                  // 0x6D
     u8 pad6e[2];
-    i32 ch3_position; // 0x70: 0-31
-    u32 ch3_timer;    // 0x74
+    i32 ch3_position;                // 0x70: 0-31
+    u32 ch3_timer;                   // 0x74
     // Channel 4: noise.
-    u8 nr41, nr42, nr43, nr44; // 0x78
-    i32 ch4_length;            // 0x7C: 0-64
-    u8 ch4_length_enable;      // 0x80
+    u8 nr41, nr42, nr43, nr44;       // 0x78
+    i32 ch4_length;                  // 0x7C: 0-64
+    u8 ch4_length_enable;            // 0x80
     u8 pad81[3];
-    i32 ch4_volume;   // 0x84
-    i32 ch4_envelope; // 0x88
-    u16 ch4_lfsr;     // 0x8C: 15-bit shift register
-    u8 ch4_enabled;   // 0x8E
+    i32 ch4_volume;                  // 0x84
+    i32 ch4_envelope;                // 0x88
+    u16 ch4_lfsr;                    // 0x8C: 15-bit shift register
+    u8 ch4_enabled;                  // 0x8E
     u8 pad8f;
-    u32 ch4_timer; // 0x90
+    u32 ch4_timer;                   // 0x90
     // Control.
-    u8 nr50, nr51, nr52; // 0x94: NR52 bit 7 is power, low bits as last stored
+    u8 nr50, nr51, nr52;             // 0x94: NR52 bit 7 is power, low bits as last stored
     u8 pad97;
     // Cycles the per-instruction step may still count before the next sample falls due
     // (while powered off: the largest value). The cycles counted so far are not yet run
     // through the channel timers; they run in one batch when a sample falls due or before
     // anything looks at or changes the channels. Always 0 in a saved or hashed record.
-    u32 step_budget;  // 0x98
-    u32 frame_step;   // 0x9C: frame-sequencer step 0-7
-    u32 cycles;       // 0xA0: cycles run since power-on
-    u32 const95;      // 0xA4: 95, read by nothing
-    u32 sample_acc;   // 0xA8: 16.16 fixed point, in cycles
-    i32 dc_in_left;   // 0xAC: DC blocker history
-    i32 dc_in_right;  // 0xB0
-    i32 dc_out_left;  // 0xB4: before clamping
-    i32 dc_out_right; // 0xB8
-    i16 last_left;    // 0xBC
-    i16 last_right;   // 0xBE
+    u32 step_budget;                 // 0x98
+    u32 frame_step;                  // 0x9C: frame-sequencer step 0-7
+    u32 cycles;                      // 0xA0: cycles run since power-on
+    u32 const95;                     // 0xA4: 95, read by nothing
+    u32 sample_acc;                  // 0xA8: 16.16 fixed point, in cycles
+    i32 dc_in_left;                  // 0xAC: DC blocker history
+    i32 dc_in_right;                 // 0xB0
+    i32 dc_out_left;                 // 0xB4: before clamping
+    i32 dc_out_right;                // 0xB8
+    i16 last_left;                   // 0xBC
+    i16 last_right;                  // 0xBE
 };
 
 static_assert(sizeof(GBAudio) == 192, "the sound block of a snapshot is 192 bytes");

@@ -126,7 +126,8 @@ void gb_audio_set_debug(bool on)
     if (on) {
         const char* pch = gb_env(GB_ENV_GBRT_AUDIO_PCH);
         s_pch_on = pch && pch[0] != '\0' && strcmp(pch, "0") != 0;
-        printf("[AUDIO] Debug audio capture enabled%s\n", s_pch_on ? " (+ per-channel debug_audio_pch.raw)" : "");
+        printf("[AUDIO] Debug audio capture enabled%s\n",
+               s_pch_on ? " (+ per-channel debug_audio_pch.raw)" : "");
         fflush(stdout);
     } else {
         s_pch_on = false;
@@ -178,18 +179,20 @@ void audio_debug_dump_state(const GBContext* ctx, const GBAudio* a, const char* 
 {
     if (!s_trace_on || !a)
         return;
-    audio_debug_trace_log("[STATE] cyc=%u reason=%s nr50=%02X nr51=%02X nr52=%02X | ch1 en=%d len=%d vol=%d duty=%d "
-                          "freq=%u pos=%d | ch2 en=%d len=%d vol=%d duty=%d freq=%u pos=%d | ch3 en=%d len=%d "
-                          "level=%u freq=%u pos=%d | ch4 en=%d len=%d vol=%d poly=%02X lfsr=%04X",
-                          ctx ? ctx->cycles : 0u, reason ? reason : "-", a->nr50, a->nr51, a->nr52, a->ch1_enabled,
-                          a->ch1_length, a->ch1_volume, a->nr11 >> 6, frequency(a->nr13, a->nr14), a->ch1_duty_pos,
-                          a->ch2_enabled, a->ch2_length, a->ch2_volume, a->nr21 >> 6, frequency(a->nr23, a->nr24),
-                          a->ch2_duty_pos, a->ch3_enabled, a->ch3_length, (u32)((a->nr32 >> 5) & 3),
-                          frequency(a->nr33, a->nr34), a->ch3_position, a->ch4_enabled, a->ch4_length, a->ch4_volume,
-                          a->nr43, a->ch4_lfsr);
+    audio_debug_trace_log(
+        "[STATE] cyc=%u reason=%s nr50=%02X nr51=%02X nr52=%02X | ch1 en=%d len=%d vol=%d duty=%d "
+        "freq=%u pos=%d | ch2 en=%d len=%d vol=%d duty=%d freq=%u pos=%d | ch3 en=%d len=%d "
+        "level=%u freq=%u pos=%d | ch4 en=%d len=%d vol=%d poly=%02X lfsr=%04X",
+        ctx ? ctx->cycles : 0u, reason ? reason : "-", a->nr50, a->nr51, a->nr52, a->ch1_enabled,
+        a->ch1_length, a->ch1_volume, a->nr11 >> 6, frequency(a->nr13, a->nr14), a->ch1_duty_pos,
+        a->ch2_enabled, a->ch2_length, a->ch2_volume, a->nr21 >> 6, frequency(a->nr23, a->nr24),
+        a->ch2_duty_pos, a->ch3_enabled, a->ch3_length, (u32)((a->nr32 >> 5) & 3),
+        frequency(a->nr33, a->nr34), a->ch3_position, a->ch4_enabled, a->ch4_length, a->ch4_volume,
+        a->nr43, a->ch4_lfsr);
 }
 
-static void trace_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16 right, const u8 ch[4])
+static void trace_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16 right,
+                         const u8 ch[4])
 {
     const u64 index = s_total_samples++;
     s_second_samples++;
@@ -206,16 +209,18 @@ static void trace_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16
     const u32 cyc = ctx ? ctx->cycles : 0u;
     if (!s_first_nonzero_logged && (left != 0 || right != 0)) {
         s_first_nonzero_logged = true;
-        audio_debug_trace_log("[FIRST-NONZERO] sample=%llu time_ms=%.2f cyc=%u left=%d right=%d ch=[%d,%d,%d,%d]",
-                              (unsigned long long)index, (double)index * 1000.0 / GB_AUDIO_SAMPLE_RATE, cyc, left,
-                              right, ch[0], ch[1], ch[2], ch[3]);
+        audio_debug_trace_log(
+            "[FIRST-NONZERO] sample=%llu time_ms=%.2f cyc=%u left=%d right=%d ch=[%d,%d,%d,%d]",
+            (unsigned long long)index, (double)index * 1000.0 / GB_AUDIO_SAMPLE_RATE, cyc, left,
+            right, ch[0], ch[1], ch[2], ch[3]);
         audio_debug_dump_state(ctx, apu, "first-nonzero");
     }
     if (s_total_samples % GB_AUDIO_SAMPLE_RATE == 0) {
-        audio_debug_trace_log("[SECOND %llu] cyc=%u nonzero=%u/%u peak=%d ch1=%u ch2=%u ch3=%u ch4=%u",
-                              (unsigned long long)(s_total_samples / GB_AUDIO_SAMPLE_RATE), cyc, s_second_nonzero,
-                              s_second_samples, s_second_peak, s_second_channels[0], s_second_channels[1],
-                              s_second_channels[2], s_second_channels[3]);
+        audio_debug_trace_log(
+            "[SECOND %llu] cyc=%u nonzero=%u/%u peak=%d ch1=%u ch2=%u ch3=%u ch4=%u",
+            (unsigned long long)(s_total_samples / GB_AUDIO_SAMPLE_RATE), cyc, s_second_nonzero,
+            s_second_samples, s_second_peak, s_second_channels[0], s_second_channels[1],
+            s_second_channels[2], s_second_channels[3]);
         audio_debug_dump_state(ctx, apu, "second-summary");
         s_second_samples = 0;
         s_second_nonzero = 0;
@@ -277,7 +282,8 @@ static void capture_sample(const GBAudio* apu, i16 left, i16 right, const u8 ch[
     }
 }
 
-void audio_debug_on_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16 right, const u8 channels[4])
+void audio_debug_on_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16 right,
+                           const u8 channels[4])
 {
     if (s_trace_on)
         trace_sample(ctx, apu, left, right, channels);

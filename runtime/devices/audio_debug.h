@@ -24,4 +24,5 @@ void audio_debug_trace_log(const char* format, ...) __attribute__((format(printf
 extern bool g_audio_debug_active;
 bool audio_debug_trace_enabled(void);
 // Per sample pair, after the float re-render stage: channel outputs 0-15.
-void audio_debug_on_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16 right, const u8 channels[4]);
+void audio_debug_on_sample(const GBContext* ctx, const GBAudio* apu, i16 left, i16 right,
+                           const u8 channels[4]);

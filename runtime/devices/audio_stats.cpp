@@ -111,8 +111,8 @@ void audio_stats_print(void)
     const GBAudioStats& s = g_audio_stats;
     printf("[AUDIO] Rate: %.0f Hz (expected: 44100) | Generated: %u | Queued: %u | Dropped: %u | "
            "Buffer: %u/%u samples (%.1f ms) | Underruns: %u\n",
-           (double)s.measured_rate, s.last_generated, s.last_queued, s.last_dropped, s.buffer_fill, s.buffer_capacity,
-           (double)s.buffer_ms, s.underruns.load(std::memory_order_relaxed));
+           (double)s.measured_rate, s.last_generated, s.last_queued, s.last_dropped, s.buffer_fill,
+           s.buffer_capacity, (double)s.buffer_ms, s.underruns.load(std::memory_order_relaxed));
     if (s.last_dropped > 0)
         printf("[AUDIO] WARNING: %.1f%% samples dropped!\n",
                (double)s.last_dropped * 100.0 / ((double)s.last_generated + 1.0));
@@ -132,11 +132,13 @@ const char* audio_stats_get_summary(void)
         status = "XRUN";
     else if (s.buffer_ms < 15.0f)
         status = "LOW BUF";
-    const double drop_rate = s.last_generated > 0 ? (double)s.last_dropped * 100.0 / (double)s.last_generated : 0.0;
+    const double drop_rate =
+        s.last_generated > 0 ? (double)s.last_dropped * 100.0 / (double)s.last_generated : 0.0;
     snprintf(s_summary, sizeof s_summary,
              "Audio: %.0f Hz | Buf: %.0f ms | Fill: %u/%u | %s\nDropped: %llu | Underruns: %llu | "
              "Drop Rate: %.2f%%",
              (double)s.measured_rate, (double)s.buffer_ms, s.buffer_fill, s.buffer_capacity, status,
-             (unsigned long long)s.total_dropped.load(r), (unsigned long long)s.total_underruns.load(r), drop_rate);
+             (unsigned long long)s.total_dropped.load(r), (unsigned long long)s.total_underruns.load(r),
+             drop_rate);
     return s_summary;
 }

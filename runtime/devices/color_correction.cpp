@@ -30,7 +30,7 @@ const struct {
     const char* name;
     int kind;
 } kScreenNames[] = {
-    {"raw", SCREEN_RAW},         {"unlit", SCREEN_UNLIT},     {"frontlit", SCREEN_FRONTLIT},
+    {"raw", SCREEN_RAW}, {"unlit", SCREEN_UNLIT}, {"frontlit", SCREEN_FRONTLIT},
     {"backlit", SCREEN_BACKLIT}, {"classic", SCREEN_CLASSIC},
 };
 
@@ -43,16 +43,14 @@ double srgb_encode(double t) { return t <= 0.0031308 ? 12.92 * t : 1.055 * std::
 void mat_mul(double out[3][3], const double a[3][3], const double b[3][3])
 {
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            out[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+        for (int c = 0; c < 3; ++c) out[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
 }
 
 void fill_raw(ColorLut* lut)
 {
     for (int i = 0; i < COLOR_LUT_ENTRIES; ++i) {
         const int ch[3] = {i & 31, (i >> 5) & 31, (i >> 10) & 31};
-        for (int k = 0; k < 3; ++k)
-            lut->rgb[i * 3 + k] = (u8)((ch[k] << 3) | (ch[k] >> 2));
+        for (int k = 0; k < 3; ++k) lut->rgb[i * 3 + k] = (u8)((ch[k] << 3) | (ch[k] >> 2));
     }
     lut->passthrough = 1;
 }
@@ -66,23 +64,20 @@ void fill_classic(ColorLut* lut)
         const double b = std::pow(((i >> 10) & 31) / 31.0, 4.0);
         const double mix[3] = {(255 * r + 50 * g) / 255, (10 * r + 230 * g + 30 * b) / 255,
                                (50 * r + 10 * g + 220 * b) / 255};
-        for (int k = 0; k < 3; ++k)
-            lut->rgb[i * 3 + k] = to_byte(std::pow(mix[k], 1.0 / 2.2) * scale);
+        for (int k = 0; k < 3; ++k) lut->rgb[i * 3 + k] = to_byte(std::pow(mix[k], 1.0 / 2.2) * scale);
     }
 }
 
 bool fill_panel(ColorLut* lut, const PanelModel& model, double darken, int target)
 {
-    if (!(darken >= 0.0))
-        darken = model.default_darken; // negative or not a number
+    if (!(darken >= 0.0)) darken = model.default_darken; // negative or not a number
     darken = clamp01(darken);
     const double exponent = model.darkens ? 2.2 + 1.6 * darken : 2.2;
 
     double panel[3][3], monitor[3][3], monitor_inv[3][3], conv[3][3];
     rgb_to_xyz(panel, model.chroma);
     rgb_to_xyz(monitor, target == COLOR_TARGET_P3 ? kDisplayP3 : kSrgb);
-    if (!mat_inverse(monitor_inv, monitor))
-        return false;
+    if (!mat_inverse(monitor_inv, monitor)) return false;
     mat_mul(conv, monitor_inv, panel);
 
     double linear[32];
@@ -121,8 +116,7 @@ void rgb_to_xyz(double out[3][3], const ColorChromaticities chroma)
     }
     for (int p = 0; p < 3; ++p) {
         const double s = inv[p][0] * white[0] + inv[p][1] * white[1] + inv[p][2] * white[2];
-        for (int r = 0; r < 3; ++r)
-            out[r][p] = primaries[r][p] * s;
+        for (int r = 0; r < 3; ++r) out[r][p] = primaries[r][p] * s;
     }
 }
 
@@ -132,8 +126,7 @@ bool mat_inverse(double out[3][3], const double m[3][3])
     const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
     const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
     const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
-    if (det == 0.0 || !std::isfinite(det))
-        return false;
+    if (det == 0.0 || !std::isfinite(det)) return false;
     const double inv_det = 1.0 / det;
     out[0][0] = c00 * inv_det;
     out[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv_det;
@@ -149,12 +142,10 @@ bool mat_inverse(double out[3][3], const double m[3][3])
 
 bool screen_kind_from_name(const char* name, int* out_kind)
 {
-    if (!name)
-        return false;
+    if (!name) return false;
     for (const auto& entry : kScreenNames) {
         if (strcmp(name, entry.name) == 0) {
-            if (out_kind)
-                *out_kind = entry.kind;
+            if (out_kind) *out_kind = entry.kind;
             return true;
         }
     }
@@ -173,8 +164,7 @@ ColorLut* color_lut_create(int kind, double darken, int target)
     default: return nullptr;
     }
     ColorLut* lut = (ColorLut*)malloc(sizeof(ColorLut));
-    if (!lut)
-        return nullptr;
+    if (!lut) return nullptr;
     lut->passthrough = 0;
     if (kind == SCREEN_RAW) {
         fill_raw(lut);
@@ -190,22 +180,22 @@ ColorLut* color_lut_create(int kind, double darken, int target)
 ColorLut* color_lut_create_from_env(void)
 {
     int kind = SCREEN_RAW;
-    if (!screen_kind_from_name(gb_env(GB_ENV_ZORVEK_SCREEN), &kind) || kind == SCREEN_RAW)
-        return nullptr;
+    if (!screen_kind_from_name(gb_env(GB_ENV_ZORVEK_SCREEN), &kind) || kind == SCREEN_RAW) return nullptr;
     double darken = -1.0;
-    if (const char* text = gb_env(GB_ENV_ZORVEK_SCREEN_DARKEN))
-        darken = strtod(text, nullptr);
+    if (const char* text = gb_env(GB_ENV_ZORVEK_SCREEN_DARKEN)) darken = strtod(text, nullptr);
     const char* target = gb_env(GB_ENV_ZORVEK_SCREEN_TARGET);
     const int t = (target && strcmp(target, "p3") == 0) ? COLOR_TARGET_P3 : COLOR_TARGET_SRGB;
     return color_lut_create(kind, darken, t);
 }
 
-bool color_lut_is_passthrough(const ColorLut* lut) { return lut && lut->passthrough; }
+bool color_lut_is_passthrough(const ColorLut* lut)
+{
+    return lut && lut->passthrough;
+}
 
 void color_lut_map_argb8888(const ColorLut* lut, const u32* in, u32* out, int width, int height)
 {
-    if (!lut || !in || !out || width <= 0 || height <= 0)
-        return;
+    if (!lut || !in || !out || width <= 0 || height <= 0) return;
     const size_t count = (size_t)width * (size_t)height;
     for (size_t i = 0; i < count; ++i) {
         const u32 p = in[i];

@@ -7,101 +7,14 @@
 const u8 compat_palette_override_combos[COMPAT_OVERRIDE_CHOICES] = {1, 48, 5, 8, 0, 40, 43, 3, 6, 7, 28, 49};
 
 const u8 compat_title_checksums[COMPAT_TITLE_ENTRIES] = {
-    0x00,
-    0x88,
-    0x16,
-    0x36,
-    0xD1,
-    0xDB,
-    0xF2,
-    0x3C,
-    0x8C,
-    0x92,
-    0x3D,
-    0x5C,
-    0x58,
-    0xC9,
-    0x3E,
-    0x70,
-    0x1D,
-    0x59,
-    0x69,
-    0x19,
-    0x35,
-    0xA8,
-    0x14,
-    0xAA,
-    0x75,
-    0x95,
-    0x99,
-    0x34,
-    0x6F,
-    0x15,
-    0xFF,
-    0x97,
-    0x4B,
-    0x90,
-    0x17,
-    0x10,
-    0x39,
-    0xF7,
-    0xF6,
-    0xA2,
-    0x49,
-    0x4E,
-    0x43,
-    0x68,
-    0xE0,
-    0x8B,
-    0xF0,
-    0xCE,
-    0x0C,
-    0x29,
-    0xE8,
-    0xB7,
-    0x86,
-    0x9A,
-    0x52,
-    0x01,
-    0x9D,
-    0x71,
-    0x9C,
-    0xBD,
-    0x5D,
-    0x6D,
-    0x67,
-    0x3F,
+    0x00, 0x88, 0x16, 0x36, 0xD1, 0xDB, 0xF2, 0x3C, 0x8C, 0x92, 0x3D, 0x5C, 0x58, 0xC9, 0x3E, 0x70,
+    0x1D, 0x59, 0x69, 0x19, 0x35, 0xA8, 0x14, 0xAA, 0x75, 0x95, 0x99, 0x34, 0x6F, 0x15, 0xFF, 0x97,
+    0x4B, 0x90, 0x17, 0x10, 0x39, 0xF7, 0xF6, 0xA2, 0x49, 0x4E, 0x43, 0x68, 0xE0, 0x8B, 0xF0, 0xCE,
+    0x0C, 0x29, 0xE8, 0xB7, 0x86, 0x9A, 0x52, 0x01, 0x9D, 0x71, 0x9C, 0xBD, 0x5D, 0x6D, 0x67, 0x3F,
     0x6B,
     // Checksums shared by two or three titles, told apart by the fourth letter.
-    0xB3,
-    0x46,
-    0x28,
-    0xA5,
-    0xC6,
-    0xD3,
-    0x27,
-    0x61,
-    0x18,
-    0x66,
-    0x6A,
-    0xBF,
-    0x0D,
-    0xF4,
-    0xB3,
-    0x46,
-    0x28,
-    0xA5,
-    0xC6,
-    0xD3,
-    0x27,
-    0x61,
-    0x18,
-    0x66,
-    0x6A,
-    0xBF,
-    0x0D,
-    0xF4,
-    0xB3,
+    0xB3, 0x46, 0x28, 0xA5, 0xC6, 0xD3, 0x27, 0x61, 0x18, 0x66, 0x6A, 0xBF, 0x0D, 0xF4,
+    0xB3, 0x46, 0x28, 0xA5, 0xC6, 0xD3, 0x27, 0x61, 0x18, 0x66, 0x6A, 0xBF, 0x0D, 0xF4, 0xB3,
 };
 
 const u8 compat_dup_fourth_letters[COMPAT_TITLE_ENTRIES - COMPAT_FIRST_DUP_ENTRY] = {
@@ -110,16 +23,16 @@ const u8 compat_dup_fourth_letters[COMPAT_TITLE_ENTRIES - COMPAT_FIRST_DUP_ENTRY
 };
 
 const u8 compat_palette_per_checksum[COMPAT_TITLE_ENTRIES] = {
-    0,  4,  5,  35, 34, 3,  31, 15, 10, 5,  19, 36, 7 | 0x80, 37, 30, 44, 21, 32, 31,        20, 5,  33, 13, 14,
-    5,  29, 5,  18, 9,  3,  2,  26, 25, 25, 41, 42, 26,       45, 42, 45, 36, 38, 26 | 0x80, 42, 30, 41, 34, 34,
-    5,  42, 6,  5,  33, 25, 42, 42, 40, 2,  16, 25, 42,       42, 5,  0,  39, 36, 22,        25, 6,  32, 12, 36,
-    11, 39, 18, 39, 24, 31, 50, 17, 46, 6,  27, 0,  47,       41, 41, 0,  0,  19, 34,        23, 18, 29,
+    0,  4,  5,  35, 34, 3,  31, 15, 10, 5,  19, 36, 7 | 0x80, 37, 30, 44,
+    21, 32, 31, 20, 5,  33, 13, 14, 5,  29, 5,  18, 9,  3,  2,  26,
+    25, 25, 41, 42, 26, 45, 42, 45, 36, 38, 26 | 0x80, 42, 30, 41, 34, 34,
+    5,  42, 6,  5,  33, 25, 42, 42, 40, 2,  16, 25, 42, 42, 5,  0,
+    39,
+    36, 22, 25, 6,  32, 12, 36, 11, 39, 18, 39, 24, 31, 50,
+    17, 46, 6,  27, 0,  47, 41, 41, 0,  0,  19, 34, 23, 18, 29,
 };
 
-#define PAL(o0, o1, bg)                                                                                                \
-    {                                                                                                                  \
-        (o0) * 4, (o1)*4, (bg)*4                                                                                       \
-    }
+#define PAL(o0, o1, bg) {(o0) * 4, (o1) * 4, (bg) * 4}
 const u8 compat_palette_combo_offsets[COMPAT_COMBINATIONS][3] = {
     PAL(4, 4, 29),   PAL(18, 18, 18), PAL(20, 20, 20), PAL(24, 24, 24), PAL(9, 9, 9),    // 0-4
     PAL(0, 0, 0),    PAL(27, 27, 27), PAL(5, 5, 5),    PAL(12, 12, 12), PAL(26, 26, 26), // 5-9
@@ -174,24 +87,19 @@ namespace {
 
 bool licensed_by_nintendo(const u8* rom)
 {
-    if (rom[0x14B] == 0x01)
-        return true;
+    if (rom[0x14B] == 0x01) return true;
     return rom[0x14B] == 0x33 && rom[0x144] == '0' && rom[0x145] == '1';
 }
 
 int title_combination(const GBContext* ctx)
 {
-    if (!ctx || !ctx->rom || ctx->rom_size < 0x14C)
-        return 0;
+    if (!ctx || !ctx->rom || ctx->rom_size < 0x14C) return 0;
     const u8* rom = ctx->rom;
-    if (!licensed_by_nintendo(rom))
-        return 0;
+    if (!licensed_by_nintendo(rom)) return 0;
     u8 checksum = 0;
-    for (int a = 0x134; a <= 0x143; ++a)
-        checksum = (u8)(checksum + rom[a]);
+    for (int a = 0x134; a <= 0x143; ++a) checksum = (u8)(checksum + rom[a]);
     for (int entry = 0; entry < COMPAT_TITLE_ENTRIES; ++entry) {
-        if (compat_title_checksums[entry] != checksum)
-            continue;
+        if (compat_title_checksums[entry] != checksum) continue;
         if (entry < COMPAT_FIRST_DUP_ENTRY || compat_dup_fourth_letters[entry - COMPAT_FIRST_DUP_ENTRY] == rom[0x137])
             return compat_palette_per_checksum[entry];
     }
@@ -218,8 +126,7 @@ int compat_palette_combination(const GBContext* ctx)
 
 void ppu_load_compatibility_palettes(GBPpu* ppu, GBContext* ctx)
 {
-    if (!ppu)
-        return;
+    if (!ppu) return;
     const u8* offsets = compat_palette_combo_offsets[compat_palette_combination(ctx) & 0x7F];
     memset(ppu->bg_palette_ram + 8, 0, sizeof(ppu->bg_palette_ram) - 8);
     memset(ppu->obj_palette_ram, 0, sizeof(ppu->obj_palette_ram));
@@ -230,7 +137,6 @@ void ppu_load_compatibility_palettes(GBPpu* ppu, GBContext* ctx)
 
 void ppu_reload_cgb_compat_palette(GBPpu* ppu, GBContext* ctx)
 {
-    if (!ppu || !ctx || ppu_render_kind(ctx) != PPU_KIND_COMPAT)
-        return;
+    if (!ppu || !ctx || ppu_render_kind(ctx) != PPU_KIND_COMPAT) return;
     ppu_load_compatibility_palettes(ppu, ctx);
 }

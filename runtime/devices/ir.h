@@ -8,9 +8,9 @@
 typedef void (*GBIrLedObserver)(void* user, bool led_on);
 
 struct GBIr {
-    u8 led_on;         // 0 or 1
-    u8 light_received; // 0 or 1
-    u8 read_enable;    // the written bits 6-7
+    u8 led_on;          // 0 or 1
+    u8 light_received;  // 0 or 1
+    u8 read_enable;     // the written bits 6-7
     GBIrLedObserver observer;
     void* observer_user;
 };

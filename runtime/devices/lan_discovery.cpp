@@ -45,8 +45,8 @@ static GBLanNetSettings default_settings(void)
     return s;
 }
 
-static LanState s_lan = {{nullptr, nullptr}, false, {},       {}, 0, default_settings(), 0, false, {false}, -1, {},
-                         GB_NET_MUTEX_INIT,  {},    {nullptr}};
+static LanState s_lan = {{nullptr, nullptr}, false, {}, {}, 0, default_settings(), 0, false,
+                         {false}, -1, {}, GB_NET_MUTEX_INIT, {}, {nullptr}};
 
 static const char kTag[] = "LAN";
 
@@ -119,19 +119,18 @@ static int oldest_index(const GBLanTable* table)
 {
     int oldest = 0;
     for (int i = 1; i < table->count; ++i)
-        if (table->peers[i].last_seen_ms < table->peers[oldest].last_seen_ms)
-            oldest = i;
+        if (table->peers[i].last_seen_ms < table->peers[oldest].last_seen_ms) oldest = i;
     return oldest;
 }
 
-void gb_lan_table_update(GBLanTable* table, const GBLanHello* hello, const char* address, const char* own_uuid, u64 now)
+void gb_lan_table_update(GBLanTable* table, const GBLanHello* hello, const char* address,
+                         const char* own_uuid, u64 now)
 {
     if (own_uuid && strcmp(hello->uuid, own_uuid) == 0)
         return;
     GBLanPeer* peer = nullptr;
     for (int i = 0; i < table->count && !peer; ++i)
-        if (strcmp(table->peers[i].uuid, hello->uuid) == 0)
-            peer = &table->peers[i];
+        if (strcmp(table->peers[i].uuid, hello->uuid) == 0) peer = &table->peers[i];
     if (!peer) {
         if (table->count >= GB_LAN_MAX_PEERS) {
             table->peers[oldest_index(table)] = table->peers[GB_LAN_MAX_PEERS - 1];
@@ -218,8 +217,9 @@ static void make_uuid(char out[GB_LAN_UUID_LEN + 1])
     random_bytes(b, sizeof b);
     b[6] = (u8)((b[6] & 0x0F) | 0x40);
     b[8] = (u8)((b[8] & 0x3F) | 0x80);
-    snprintf(out, GB_LAN_UUID_LEN + 1, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-             b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    snprintf(out, GB_LAN_UUID_LEN + 1,
+             "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+             b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
 void gb_lan_init(void)
@@ -414,7 +414,8 @@ static void refuse(GBRelayResult* out)
     snprintf(out->error, sizeof out->error, "%s", kNetplayDisabled);
 }
 
-bool gb_relay_register(GBRelayResult* out, const char*, const char*, const char*, u16, const char*, const char*)
+bool gb_relay_register(GBRelayResult* out, const char*, const char*, const char*, u16, const char*,
+                       const char*)
 {
     refuse(out);
     return false;
@@ -432,4 +433,4 @@ bool gb_relay_list_rooms(GBRelayResult* out, const char*, GBRelayRoom*, int)
     return false;
 }
 
-void gb_relay_unregister(const char*, const char*, const char*) { }
+void gb_relay_unregister(const char*, const char*, const char*) {}

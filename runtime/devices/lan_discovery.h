@@ -79,8 +79,8 @@ bool gb_lan_parse_hello(const u8* data, size_t size, GBLanHello* out);
 // ASCII replaced by '?'.
 void gb_lan_clean_nickname(const u8* raw, size_t size, char out[GB_LAN_NICK_LEN + 1]);
 // Enters or refreshes the sender (never the own UUID); a full table replaces its oldest entry.
-void gb_lan_table_update(GBLanTable* table, const GBLanHello* hello, const char* address, const char* own_uuid,
-                         u64 now_ms);
+void gb_lan_table_update(GBLanTable* table, const GBLanHello* hello, const char* address,
+                         const char* own_uuid, u64 now_ms);
 // Drops entries silent for more than 10 seconds, keeping the others in order.
 void gb_lan_table_expire(GBLanTable* table, u64 now_ms);
 
@@ -98,8 +98,8 @@ struct GBRelayRoom {
     char nickname[33];
     int age_seconds;
 };
-bool gb_relay_register(GBRelayResult* out, const char* server, const char* room, const char* role, u16 port,
-                       const char* nickname, const char* identity);
+bool gb_relay_register(GBRelayResult* out, const char* server, const char* room, const char* role,
+                       u16 port, const char* nickname, const char* identity);
 bool gb_relay_lookup(GBRelayResult* out, const char* server, const char* room, const char* role);
 bool gb_relay_list_rooms(GBRelayResult* out, const char* server, GBRelayRoom* rooms, int capacity);
 void gb_relay_unregister(const char* server, const char* room, const char* role);

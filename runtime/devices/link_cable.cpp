@@ -37,15 +37,15 @@ struct LinkState {
     std::atomic<bool> stop_requested;
     GBNetThread thread;
     GBNetMutex mutex;
-    GBLinkRing ring;   // guarded by the mutex
-    GBLinkStats stats; // guarded by the mutex
+    GBLinkRing ring;          // guarded by the mutex
+    GBLinkStats stats;        // guarded by the mutex
     bool master_pending;
     bool abandoned_transfer; // a master transfer was open when the link was shut down
     bool hello_sent;
 };
 
-static LinkState s_link = {MODE_NONE,         -1, {-1}, {},    {},    0,    {false}, {false}, {false}, {false}, {},
-                           GB_NET_MUTEX_INIT, {}, {},   false, false, false};
+static LinkState s_link = {MODE_NONE, -1, {-1}, {}, {}, 0, {false}, {false}, {false}, {false},
+                           {}, GB_NET_MUTEX_INIT, {}, {}, false, false, false};
 
 static const char kTag[] = "LINK";
 
@@ -96,8 +96,7 @@ void gb_link_packet_encode(const GBLinkPacket* packet, u8 out[GB_LINK_PACKET_SIZ
     out[1] = packet->b2;
     out[2] = packet->b3;
     out[3] = packet->b4;
-    for (int i = 0; i < 4; ++i)
-        out[4 + i] = (u8)(packet->timestamp >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[4 + i] = (u8)(packet->timestamp >> (8 * i));
 }
 
 GBLinkPacket gb_link_packet_decode(const u8 in[GB_LINK_PACKET_SIZE])
@@ -161,7 +160,9 @@ static bool handle_incoming(const GBLinkPacket* p)
         }
         link_log("Unsupported peer version %d.%d (need %d.%d), disconnecting", p->b2, p->b3, 1, 4);
         return false;
-    case GB_LINK_CMD_DISCONNECT: link_log("Peer requested disconnect"); return false;
+    case GB_LINK_CMD_DISCONNECT:
+        link_log("Peer requested disconnect");
+        return false;
     default: break;
     }
     // Nothing but the version counts before the peer has confirmed it.
@@ -332,7 +333,10 @@ void gb_serial_link_shutdown(void)
 
 bool gb_serial_link_is_active(void) { return s_link.mode != MODE_NONE; }
 
-bool gb_serial_link_is_ready(void) { return s_link.mode != MODE_NONE && s_link.connected && s_link.ready; }
+bool gb_serial_link_is_ready(void)
+{
+    return s_link.mode != MODE_NONE && s_link.connected && s_link.ready;
+}
 
 bool gb_serial_link_peer_running(void) { return s_link.peer_running; }
 
@@ -499,8 +503,9 @@ GBLinkEnvPlan gb_serial_link_plan_from_env(const char* listen, const char* conne
 
 void gb_serial_link_init_from_env(void)
 {
-    const GBLinkEnvPlan plan = gb_serial_link_plan_from_env(
-        gb_env(GB_ENV_GB_LINK_LISTEN), gb_env(GB_ENV_GB_LINK_CONNECT), gb_env(GB_ENV_GB_LINK_PORT));
+    const GBLinkEnvPlan plan = gb_serial_link_plan_from_env(gb_env(GB_ENV_GB_LINK_LISTEN),
+                                                            gb_env(GB_ENV_GB_LINK_CONNECT),
+                                                            gb_env(GB_ENV_GB_LINK_PORT));
     if (plan.action == GB_LINK_ENV_LISTEN)
         gb_serial_link_start_listen((u16)plan.port);
     else if (plan.action == GB_LINK_ENV_CONNECT)

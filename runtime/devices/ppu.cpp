@@ -62,8 +62,7 @@ constexpr u32 expand5(u32 c) { return (c * 2106u) >> 8; }
 constexpr bool expand5_exact()
 {
     for (u32 c = 0; c < 32; ++c)
-        if (expand5(c) != c * 255u / 31u)
-            return false;
+        if (expand5(c) != c * 255u / 31u) return false;
     return true;
 }
 static_assert(expand5_exact());
@@ -72,8 +71,7 @@ bool cgb_hardware(const GBContext* ctx) { return ctx && ctx->config.model == 1; 
 
 void sync_io(GBPpu* ppu, GBContext* ctx)
 {
-    if (!ctx || !ctx->io)
-        return;
+    if (!ctx || !ctx->io) return;
     u8* io = ctx->io;
     io[IO_LCDC] = ppu->lcdc;
     io[IO_STAT] = ppu->stat;
@@ -164,8 +162,7 @@ void convert_to_rgb(GBPpu* ppu)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(green_blue, alpha_red));
     }
 #endif
-    for (; i < count; ++i)
-        dst[i] = argb_of(src[i]);
+    for (; i < count; ++i) dst[i] = argb_of(src[i]);
 }
 
 // check_stat_interrupt, with its most common case inline: no source enabled and no trace (the
@@ -196,8 +193,7 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
         // d = (LY + 16 - OAM Y) mod 256 that is d < height and d <= LY.
         const int limit = height < ppu->ly + 1 ? height : ppu->ly + 1;
         count = entry_count(ppu_oam_line_mask(ctx->oam, ppu->ly, limit));
-        if (count > 10)
-            count = 10;
+        if (count > 10) count = 10;
     }
     ppu->scanline_sprite_count = (u8)count;
     ppu->scanline_draw_cycles = DRAW_CYCLES + (ppu->latched_scx & 7) + 6 * (u32)count;
@@ -209,8 +205,7 @@ void end_oam_scan(GBPpu* ppu, GBContext* ctx)
 {
     ppu->latched_scy = ppu->scy;
     ppu->latched_scx = ppu->scx;
-    if (ppu->ly == 0 && gb_custom_snapshot)
-        gb_custom_snapshot(ctx);
+    if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
     count_line_sprites(ppu, ctx);
     ppu->mode = 3;
     ppu->render_x = 0;
@@ -285,9 +280,9 @@ void end_vblank_line(GBPpu* ppu, GBContext* ctx)
 // line is left to the normal step (and with it the I/O bytes and the trace).
 void skip_quiet_vblank_lines(GBPpu* ppu, GBContext* ctx)
 {
-    if (ctx->ppu_trace_file)
-        return;
-    while (ppu->mode_cycles >= 2 * LINE_CYCLES && ppu->ly + 1 < 153 && ppu->ly != ppu->lyc && ppu->ly + 1 != ppu->lyc) {
+    if (ctx->ppu_trace_file) return;
+    while (ppu->mode_cycles >= 2 * LINE_CYCLES && ppu->ly + 1 < 153 && ppu->ly != ppu->lyc &&
+           ppu->ly + 1 != ppu->lyc) {
         ppu->mode_cycles -= LINE_CYCLES;
         advance_line(ppu, ctx);
     }
@@ -319,29 +314,31 @@ void lcd_switch_on(GBPpu* ppu, GBContext* ctx, u8 old_lcdc)
     gbrt_note_lcd_transition(ctx, true, old_lcdc, ppu->lcdc, ppu->ly, (u8)ppu->mode);
 }
 
-u8* palette_memory(GBPpu* ppu, u16 address) { return address <= 0xFF69 ? ppu->bg_palette_ram : ppu->obj_palette_ram; }
+u8* palette_memory(GBPpu* ppu, u16 address)
+{
+    return address <= 0xFF69 ? ppu->bg_palette_ram : ppu->obj_palette_ram;
+}
 
-u8* palette_index(GBPpu* ppu, u16 address) { return address <= 0xFF69 ? &ppu->bgpi : &ppu->obpi; }
+u8* palette_index(GBPpu* ppu, u16 address)
+{
+    return address <= 0xFF69 ? &ppu->bgpi : &ppu->obpi;
+}
 
 void write_palette_data(GBPpu* ppu, u16 address, u8 value)
 {
     u8* index = palette_index(ppu, address);
-    if (ppu->mode != 3)
-        palette_memory(ppu, address)[*index & 0x3F] = value;
-    if (*index & 0x80)
-        *index = (u8)(((*index + 1) & 0x3F) | 0x80);
+    if (ppu->mode != 3) palette_memory(ppu, address)[*index & 0x3F] = value;
+    if (*index & 0x80) *index = (u8)(((*index + 1) & 0x3F) | 0x80);
 }
 
 void fill_u16(u16* dst, u16 value, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        dst[i] = value;
+    for (size_t i = 0; i < count; ++i) dst[i] = value;
 }
 
 void fill_u32(u32* dst, u32 value, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        dst[i] = value;
+    for (size_t i = 0; i < count; ++i) dst[i] = value;
 }
 
 } // namespace
@@ -350,8 +347,7 @@ void update_stat(GBPpu* ppu, GBContext* ctx)
 {
     const u8 old = ppu->stat;
     u8 stat = (u8)((old & 0xF8) | (ppu->mode & 3));
-    if (ppu->ly == ppu->lyc)
-        stat |= 0x04;
+    if (ppu->ly == ppu->lyc) stat |= 0x04;
     if (stat != old) {
         ppu->stat_prev = old;
         ppu->stat_changed_at = ctx->cycles - ppu->mode_cycles;
@@ -370,8 +366,7 @@ void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
     }
     static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
     u8 conditions = kModeCondition[ppu->mode & 3];
-    if (ppu->stat & 0x04)
-        conditions |= 0x8;
+    if (ppu->stat & 0x04) conditions |= 0x8;
     const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
     const u8 active = conditions & enables;
     const u8 line = active ? 1 : 0;
@@ -382,15 +377,15 @@ void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
         const u8 before = ctx->io[IO_IF];
         ctx->io[IO_IF] = (u8)(before | IF_STAT);
         if (ctx->ppu_trace_file)
-            gbrt_log_stat_irq_request(ctx, reason, ppu->ly, (u8)ppu->mode, ppu->stat, active, before, ctx->io[IO_IF]);
+            gbrt_log_stat_irq_request(ctx, reason, ppu->ly, (u8)ppu->mode, ppu->stat, active, before,
+                                      ctx->io[IO_IF]);
     }
     ppu->stat_irq_state = line;
 }
 
 void ppu_init(GBPpu* ppu)
 {
-    if (!ppu)
-        return;
+    if (!ppu) return;
     memset(ppu, 0, sizeof(*ppu));
     ppu->view_width = 160;
     ppu_reset(ppu, nullptr);
@@ -398,8 +393,7 @@ void ppu_init(GBPpu* ppu)
 
 void ppu_reset(GBPpu* ppu, GBContext* ctx)
 {
-    if (!ppu)
-        return;
+    if (!ppu) return;
     const int kind = ppu_render_kind(ctx);
     const bool boot_rom = ctx && ctx->boot_rom_mapped;
     const u8 lcdc = boot_rom ? 0x00 : 0x91;
@@ -466,8 +460,7 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
         switch (ppu->mode) {
         case 2: {
             const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
-            if (ppu->mode_cycles < length)
-                return;
+            if (ppu->mode_cycles < length) return;
             ppu->mode_cycles -= length;
             end_oam_scan(ppu, ctx);
             break;
@@ -477,8 +470,7 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
                 // Nothing that the dots show can change before the next LCD write (which
                 // draws them first) or the end of the period, except OAM under DMA: the
                 // sprite list is taken now, at the first due dot, as if they were drawn.
-                if (!ppu->sprite_list_built && due_dot(ppu) > ppu->render_x)
-                    ppu_build_sprite_list(ppu, ctx);
+                if (!ppu->sprite_list_built && due_dot(ppu) > ppu->render_x) ppu_build_sprite_list(ppu, ctx);
                 return;
             }
             ppu->mode_cycles -= DRAW_CYCLES;
@@ -486,17 +478,14 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
             break;
         case 0: {
             u32 length = HBLANK_CYCLES;
-            if (ppu->lcd_first_line)
-                length = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
-            if (ppu->mode_cycles < length)
-                return;
+            if (ppu->lcd_first_line) length = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
+            if (ppu->mode_cycles < length) return;
             ppu->mode_cycles -= length;
             end_hblank(ppu, ctx);
             break;
         }
         case 1:
-            if (ppu->mode_cycles < LINE_CYCLES)
-                return;
+            if (ppu->mode_cycles < LINE_CYCLES) return;
             skip_quiet_vblank_lines(ppu, ctx);
             ppu->mode_cycles -= LINE_CYCLES;
             end_vblank_line(ppu, ctx);
@@ -511,8 +500,7 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
 
 void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
 {
-    if (!(ppu->lcdc & LCDC_ON))
-        return;
+    if (!(ppu->lcdc & LCDC_ON)) return;
     const u32 elapsed = ppu->mode_cycles + cycles;
     ppu->mode_cycles = elapsed;
     // Most catch-ups complete nothing: below the shortest length each mode can have, and in
@@ -525,8 +513,7 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
         {DRAW_LAG + 1, DRAW_CYCLES},
     };
     const u32 mode = ppu->mode;
-    if (mode <= 3 && elapsed < kQuiet[mode][ppu->sprite_list_built != 0])
-        return;
+    if (mode <= 3 && elapsed < kQuiet[mode][ppu->sprite_list_built != 0]) return;
     run_due_steps(ppu, ctx);
 }
 
@@ -535,8 +522,7 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
 // condition, and the drawing in between touches none of these.
 u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
 {
-    if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3)
-        return limit;
+    if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
     static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
     const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
     const bool cgb = cgb_hardware(ctx);
@@ -576,15 +562,13 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
         }
         ahead += length > spent ? length - spent : 0;
         spent = 0;
-        if (ahead >= limit)
-            return limit;
+        if (ahead >= limit) return limit;
         switch (mode) {
         case 2: mode = 3; break;
         case 3: mode = 0; break;
         case 0:
             first_line = false;
-            if (++ly >= PPU_HEIGHT)
-                return ahead; // VBlank: its request, and the frame's end
+            if (++ly >= PPU_HEIGHT) return ahead; // VBlank: its request, and the frame's end
             mode = 2;
             break;
         default:
@@ -595,11 +579,9 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
             break;
         }
         u8 conditions = kModeCondition[mode];
-        if (ly == ppu->lyc)
-            conditions |= 0x8;
+        if (ly == ppu->lyc) conditions |= 0x8;
         const bool high = (conditions & enables) != 0;
-        if (high && !line_high)
-            return ahead;
+        if (high && !line_high) return ahead;
         line_high = high;
     }
 }
@@ -623,8 +605,7 @@ u8 ppu_read_register(GBPpu* ppu, u16 address)
     case 0xFF6A: return ppu->obpi | 0x40;
     case 0xFF69:
     case 0xFF6B:
-        if (ppu->mode == 3)
-            return 0xFF;
+        if (ppu->mode == 3) return 0xFF;
         return palette_memory(ppu, address)[*palette_index(ppu, address) & 0x3F];
     default: return 0xFF;
     }
@@ -632,11 +613,9 @@ u8 ppu_read_register(GBPpu* ppu, u16 address)
 
 void ppu_draw_due_dots(GBPpu* ppu, GBContext* ctx)
 {
-    if (!ppu || ppu->mode != 3 || !(ppu->lcdc & LCDC_ON))
-        return;
+    if (!ppu || ppu->mode != 3 || !(ppu->lcdc & LCDC_ON)) return;
     const int target = due_dot(ppu);
-    if (target > ppu->render_x)
-        render_segment(ppu, ctx, target);
+    if (target > ppu->render_x) render_segment(ppu, ctx, target);
 }
 
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value)
@@ -698,33 +677,26 @@ void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value)
 
 void ppu_clear_frame_ready(GBPpu* ppu)
 {
-    if (ppu)
-        ppu->frame_ready = 0;
+    if (ppu) ppu->frame_ready = 0;
 }
 
-u32* ppu_get_framebuffer(GBPpu* ppu) { return ppu ? ppu->rgb_framebuffer : nullptr; }
+u32* ppu_get_framebuffer(GBPpu* ppu)
+{
+    return ppu ? ppu->rgb_framebuffer : nullptr;
+}
 
 bool ppu_state_valid(const GBPpu* ppu)
 {
-    if (!ppu)
-        return false;
-    if (ppu->mode > 3 || ppu->ly > 153)
-        return false;
-    if (ppu->margin_left < 0 || ppu->margin_left > PPU_MAX_MARGIN)
-        return false;
-    if (ppu->margin_right < 0 || ppu->margin_right > PPU_MAX_MARGIN)
-        return false;
-    if (ppu->view_width != 160 + ppu->margin_left + ppu->margin_right)
-        return false;
-    if (ppu->scanline_sprite_list_count < 0 || ppu->scanline_sprite_list_count > 10)
-        return false;
-    if (ppu->scanline_sprite_count > 10)
-        return false;
-    if (ppu->render_x < 0 || ppu->render_x > 160)
-        return false;
+    if (!ppu) return false;
+    if (ppu->mode > 3 || ppu->ly > 153) return false;
+    if (ppu->margin_left < 0 || ppu->margin_left > PPU_MAX_MARGIN) return false;
+    if (ppu->margin_right < 0 || ppu->margin_right > PPU_MAX_MARGIN) return false;
+    if (ppu->view_width != 160 + ppu->margin_left + ppu->margin_right) return false;
+    if (ppu->scanline_sprite_list_count < 0 || ppu->scanline_sprite_list_count > 10) return false;
+    if (ppu->scanline_sprite_count > 10) return false;
+    if (ppu->render_x < 0 || ppu->render_x > 160) return false;
     // The next catch-up works off every cycle counted toward the current mode, one mode step
     // at a time; a count far beyond a frame's worth would stall the machine for seconds.
-    if (ppu->mode_cycles > GB_FRAME_CYCLES)
-        return false;
+    if (ppu->mode_cycles > GB_FRAME_CYCLES) return false;
     return true;
 }

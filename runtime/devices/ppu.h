@@ -1,8 +1,8 @@
 // LCD controller: state record, timing, registers and interrupts, scanline rendering.
 // The record is saved raw inside snapshots, so its layout is fixed byte by byte.
 #pragma once
-#include "runtime/gb_context.h"
 #include <cstddef>
+#include "runtime/gb_context.h"
 
 enum {
     PPU_MAX_WIDTH = 256,
@@ -15,54 +15,54 @@ struct GBPpuSprite { // one entry of the line's sprite list (16 bytes)
 };
 
 struct GBPpu {
-    u8 lcdc;            // 0x00
-    u8 stat;            // 0x01
-    u8 scy, scx;        // 0x02
-    u8 ly, lyc;         // 0x04
-    u8 dma;             // 0x06
-    u8 bgp, obp0, obp1; // 0x07
-    u8 wy, wx;          // 0x0A
-    u8 bgpi, obpi;      // 0x0C
-    u8 opri;            // 0x0E
-    u8 ly_prev;         // 0x0F
-    u32 ly_changed_at;  // 0x10
-    u8 stat_prev;       // 0x14
+    u8 lcdc;                   // 0x00
+    u8 stat;                   // 0x01
+    u8 scy, scx;               // 0x02
+    u8 ly, lyc;                // 0x04
+    u8 dma;                    // 0x06
+    u8 bgp, obp0, obp1;        // 0x07
+    u8 wy, wx;                 // 0x0A
+    u8 bgpi, obpi;             // 0x0C
+    u8 opri;                   // 0x0E
+    u8 ly_prev;                // 0x0F
+    u32 ly_changed_at;         // 0x10
+    u8 stat_prev;              // 0x14
     u8 pad15[3];
-    u32 stat_changed_at;                                    // 0x18
+    u32 stat_changed_at;       // 0x18
     u8 latched_lcdc, latched_scy, latched_scx, latched_bgp; // 0x1C
     u8 latched_obp0, latched_obp1, latched_wy, latched_wx;  // 0x20
-    u8 stat_irq_state;                                      // 0x24
+    u8 stat_irq_state;         // 0x24
     u8 pad25[3];
-    u32 mode;            // 0x28
-    u32 mode_cycles;     // 0x2C
-    u8 window_line;      // 0x30
-    u8 window_triggered; // 0x31
-    u8 lcd_first_line;   // 0x32
+    u32 mode;                  // 0x28
+    u32 mode_cycles;           // 0x2C
+    u8 window_line;            // 0x30
+    u8 window_triggered;       // 0x31
+    u8 lcd_first_line;         // 0x32
     u8 pad33;
-    u32 scanline_draw_cycles;   // 0x34
+    u32 scanline_draw_cycles;  // 0x34
     u32 scanline_hblank_cycles; // 0x38
-    u8 scanline_sprite_count;   // 0x3C
+    u8 scanline_sprite_count;  // 0x3C
     u8 pad3d[3];
-    i32 render_x;             // 0x40
-    u8 win_rendered_line;     // 0x44
-    u8 line_bg_color[256];    // 0x45
-    u8 line_bg_priority[256]; // 0x145
+    i32 render_x;              // 0x40
+    u8 win_rendered_line;      // 0x44
+    u8 line_bg_color[256];     // 0x45
+    u8 line_bg_priority[256];  // 0x145
     u8 pad245[3];
     GBPpuSprite scanline_sprite_list[10]; // 0x248
     i32 scanline_sprite_list_count;       // 0x2E8
-    u8 sprite_list_built;                 // 0x2EC
+    u8 sprite_list_built;      // 0x2EC
     u8 pad2ed[3];
-    i32 margin_left;                                   // 0x2F0
-    i32 margin_right;                                  // 0x2F4
-    i32 view_width;                                    // 0x2F8
+    i32 margin_left;           // 0x2F0
+    i32 margin_right;          // 0x2F4
+    i32 view_width;            // 0x2F8
     u8 framebuffer[PPU_MAX_WIDTH * PPU_HEIGHT];        // 0x2FC
     u16 color_framebuffer[PPU_MAX_WIDTH * PPU_HEIGHT]; // 0x92FC
     u32 rgb_framebuffer[PPU_MAX_WIDTH * PPU_HEIGHT];   // 0x1B2FC
-    u8 bg_palette_ram[64];                             // 0x3F2FC
-    u8 obj_palette_ram[64];                            // 0x3F33C
-    u8 margin_palette_ram[128];                        // 0x3F37C
-    u8 margin_bgp, margin_obp0, margin_obp1;           // 0x3F3FC
-    u8 frame_ready;                                    // 0x3F3FF
+    u8 bg_palette_ram[64];     // 0x3F2FC
+    u8 obj_palette_ram[64];    // 0x3F33C
+    u8 margin_palette_ram[128]; // 0x3F37C
+    u8 margin_bgp, margin_obp0, margin_obp1; // 0x3F3FC
+    u8 frame_ready;            // 0x3F3FF
 };
 
 // Pieces of the record are u16/u32 at odd-looking offsets; keep the compiler honest.
@@ -115,10 +115,8 @@ extern void (*gb_custom_snapshot)(GBContext* ctx);
 enum { PPU_KIND_DMG = 0, PPU_KIND_COMPAT = 1, PPU_KIND_CGB = 2 };
 static inline int ppu_render_kind(const GBContext* ctx)
 {
-    if (!ctx || ctx->config.model != 1)
-        return PPU_KIND_DMG;
-    if (ctx->config.cgb_compatibility_mode == 0)
-        return PPU_KIND_CGB;
+    if (!ctx || ctx->config.model != 1) return PPU_KIND_DMG;
+    if (ctx->config.cgb_compatibility_mode == 0) return PPU_KIND_CGB;
     return ctx->config.cgb_compatibility_mode == 1 ? PPU_KIND_COMPAT : PPU_KIND_DMG;
 }
 

@@ -70,8 +70,7 @@ const u16 BLANK_COLOR = 0x67DC; // what an unlit or blanked DMG-style background
 constexpr std::array<u8, GB_VRAM_SIZE> make_absent_vram()
 {
     std::array<u8, GB_VRAM_SIZE> a{};
-    for (auto& b : a)
-        b = 0xFF;
+    for (auto& b : a) b = 0xFF;
     return a;
 }
 constexpr std::array<u8, GB_VRAM_SIZE> kAbsentVram = make_absent_vram();
@@ -90,8 +89,7 @@ constexpr std::array<u8, 256> make_bit_reverse()
     for (int i = 0; i < 256; ++i) {
         int r = 0;
         for (int b = 0; b < 8; ++b)
-            if (i & (1 << b))
-                r |= 0x80 >> b;
+            if (i & (1 << b)) r |= 0x80 >> b;
         t[i] = (u8)r;
     }
     return t;
@@ -100,8 +98,7 @@ constexpr std::array<u8, 256> kBitReverse = make_bit_reverse();
 constexpr std::array<u8, 256> make_identity()
 {
     std::array<u8, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[i] = (u8)i;
+    for (int i = 0; i < 256; ++i) t[i] = (u8)i;
     return t;
 }
 // [0]: as stored, [1]: mirrored (X flip).
@@ -143,8 +140,7 @@ struct BgPalette {
 constexpr std::array<u8, 32> make_native_shades()
 {
     std::array<u8, 32> t{};
-    for (int i = 0; i < 32; ++i)
-        t[i] = (u8)(i & 3);
+    for (int i = 0; i < 32; ++i) t[i] = (u8)(i & 3);
     return t;
 }
 constexpr std::array<u8, 32> kNativeShades = make_native_shades();
@@ -199,10 +195,8 @@ constexpr std::array<std::array<u64, 256>, 2> make_spread_rows()
     std::array<std::array<u64, 256>, 2> t{};
     for (int b = 0; b < 256; ++b)
         for (int i = 0; i < 8; ++i) {
-            if (b & (0x80 >> i))
-                t[0][b] |= 1ull << (8 * i);
-            if (b & (0x01 << i))
-                t[1][b] |= 1ull << (8 * i);
+            if (b & (0x80 >> i)) t[0][b] |= 1ull << (8 * i);
+            if (b & (0x01 << i)) t[1][b] |= 1ull << (8 * i);
         }
     return t;
 }
@@ -259,8 +253,7 @@ void draw_map_run_portable(LineOut out, const BgPalette& pal, const u8* vram, u8
     for (int x = x0; x < x1;) {
         const int fine_x = px & 7;
         int count = 8 - fine_x;
-        if (count > x1 - x)
-            count = x1 - x;
+        if (count > x1 - x) count = x1 - x;
         const int cell = row_base + ((px >> 3) & 31);
         const u8 attr = native ? vram[0x2000 + cell] : 0;
         put_tile_dots(out, pal, fetch_tile_row(vram, lcdc, vram[cell], attr, fine_y), x, fine_x, count);
@@ -275,11 +268,11 @@ void draw_map_run_portable(LineOut out, const BgPalette& pal, const u8* vram, u8
 
 // What a native CGB tile attribute byte asks of a tile row, worked out once for all 256.
 struct AttrPlan {
-    u64 priority8;      // the priority bit in each of eight bytes
-    const u64* spread;  // X flip: the mirrored spread rows
-    u32 bank;           // offset of the tile data bank
-    u32 row_flip;       // XOR turning row offset fine_y x 2 into the Y-flipped one
-    u64 palette_offset; // the palette's first colour, counted in colours
+    u64 priority8;        // the priority bit in each of eight bytes
+    const u64* spread;    // X flip: the mirrored spread rows
+    u32 bank;             // offset of the tile data bank
+    u32 row_flip;         // XOR turning row offset fine_y x 2 into the Y-flipped one
+    u64 palette_offset;   // the palette's first colour, counted in colours
 };
 constexpr std::array<AttrPlan, 256> make_attr_plans()
 {
@@ -382,8 +375,8 @@ PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, in
     for (; x + 16 <= x1; x += 16, column += 2) {
         const TileBits a = tile_bits<kNative>(r, column);
         const TileBits b = tile_bits<kNative>(r, column + 1);
-        const __m128i n =
-            _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)a.numbers), _mm_cvtsi64_si128((long long)b.numbers));
+        const __m128i n = _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)a.numbers),
+                                             _mm_cvtsi64_si128((long long)b.numbers));
         const __m128i twice = _mm_add_epi8(n, n);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(a.colors, twice, true));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x + 8), shuffle_colors(b.colors, twice, false));
@@ -403,8 +396,7 @@ PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, in
         x += 8;
         ++column;
     }
-    if (x < x1)
-        put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), 0, x1 - x, x);
+    if (x < x1) put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), 0, x1 - x, x);
 }
 #endif
 
@@ -413,8 +405,7 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_byte_shuffles) {
-        if (x0 >= x1)
-            return;
+        if (x0 >= x1) return;
         // LCDC bit 4 clear: tile numbers are signed around 0x9000, which is (tile ^ 0x80) x 16
         // above 0x8800.
         const bool unsigned_tiles = lcdc & LCDC_TILE_DATA;
@@ -428,12 +419,8 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
         memcpy(cells + 32, row, 32);
         memcpy(cells + 64, row + 0x2000, 32);
         memcpy(cells + 96, row + 0x2000, 32);
-        const MapRow r{cells + ((px >> 3) & 31),
-                       vram + (unsigned_tiles ? 0 : 0x800),
-                       pal.color,
-                       shades,
-                       unsigned_tiles ? 0u : 0x80u,
-                       (u32)(py & 7) * 2};
+        const MapRow r{cells + ((px >> 3) & 31), vram + (unsigned_tiles ? 0 : 0x800), pal.color, shades,
+                       unsigned_tiles ? 0u : 0x80u, (u32)(py & 7) * 2};
         if (native)
             put_map_row<true>(out, r, px & 7, x0, x1);
         else
@@ -445,7 +432,8 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
 }
 
 // A margin column: the game may supply the tile (or blank the column) before the map is used.
-void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, bool bg_blank, int x)
+void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, bool bg_blank,
+                           int x)
 {
     if (bg_blank) {
         fill_blank(out, x, x + 1, BLANK_COLOR);
@@ -537,8 +525,7 @@ u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
 #else
     u64 mask = 0;
     for (int i = 0; i < 40; ++i)
-        if ((u8)(ly + 16 - oam[i * 4]) < limit)
-            mask |= 1ull << i;
+        if ((u8)(ly + 16 - oam[i * 4]) < limit) mask |= 1ull << i;
     return mask;
 #endif
 }
@@ -548,8 +535,7 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
     ppu->sprite_list_built = 1;
     ppu->scanline_sprite_list_count = 0;
     const u8* oam = ctx->oam;
-    if (!oam)
-        return;
+    if (!oam) return;
     const int kind = ppu_render_kind(ctx);
     const u8* vram = vram_of(ctx);
     const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
@@ -562,8 +548,7 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
     } else {
         for (int i = 0; i < 40; ++i) {
             const int y = (int)oam[i * 4] - 16;
-            if (y <= ly && ly < y + height)
-                hits |= 1ull << i;
+            if (y <= ly && ly < y + height) hits |= 1ull << i;
         }
     }
     int count = 0;
@@ -573,11 +558,9 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
         const int y = (int)o[0] - 16;
         const u8 attr = o[3];
         u8 tile = o[2];
-        if (height == 16)
-            tile &= 0xFE;
+        if (height == 16) tile &= 0xFE;
         int row = ly - y;
-        if (attr & ATTR_YFLIP)
-            row = height - 1 - row;
+        if (attr & ATTR_YFLIP) row = height - 1 - row;
         const int bank = (kind == PPU_KIND_CGB && (attr & ATTR_BANK)) ? 0x2000 : 0;
         const int offset = bank + tile * 16 + row * 2;
         SpriteEntry e{};
@@ -609,35 +592,26 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
 u16 resolve_obj_color(const GBContext* ctx, const u8* obj_palette_ram, int palette, int color, u8 obp)
 {
     const int kind = ppu_render_kind(ctx);
-    if (kind == PPU_KIND_CGB)
-        return palette_word(obj_palette_ram, palette & 7, color & 3);
+    if (kind == PPU_KIND_CGB) return palette_word(obj_palette_ram, palette & 7, color & 3);
     const int shade = (obp >> (2 * (color & 3))) & 3;
-    if (kind == PPU_KIND_COMPAT)
-        return palette_word(obj_palette_ram, palette & 7, shade);
+    if (kind == PPU_KIND_COMPAT) return palette_word(obj_palette_ram, palette & 7, shade);
     return dmg_palette_rgb555[shade];
 }
 
 void blank_margin_span(GBPpu* ppu, int x0, int x1)
 {
-    if (!line_drawable(ppu))
-        return;
-    if (x0 < -ppu->margin_left)
-        x0 = -ppu->margin_left;
-    if (x1 > 160 + ppu->margin_right)
-        x1 = 160 + ppu->margin_right;
+    if (!line_drawable(ppu)) return;
+    if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
+    if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
     fill_blank(line_out(ppu), x0, x1, 0x0000);
 }
 
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 {
-    if (!line_drawable(ppu))
-        return;
-    if (x0 < -ppu->margin_left)
-        x0 = -ppu->margin_left;
-    if (x1 > 160 + ppu->margin_right)
-        x1 = 160 + ppu->margin_right;
-    if (x0 >= x1)
-        return;
+    if (!line_drawable(ppu)) return;
+    if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
+    if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
+    if (x0 >= x1) return;
 
     const int kind = ppu_render_kind(ctx);
     const int native = kind == PPU_KIND_CGB;
@@ -645,8 +619,7 @@ void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
     const LineOut out = line_out(ppu);
 
     bool window = (lcdc & LCDC_WIN_ON) && ppu->wx < 167 && ((lcdc & LCDC_BG_ON) || native);
-    if (window && !ppu->window_triggered && ppu->wy == ppu->ly)
-        ppu->window_triggered = 1;
+    if (window && !ppu->window_triggered && ppu->wy == ppu->ly) ppu->window_triggered = 1;
     window = window && ppu->window_triggered;
 
     if (!(lcdc & LCDC_ON)) {
@@ -660,22 +633,17 @@ void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         const BgPalette margin_pal = make_bg_palette(kind, ppu->margin_bgp, ppu->margin_palette_ram);
         const int left_end = x1 < 0 ? x1 : 0;
         const int right_start = x0 > 160 ? x0 : 160;
-        for (int x = x0; x < left_end; ++x)
-            draw_margin_bg_column(ppu, ctx, out, margin_pal, bg_blank, x);
-        for (int x = right_start; x < x1; ++x)
-            draw_margin_bg_column(ppu, ctx, out, margin_pal, bg_blank, x);
+        for (int x = x0; x < left_end; ++x) draw_margin_bg_column(ppu, ctx, out, margin_pal, bg_blank, x);
+        for (int x = right_start; x < x1; ++x) draw_margin_bg_column(ppu, ctx, out, margin_pal, bg_blank, x);
     }
 
     // The screen itself: background up to the window's left edge, window from there on.
     const int s0 = x0 < 0 ? 0 : x0;
     const int s1 = x1 > 160 ? 160 : x1;
-    if (s0 >= s1)
-        return;
+    if (s0 >= s1) return;
     int win_start = window ? ppu->wx - 7 : 160;
-    if (win_start < s0)
-        win_start = s0;
-    if (win_start > s1)
-        win_start = s1;
+    if (win_start < s0) win_start = s0;
+    if (win_start > s1) win_start = s1;
 
     const BgPalette pal = make_bg_palette(kind, ppu->bgp, ppu->bg_palette_ram);
     const u8* vram = vram_of(ctx);
@@ -697,23 +665,17 @@ void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 
 void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 {
-    if (!line_drawable(ppu))
-        return;
+    if (!line_drawable(ppu)) return;
     const bool margins = g_gbws_oam_sidecar != 0;
     const int lo_limit = margins ? -ppu->margin_left : 0;
     const int hi_limit = margins ? 160 + ppu->margin_right : 160;
-    if (x0 < lo_limit)
-        x0 = lo_limit;
-    if (x1 > hi_limit)
-        x1 = hi_limit;
-    if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON))
-        return;
+    if (x0 < lo_limit) x0 = lo_limit;
+    if (x1 > hi_limit) x1 = hi_limit;
+    if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON)) return;
 
     int count = ppu->scanline_sprite_list_count;
-    if (count > 10)
-        count = 10;
-    if (count <= 0)
-        return;
+    if (count > 10) count = 10;
+    if (count <= 0) return;
     const int kind = ppu_render_kind(ctx);
     const int native = kind == PPU_KIND_CGB;
     const bool master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
@@ -728,8 +690,7 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         const i64 left = e.left;
         const int from = (int)(left > x0 ? left : x0);
         const int to = (int)(left + 8 < x1 ? left + 8 : x1);
-        if (from >= to)
-            continue;
+        if (from >= to) continue;
         const bool mirrored = e.attr & ATTR_XFLIP;
         // Opaque dots of the range (bit j for column from + j); those no earlier sprite took
         // are this sprite's to draw or to lose against the background.
@@ -737,8 +698,7 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         const u8 either = (u8)(e.lo | e.hi);
         const unsigned row = mirrored ? either : kBitReverse[either];
         const unsigned opaque = (row >> first) & ((1u << (to - from)) - 1);
-        if (!opaque)
-            continue;
+        if (!opaque) continue;
         const int bit = from + PPU_MAX_MARGIN;
         u16 taken;
         memcpy(&taken, claimed + (bit >> 3), 2);
@@ -756,21 +716,20 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
             const int j = std::countr_zero(todo);
             const int x = from + j;
             const bool bg_opaque = out.bg_color[x] != 0;
-            const bool bg_wins =
-                native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind) : bg_opaque && e.behind;
-            if (bg_wins)
-                continue;
+            const bool bg_wins = native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
+                                        : bg_opaque && e.behind;
+            if (bg_wins) continue;
             const int c = (int)(numbers >> (8 * j)) & 3;
             const int area = (unsigned)x >= 160 ? 1 : 0;
             if (!have[area]) {
                 have[area] = true;
-                const u8 obp =
-                    e.palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1) : (area ? ppu->margin_obp0 : ppu->obp0);
+                const u8 obp = e.palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1)
+                                              : (area ? ppu->margin_obp0 : ppu->obp0);
                 const u8* obj_ram = (area ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram) + (e.palette & 7) * 8;
                 for (int n = 1; n < 4; ++n) {
                     const int shade = (obp >> (2 * n)) & 3;
                     shades[area][n] = native ? (u8)n : (u8)shade;
-                    colors[area][n] = native                    ? palette_word(obj_ram, 0, n)
+                    colors[area][n] = native                     ? palette_word(obj_ram, 0, n)
                                       : kind == PPU_KIND_COMPAT ? palette_word(obj_ram, 0, shade)
                                                                 : dmg_palette_rgb555[shade];
                 }
@@ -785,10 +744,8 @@ void render_segment(GBPpu* ppu, GBContext* ctx, int target_x)
 {
     const int end = target_x < 160 ? target_x : 160;
     const int start = ppu->render_x;
-    if (end <= start)
-        return;
-    if (!ppu->sprite_list_built)
-        ppu_build_sprite_list(ppu, ctx);
+    if (end <= start) return;
+    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     render_bg_segment(ppu, ctx, start, end);
     render_sprites_segment(ppu, ctx, start, end);
     ppu->render_x = end;
@@ -828,37 +785,27 @@ static void draw_margins(GBPpu* ppu, GBContext* ctx)
 
 void ppu_render_scanline(GBPpu* ppu, GBContext* ctx)
 {
-    if (ppu->render_x < 160)
-        render_segment(ppu, ctx, 160);
-    if (ppu->margin_left || ppu->margin_right)
-        draw_margins(ppu, ctx);
+    if (ppu->render_x < 160) render_segment(ppu, ctx, 160);
+    if (ppu->margin_left || ppu->margin_right) draw_margins(ppu, ctx);
     if (ctx->ppu_trace_file) {
-        if (ppu->ly == 0)
-            gbrt_log_oam_snapshot(ctx, "scanline-0");
-        gbrt_log_ppu_scanline(ctx, ppu->ly, (u8)ppu->mode, ppu->lcdc, ppu->stat, ppu->scx, ppu->scy, ppu->wx, ppu->wy,
-                              ppu->bgp, ppu->obp0, ppu->obp1, ppu->window_line, ppu->window_triggered);
+        if (ppu->ly == 0) gbrt_log_oam_snapshot(ctx, "scanline-0");
+        gbrt_log_ppu_scanline(ctx, ppu->ly, (u8)ppu->mode, ppu->lcdc, ppu->stat, ppu->scx, ppu->scy, ppu->wx,
+                              ppu->wy, ppu->bgp, ppu->obp0, ppu->obp1, ppu->window_line, ppu->window_triggered);
     }
-    if (ppu->win_rendered_line)
-        ppu->window_line = (u8)(ppu->window_line + 1);
+    if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
 }
 
 void ppu_set_view_margins(GBPpu* ppu, int left, int right)
 {
-    if (!ppu)
-        return;
-    if (left < 0)
-        left = 0;
-    if (left > PPU_MAX_MARGIN)
-        left = PPU_MAX_MARGIN;
-    if (right < 0)
-        right = 0;
-    if (right > PPU_MAX_MARGIN)
-        right = PPU_MAX_MARGIN;
+    if (!ppu) return;
+    if (left < 0) left = 0;
+    if (left > PPU_MAX_MARGIN) left = PPU_MAX_MARGIN;
+    if (right < 0) right = 0;
+    if (right > PPU_MAX_MARGIN) right = PPU_MAX_MARGIN;
     ppu->margin_left = left;
     ppu->margin_right = right;
     ppu->view_width = 160 + left + right;
     memset(ppu->framebuffer, 0, sizeof(ppu->framebuffer));
     memset(ppu->color_framebuffer, 0, sizeof(ppu->color_framebuffer));
-    for (u32& p : ppu->rgb_framebuffer)
-        p = 0xFF000000u;
+    for (u32& p : ppu->rgb_framebuffer) p = 0xFF000000u;
 }

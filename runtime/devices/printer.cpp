@@ -17,17 +17,8 @@
 #include <stb_image_write.h>
 
 enum {
-    ST_IDLE,
-    ST_MAGIC,
-    ST_COMMAND,
-    ST_COMPRESSION,
-    ST_LENGTH_LO,
-    ST_LENGTH_HI,
-    ST_DATA,
-    ST_CHECKSUM_LO,
-    ST_CHECKSUM_HI,
-    ST_KEEPALIVE,
-    ST_STATUS,
+    ST_IDLE, ST_MAGIC, ST_COMMAND, ST_COMPRESSION, ST_LENGTH_LO, ST_LENGTH_HI, ST_DATA,
+    ST_CHECKSUM_LO, ST_CHECKSUM_HI, ST_KEEPALIVE, ST_STATUS,
 };
 
 enum { CMD_INIT = 0x01, CMD_PRINT = 0x02, CMD_DATA = 0x04 };
@@ -141,8 +132,7 @@ static void find_next_number(GBPrinter* p)
     if (DIR* dir = opendir(p->folder)) {
         while (dirent* entry = readdir(dir)) {
             const i64 n = page_number(entry->d_name, p->prefix);
-            if (n > highest)
-                highest = n;
+            if (n > highest) highest = n;
         }
         closedir(dir);
     }
@@ -179,7 +169,8 @@ static bool write_temp_png(const GBPrinter* p, const char* temp)
     if (fd < 0)
         return false;
     FileSink sink = {fd, true};
-    const int encoded = stbi_write_png_to_func(write_to_fd, &sink, GB_PRINTER_WIDTH, p->pending_height, 4, p->pending,
+    const int encoded = stbi_write_png_to_func(write_to_fd, &sink, GB_PRINTER_WIDTH,
+                                               p->pending_height, 4, p->pending,
                                                GB_PRINTER_WIDTH * 4);
     const bool synced = fsync(fd) == 0;
     const bool closed = close(fd) == 0;
@@ -299,18 +290,9 @@ static u8 step(GBPrinter* p, u8 byte)
             p->state = ST_IDLE;
         }
         break;
-    case ST_COMMAND:
-        p->command = byte;
-        p->state = ST_COMPRESSION;
-        break;
-    case ST_COMPRESSION:
-        p->compression = byte;
-        p->state = ST_LENGTH_LO;
-        break;
-    case ST_LENGTH_LO:
-        p->data_length = byte;
-        p->state = ST_LENGTH_HI;
-        break;
+    case ST_COMMAND: p->command = byte; p->state = ST_COMPRESSION; break;
+    case ST_COMPRESSION: p->compression = byte; p->state = ST_LENGTH_LO; break;
+    case ST_LENGTH_LO: p->data_length = byte; p->state = ST_LENGTH_HI; break;
     case ST_LENGTH_HI:
         p->data_length = (u16)(p->data_length | (byte << 8));
         p->data_received = 0;

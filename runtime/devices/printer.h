@@ -8,23 +8,23 @@
 
 enum {
     GB_PRINTER_WIDTH = 160,
-    GB_PRINTER_BUFFER = 5760,    // one 160 x 144 image of 2-bit tiles
+    GB_PRINTER_BUFFER = 5760, // one 160 x 144 image of 2-bit tiles
     GB_PRINTER_BAND_BYTES = 640, // 40 tiles, 160 x 16 pixels
     GB_PRINTER_FOLDER_MAX = 512,
     GB_PRINTER_PREFIX_MAX = 64,
 };
 
 struct GBPrinter {
-    u32 state; // packet state 0-10
+    u32 state;             // packet state 0-10
     u8 command;
     u8 compression;
     u16 data_length;
     u16 data_received;
-    u8 args[4]; // sheets, margins, palette, exposure
+    u8 args[4];            // sheets, margins, palette, exposure
     u8 arg_count;
     u8 data[GB_PRINTER_BUFFER];
     u64 data_fill;
-    u32* pending; // owned, GB_PRINTER_WIDTH pixels per row
+    u32* pending;          // owned, GB_PRINTER_WIDTH pixels per row
     i32 pending_height;
     char folder[GB_PRINTER_FOLDER_MAX];
     char prefix[GB_PRINTER_PREFIX_MAX];

@@ -29,7 +29,10 @@ static const double MIN_LEVEL = 0.002;
 static const double FLAT_VARIANCE = 1e-10;
 static const double MIN_VARIANCE_SUM = 1e-12;
 
-bool psg_shadow_value_enables(const char* value) { return value && value[0] != '\0' && strcmp(value, "0") != 0; }
+bool psg_shadow_value_enables(const char* value)
+{
+    return value && value[0] != '\0' && strcmp(value, "0") != 0;
+}
 
 bool psg_shadow_enabled(void)
 {
@@ -78,7 +81,8 @@ static double mean_squared_deviation(const float (*points)[2], int channel)
 
 // Pearson correlation of two equally long runs of one channel; false when either run is
 // too flat to say anything.
-static bool pearson(const float (*a)[2], int a_start, const float (*b)[2], int b_start, int channel, double* out)
+static bool pearson(const float (*a)[2], int a_start, const float (*b)[2], int b_start,
+                    int channel, double* out)
 {
     const double ma = mean_of(a, channel, a_start, COMPARE_POINTS);
     const double mb = mean_of(b, channel, b_start, COMPARE_POINTS);
@@ -98,7 +102,8 @@ static bool pearson(const float (*a)[2], int a_start, const float (*b)[2], int b
 
 static double window_correlation(const ShadowVerifier* v)
 {
-    const double flat = (mean_squared_deviation(v->int_points, 0) + mean_squared_deviation(v->int_points, 1)) / 2.0;
+    const double flat = (mean_squared_deviation(v->int_points, 0) +
+                         mean_squared_deviation(v->int_points, 1)) / 2.0;
     if (flat <= FLAT_VARIANCE)
         return 1.0;
     bool any = false;
@@ -151,12 +156,12 @@ static bool calibrate(ShadowVerifier* v, double correlation, double ratio)
 
 static int judge_window(ShadowVerifier* v)
 {
-    const double int_level =
-        (mean_of(v->int_points, 0, 0, SHADOW_POINTS) + mean_of(v->int_points, 1, 0, SHADOW_POINTS)) / 2.0;
+    const double int_level = (mean_of(v->int_points, 0, 0, SHADOW_POINTS) +
+                              mean_of(v->int_points, 1, 0, SHADOW_POINTS)) / 2.0;
     if (int_level < MIN_LEVEL)
         return 0;
-    const double float_level =
-        (mean_of(v->float_points, 0, 0, SHADOW_POINTS) + mean_of(v->float_points, 1, 0, SHADOW_POINTS)) / 2.0;
+    const double float_level = (mean_of(v->float_points, 0, 0, SHADOW_POINTS) +
+                                mean_of(v->float_points, 1, 0, SHADOW_POINTS)) / 2.0;
     const double ratio = float_level / int_level;
     const double correlation = window_correlation(v);
     v->last_correlation = (float)correlation;
@@ -195,7 +200,8 @@ static int judge_window(ShadowVerifier* v)
     return good ? 1 : 2;
 }
 
-int shadow_verifier_judge(ShadowVerifier* v, int int_left, int int_right, float float_left, float float_right)
+int shadow_verifier_judge(ShadowVerifier* v, int int_left, int int_right, float float_left,
+                          float float_right)
 {
     const float scale = 1.0f / 32768.0f;
     const float samples[4] = {(float)int_left * scale, (float)int_right * scale, float_left * scale,
@@ -224,7 +230,8 @@ static i16 to_sample(float value)
     return (i16)std::lround(value);
 }
 
-void psg_shadow_process(const PsgShadowInput* in, int left, int right, i16* out_left, i16* out_right)
+void psg_shadow_process(const PsgShadowInput* in, int left, int right, i16* out_left,
+                        i16* out_right)
 {
     if (!psg_shadow_enabled()) {
         *out_left = (i16)left;
@@ -257,7 +264,8 @@ void psg_shadow_process(const PsgShadowInput* in, int left, int right, i16* out_
         g_was_proven = false;
     }
     if (g_verifier.proven && !g_was_proven) {
-        fprintf(stderr, "[PSG-SHADOW] proven; substituting float PSG render (gain %.3f)\n", (double)g_verifier.gain);
+        fprintf(stderr, "[PSG-SHADOW] proven; substituting float PSG render (gain %.3f)\n",
+                (double)g_verifier.gain);
         g_was_proven = true;
     } else {
         g_was_proven = g_verifier.proven != 0;

@@ -50,10 +50,12 @@ void psg_shadow_set_enabled(bool on);
 // Fresh verifier, float render not in use, filter history cleared (the sound unit's reset).
 void psg_shadow_reset(void);
 // Once per sample pair: the pair to emit (the integer pair unless the float render is proven).
-void psg_shadow_process(const PsgShadowInput* in, int left, int right, i16* out_left, i16* out_right);
+void psg_shadow_process(const PsgShadowInput* in, int left, int right, i16* out_left,
+                        i16* out_right);
 // Whether the float render is being heard.
 bool psg_shadow_in_use(void);
 
 void shadow_verifier_init(ShadowVerifier* v);
 // Samples in i16 units (integer mix, float render); 0 no window completed, 1 good, 2 bad.
-int shadow_verifier_judge(ShadowVerifier* v, int int_left, int int_right, float float_left, float float_right);
+int shadow_verifier_judge(ShadowVerifier* v, int int_left, int int_right, float float_left,
+                          float float_right);

@@ -73,7 +73,10 @@ void gb_sgb_set_enabled(GBSgb* sgb, bool enabled)
     clear_receiver(sgb);
 }
 
-bool gb_sgb_cart_supports(const u8* rom, size_t size) { return rom && size > 0x146 && rom[0x146] == 0x03; }
+bool gb_sgb_cart_supports(const u8* rom, size_t size)
+{
+    return rom && size > 0x146 && rom[0x146] == 0x03;
+}
 
 void gb_sgb_set_display_palettes(GBSgb* sgb, bool on)
 {
@@ -96,7 +99,10 @@ bool gb_sgb_palettes_active(const GBSgb* sgb) { return sgb && sgb->palettes_acti
 // Commands
 
 // Byte i of the command's data, read across the stored packets as one stream.
-static u8 command_byte(const GBSgb* sgb, int i) { return sgb->packets[i / SGB_PACKET_BYTES][i % SGB_PACKET_BYTES]; }
+static u8 command_byte(const GBSgb* sgb, int i)
+{
+    return sgb->packets[i / SGB_PACKET_BYTES][i % SGB_PACKET_BYTES];
+}
 
 static void attr_block_apply(GBSgb* sgb, const u8* set)
 {
@@ -111,11 +117,9 @@ static void attr_block_apply(GBSgb* sgb, const u8* set)
             const bool inside = x > left && x < right && y > top && y < bottom;
             u8* cell = &sgb->attr_map[y][x];
             if (!within) {
-                if (control & 4)
-                    *cell = (palette >> 4) & 3;
+                if (control & 4) *cell = (palette >> 4) & 3;
             } else if (!inside) {
-                if (control & 2)
-                    *cell = (palette >> 2) & 3;
+                if (control & 2) *cell = (palette >> 2) & 3;
             } else if (control & 1) {
                 *cell = palette & 3;
             }
@@ -130,8 +134,7 @@ static void cmd_attr_blk(GBSgb* sgb, int packets)
     const int sets = count < max_sets ? count : max_sets;
     for (int s = 0; s < sets; ++s) {
         u8 set[6];
-        for (int k = 0; k < 6; ++k)
-            set[k] = command_byte(sgb, 2 + s * 6 + k);
+        for (int k = 0; k < 6; ++k) set[k] = command_byte(sgb, 2 + s * 6 + k);
         attr_block_apply(sgb, set);
     }
     if (count)
@@ -143,13 +146,11 @@ static void cmd_pal_set(GBSgb* sgb)
     if (sgb->system_palettes_loaded) {
         for (int i = 0; i < 4; ++i) {
             u16 number = (u16)(sgb->packets[0][1 + 2 * i] | (sgb->packets[0][2 + 2 * i] << 8));
-            if (number >= 512)
-                number = 0;
+            if (number >= 512) number = 0;
             memcpy(sgb->palettes[i], sgb->system_palettes[number], sizeof sgb->palettes[i]);
         }
     }
-    for (int i = 1; i < 4; ++i)
-        sgb->palettes[i][0] = sgb->palettes[0][0];
+    for (int i = 1; i < 4; ++i) sgb->palettes[i][0] = sgb->palettes[0][0];
     sgb->palettes_active = 1;
 }
 
@@ -158,8 +159,7 @@ static u16 le16(const u8* p) { return (u16)(p[0] | (p[1] << 8)); }
 static void cmd_pal_trn(GBSgb* sgb, const u8* vram)
 {
     const u8* src = vram + TRANSFER_OFFSET;
-    for (int i = 0; i < 512 * 4; ++i)
-        sgb->system_palettes[i / 4][i % 4] = le16(src + 2 * i);
+    for (int i = 0; i < 512 * 4; ++i) sgb->system_palettes[i / 4][i % 4] = le16(src + 2 * i);
     sgb->system_palettes_loaded = 1;
 }
 
@@ -192,24 +192,15 @@ static void run_command(GBSgb* sgb, const GBContext* ctx, u8 command, int packet
     switch (command) {
     case SGB_CMD_ATTR_BLK: cmd_attr_blk(sgb, packets); break;
     case SGB_CMD_PAL_SET: cmd_pal_set(sgb); break;
-    case SGB_CMD_PAL_TRN:
-        if (vram)
-            cmd_pal_trn(sgb, vram);
-        break;
+    case SGB_CMD_PAL_TRN: if (vram) cmd_pal_trn(sgb, vram); break;
     case SGB_CMD_MLT_REQ: {
         const u8 request = sgb->packets[0][1] & 3;
         sgb->players = request == 1 ? 2 : request == 3 ? 4 : 1;
         sgb->current_player = 0;
         break;
     }
-    case SGB_CMD_CHR_TRN:
-        if (vram)
-            cmd_chr_trn(sgb, vram);
-        break;
-    case SGB_CMD_PCT_TRN:
-        if (vram)
-            cmd_pct_trn(sgb, vram);
-        break;
+    case SGB_CMD_CHR_TRN: if (vram) cmd_chr_trn(sgb, vram); break;
+    case SGB_CMD_PCT_TRN: if (vram) cmd_pct_trn(sgb, vram); break;
     case SGB_CMD_MASK_EN: sgb->mask_mode = sgb->packets[0][1] & 3; break;
     default: break;
     }
@@ -230,7 +221,8 @@ static void packet_complete(GBSgb* sgb, const GBContext* ctx)
     sgb->packets_received++;
     if (sgb->packets_received >= sgb->packet_count) {
         const u8 command = sgb->packets[0][0] >> 3;
-        const int stored = sgb->packets_received < SGB_MAX_PACKETS ? (int)sgb->packets_received : (int)SGB_MAX_PACKETS;
+        const int stored = sgb->packets_received < SGB_MAX_PACKETS ? (int)sgb->packets_received
+                                                                   : (int)SGB_MAX_PACKETS;
         sgb->last_command = command;
         sgb->commands_executed++;
         run_command(sgb, ctx, command, stored);
@@ -291,8 +283,7 @@ static void fill_visible(GBPpu* ppu, u16 colour)
 {
     for (int y = 0; y < SGB_SCREEN_HEIGHT; ++y) {
         u16* row = ppu->color_framebuffer + y * ppu->view_width + ppu->margin_left;
-        for (int x = 0; x < SGB_SCREEN_WIDTH; ++x)
-            row[x] = colour;
+        for (int x = 0; x < SGB_SCREEN_WIDTH; ++x) row[x] = colour;
     }
 }
 
@@ -312,8 +303,7 @@ static void colour_frame(GBSgb* sgb, GBPpu* ppu)
         for (int x = 0; x < SGB_SCREEN_WIDTH; ++x) {
             const u16 colour = sgb->palettes[map_row[x / 8] & 3][ppu->framebuffer[base + x] & 3];
             ppu->color_framebuffer[base + x] = colour;
-            if (cache)
-                sgb->cached_frame[y * SGB_SCREEN_WIDTH + x] = colour;
+            if (cache) sgb->cached_frame[y * SGB_SCREEN_WIDTH + x] = colour;
         }
     }
 }
@@ -348,14 +338,18 @@ void gb_sgb_apply_to_frame(GBContext* ctx)
 // ---------------------------------------------------------------------------------------------
 // Border
 
-bool gb_sgb_border_ready(const GBSgb* sgb) { return sgb && sgb->border_tiles_received && sgb->border_map_received; }
+bool gb_sgb_border_ready(const GBSgb* sgb)
+{
+    return sgb && sgb->border_tiles_received && sgb->border_map_received;
+}
 
 u32 gb_sgb_border_revision(const GBSgb* sgb) { return sgb ? sgb->border_revision : 0; }
 
 static u32 expand_colour(u16 c)
 {
     const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
-    return ((r << 3) | (r >> 2)) | (((g << 3) | (g >> 2)) << 8) | (((b << 3) | (b >> 2)) << 16) | 0xFF000000u;
+    return ((r << 3) | (r >> 2)) | (((g << 3) | (g >> 2)) << 8) | (((b << 3) | (b >> 2)) << 16) |
+           0xFF000000u;
 }
 
 static void render_border_tile(const GBSgb* sgb, u32* output, int row, int column)
@@ -370,11 +364,11 @@ static void render_border_tile(const GBSgb* sgb, u32* output, int row, int colum
         const int y = row * 8 + py;
         for (int px = 0; px < 8; ++px) {
             const int bit = (attributes & 0x40) ? px : 7 - px;
-            const int colour =
-                ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3);
+            const int colour = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                               (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3);
             const int x = column * 8 + px;
-            const bool window = x >= SGB_WINDOW_X && x < SGB_WINDOW_X + SGB_SCREEN_WIDTH && y >= SGB_WINDOW_Y &&
-                                y < SGB_WINDOW_Y + SGB_SCREEN_HEIGHT;
+            const bool window = x >= SGB_WINDOW_X && x < SGB_WINDOW_X + SGB_SCREEN_WIDTH &&
+                                y >= SGB_WINDOW_Y && y < SGB_WINDOW_Y + SGB_SCREEN_HEIGHT;
             output[y * SGB_BORDER_WIDTH + x] = window ? 0u : expand_colour(palette[colour]);
         }
     }
@@ -385,8 +379,7 @@ bool gb_sgb_render_border(const GBSgb* sgb, u32* output)
     if (!output || !gb_sgb_border_ready(sgb))
         return false;
     for (int row = 0; row < BORDER_MAP_ROWS; ++row)
-        for (int column = 0; column < 32; ++column)
-            render_border_tile(sgb, output, row, column);
+        for (int column = 0; column < 32; ++column) render_border_tile(sgb, output, row, column);
     return true;
 }
 
@@ -419,8 +412,8 @@ bool gb_sgb_save_state(const GBSgb* sgb, void* destination, size_t size)
 // The ranges that reception, colouring and multiplayer reads rely on.
 static bool block_valid(const GBSgb* s)
 {
-    if (s->receiving >= 2 || s->bit_count > PACKET_BITS || s->packet_count >= 8 || s->packets_received >= 8 ||
-        s->cached_frame != nullptr || s->mask_mode >= 4)
+    if (s->receiving >= 2 || s->bit_count > PACKET_BITS || s->packet_count >= 8 ||
+        s->packets_received >= 8 || s->cached_frame != nullptr || s->mask_mode >= 4)
         return false;
     if (s->players != 1 && s->players != 2 && s->players != 4)
         return false;
@@ -428,8 +421,7 @@ static bool block_valid(const GBSgb* s)
         return false;
     for (int y = 0; y < SGB_MAP_ROWS; ++y)
         for (int x = 0; x < SGB_MAP_COLUMNS; ++x)
-            if (s->attr_map[y][x] > 3)
-                return false;
+            if (s->attr_map[y][x] > 3) return false;
     return true;
 }
 
@@ -449,8 +441,7 @@ bool gb_sgb_load_state(GBSgb* sgb, const void* source, size_t size)
         return false;
     }
     const u8* frame_bytes = in + SGB_RECORD_SIZE;
-    for (int i = 0; i < FRAME_PIXELS; ++i)
-        frame[i] = le16(frame_bytes + 2 * i);
+    for (int i = 0; i < FRAME_PIXELS; ++i) frame[i] = le16(frame_bytes + 2 * i);
     loaded->display_palettes = sgb->display_palettes;
     loaded->display_border = sgb->display_border;
     loaded->cached_frame = frame;

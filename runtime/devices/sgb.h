@@ -37,36 +37,36 @@ enum {
 };
 
 struct GBSgb {
-    u8 enabled;                                    // 0: packet handling on
-    u8 display_palettes;                           // 1: preference: show the colouring
-    u8 display_border;                             // 2: preference: show the border
-    u8 line_state;                                 // 3: P14/P15 of the last write (value & 0x30)
-    u32 receiving;                                 // 4: a reset pulse was seen, a packet is coming in
-    u8 bit_buffer[SGB_PACKET_BYTES];               // 8
-    u8 bit_count;                                  // 24: 0-128
-    u8 packets[SGB_MAX_PACKETS][SGB_PACKET_BYTES]; // 25
-    u8 packet_count;                               // 137: packets of the current command
-    u8 packets_received;                           // 138
-    u8 players;                                    // 139: 1, 2 or 4
-    u8 current_player;                             // 140
-    u8 zero141;                                    // 141
-    u16 palettes[4][4];                            // 142: active palettes, 15-bit colours
-    u16 system_palettes[512][4];                   // 174: from PAL_TRN
-    u8 system_palettes_loaded;                     // 4270
-    u8 attr_map[SGB_MAP_ROWS][SGB_MAP_COLUMNS];    // 4271: palette 0-3 per 8 x 8 block
-    u8 palettes_active;                            // 4631
-    u8 border_tiles[8192];                         // 4632: 256 tiles of 32 bytes
-    u8 border_map[2048];                           // 12824: 32 x 32 entries (tile, attributes)
-    u16 border_palettes[4][16];                    // 14872
-    u8 border_tiles_received;                      // 15000
-    u8 border_map_received;                        // 15001
+    u8 enabled;                 // 0: packet handling on
+    u8 display_palettes;        // 1: preference: show the colouring
+    u8 display_border;          // 2: preference: show the border
+    u8 line_state;              // 3: P14/P15 of the last write (value & 0x30)
+    u32 receiving;              // 4: a reset pulse was seen, a packet is coming in
+    u8 bit_buffer[SGB_PACKET_BYTES];                 // 8
+    u8 bit_count;               // 24: 0-128
+    u8 packets[SGB_MAX_PACKETS][SGB_PACKET_BYTES];   // 25
+    u8 packet_count;            // 137: packets of the current command
+    u8 packets_received;        // 138
+    u8 players;                 // 139: 1, 2 or 4
+    u8 current_player;          // 140
+    u8 zero141;                 // 141
+    u16 palettes[4][4];         // 142: active palettes, 15-bit colours
+    u16 system_palettes[512][4]; // 174: from PAL_TRN
+    u8 system_palettes_loaded;  // 4270
+    u8 attr_map[SGB_MAP_ROWS][SGB_MAP_COLUMNS]; // 4271: palette 0-3 per 8 x 8 block
+    u8 palettes_active;         // 4631
+    u8 border_tiles[8192];      // 4632: 256 tiles of 32 bytes
+    u8 border_map[2048];        // 12824: 32 x 32 entries (tile, attributes)
+    u16 border_palettes[4][16]; // 14872
+    u8 border_tiles_received;   // 15000
+    u8 border_map_received;     // 15001
     u8 zero15002[2];
-    u32 border_revision; // 15004: +1 for every CHR_TRN and PCT_TRN
-    u8 mask_mode;        // 15008: 0-3
+    u32 border_revision;        // 15004: +1 for every CHR_TRN and PCT_TRN
+    u8 mask_mode;               // 15008: 0-3
     u8 zero15009[7];
-    u16* cached_frame;     // 15016: owned 160 x 144 coloured frame, or null
-    u32 commands_executed; // 15024
-    u8 last_command;       // 15028
+    u16* cached_frame;          // 15016: owned 160 x 144 coloured frame, or null
+    u32 commands_executed;      // 15024
+    u8 last_command;            // 15028
     u8 zero15029[3];
 };
 

@@ -13,7 +13,7 @@ static void fallback(GBContext* ctx, u16 address, u16 bank)
     gb_interpret_fallback(ctx, bank, address, &kEveryAddress);
 }
 
-#define PAGE(xx)                                                                                                       \
+#define PAGE(xx) \
     void TAMBRO_dispatch_##xx(GBContext* ctx, u16 address, u16 bank) { fallback(ctx, address, bank); }
 PAGE(00)
 PAGE(01)
@@ -147,32 +147,22 @@ PAGE(ff)
 #undef PAGE
 
 const GBPageDispatch gb_page_dispatch[128] = {
-    TAMBRO_dispatch_00, TAMBRO_dispatch_01, TAMBRO_dispatch_02, TAMBRO_dispatch_03, TAMBRO_dispatch_04,
-    TAMBRO_dispatch_05, TAMBRO_dispatch_06, TAMBRO_dispatch_07, TAMBRO_dispatch_08, TAMBRO_dispatch_09,
-    TAMBRO_dispatch_0a, TAMBRO_dispatch_0b, TAMBRO_dispatch_0c, TAMBRO_dispatch_0d, TAMBRO_dispatch_0e,
-    TAMBRO_dispatch_0f, TAMBRO_dispatch_10, TAMBRO_dispatch_11, TAMBRO_dispatch_12, TAMBRO_dispatch_13,
-    TAMBRO_dispatch_14, TAMBRO_dispatch_15, TAMBRO_dispatch_16, TAMBRO_dispatch_17, TAMBRO_dispatch_18,
-    TAMBRO_dispatch_19, TAMBRO_dispatch_1a, TAMBRO_dispatch_1b, TAMBRO_dispatch_1c, TAMBRO_dispatch_1d,
-    TAMBRO_dispatch_1e, TAMBRO_dispatch_1f, TAMBRO_dispatch_20, TAMBRO_dispatch_21, TAMBRO_dispatch_22,
-    TAMBRO_dispatch_23, TAMBRO_dispatch_24, TAMBRO_dispatch_25, TAMBRO_dispatch_26, TAMBRO_dispatch_27,
-    TAMBRO_dispatch_28, TAMBRO_dispatch_29, TAMBRO_dispatch_2a, TAMBRO_dispatch_2b, TAMBRO_dispatch_2c,
-    TAMBRO_dispatch_2d, TAMBRO_dispatch_2e, TAMBRO_dispatch_2f, TAMBRO_dispatch_30, TAMBRO_dispatch_31,
-    TAMBRO_dispatch_32, TAMBRO_dispatch_33, TAMBRO_dispatch_34, TAMBRO_dispatch_35, TAMBRO_dispatch_36,
-    TAMBRO_dispatch_37, TAMBRO_dispatch_38, TAMBRO_dispatch_39, TAMBRO_dispatch_3a, TAMBRO_dispatch_3b,
-    TAMBRO_dispatch_3c, TAMBRO_dispatch_3d, TAMBRO_dispatch_3e, TAMBRO_dispatch_3f, TAMBRO_dispatch_40,
-    TAMBRO_dispatch_41, TAMBRO_dispatch_42, TAMBRO_dispatch_43, TAMBRO_dispatch_44, TAMBRO_dispatch_45,
-    TAMBRO_dispatch_46, TAMBRO_dispatch_47, TAMBRO_dispatch_48, TAMBRO_dispatch_49, TAMBRO_dispatch_4a,
-    TAMBRO_dispatch_4b, TAMBRO_dispatch_4c, TAMBRO_dispatch_4d, TAMBRO_dispatch_4e, TAMBRO_dispatch_4f,
-    TAMBRO_dispatch_50, TAMBRO_dispatch_51, TAMBRO_dispatch_52, TAMBRO_dispatch_53, TAMBRO_dispatch_54,
-    TAMBRO_dispatch_55, TAMBRO_dispatch_56, TAMBRO_dispatch_57, TAMBRO_dispatch_58, TAMBRO_dispatch_59,
-    TAMBRO_dispatch_5a, TAMBRO_dispatch_5b, TAMBRO_dispatch_5c, TAMBRO_dispatch_5d, TAMBRO_dispatch_5e,
-    TAMBRO_dispatch_5f, TAMBRO_dispatch_60, TAMBRO_dispatch_61, TAMBRO_dispatch_62, TAMBRO_dispatch_63,
-    TAMBRO_dispatch_64, TAMBRO_dispatch_65, TAMBRO_dispatch_66, TAMBRO_dispatch_67, TAMBRO_dispatch_68,
-    TAMBRO_dispatch_69, TAMBRO_dispatch_6a, TAMBRO_dispatch_6b, TAMBRO_dispatch_6c, TAMBRO_dispatch_6d,
-    TAMBRO_dispatch_6e, TAMBRO_dispatch_6f, TAMBRO_dispatch_70, TAMBRO_dispatch_71, TAMBRO_dispatch_72,
-    TAMBRO_dispatch_73, TAMBRO_dispatch_74, TAMBRO_dispatch_75, TAMBRO_dispatch_76, TAMBRO_dispatch_77,
-    TAMBRO_dispatch_78, TAMBRO_dispatch_79, TAMBRO_dispatch_7a, TAMBRO_dispatch_7b, TAMBRO_dispatch_7c,
-    TAMBRO_dispatch_7d, TAMBRO_dispatch_7e, TAMBRO_dispatch_7f,
+    TAMBRO_dispatch_00, TAMBRO_dispatch_01, TAMBRO_dispatch_02, TAMBRO_dispatch_03, TAMBRO_dispatch_04, TAMBRO_dispatch_05, TAMBRO_dispatch_06, TAMBRO_dispatch_07,
+    TAMBRO_dispatch_08, TAMBRO_dispatch_09, TAMBRO_dispatch_0a, TAMBRO_dispatch_0b, TAMBRO_dispatch_0c, TAMBRO_dispatch_0d, TAMBRO_dispatch_0e, TAMBRO_dispatch_0f,
+    TAMBRO_dispatch_10, TAMBRO_dispatch_11, TAMBRO_dispatch_12, TAMBRO_dispatch_13, TAMBRO_dispatch_14, TAMBRO_dispatch_15, TAMBRO_dispatch_16, TAMBRO_dispatch_17,
+    TAMBRO_dispatch_18, TAMBRO_dispatch_19, TAMBRO_dispatch_1a, TAMBRO_dispatch_1b, TAMBRO_dispatch_1c, TAMBRO_dispatch_1d, TAMBRO_dispatch_1e, TAMBRO_dispatch_1f,
+    TAMBRO_dispatch_20, TAMBRO_dispatch_21, TAMBRO_dispatch_22, TAMBRO_dispatch_23, TAMBRO_dispatch_24, TAMBRO_dispatch_25, TAMBRO_dispatch_26, TAMBRO_dispatch_27,
+    TAMBRO_dispatch_28, TAMBRO_dispatch_29, TAMBRO_dispatch_2a, TAMBRO_dispatch_2b, TAMBRO_dispatch_2c, TAMBRO_dispatch_2d, TAMBRO_dispatch_2e, TAMBRO_dispatch_2f,
+    TAMBRO_dispatch_30, TAMBRO_dispatch_31, TAMBRO_dispatch_32, TAMBRO_dispatch_33, TAMBRO_dispatch_34, TAMBRO_dispatch_35, TAMBRO_dispatch_36, TAMBRO_dispatch_37,
+    TAMBRO_dispatch_38, TAMBRO_dispatch_39, TAMBRO_dispatch_3a, TAMBRO_dispatch_3b, TAMBRO_dispatch_3c, TAMBRO_dispatch_3d, TAMBRO_dispatch_3e, TAMBRO_dispatch_3f,
+    TAMBRO_dispatch_40, TAMBRO_dispatch_41, TAMBRO_dispatch_42, TAMBRO_dispatch_43, TAMBRO_dispatch_44, TAMBRO_dispatch_45, TAMBRO_dispatch_46, TAMBRO_dispatch_47,
+    TAMBRO_dispatch_48, TAMBRO_dispatch_49, TAMBRO_dispatch_4a, TAMBRO_dispatch_4b, TAMBRO_dispatch_4c, TAMBRO_dispatch_4d, TAMBRO_dispatch_4e, TAMBRO_dispatch_4f,
+    TAMBRO_dispatch_50, TAMBRO_dispatch_51, TAMBRO_dispatch_52, TAMBRO_dispatch_53, TAMBRO_dispatch_54, TAMBRO_dispatch_55, TAMBRO_dispatch_56, TAMBRO_dispatch_57,
+    TAMBRO_dispatch_58, TAMBRO_dispatch_59, TAMBRO_dispatch_5a, TAMBRO_dispatch_5b, TAMBRO_dispatch_5c, TAMBRO_dispatch_5d, TAMBRO_dispatch_5e, TAMBRO_dispatch_5f,
+    TAMBRO_dispatch_60, TAMBRO_dispatch_61, TAMBRO_dispatch_62, TAMBRO_dispatch_63, TAMBRO_dispatch_64, TAMBRO_dispatch_65, TAMBRO_dispatch_66, TAMBRO_dispatch_67,
+    TAMBRO_dispatch_68, TAMBRO_dispatch_69, TAMBRO_dispatch_6a, TAMBRO_dispatch_6b, TAMBRO_dispatch_6c, TAMBRO_dispatch_6d, TAMBRO_dispatch_6e, TAMBRO_dispatch_6f,
+    TAMBRO_dispatch_70, TAMBRO_dispatch_71, TAMBRO_dispatch_72, TAMBRO_dispatch_73, TAMBRO_dispatch_74, TAMBRO_dispatch_75, TAMBRO_dispatch_76, TAMBRO_dispatch_77,
+    TAMBRO_dispatch_78, TAMBRO_dispatch_79, TAMBRO_dispatch_7a, TAMBRO_dispatch_7b, TAMBRO_dispatch_7c, TAMBRO_dispatch_7d, TAMBRO_dispatch_7e, TAMBRO_dispatch_7f,
 };
 
 int game_dispatch_override(GBContext*, u16) { return 0; }

@@ -16,10 +16,7 @@ void gb_net_thread_join(GBNetThread* thread);
 struct GBNetMutex {
     pthread_mutex_t mutex;
 };
-#define GB_NET_MUTEX_INIT                                                                                              \
-    {                                                                                                                  \
-        PTHREAD_MUTEX_INITIALIZER                                                                                      \
-    }
+#define GB_NET_MUTEX_INIT {PTHREAD_MUTEX_INITIALIZER}
 
 void gb_net_lock(GBNetMutex* mutex);
 void gb_net_unlock(GBNetMutex* mutex);

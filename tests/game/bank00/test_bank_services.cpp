@@ -130,7 +130,7 @@ TEST(BankServices, DmaImageRunsInPlace)
 TEST(BankServices, ResetIntoTheMainLoop)
 {
     RigHooks hooks;
-    for (u16 a : {(u16)0x0264, (u16)0x02FF, (u16)0xFFA0, kSoundStart, (u16)0x1FD2, kDriverStart})
+    for (u16 a : {(u16)0x0264, (u16)0x02FF, hFFA0, kSoundStart, (u16)0x1FD2, kDriverStart})
         rig_watch(a);
     RigCart cart = rig_game_cart();
     std::vector<u8> table;
@@ -159,7 +159,7 @@ TEST(BankServices, ResetIntoTheMainLoop)
         const u32 start = ctx->cycles;
         while (ctx->cycles - start < 4u * 70224u)
             rig_step(ctx, mode, 4096);
-        EXPECT_GE(seen(0xFFA0), 3) << "a DMA every frame";
+        EXPECT_GE(seen(hFFA0), 3) << "a DMA every frame";
         for (int i = 0; i < 0xA0; i++)
             ASSERT_EQ(ctx->oam[i], (u8)(0x40 + i)) << i;
         EXPECT_GE(seen(0x1FD2), 3);

@@ -103,7 +103,7 @@ TEST(Trampolines, ObjectStepThroughBank16)
     rig_clear_hooks();
     rig_run_cases(cart, {
         {"Y += B", 0x3A64, {{RIG_ROM_BANK, 0x02}, {hFFD3, 0x01}, {hFFD4, 0xFF}, {RIG_B, 0x02}},
-         {{hFFD3, 0x02}, {hFFD4, 0x01}, {RIG_HL, 0xFFD3}, {RIG_A, 0x02}, {RIG_FC, 0}, {RIG_FZ, 0},
+         {{hFFD3, 0x02}, {hFFD4, 0x01}, {RIG_HL, hFFD3}, {RIG_A, 0x02}, {RIG_FC, 0}, {RIG_FZ, 0},
           {RIG_ROM_BANK, 0x02}, {sA24E, 0x02}}},
     });
 }
@@ -187,7 +187,7 @@ TEST(Trampolines, VBlankBetweenTheShadowAndTheRegister)
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.entry);
         rig_clear_hooks();
-        rig_intercept(0xFFA0, rig_stub_ret_fn);
+        rig_intercept(hFFA0, rig_stub_ret_fn);
         rig_intercept(m.target, target);
         // LD A,bank and LD [sA24E],A; then LD [MBC_BANK],A.
         for (u16 steps : {2, 3}) {
@@ -210,7 +210,7 @@ TEST(Trampolines, VBlankBetweenTheShadowAndTheRegister)
                 const std::vector<RigCall>& calls = rig_calls(ctx);
                 ASSERT_FALSE(calls.empty());
                 EXPECT_EQ(calls.back(), (RigCall{m.target, m.bank})) << "the target ran with its bank";
-                EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RigCall& k) { return k.addr == 0xFFA0; }))
+                EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RigCall& k) { return k.addr == hFFA0; }))
                     << "the VBlank handler ran inside the member";
                 EXPECT_EQ(ctx->rom_bank, m.back);
                 EXPECT_EQ(rig_peek(ctx, sA24E), m.back);
@@ -232,11 +232,11 @@ TEST(Helpers, PageCopyAndFacingState)
         return v;
     };
     rig_run_cases(rig_game_cart(), {
-        {"the destination wraps in its page", 0x3CAA, with_src({{RIG_HL, 0xC000}, {RIG_DE, 0xA1FE}, {RIG_B, 4}}),
-         {{0xA1FE, 0x11}, {0xA1FF, 0x22}, {0xA100, 0x33}, {0xA101, 0x44}, {0xA200, 0}, {RIG_HL, 0xC004},
-          {RIG_DE, 0xA102}, {RIG_B, 0}, {RIG_A, 0x44}}},
-        {"B = 0 copies 256", 0x3CAA, with_src({{RIG_HL, 0xC000}, {RIG_DE, 0xA300}, {RIG_B, 0}, {0xC0FF, 0x99}}),
-         {{0xA300, 0x11}, {0xA3FF, 0x99}, {RIG_HL, 0xC100}, {RIG_DE, 0xA300}, {RIG_B, 0}, {RIG_A, 0x99}}},
+        {"the destination wraps in its page", 0x3CAA, with_src({{RIG_HL, 0xC000}, {RIG_DE, sA1FE}, {RIG_B, 4}}),
+         {{sA1FE, 0x11}, {sA1FF, 0x22}, {sA100, 0x33}, {sA101, 0x44}, {sA1FF + 1, 0}, {RIG_HL, 0xC004},
+          {RIG_DE, sA102}, {RIG_B, 0}, {RIG_A, 0x44}}},
+        {"B = 0 copies 256", 0x3CAA, with_src({{RIG_HL, 0xC000}, {RIG_DE, sA300}, {RIG_B, 0}, {0xC0FF, 0x99}}),
+         {{sA300, 0x11}, {sA3FF, 0x99}, {RIG_HL, 0xC100}, {RIG_DE, sA300}, {RIG_B, 0}, {RIG_A, 0x99}}},
         {"mirrored: state 2", 0x3CB1, {{hFFDD, 0x20}}, {{hFFDF, 2}, {RIG_A, 2}}},
         {"not mirrored: state 1", 0x3CB1, {{hFFDD, 0xDF}}, {{hFFDF, 1}, {RIG_A, 1}}},
     });
@@ -266,15 +266,15 @@ TEST(Helpers, CarryingThePlayer)
         {"left: not standing", 0x3CF1, rider(0x10, 0x90), unmoved(0x10)},
         {"up: not standing", 0x3D10, rider(0x07, 0x90), unmoved(0x07)},
         {"right at 0x7F: no request", 0x3CC0, rider(0x08, 0x7F),
-         {{RIG_WORD | hFFC2, 0x0104}, {sA235, 0x10}, {RIG_A, 0x01}, {RIG_HL, 0xFFC3}, {RIG_FZ, 0}, {RIG_B, 3}}},
+         {{RIG_WORD | hFFC2, 0x0104}, {sA235, 0x10}, {RIG_A, 0x01}, {RIG_HL, hFFC3}, {RIG_FZ, 0}, {RIG_B, 3}}},
         {"right at 0x80", 0x3CC0, rider(0x08, 0x80), {{RIG_WORD | hFFC2, 0x0104}, {sA235, 0x13}, {sA236, 0x20}}},
         {"left at 0x80", 0x3CF1, rider(0x08, 0x80), {{RIG_WORD | hFFC2, 0x00FE}, {sA236, 0x23}, {sA235, 0x10},
-                                                     {RIG_A, 0x00}, {RIG_FZ, 1}, {RIG_FC, 0}, {RIG_HL, 0xFFC3}}},
+                                                     {RIG_A, 0x00}, {RIG_FZ, 1}, {RIG_FC, 0}, {RIG_HL, hFFC3}}},
         {"left at 0x81: no request", 0x3CF1, rider(0x08, 0x81), {{RIG_WORD | hFFC2, 0x00FE}, {sA236, 0x20}}},
         {"down, carry into the high byte", 0x3CDF, rider(0x08, 0x00),
-         {{RIG_WORD | hFFC0, 0x0201}, {sA238, 0x43}, {RIG_A, 0x02}, {RIG_HL, 0xFFC1}, {sA235, 0x10}}},
+         {{RIG_WORD | hFFC0, 0x0201}, {sA238, 0x43}, {RIG_A, 0x02}, {RIG_HL, hFFC1}, {sA235, 0x10}}},
         {"up, the request wraps", 0x3D10, rider(0x08, 0x00),
-         {{RIG_WORD | hFFC0, 0x01FB}, {sA237, 0x01}, {RIG_A, 0x01}, {RIG_HL, 0xFFC1}}},
+         {{RIG_WORD | hFFC0, 0x01FB}, {sA237, 0x01}, {RIG_A, 0x01}, {RIG_HL, hFFC1}}},
         {"up below 0", 0x3D10, rider(0x08, 0x00, {{RIG_WORD | hFFC0, 0x0001}}),
          {{RIG_WORD | hFFC0, 0xFFFE}, {RIG_A, 0xFF}, {RIG_FC, 1}}},
     });
@@ -297,13 +297,13 @@ TEST(Helpers, ObjectSteps)
 {
     rig_run_cases(rig_game_cart(), {
         {"X - 1 across the high byte", 0x3D22, object_at(0x0100, 0x0500, 1),
-         object_now(0x00FF, 0x0500, 0xFFD0, 0x00, true, false)},
-        {"X - 1 below 0", 0x3D22, object_at(0x0000, 0x0500, 1), object_now(0xFFFF, 0x0500, 0xFFD0, 0xFF, false, true)},
-        {"Y - 0x20", 0x3D2D, object_at(0x0100, 0x0510, 0x20), object_now(0x0100, 0x04F0, 0xFFD3, 0x04, false, false)},
-        {"X + 1 past 0xFFFF", 0x3D32, object_at(0xFFFF, 0x0500, 1), object_now(0x0000, 0x0500, 0xFFD0, 0x00, true, true)},
-        {"X + 0x10", 0x3D32, object_at(0x01F8, 0x0500, 0x10), object_now(0x0208, 0x0500, 0xFFD0, 0x02, false, false)},
+         object_now(0x00FF, 0x0500, hFFD0, 0x00, true, false)},
+        {"X - 1 below 0", 0x3D22, object_at(0x0000, 0x0500, 1), object_now(0xFFFF, 0x0500, hFFD0, 0xFF, false, true)},
+        {"Y - 0x20", 0x3D2D, object_at(0x0100, 0x0510, 0x20), object_now(0x0100, 0x04F0, hFFD3, 0x04, false, false)},
+        {"X + 1 past 0xFFFF", 0x3D32, object_at(0xFFFF, 0x0500, 1), object_now(0x0000, 0x0500, hFFD0, 0x00, true, true)},
+        {"X + 0x10", 0x3D32, object_at(0x01F8, 0x0500, 0x10), object_now(0x0208, 0x0500, hFFD0, 0x02, false, false)},
         {"Y + 1 across the high byte", 0x3D3D, object_at(0x0100, 0x00FF, 1),
-         object_now(0x0100, 0x0100, 0xFFD3, 0x01, false, false)},
+         object_now(0x0100, 0x0100, hFFD3, 0x01, false, false)},
     });
 }
 

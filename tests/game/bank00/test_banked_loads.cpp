@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/gb_bus.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -152,6 +153,22 @@ TEST(BankedLoads, FullScreenPicture)
         ASSERT_EQ(ctx->vram[i], want[i]) << i;
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kSelectBank, kPictureColours, kSelectBank, kPictureMap}));
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x1A);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once bank 0x11 is mapped, entered from a bank that is none of the chain's: the
+// tiles still come from bank 0x11.
+TEST(BankedLoads, FullScreenPictureAcrossAVBlank)
+{
+    RigCart cart = loads_cartridge();
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) { rig_select_bank(m, 0x38); });
+    // LD A,0x11; LD [sA24E],A; LD [bank register],A: the bank is mapped at 0x29E8.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kPicture, 0x29E8));
+    std::vector<u8> want = pattern(0x1800, 11);
+    for (size_t i = 0; i < want.size(); i++)
+        ASSERT_EQ(ctx->vram[i], want[i]) << i;
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }

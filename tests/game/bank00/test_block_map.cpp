@@ -96,6 +96,7 @@ TEST(BlockMap, TileAtAPosition)
                 cart,
                 [&](GBContext* m) {
                     rig_set(m, {rLCDC, lcdc});
+                    rig_set(m, {rSCY, 0x03}); // the waits read the LCD's mode, not the scroll
                     m->vram[0x1800 + 3 * 0x20 + 5] = 0x3C;
                     m->vram[0x1C00 + 3 * 0x20 + 5] = 0xC3;
                     rig_poke(m, sA207, flags);

@@ -132,6 +132,8 @@ TEST(BlockMapProbes, SideProbes)
         {"small form skips the top", kSideFar, 0, 0, 0x10, 0x40, 0x40, false, 2, 0x28},
         {"flag skips the top", kSideNear, 3, 1, 0x10, 0x37, 0x40, true, 0, 0x20},
         {"edge 0x38 is open", kSideNear, 1, 0, 0x38, 0x38, 0x38, false, 3, 0x28},
+        {"far side: edge 0x38 is open", kSideFar, 1, 0, 0x38, 0x38, 0x38, false, 3, 0x28},
+        {"far side: 0x37 low is solid", kSideFar, 1, 0, 0x40, 0x40, 0x37, true, 2, 0x28},
         {"every point across a page of Y and X", kSideFar, 1, 0, 0x48, 0x48, 0x40, false, 3, 0x28, 0x01F0, 0x02F0},
     };
     RigCart cart = rig_game_cart();

@@ -308,7 +308,7 @@ TEST(Camera, TransitionLengths)
             rig_poke16(m, vertical ? hFFC8 : hFFCA, c.cam);
             rig_poke16(m, vertical ? hFFC0 : hFFC2, c.player);
             rig_poke(m, sA20E, c.direction);
-            for (u16 a = 0xA80F; a <= 0xA811; a++)
+            for (u16 a = sA80F; a <= sA811; a++)
                 rig_poke(m, a, (u8)(a & 0xFF));
         });
         int frames = 0;

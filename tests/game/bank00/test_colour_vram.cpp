@@ -29,7 +29,7 @@ std::vector<u8> bg_palettes(const GBContext* c) { return {c->ppu->bg_palette_ram
 std::vector<u8> obj_palettes(const GBContext* c) { return {c->ppu->obj_palette_ram, c->ppu->obj_palette_ram + 64}; }
 
 // Palette sets in bank 0x26 and work RAM bank 2; the LCD off (as in VBlank, every byte lands); the
-// caller in bank 5.
+// caller in bank 5, the palette indexes elsewhere.
 RigCart palette_cartridge()
 {
     RigCart cart = rig_game_cart();
@@ -47,6 +47,9 @@ void palette_setup(GBContext* m)
     rig_poke(m, sA1DD, 0x70);
     rig_poke(m, sA1DE, 0x78);
     rig_poke(m, sA1DF, 0xB0);
+    // Both palette indexes where an earlier write left them, not at 0.
+    gb_write8(m, rBCPS, 0x9A);
+    gb_write8(m, rOCPS, 0xA5);
 }
 
 std::vector<u8> bank2(u16 from)

@@ -25,16 +25,17 @@ TEST(FrameRoutines, SoundTick)
     rig_run_cases(cart, {on, off});
 }
 
-// One frame: the counter wraps, the main loop's second counter is left alone, BC, DE, HL kept.
+// One frame: the counter wraps, the main loop's second counter is left alone, BC, DE, HL kept;
+// a new press of Start alone does not pause the game here.
 TEST(FrameRoutines, FrameWait)
 {
     RigHooks hooks;
     RigCart cart = rig_game_cart();
     RigCase c{"frame wait", kFrameWait,
               {{hFF97, 0xFF}, {sA298, 0x33}, {hFF8D, 0x24}, {hFF8C, 0x00}, {RIG_BC, 0x1122}, {RIG_DE, 0x3344},
-               {RIG_HL, 0x5566}},
+               {RIG_HL, 0x5566}, {hFF81, 0x08}, {sA20E, 0}, {hFF9B, 4}, {sA45E, 0}},
               {{hFF97, 0x00}, {sA298, 0x33}, {hFF8D, 0x00}, {hFF8C, 0xC0}, {hFF82, 0x00}, {RIG_A, 0},
-               {RIG_BC, 0x1122}, {RIG_DE, 0x3344}, {RIG_HL, 0x5566}}};
+               {RIG_BC, 0x1122}, {RIG_DE, 0x3344}, {RIG_HL, 0x5566}, {hFF9B, 4}, {sA45E, 0}}};
     c.setup = frames_pass;
     c.halts = true;
     rig_run_cases(cart, {c});
@@ -117,12 +118,12 @@ TEST(EventScript, EmptyScriptKeepsTheLevelSprites)
                   {{sA28E, 0}, {sA28F, 0}, {hFF97, 0x11}, {RIG_HL, 0x5001}, {RIG_ROM_BANK, 0x05}, {sA26E, 0x10}}};
         c.setup = [](GBContext* m) {
             frames_pass(m);
-            for (u16 a = 0xA100; a < 0xA1A0; a++)
+            for (u16 a = sA100; a < sA1A0; a++)
                 rig_poke(m, a, 0x66);
         };
         c.check = [](GBContext* m) {
             for (u16 i = 0; i < 0xA0; i++) {
-                ASSERT_EQ(rig_peek(m, (u16)(0xA100 + i)), i < 0x10 || i >= 0x40 ? 0x66 : 0x00) << i;
+                ASSERT_EQ(rig_peek(m, (u16)(sA100 + i)), i < 0x10 || i >= 0x40 ? 0x66 : 0x00) << i;
                 ASSERT_EQ(m->oam[i], i < 0x10 || i >= 0x40 ? 0x66 : 0x00) << i; // one DMA after the clearing
             }
         };
@@ -238,7 +239,7 @@ TEST(EventScript, SceneReloadReturnsToTheScript)
     c.halts = true;
     c.check = [defs](GBContext* m) {
         for (u16 i = 0; i < 0x200; i++)
-            ASSERT_EQ(rig_peek(m, (u16)(0xA600 + i)), defs[i]) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA600 + i)), defs[i]) << i;
         // Bank 0x36's screen tile hook far-jumps on to the end of the chain.
         EXPECT_EQ(rig_call_addrs(m), (std::vector<u16>{0x7654, 0x265A}));
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gb_ops.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::vector<u8> bytes_at(const GBContext* m, u16 at, u16 count)
 // Battery RAM 0xA000-0xA0FF as a damaged cartridge might hold it.
 void scramble_records(GBContext* m)
 {
-    for (u16 a = 0xA000; a < 0xA100; a++)
+    for (u16 a = sA000; a < sA100; a++)
         rig_poke(m, a, (u8)(a * 11 + 5));
 }
 
@@ -103,7 +104,7 @@ TEST(GameOver, FlagsTakenAwayCountedAndSaved)
         EXPECT_EQ(rig_peek(ctx, sA468), 0x07);
         EXPECT_EQ(rig_peek(ctx, hFF9B), 0x07);
         // The record of slot 1 holds the new state, with its marker as it was.
-        EXPECT_EQ(bytes_at(ctx, 0xA050, 0x46), record_of(ctx));
+        EXPECT_EQ(bytes_at(ctx, sA050, 0x46), record_of(ctx));
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(rig_peek(ctx, (u16)(0xA096 + i)), (u8)((0xA096 + i) * 11 + 5));
         EXPECT_EQ(ctx->rom_bank, 0x0Cu);
@@ -128,7 +129,7 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
         {"sliding in from Y 0x01", kState7, 0xFF, 0x00, 0x00, 0x00, 7, 0x00, true, 0x01, 0xE3},
         {"half way", kState7, 0xE0, 0x00, 0x00, 0x10, 7, 0x00, true, 0x10, 0xE4},
         {"in place from 0xC1 on", kState7, 0xC1, 0x00, 0x00, 0x00, 7, 0x00, true, 0x20, 0xE3},
-        {"in place", kState7, 0x40, 0x00, 0x00, 0x30, 7, 0x00, true, 0x20, 0xE4},
+        {"in place", kState7, 0x40, 0x00, 0x00, 0x38, 7, 0x00, true, 0x20, 0xE4},
         {"Start while the countdown runs", kState7, 0x01, 0x00, 0x08, 0x00, 7, 0x00, true, 0x20, 0xE3},
         {"no sprite while the high byte runs", kState7, 0x00, 0x01, 0x08, 0x00, 7, 0x00, false, 0, 0},
         {"Start alone after the countdown: the title", kState7, 0x00, 0x00, 0x08, 0x00, 0, 0xFF, true, 0x20, 0xE3},
@@ -176,6 +177,55 @@ TEST(GameOver, State7ShowsTheScreenUntilStartAfterTheCountdown)
     rig_clear_hooks();
 }
 
+// A VBlank taken once the game-over frame has mapped the bank it was given, entered from a bank
+// that is none of the screen's: the flag sprites still run in bank 0x0C.
+TEST(GameOver, FrameAcrossAVBlank)
+{
+    rig_watch(kFlagSprites);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart);
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        rig_select_bank(m, 0x38);
+        for (const RigVal& v : std::vector<RigVal>{{RIG_A, 0x0C}, {sA266, 0x40}, {sA267, 0x01}, {hFF9B, 7}})
+            rig_set(m, v);
+    });
+    // LD [sA24E],A; LD [bank register],A: the bank is mapped at 0x2886.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kState7Bank, 0x2886));
+    std::vector<RigCall> flags;
+    for (const RigCall& call : rig_calls(ctx))
+        if (call.addr == kFlagSprites)
+            flags.push_back(call);
+    EXPECT_EQ(flags, (std::vector<RigCall>{{kFlagSprites, 0x0C}}));
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once the sprite's bank 0x01 is mapped, entered from a bank that is none of the
+// screen's: the drawer still runs in bank 0x01 and draws the sprite.
+TEST(GameOver, SpriteAcrossAVBlank)
+{
+    rig_watch(kDrawer);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    RigCart cart = rig_game_cart();
+    rig_plain_metasprites(&cart);
+    const u16 entry = sA100 + kSpriteIndex;
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        rig_select_bank(m, 0x38);
+        for (const RigVal& v : std::vector<RigVal>{{sA266, 0x40}, {sA267, 0}, {hFF97, 0x30}, {hFF9B, 7},
+                                                   {hFF8D, kSpriteIndex}})
+            rig_set(m, v);
+    });
+    // LD A,0x01; LD [sA24E],A; LD [bank register],A: the bank is mapped at the drawer's call.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, 0x28A7, 0x28D5));
+    EXPECT_EQ(rig_peek(ctx, entry), 0x20);
+    EXPECT_EQ(rig_peek(ctx, (u16)(entry + 1)), 0x44);
+    EXPECT_EQ(rig_peek(ctx, (u16)(entry + 2)), 0xE4);
+    EXPECT_EQ(rig_peek(ctx, hFF8D), kSpriteIndex + 4);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
+}
+
 // ---- the save records ---------------------------------------------------------------------------------
 
 // A valid record at `at`: known progress and counters, its sum, the marker.
@@ -201,29 +251,29 @@ struct CheckCase {
 TEST(SaveRecords, CheckKeepsAValidRecordAndRebuildsADamagedOne)
 {
     const CheckCase cases[] = {
-        {"valid", [](GBContext* m) { place_valid_record(m, 0xA050); }, false},
+        {"valid", [](GBContext* m) { place_valid_record(m, sA050); }, false},
         {"the sum wraps at eight bits: 0x45 bytes of 0xFF sum to 0xBB",
          [](GBContext* m) {
-             place_valid_record(m, 0xA050, 0xFF);
+             place_valid_record(m, sA050, 0xFF);
              ASSERT_EQ(rig_peek(m, 0xA095), 0xBB);
          },
          false},
         {"wrong sum",
          [](GBContext* m) {
-             place_valid_record(m, 0xA050);
+             place_valid_record(m, sA050);
              rig_poke(m, 0xA095, (u8)(rig_peek(m, 0xA095) + 1));
          },
          true},
-        {"marker byte 1 wrong", [](GBContext* m) { place_valid_record(m, 0xA050), rig_poke(m, 0xA096, 0x13); }, true},
-        {"marker byte 2 wrong", [](GBContext* m) { place_valid_record(m, 0xA050), rig_poke(m, 0xA097, 0x00); }, true},
-        {"marker byte 3 wrong", [](GBContext* m) { place_valid_record(m, 0xA050), rig_poke(m, 0xA098, 0x65); }, true},
-        {"marker byte 4 wrong", [](GBContext* m) { place_valid_record(m, 0xA050), rig_poke(m, 0xA099, 0x87); }, true},
+        {"marker byte 1 wrong", [](GBContext* m) { place_valid_record(m, sA050), rig_poke(m, 0xA096, 0x13); }, true},
+        {"marker byte 2 wrong", [](GBContext* m) { place_valid_record(m, sA050), rig_poke(m, 0xA097, 0x00); }, true},
+        {"marker byte 3 wrong", [](GBContext* m) { place_valid_record(m, sA050), rig_poke(m, 0xA098, 0x65); }, true},
+        {"marker byte 4 wrong", [](GBContext* m) { place_valid_record(m, sA050), rig_poke(m, 0xA099, 0x87); }, true},
         {"never written", [](GBContext*) {}, true},
         // The default's sum byte (2) is not the sum of its bytes (5).
         {"a rebuilt record is rebuilt again",
          [](GBContext* m) {
              for (u16 i = 0; i < 0x40; i++)
-                 rig_poke(m, (u16)(0xA050 + i), 0);
+                 rig_poke(m, (u16)(sA050 + i), 0);
              for (int i = 0; i < 10; i++)
                  rig_poke(m, (u16)(0xA090 + i), kDefault[i]);
          },
@@ -238,18 +288,18 @@ TEST(SaveRecords, CheckKeepsAValidRecordAndRebuildsADamagedOne)
         GBContext* ctx = rig_call_modes(rig_game_cart(), [&](GBContext* m) {
             scramble_records(m);
             c.record(m);
-            gb_set_hl(m, 0xA050);
+            gb_set_hl(m, sA050);
         }, kCheck);
-        std::vector<u8> want = bytes_at(before, 0xA050, 0x4A);
+        std::vector<u8> want = bytes_at(before, sA050, 0x4A);
         if (c.rebuilt) {
             want.assign(0x40, 0x00);
             want.insert(want.end(), std::begin(kDefault), std::end(kDefault));
         }
-        EXPECT_EQ(bytes_at(ctx, 0xA050, 0x4A), want);
-        EXPECT_EQ(bytes_at(ctx, 0xA000, 0x50), bytes_at(before, 0xA000, 0x50)) << "the record before";
+        EXPECT_EQ(bytes_at(ctx, sA050, 0x4A), want);
+        EXPECT_EQ(bytes_at(ctx, sA000, 0x50), bytes_at(before, sA000, 0x50)) << "the record before";
         EXPECT_EQ(bytes_at(ctx, 0xA09A, 0x66), bytes_at(before, 0xA09A, 0x66)) << "the records after";
-        EXPECT_EQ(gb_hl(ctx), c.rebuilt ? 0xA099 : 0xA050);
-        EXPECT_EQ(ctx->d << 8 | ctx->e, 0xA050);
+        EXPECT_EQ(gb_hl(ctx), c.rebuilt ? 0xA099 : sA050);
+        EXPECT_EQ(ctx->d << 8 | ctx->e, sA050);
         EXPECT_EQ(ctx->a, 0x78);
         gb_context_destroy(ctx);
         gb_context_destroy(before);
@@ -263,19 +313,19 @@ TEST(SaveRecords, ARebuiltRecordStaysOnceWritten)
         scramble_records(m);
         rig_poke(m, sA2A3, 2);
     });
-    gb_set_hl(ctx, 0xA0A0);
+    gb_set_hl(ctx, sA0A0);
     ASSERT_TRUE(rig_call(ctx, kCheck).returned);
-    EXPECT_EQ(gb_hl(ctx), 0xA0E9) << "rebuilt";
-    gb_set_hl(ctx, 0xA0A0);
+    EXPECT_EQ(gb_hl(ctx), sA0E9) << "rebuilt";
+    gb_set_hl(ctx, sA0A0);
     ASSERT_TRUE(rig_call(ctx, kCheck).returned);
-    EXPECT_EQ(gb_hl(ctx), 0xA0E9) << "rebuilt again";
+    EXPECT_EQ(gb_hl(ctx), sA0E9) << "rebuilt again";
     place_progress(ctx);
     ASSERT_TRUE(rig_call(ctx, kWrite).returned);
-    std::vector<u8> written = bytes_at(ctx, 0xA0A0, 0x4A);
-    gb_set_hl(ctx, 0xA0A0);
+    std::vector<u8> written = bytes_at(ctx, sA0A0, 0x4A);
+    gb_set_hl(ctx, sA0A0);
     ASSERT_TRUE(rig_call(ctx, kCheck).returned);
-    EXPECT_EQ(gb_hl(ctx), 0xA0A0) << "valid now";
-    EXPECT_EQ(bytes_at(ctx, 0xA0A0, 0x4A), written);
+    EXPECT_EQ(gb_hl(ctx), sA0A0) << "valid now";
+    EXPECT_EQ(bytes_at(ctx, sA0A0, 0x4A), written);
     gb_context_destroy(ctx);
 }
 
@@ -290,13 +340,13 @@ struct WriteCase {
 TEST(SaveRecords, WriteOfTheCurrentSlot)
 {
     const WriteCase cases[] = {
-        {"slot 0", 0, 0xA000, false, 0x03},
-        {"slot 1", 1, 0xA050, false, 0x03},
-        {"slot 2", 2, 0xA0A0, false, 0x03},
-        {"all zero: sum 0", 1, 0xA050, true, 0x00},
-        {"five lives and nothing else: sum 5", 1, 0xA050, true, 0x05},
-        {"slot 3 lands on 0xA0F0", 3, 0xA0F0, false, 0x03},
-        {"slot 4 lands on 0xA041", 4, 0xA041, false, 0x03},
+        {"slot 0", 0, sA000, false, 0x03},
+        {"slot 1", 1, sA050, false, 0x03},
+        {"slot 2", 2, sA0A0, false, 0x03},
+        {"all zero: sum 0", 1, sA050, true, 0x00},
+        {"five lives and nothing else: sum 5", 1, sA050, true, 0x05},
+        {"slot 3 lands on 0xA0F0", 3, sA0F0, false, 0x03},
+        {"slot 4 lands on 0xA041", 4, sA041, false, 0x03},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +373,7 @@ TEST(SaveRecords, WriteOfTheCurrentSlot)
             EXPECT_EQ(want[0x45], c.lives);
         }
         // Only the written bytes change: the marker and the other records stay.
-        for (u32 a = 0xA000; a < 0xA100; a++) {
+        for (u32 a = sA000; a < sA100; a++) {
             if (a >= c.at && a < (u32)c.at + 0x46)
                 continue;
             ASSERT_EQ(rig_peek(ctx, (u16)a), rig_peek(before, (u16)a)) << std::hex << a;

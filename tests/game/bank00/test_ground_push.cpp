@@ -152,11 +152,16 @@ TEST(PushStep, PushBecomesAFollowRequest)
     struct Case {
         u8 push, right, left;
     };
-    const Case cases[] = {{0x03, 3, 0}, {0xFD, 0, 3}, {0x00, 0, 0}, {0x7F, 0x7F, 0}, {0x80, 0, 0x80}};
+    // The requests of earlier routines (0x55) stay where the push does not go.
+    const Case cases[] = {{0x03, 3, 0x55}, {0xFD, 0x55, 3}, {0x00, 0x55, 0x55}, {0x7F, 0x7F, 0x55}, {0x80, 0x55, 0x80}};
     RigCart cart = ground_cartridge();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "push " << (int)c.push);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) { rig_poke(m, sA202, c.push); }, kPushStep);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_poke(m, sA202, c.push);
+            rig_poke(m, sA235, 0x55);
+            rig_poke(m, sA236, 0x55);
+        }, kPushStep);
         EXPECT_EQ(rig_peek(ctx, sA235), c.right);
         EXPECT_EQ(rig_peek(ctx, sA236), c.left);
         EXPECT_EQ(rig_call_addrs(ctx), std::vector<u16>{kWalk});

@@ -27,7 +27,7 @@ void stub_oam_dma(GBContext* c)
 // in HRAM stands in natively, and the recorded-input routine's calls are noted.
 void watch_the_frame()
 {
-    rig_intercept(0xFFA0, stub_oam_dma);
+    rig_intercept(hFFA0, stub_oam_dma);
     rig_watch(0x38B9);
     rig_watch(0x3873); // the animated tiles, translated
 }
@@ -57,7 +57,7 @@ GBContext* run_reset(const RigCart& cart, RigMode mode)
 TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
 {
     watch_the_frame();
-    rig_intercept(0xFFA0, rig_stub_ret_fn); // the HRAM copy is checked below
+    rig_intercept(hFFA0, rig_stub_ret_fn); // the HRAM copy is checked below
     rig_intercept(0x0264, rig_end_run);
     rig_watch(0x0154);
     ctx = run_reset(cart, RIG_RUN);
@@ -67,15 +67,15 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
     // The stack below 0xA8FF holds the return addresses and the VBlank handler's pushes; the
     // sound-driver start stores its bank in the shadow; the palette shadows are set.
     for (u32 a = 0xA100; a < 0xE000; a++)
-        if ((a < 0xA8F0 || a > 0xA8FF) && a != 0xA24E && (a < 0xA27E || a > 0xA280)) {
+        if ((a < 0xA8F0 || a > 0xA8FF) && a != sA24E && (a < sA27E || a > sA280)) {
             ASSERT_EQ(rig_peek(ctx, (u16)a), 0) << std::hex << a;
         }
     for (int i = 0; i < 0xA0; i++)
         ASSERT_EQ(ctx->oam[i], 0) << i;
     for (u16 a = 0xFF80; a < 0xFFFF; a++) {
-        if (a == 0xFF82)
+        if (a == hFF82)
             continue; // set when the VBlank handler ran (see below)
-        u8 want = a >= 0xFFA0 && a <= 0xFFA9 ? kDmaRoutine[a - 0xFFA0] : 0;
+        u8 want = a >= hFFA0 && a <= hFFA9 ? kDmaRoutine[a - hFFA0] : 0;
         ASSERT_EQ(rig_peek(ctx, a), want) << std::hex << a;
     }
     for (u16 a = 0x9800; a < 0xA000; a++)
@@ -83,7 +83,7 @@ TEST_F(Frame, ResetClearsTheWorkAreasAndKeepsTheSaveRecords)
     EXPECT_EQ(rig_peek(ctx, sA27E), 0x93);
     EXPECT_EQ(rig_peek(ctx, sA27F), 0xD0);
     EXPECT_EQ(rig_peek(ctx, sA280), 0x38);
-    EXPECT_EQ(ctx->sp, 0xA8FF);
+    EXPECT_EQ(ctx->sp, sA8FF);
     EXPECT_EQ(rig_peek(ctx, rIE), 0x01);
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0x80);
     EXPECT_EQ(rig_peek(ctx, rWX), 0x07);
@@ -169,23 +169,23 @@ TEST_F(Frame, VBlankPaths)
         src.push_back((u8)i);
     rig_table(&cart, 0x3E, 0x7E00, src);
     const VBlankCase cases[] = {
-        {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05},
+        {"animation and status line", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, hFFA0}, 0x05},
         // A queue of one record (a BG-map address in 0x98xx) for the map updates.
-        {"map updates in the level's bank", 0, 0, 0, 0, 0x98, 0, {0x0AFB, 0xFFA0}, 0x05, 0x07},
-        {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
-        {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0, 0x2089}, 0x05},
-        {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, 0xFFA0, 0x191E}, 0x05},
+        {"map updates in the level's bank", 0, 0, 0, 0, 0x98, 0, {0x0AFB, hFFA0}, 0x05, 0x07},
+        {"state 4 sound", 4, 0, 0, 0, 0, 0, {0x3873, 0x076B, hFFA0, 0x2089}, 0x05},
+        {"state 0x18 sound", 0x18, 0, 0, 0, 0, 0, {0x3873, 0x076B, hFFA0, 0x2089}, 0x05},
+        {"colour request", 0, 0, 0, 0, 0, 3, {0x3873, 0x076B, hFFA0, 0x191E}, 0x05},
         // Bank 0x0C's gate step: its own sprite copy, no colour request.
-        {"bank 0C routine", 0, 1, 0, 0, 0, 3, {0x2A4D, 0x49CD, 0xFFA0}, 0x0C},
-        {"state 0x0C", 0x0C, 0, 0, 0, 0, 0, {0x2C18, 0x3E73, 0x6AFF, 0xFFA0}, 0x0F},
+        {"bank 0C routine", 0, 1, 0, 0, 0, 3, {0x2A4D, 0x49CD, hFFA0}, 0x0C},
+        {"state 0x0C", 0x0C, 0, 0, 0, 0, 0, {0x2C18, 0x3E73, 0x6AFF, hFFA0}, 0x0F},
         {"queued copy before state 0x13", 0x13, 0, 1, 0, 0, 3, {0x26D7}, 0x05},
         {"queued copy", 4, 0, 1, 0, 1, 3, {0x26D7, 0x2089}, 0x05},
         // Bank 0x1A's own VBlank tail: OAM DMA, rSCX = 0, nothing to print here.
-        {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, 0xFFA0}, 0x1A, -1, 0x01BB, 0x00},
+        {"state 0x13", 0x13, 0, 0, 0, 0, 0, {0x2CA3, hFFA0}, 0x1A, -1, 0x01BB, 0x00},
         {"script with map updates", 0, 0, 0, 1, 0x98, 3, {0x26C3, 0x0AFB, 0x2089}, 0x07},
         {"script", 0, 0, 0, 1, 0, 0, {0x26C3, 0x2089}, 0x05},
         // The main path maps bank 0x20 (without the shadow) before its first call.
-        {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, 0xFFA0}, 0x05, 0x20},
+        {"main path in bank 0x20", 0, 0, 0, 0, 0, 0, {0x3873, 0x076B, hFFA0}, 0x05, 0x20},
         // Back from bank 0F at 0x01C5: no OAM DMA, but the colour request is served.
         {"bank-0F work back at 0x01C5", 0x0C, 0, 0, 0, 0, 3, {0x2C18, 0x3E73, 0x6AFF, 0x191E}, 0x0F, -1, 0x01C5},
     };

@@ -142,7 +142,7 @@ TEST_F(Home, NextStateCountsWithoutBound)
 
 // The VBlank handler's calls into other parts of the game are the cartridge's stubs; the
 // OAM-DMA routine in HRAM only returns.
-void stub_vblank_calls() { rig_intercept(0xFFA0, rig_stub_ret_fn); }
+void stub_vblank_calls() { rig_intercept(hFFA0, rig_stub_ret_fn); }
 
 TEST_F(Home, FrameWaitHaltsEvenWithTheFlagSetAndCountsTheFrame)
 {
@@ -496,7 +496,8 @@ TEST_F(Home, BankSelectEntries)
     for (const auto& t : cases) {
         rig_clear_hooks();
         rig_intercept(t.target, record_arrival);
-        machine();
+        // From a bank that is neither entry's, so a bank or shadow not written shows.
+        machine([](GBContext* m) { rig_select_bank(m, 0x38); });
         s_arrival = {};
         ASSERT_TRUE(rig_call(ctx, t.entry).returned);
         ASSERT_TRUE(s_arrival.seen);
@@ -563,14 +564,14 @@ const Case kBank0FCases[] = {
     {"sprite buffer", 0x3E46,
      [](GBContext* c) {
          rig_select_bank(c, 0x07);
-         for (u16 a = 0xA100; a <= 0xA1A0; a++)
+         for (u16 a = sA100; a <= sA1A0; a++)
              rig_poke(c, a, 0x66);
      },
      [](GBContext* c) {
-         for (u16 a = 0xA100; a < 0xA1A0; a++)
+         for (u16 a = sA100; a < sA1A0; a++)
              ASSERT_EQ(rig_peek(c, a), 0);
-         EXPECT_EQ(rig_peek(c, 0xA1A0), 0x66);
-         EXPECT_EQ(gb_hl(c), 0xA1A0);
+         EXPECT_EQ(rig_peek(c, sA1A0), 0x66);
+         EXPECT_EQ(gb_hl(c), sA1A0);
          EXPECT_EQ(c->a, 0xA0);
          expect_bank(c, 0x07);
      }},

@@ -161,7 +161,8 @@ TEST(SharedLevelRoutines, ObjectsRunInBank2ByTheHighNibbleOfTheMode)
     const struct {
         u8 mode;
         u16 pass;
-    } cases[] = {{0x00, kObjectUpdate}, {0x0F, kObjectUpdate}, {0x10, kAlternativePass}, {0xF0, kAlternativePass}};
+    } cases[] = {{0x00, kObjectUpdate}, {0x0F, kObjectUpdate}, {0x10, kAlternativePass}, {0x80, kAlternativePass},
+                 {0xF0, kAlternativePass}};
     rig_watch(kObjectUpdate);
     rig_watch(kAlternativePass); // translated
     for (const auto& c : cases) {

@@ -166,9 +166,10 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
             kinds[i] = (u8)(0x80 + i);
         }
         rig_table(&cart, 8, 0x6200, block);
-        rig_table(&cart, kLevelBank, 0x4000, {0x00, 0x44, 0x00, 0x50});
-        rig_table(&cart, kLevelBank, 0x4400, first);
-        rig_table(&cart, kLevelBank, 0x5000, second);
+        // The arrays' pointers with both bytes non-zero.
+        rig_table(&cart, kLevelBank, 0x4000, {0x10, 0x44, 0x20, 0x50});
+        rig_table(&cart, kLevelBank, 0x4410, first);
+        rig_table(&cart, kLevelBank, 0x5020, second);
         rig_table(&cart, 0, 0x1F71, flags);
         rig_table(&cart, 0, 0x1F91, kinds);
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
@@ -184,7 +185,7 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
             for (u16 a : {sA20E, sA2A7, sA248, sA26E, sA254, sA2B4})
                 rig_poke(m, a, 0xEE);
             for (int r = 0; r < 8; r++) {
-                rig_poke(m, (u16)(0xAA80 + 16 * r), 0xEE);
+                rig_poke(m, (u16)(sAA80 + 16 * r), 0xEE);
                 rig_poke(m, (u16)(0xAA81 + 16 * r), 0xEE);
             }
             rig_poke(m, hFF9B, 2);
@@ -217,7 +218,7 @@ TEST(LevelLoad, PreparesTheLevelAndAdvancesTheState)
         for (u16 a : {sA20E, sA2A7, sA248, sA26E, sA254, sA2B4})
             EXPECT_EQ(rig_peek(ctx, a), 0) << std::hex << a;
         for (int r = 0; r < 8; r++) {
-            EXPECT_EQ(rig_peek(ctx, (u16)(0xAA80 + 16 * r)), 0);
+            EXPECT_EQ(rig_peek(ctx, (u16)(sAA80 + 16 * r)), 0);
             EXPECT_EQ(rig_peek(ctx, (u16)(0xAA81 + 16 * r)), 0xEE);
         }
         EXPECT_EQ(rig_peek(ctx, sA2C8), flags[c.level]);

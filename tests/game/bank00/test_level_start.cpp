@@ -298,12 +298,23 @@ TEST(LevelStart, FromTheHeaderToState4Or0x23)
     }
 }
 
+// Camera X and LCDC at each of the redraw's passes.
+std::map<const GBContext*, std::vector<u16>> s_fill_x_lcdc;
+void note_fill_x_and_lcd(GBContext* c)
+{
+    note_fill_camera(c);
+    s_fill_x_lcdc[c].push_back(rig_peek16(c, hFFCA));
+    s_fill_x_lcdc[c].push_back(rig_peek(c, rLCDC));
+}
+
 // The redraw from the saved camera: the same 16 rows (a camera Y of screen 0x0F, which the passes
-// carry into screen 0), the LCD on again, no bank and no state changed.
+// carry into screen 0) at the saved camera X with the LCD off, the LCD on again, no bank and no
+// state changed.
 TEST(LevelStart, RedrawFromTheSavedCamera)
 {
     WatchedCalls watched;
-    rig_observe(kFlush, note_fill_camera);
+    rig_observe(kFlush, note_fill_x_and_lcd);
+    s_fill_x_lcdc.clear();
     s_fill_cameras.clear();
     GBContext* ctx = rig_call_modes(rig_game_cart(), [](GBContext* m) {
         rig_select_bank(m, 0x0E);
@@ -315,6 +326,10 @@ TEST(LevelStart, RedrawFromTheSavedCamera)
     EXPECT_EQ(rig_peek16(ctx, hFFC8), 0x0F60);
     EXPECT_EQ(rig_peek16(ctx, hFFCA), 0x0345);
     EXPECT_EQ(s_fill_cameras[ctx], fill_cameras(0x0F60));
+    for (size_t i = 0; i < s_fill_x_lcdc[ctx].size(); i += 2) {
+        EXPECT_EQ(s_fill_x_lcdc[ctx][i], 0x0345) << i / 2;
+        EXPECT_EQ(s_fill_x_lcdc[ctx][i + 1] & 0x80, 0) << i / 2;
+    }
     EXPECT_EQ(rig_peek(ctx, sA2B0), 0xE8);
     EXPECT_EQ(rig_peek(ctx, sA2B1), 0x15);
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0xE3);
@@ -367,10 +382,10 @@ void prepare_level(GBContext* m)
     // The OAM-DMA routine in HRAM, as the reset copies it.
     const u8 dma[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
     for (int i = 0; i < 10; i++)
-        rig_poke(m, (u16)(0xFFA0 + i), dma[i]);
+        rig_poke(m, (u16)(hFFA0 + i), dma[i]);
     gb_write8(m, rIE, 0x01);
     m->ime = 1;
-    m->sp = 0xA8FF;
+    m->sp = sA8FF;
     m->pc = 0x0264;
 }
 

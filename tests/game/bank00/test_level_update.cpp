@@ -1,6 +1,8 @@
 // The in-level update chain's running order and the scripted player moves with their checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -60,7 +62,11 @@ void quiet_own_steps(GBContext* m)
 TEST(LevelUpdate, RunningOrder)
 {
     Hooks hooks;
-    const std::vector<u16> all(std::begin(kSteps), std::end(kSteps));
+    // The ground step runs for real, watched so that the log shows it after the block reactions.
+    constexpr u16 kGroundStep = 0x129F;
+    rig_watch(kGroundStep);
+    std::vector<u16> all(std::begin(kSteps), std::end(kSteps));
+    all.insert(std::find(all.begin(), all.end(), 0x1BFF) + 1, kGroundStep);
     const std::vector<u16> first_two = {kSteps[0], kSteps[1]};
     struct Case {
         u8 request;
@@ -117,6 +123,8 @@ TEST(ScriptedMove, OneFrame)
         {"down, first check goes on", 0x10, 0x0100, 0x0100, 1, 0x50, 0x0102, 0x0100, 0x10, sA237, {kVerticalCheck}},
         {"down, ground probe goes on", 0x10, 0x0100, 0x0100, 0, 0x10, 0x0102, 0x0100, 0x10, sA237, {kVerticalCheck}},
         {"up below zero", 0x20, 0x0001, 0x0100, 0, 0x50, 0xFFFF, 0x0100, 0x00, sA237, {kVerticalCheck}},
+        {"up, first check goes on", 0x20, 0x0100, 0x0100, 1, 0x50, 0x00FE, 0x0100, 0x20, sA237, {kVerticalCheck}},
+        {"up, ground probe goes on", 0x20, 0x0100, 0x0100, 0, 0x10, 0x00FE, 0x0100, 0x20, sA237, {kVerticalCheck}},
         {"right", 0x30, 0x0100, 0x01FF, 0, 0x50, 0x0100, 0x0201, 0x00, sA235, side_open},
         {"right, side probe goes on", 0x30, 0x0100, 0x0100, 0, 0x10, 0x0100, 0x0102, 0x30, sA235, {kWalk}},
         {"left", 0x40, 0x0100, 0x0100, 0, 0x50, 0x0100, 0x00FE, 0x00, sA236, side_open},

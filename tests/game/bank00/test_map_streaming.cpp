@@ -25,7 +25,7 @@ void fill_map(GBContext* m)
     for (u32 page = 0xAD; page < 0xB0; page++)
         for (u32 c = 0; c < 256; c++)
             rig_poke(m, (u16)(page << 8 | c), kind_at((u8)page, (u8)c));
-    for (u16 a = 0xA600; a < 0xA800; a++)
+    for (u16 a = sA600; a < sA800; a++)
         rig_poke(m, a, (u8)a);
 }
 
@@ -133,6 +133,7 @@ TEST(MapStreaming, OneFlaggedEdgePerFrame)
         {"top row", 0, 0x40, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x0100, true},
         {"bottom row", 1, 0x80, 0x0148, 0x0180, 0x00, true, 0x01C0, 0x0100, true},
         {"bottom row carries into the high byte", 1, 0x80, 0x01A8, 0x0180, 0x00, true, 0x0220, 0x0100, true},
+        {"bottom row: its origin X wraps below 0", 1, 0x80, 0x0148, 0x0050, 0x00, true, 0x01C0, 0x0FD0, true},
         {"left column", 2, 0x20, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x0100, false},
         {"right column", 3, 0x10, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x01F0, false},
         {"a row clears both row flags", 4, 0xC0, 0x0148, 0x0180, 0x00, true, 0x00D0, 0x0100, true},

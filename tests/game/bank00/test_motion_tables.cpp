@@ -23,12 +23,12 @@ TEST(MotionTables, DecelerationStep)
                        {{RIG_A, result}, {RIG_B, result}, {RIG_HL, 0x1234}}};
     };
     rig_run_cases(cart, {
-                            step("the level's byte", 3, 0xA563, 0x06, 0, 0x06),
-                            step("0 is a step of 0", 3, 0xA563, 0x00, 1, 0x00),
-                            step("0xFF: 4 in the normal variant", 0, 0xA560, 0xFF, 0, 4),
-                            step("0xFF: 3 in the colour variant", 0, 0xA560, 0xFF, 1, 3),
-                            step("0xFE is no default", 0, 0xA560, 0xFE, 1, 0xFE),
-                            step("level 0x9F: the table's last byte", 0x9F, 0xA5FF, 0x02, 0, 0x02),
+                            step("the level's byte", 3, sA560 + 3, 0x06, 0, 0x06),
+                            step("0 is a step of 0", 3, sA560 + 3, 0x00, 1, 0x00),
+                            step("0xFF: 4 in the normal variant", 0, sA560, 0xFF, 0, 4),
+                            step("0xFF: 3 in the colour variant", 0, sA560, 0xFF, 1, 3),
+                            step("0xFE is no default", 0, sA560, 0xFE, 1, 0xFE),
+                            step("level 0x9F: the table's last byte", 0x9F, sA560 + 0x9F, 0x02, 0, 0x02),
                             step("level 0xA0 wraps to 0xA500", 0xA0, 0xA500, 0x05, 0, 0x05),
                         });
 }
@@ -39,12 +39,12 @@ TEST(MotionTables, ScrollStep)
     rig_run_cases(cart, {
                             {"level 2",
                              kScrollStep,
-                             {{sA269, 2}, {0xA582, 0x03}},
-                             {{RIG_A, 3}, {RIG_B, 3}, {RIG_HL, 0xA582}, {RIG_C, 0x80}}},
+                             {{sA269, 2}, {sA580 + 2, 0x03}},
+                             {{RIG_A, 3}, {RIG_B, 3}, {RIG_HL, sA580 + 2}, {RIG_C, 0x80}}},
                             {"level 0xA0: 16 bits, 0xA620",
                              kScrollStep,
-                             {{sA269, 0xA0}, {0xA620, 0x07}},
-                             {{RIG_A, 7}, {RIG_B, 7}, {RIG_HL, 0xA620}, {RIG_C, 0x80}}},
+                             {{sA269, 0xA0}, {sA580 + 0xA0, 0x07}},
+                             {{RIG_A, 7}, {RIG_B, 7}, {RIG_HL, sA580 + 0xA0}, {RIG_C, 0x80}}},
                         });
 }
 

@@ -58,6 +58,7 @@ TEST(ContactTest, TheAreaByFormAndItsEdges)
         test_case("larger and crouched: the last row", 0x40, 0, player(0x67, 0x50, 2, 1), {{sA246, 0xFF}, {sA244, 0x2B}}),
         test_case("larger and crouched", 0x40, 0, player(0x68, 0x50, 2, 1), {{sA246, 0}, {sA244, 0x2C}}),
         test_case("item 0x81", 0x81, 0, player(0x50, 0x50), {{sA246, 0xFF}, {sA2A9, 0x81}}),
+        test_case("item 0xC0", 0xC0, 0, player(0x50, 0x50), {{sA246, 0xFF}, {sA2A9, 0xC0}}),
         test_case("stood on (bit 3) still tested", 0x20, 0x08, player(0x50, 0x50), {{sA246, 0xFF}}),
     });
 }
@@ -119,6 +120,8 @@ TEST(ContactResponse, ItemsPlatformsAndStomps)
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x00FD}}),
         response("stomp under a solid block is pushed back", 0x01, 0x0B, {},
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA2D4, 0xFF}}, 0x00),
+        response("pushed back across the high byte", 0x02, 0x00, {{RIG_WORD | hFFC0, 0x0103}},
+                 {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0103}, {sA2D4, 0xFF}}, 0x00),
         response("pushed back in a boss fight still bounces", 0x01, 0x0B, {{sA28B, 0xF0}},
                  {{kEvent, 0x01}, {RIG_WORD | hFFC0, 0x0080}, {sA201, 0x31}, {sA215, 0xFF}, {sA2DE, 0xFF}}, 0x00),
         response("stomp in a boss fight bounces", 0x41, 0x04, {{sA28B, 0xF0}},
@@ -164,14 +167,16 @@ struct BumpSlot {
     bool bumped;
 };
 
-void bump_case(const char* name, const std::vector<BumpSlot>& slots, u8 report)
+// `left`: the area's left edge on screen for the block at X `block_x`.
+void bump_case(const char* name, const std::vector<BumpSlot>& slots, u8 report, u16 block_x = 0x0239, u8 left = 0x30)
 {
     SCOPED_TRACE(name);
     RigCase c{name, kBumpedBlock,
               // Block (0x0185, 0x0239) seen with SCY 0x10, SCX 0x08: the area's top 0x68, its
               // left 0x30 (X rounded up to 0x240).
-              {{RIG_WORD | hFFB7, 0x0185}, {RIG_WORD | hFFB9, 0x0239}, {sA2B0, 0x10}, {sA2B1, 0x08}, {sA256, 0x55}},
-              {{sA256, report}, {RIG_WORD | hFFB7, 0x0168}, {RIG_WORD | hFFB9, 0x0230}}};
+              {{RIG_WORD | hFFB7, 0x0185}, {RIG_WORD | hFFB9, block_x}, {sA2B0, 0x10}, {sA2B1, 0x08},
+               {sA256, 0x55}},
+              {{sA256, report}, {RIG_WORD | hFFB7, 0x0168}, {RIG_WORD | hFFB9, (u16)((block_x & 0xFF00) | left)}}};
     for (const BumpSlot& s : slots) {
         u16 base = (u16)(sAD00 + s.slot * 0x20);
         c.set.insert(c.set.end(), {{(u16)(base + 9), s.y}, {(u16)(base + 10), s.x}, {(u16)(base + 0x12), s.cls},
@@ -203,6 +208,15 @@ TEST(BumpedBlock, ObjectsInTheAreaAboveTheBlock)
                   {12, 0x81, 0, 0x68, 0x30, true},
               },
               0xFF);
+    // X 0x02B7, the last to round down to 0x02B0, in the right half of its page.
+    bump_case("a block in the right half of its page",
+              {
+                  {3, 0x40, 0, 0x68, 0xA0, true},
+                  {4, 0x40, 0, 0x68, 0x9F, false},
+                  {5, 0x40, 0, 0x77, 0xB3, true},
+                  {6, 0x40, 0, 0x68, 0xB4, false},
+              },
+              0x00, 0x02B7, 0xA0);
     bump_case("other item classes do not report",
               {
                   {4, 0x81, 0, 0x68, 0x30, true},

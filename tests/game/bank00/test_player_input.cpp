@@ -35,6 +35,7 @@ TEST(ActionButton, AbilityBitsOnTheJump)
         {"bit 0: the last step reaches 0x4B", 0x01, 0, 1, 0, 0x47, 9, 0, 0x4B, 9, 0, 0},
         {"bit 0: no step from 0x48", 0x01, 0, 1, 0, 0x48, 9, 0, 0x48, 9, 0, 0},
         {"bit 0: standing", 0x01, 1, 1, 1, 0x20, 9, 0, 0x20, 9, 0, 0},
+        {"bit 0: A not held", 0x01, 0, 0, 0, 0x20, 9, 0, 0x20, 9, 0, 0},
         {"bit 1: a press on the ground restarts the jump", 0x02, 1, 1, 1, 0x05, 9, 0, 0x34, 9, 8, 0x03},
         {"bit 1: a press in the air during the pose", 0x02, 0, 1, 1, 0x05, 9, 3, 0x34, 9, 3, 0},
         {"bit 1: held only", 0x02, 0, 1, 0, 0x05, 9, 0, 0x05, 9, 0, 0},
@@ -165,6 +166,8 @@ TEST(HorizontalSpeed, AccelerationAndTheCaps)
         {"air, right: running cap", R, 0, 0, 0, 0xF0, 0xF3, 0x01},
         {"air, right with B: no difference", R | B, 0, 0, 0, 0xBC, 0xB8, 0x01},
         {"air, left: pulled back from 0x40", L, 0, 0, 0, 0x48, 0x48, 0xFF},
+        {"air, left: pulled back from 0x4C", L, 0, 0, 0, 0x54, 0x48, 0xFF},
+        {"air, left from a speed to the right: 0xC4 kept", L, 0, 0, 0, 0xCC, 0xC4, 0xFF},
         {"air, left: 0x3C kept", L, 0, 0, 0, 0x44, 0x3C, 0xFF},
         {"air, left: running cap", L, 0, 0, 0, 0x0C, 0x08, 0xFF},
         {"ground, right: walking cap", R, 1, 0, 0, 0xBC, 0xBF, 0x01},
@@ -201,7 +204,7 @@ TEST(HorizontalSpeed, AccelerationAndTheCaps)
     } narrow[] = {
         {"variant, right: cap 0xA7", R, 0xA0, 0xA7, 0x01}, {"variant, right", R, 0x98, 0xA0, 0x01},
         {"variant, left", L, 0x70, 0x68, 0xFF},            {"variant, left: floor 0x60", L, 0x60, 0x60, 0xFF},
-        {"variant, no direction", B, 0x90, 0x90, 0x55},
+        {"variant, no direction", B, 0x90, 0x90, 0x55},     {"variant, both directions: capped right", R | L, 0xA0, 0xA7, 0x01},
     };
     for (const auto& c : narrow)
         rows.push_back({c.name, kNarrowSpeed, {{hFF80, c.buttons}, {sA200, c.speed}, {sA22B, 0x55}},

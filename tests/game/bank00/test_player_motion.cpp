@@ -142,7 +142,8 @@ TEST(PlayerMotion, JumpStart)
                   jump("movement mode on the ground", {{sA26D, 0xFF}}, 0x48, 0x03),
                   jump("region ability: sound 3", {{sA287, 0x02}}, 0x30, 0x03),
                   jump("another ability: sound 0x12", {{sA287, 0x01}, {sA26D, 0xFF}}, 0x48, 0x12),
-                  jump("high ability bits only: the plain sound", {{sA287, 0x40}}, 0x30, 0x01),
+                  jump("ability bit 3: sound 0x12", {{sA287, 0x08}, {sA26D, 0xFF}}, 0x48, 0x12),
+                  jump("high ability bits only: the plain sound", {{sA287, 0x50}}, 0x30, 0x01),
                   jump("Down held: silent", {{hFF80, kDown}, {sA287, 0x02}}, 0x30, 0x00),
                   jump("form 2 with Down: the sound stays", {{sA216, 2}, {hFF80, kA | kDown}}, 0x4B, 0x01),
                   no_jump("screen shake", {{sA2B3, 1}}, 0x77),
@@ -304,8 +305,10 @@ TEST(PlayerMotion, HeadBump)
         {"an up-pipe block 0x0B", 0x0B, 0, 0, 0x02, 2, 0},
         {"a struck block 2 reacts", 0x02, 0, 0, 0x02, 0, 0xFF},
         {"no bump sound with a low ability bit", 0x20, 0x01, 0, 0x33, 0, 0},
+        {"no bump sound with ability bit 3", 0x20, 0x08, 0, 0x33, 0, 0},
         {"no bump sound in the movement mode", 0x20, 0, 0xFF, 0x33, 0, 0},
         {"a high ability bit keeps the sound", 0x20, 0x80, 0, 0x02, 0, 0},
+        {"bit 4 keeps the sound too", 0x20, 0x10, 0, 0x02, 0, 0},
     };
     for (const BumpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +354,7 @@ TEST(PlayerMotion, AboveTheTopEndsAtZero)
             cart,
             [&](GBContext* m) {
                 fill_map(m, 0x40);
-                for (u16 a = 0xAF00; a < 0xB000; a++)
+                for (u16 a = sAF00; a < sB000; a++)
                     rig_poke(m, a, 0x40); // the row "above" the map that the head test reads
                 rig_poke16(m, hFFC0, y);
                 rig_poke16(m, hFFC2, 0x0100);

@@ -118,6 +118,8 @@ TEST(Projectiles, FlightSidewaysAndAlongTheArc)
         flight({"rising through floor is not tested", 0x0080, 0x0100, 0x01, 0x17, {{cell(0x7D, 0x103), 0x00}},
                 0x007D, 0x0103, 0x16, 1}),
         flight({"X wraps left of 0", 0x0080, 0x0001, 0xFF, 0x00, {}, 0x0083, 0xFFFE, 0x00, 1}),
+        flight({"X carries into the next page", 0x0080, 0x01FE, 0x01, 0x00, {}, 0x0083, 0x0201, 0x00, 1}),
+        flight({"Y carries into the next page", 0x00FE, 0x0100, 0x01, 0x00, {}, 0x0101, 0x0103, 0x00, 1}),
         flight({"Y wraps above 0", 0x0001, 0x0100, 0x01, 0x17, {{cell(0x0001, 0x103), 0x60}}, 0xFFFE, 0x0103, 0x16, 1}),
     });
 }
@@ -143,6 +145,8 @@ TEST(Projectiles, WallsFloorsAndBlockSix)
     rig_run_cases(arc_cart(), {
         flight({"bounce on floor: back up 3, the arc from its top", 0x008E, 0x0100, 0x01, 0x05,
                 {{cell(0x91, 0x103), 0x40}}, 0x008E, 0x0103, 0x17, 1}),
+        flight({"bounce across a page: back up 3 into the page above", 0x00FE, 0x0100, 0x01, 0x05,
+                {{cell(0x101, 0x103), 0x40}}, 0x00FE, 0x0103, 0x17, 1}),
         flight({"a wall below the falling one is floor too", 0x008E, 0x0100, 0x01, 0x00,
                 {{cell(0x91, 0x103), 0x10}}, 0x008E, 0x0103, 0x17, 1}),
         flight({"floor 0x47 bounces", 0x008E, 0x0100, 0x01, 0x05, {{cell(0x91, 0x103), 0x47}}, 0x008E, 0x0103, 0x17, 1}),
@@ -161,9 +165,11 @@ TEST(Projectiles, WallsFloorsAndBlockSix)
     });
 }
 
-// The block-6 bump is a record of kind 1 at the lookup's point; the pass moves both records.
+// The block-6 bump is a record of kind 1 at the lookup's point; the pass moves both records and
+// nothing after them, though the bytes there would make a record in flight in the open.
 TEST(Projectiles, BlockSixBumpAndThePass)
 {
+    static const std::vector<u8> kPastTheRecords = {0x01, 0x50, 0x00, 0x00, 0x02, 0x01, 0x00};
     RigCart cart = arc_cart();
     // The bump record's far jump stands aside for an instrument that notes B and the lookup's
     // point (hFFB7, hFFB9) on arrival.
@@ -183,7 +189,11 @@ TEST(Projectiles, BlockSixBumpAndThePass)
         rig_set(m, {RIG_WORD | (sA890 + 1), 0x0050});
         rig_set(m, {RIG_WORD | (sA890 + 3), 0x0200});
         rig_set(m, {sA890 + 5, 0xFF});
+        for (u16 i = 0; i < kPastTheRecords.size(); i++)
+            rig_poke(m, (u16)(sA89F + 1 + i), kPastTheRecords[i]);
     }, kMoveAll);
+    for (u16 i = 0; i < kPastTheRecords.size(); i++)
+        EXPECT_EQ(rig_peek(ctx, (u16)(sA89F + 1 + i)), kPastTheRecords[i]) << "no third record";
     EXPECT_EQ(rig_peek(ctx, 0xC001), 1) << "kind 1";
     EXPECT_EQ(rig_peek16(ctx, 0xC002), 0x008E) << "the point's Y";
     EXPECT_EQ(rig_peek16(ctx, 0xC004), 0x0103) << "the point's X";
@@ -246,7 +256,11 @@ TEST(Projectiles, DrawnInTheBandOfTheScreen)
         with(draw("left, frame 0", 0x30, 0x40, 0xFF, 0xF9, {}, {{sA890, 1}, {hFFC6, 0xB0}}), drawn(0xB0)),
         with(draw("left, frame 2", 0x30, 0x40, 0xFF, 0x04, {}, {{sA890, 1}, {hFFC6, 0xB2}}), drawn(0xB2)),
         with(draw("screen X 0xBF stays", 0x30, 0x8F, 0x01, 0, {}, {{sA890, 1}, {hFFC5, 0xBF}}), drawn(0xB4)),
-        with(draw("screen X 0xC0 goes", 0x30, 0x90, 0x01, 0, {}, {{sA890, 0}, {hFFC5, 0xC0}, {hFFC4, 0}}), gone),
+        // Removed while B is newly pressed in form 3: the drawing fires nothing into the free records.
+        with(draw("screen X 0xC0 goes", 0x30, 0x90, 0x01, 0,
+                  {{hFF81, 0x02}, {sA216, 3}, {sA291, 0}, {sA24F, 0}, {sA22B, 0xFF}, {sA880, 0}},
+                  {{sA890, 0}, {hFFC5, 0xC0}, {hFFC4, 0}, {sA880, 0}, {sA460, 0}}),
+             gone),
         with(draw("screen X 0xCF goes (left of the screen)", 0x30, 0x9F, 0xFF, 0, {}, {{sA890, 0}, {hFFC5, 0xCF}}),
              gone),
         with(draw("screen X 0xD0 stays", 0x30, 0xA0, 0xFF, 0, {}, {{sA890, 1}, {hFFC5, 0xD0}}), drawn(0xB0)),
@@ -331,7 +345,14 @@ TEST(Projectiles, HitTestEdges)
                        {{sA246, ev}, {sAD00 + 0x40 + 0x17, ev}, {sAD00 + 0x160 + 0x17, ev}, {sA2AE, 0x60},
                         {sA2AF, 0x70}, {sA2A9, 0x06}, {sA2AA, 0xF8}, {sA2AD, 0x08}}};
     };
+    // The pass ends with the table's last slot: the engine's bytes after it (0xAFFB-0xAFFF) and the
+    // block map's at 0xB0F2 would make an object that stops a projectile at (0x20, 0x20).
+    RigCase past = at("nothing past the last slot", 0x20, 0x20, false);
+    past.set.insert(past.set.end(), {{sAFFF - 4, 0x40}, {sAFFF - 3, 0xF8}, {sAFFF - 2, 0x08}, {sAFFF - 1, 0xF8},
+                                     {sAFFF, 0x08}, {sB000 + 0xF2, 0x20}, {sB000 + 0xF3, 0x20}, {sA460, 0}});
+    past.expect.push_back({sA460, 0});
     rig_run_cases(rig_game_cart(), {
+        past,
         at("top-left", 0x52, 0x62, true),
         at("bottom-right", 0x6D, 0x7D, true),
         at("a row above", 0x51, 0x62, false),
@@ -393,10 +414,13 @@ RigCase fall(const char* name, u16 y, u8 phase, std::vector<RigVal> expect)
 TEST(Damage, FallOutSteps)
 {
     rig_watch(kFallSprite);
+    // The falling sprite keeps its stored priority: in front of the background.
     auto with_sprite = [](RigCase c) {
         c.check = [](GBContext* m) {
             std::vector<u16> calls = rig_call_addrs(m);
             EXPECT_EQ(std::count(calls.begin(), calls.end(), kFallSprite), 1);
+            for (u16 a = sA100 + 3; a < sA1A0; a += 4)
+                EXPECT_EQ(rig_peek(m, a) & 0x80, 0) << std::hex << a;
         };
         return c;
     };

@@ -63,19 +63,23 @@ TEST(RecordedInput, PlaybackFrameByFrame)
     }
 }
 
+// Any low nibble without a high one plays back.
 TEST(RecordedInput, PlaybackSingleStepsLikeTheRunLoop)
 {
     RigCart cart = rig_game_cart();
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        place_table(m, {0x01, 0, 0x02, 0, 0x40, 3, 0xFF});
-        rig_poke(m, sA2CE, 0x0F);
-        rig_poke(m, sA2D0, 0x40);
-    }, kRecorded);
-    EXPECT_EQ(rig_peek(ctx, hFF80), 0x40);
-    EXPECT_EQ(rig_peek(ctx, hFF81), 0x00);
-    EXPECT_EQ(rig_peek(ctx, sA2CF), 4);
-    EXPECT_EQ(rig_peek(ctx, (u16)(sA300 + 0x05)), 2);
-    gb_context_destroy(ctx);
+    for (u8 mode : {0x0F, 0x08, 0x01}) {
+        SCOPED_TRACE(testing::Message() << "mode " << (int)mode);
+        GBContext* ctx = rig_call_modes(cart, [mode](GBContext* m) {
+            place_table(m, {0x01, 0, 0x02, 0, 0x40, 3, 0xFF});
+            rig_poke(m, sA2CE, mode);
+            rig_poke(m, sA2D0, 0x40);
+        }, kRecorded);
+        EXPECT_EQ(rig_peek(ctx, hFF80), 0x40);
+        EXPECT_EQ(rig_peek(ctx, hFF81), 0x00);
+        EXPECT_EQ(rig_peek(ctx, sA2CF), 4);
+        EXPECT_EQ(rig_peek(ctx, (u16)(sA300 + 0x05)), 2);
+        gb_context_destroy(ctx);
+    }
 }
 
 TEST(RecordedInput, DemonstrationEnds)
@@ -124,7 +128,7 @@ TEST(RecordedInput, NeitherModeReturnsAtOnce)
 
 TEST(RecordedInput, RecordingCountsUpTo255)
 {
-    for (u8 mode : {0xF0, 0xFF, 0x10}) {
+    for (u8 mode : {0xF0, 0xFF, 0x10, 0x80}) {
         SCOPED_TRACE(testing::Message() << "mode " << (int)mode);
         RigCart cart = rig_game_cart();
         GBContext* ctx = rig_game_machine(cart, [&](GBContext* m) {
@@ -169,8 +173,14 @@ TEST(RecordedInput, RecordingFillsTheTable)
         rig_poke(m, sA2CE, 0xF0);
         rig_poke(m, sA2CF, 0xFE);
         rig_poke(m, hFF9B, 4);
+        rig_poke(m, hFF80, 0x10);
+        rig_poke(m, (u16)(sA300 + 0x100), 0x77);
     }, kRecorded);
+    // The full table ends the recording as it stands: nothing appended, not even past its end.
     EXPECT_EQ(rig_peek(last, hFF9B), 6);
+    EXPECT_EQ(rig_peek(last, sA2CF), 0xFE);
+    EXPECT_EQ(rig_peek(last, (u16)(sA300 + 0xFE)), 0xFF);
+    EXPECT_EQ(rig_peek(last, (u16)(sA300 + 0x100)), 0x77);
     gb_context_destroy(last);
     gb_context_destroy(ctx);
 }

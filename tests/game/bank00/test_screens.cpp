@@ -32,7 +32,7 @@ TEST(TextScreen, BuiltWithTheLcdOff)
               {{hFF9B, 0x11}, {hFF8D, 0}, {sA2B0, 0}, {sA2B1, 0}, {sA266, 0xFF}, {rLCDC, 0xC3}, {RIG_ROM_BANK, 0x05},
                {sA24E, 0x05}}};
     c.setup = [](GBContext* m) {
-        for (u16 a = 0xA100; a < 0xA1A0; a++)
+        for (u16 a = sA100; a < sA1A0; a++)
             rig_poke(m, a, 0x66);
         for (u32 a = 0x8000; a < 0xA000; a++)
             m->vram[a - 0x8000] = 0x5A;
@@ -45,7 +45,7 @@ TEST(TextScreen, BuiltWithTheLcdOff)
             const bool in_text = a >= 0x9904 && a < 0x9904 + text.size() - 1;
             ASSERT_EQ(m->vram[a - 0x8000], in_text ? text[a - 0x9904] : 0xFF) << std::hex << a;
         }
-        for (u16 a = 0xA100; a < 0xA1A0; a++)
+        for (u16 a = sA100; a < sA1A0; a++)
             ASSERT_EQ(rig_peek(m, a), 0) << a; // no sprites
     };
     rig_run_cases(cart, {c});
@@ -100,7 +100,7 @@ TEST(SceneReload, BlockDefinitionsPalettesAndLcd)
         c.setup = [](GBContext* m) { rig_poke(m, sA800, 0x77); };
         c.check = [blocks, scene](GBContext* m) {
             for (u16 i = 0; i < 0x200; i++)
-                ASSERT_EQ(rig_peek(m, (u16)(0xA600 + i)), blocks[scene][i]) << i;
+                ASSERT_EQ(rig_peek(m, (u16)(sA600 + i)), blocks[scene][i]) << i;
         };
         cases.push_back(c);
     }
@@ -124,7 +124,7 @@ TEST(PictureScreen, MapPalettesSpritesAndNextStep)
                    {sA27E, 0xE1}, {sA27F, 0xD2}, {sA280, 0x39}, {rLCDC, 0xC3}, {RIG_WORD | sA266, 0x0100},
                    {sA2E1, 0x2C}, {RIG_ROM_BANK, 0x1A}, {sA24E, 0x1A}, {sA1A0, 0x66}}};
         c.setup = [](GBContext* m) {
-            for (u16 a = 0xA100; a < 0xA1A1; a++)
+            for (u16 a = sA100; a <= sA1A0; a++)
                 rig_poke(m, a, 0x66);
             for (u32 a = 0x9800; a < 0xA000; a++)
                 m->vram[a - 0x8000] = 0x5A;
@@ -133,7 +133,7 @@ TEST(PictureScreen, MapPalettesSpritesAndNextStep)
             for (u16 i = 0; i < 0x400; i++)
                 ASSERT_EQ(m->vram[0x1800 + i], map[i]) << i;
             EXPECT_EQ(m->vram[0x1C00], 0x5A);
-            for (u16 a = 0xA100; a < 0xA1A0; a++)
+            for (u16 a = sA100; a < sA1A0; a++)
                 ASSERT_EQ(rig_peek(m, a), 0) << a;
         };
         cases.push_back(c);
@@ -211,10 +211,10 @@ TEST(ContactPass, ObjectsTestedAndBounce)
         if (k.log.empty())
             c.expect.push_back({sA26B, 0});
         c.setup = [k](GBContext* m) {
-            for (u16 a = 0xAD00; a < 0xAF00; a += 0x20)
+            for (u16 a = sAD00; a < sAF00; a += 0x20)
                 rig_poke(m, (u16)(a + 0x17), 0x40); // not tested
             for (const Slot& s : k.slots) {
-                const u16 at = (u16)(0xAD00 + 0x20 * s.index);
+                const u16 at = (u16)(sAD00 + 0x20 * s.index);
                 rig_poke(m, (u16)(at + 0x17), s.gate);
                 rig_poke(m, (u16)(at + 0x18), s.overlap);
                 rig_poke(m, (u16)(at + 0x19), s.landed);

@@ -25,7 +25,9 @@ struct CopyCase {
 };
 
 // 0xBn: a fixed block to one of the two tile areas; the interpreter returns only once the whole
-// block is in VRAM (64 bytes a frame), the bytes after it untouched.
+// block is in VRAM (64 bytes a frame) whatever destination the last copy left, the bytes after it
+// untouched, and with bank 05 named by the shadow again for the end marker (the command leaves the
+// copy's bank there).
 TEST(ScriptCopies, FixedBlocks)
 {
     RigHooks hooks;
@@ -34,6 +36,7 @@ TEST(ScriptCopies, FixedBlocks)
         {"0xB1: 0x600 bytes to 0x9200", {0xB1, 0x0E, 0x00, 0x50, 0xFF}, 0x5000, 0x600, 0x9200, 1 + 24 + 1},
         {"0xB0: 0x380 bytes to 0x8B00", {0xB0, 0x0E, 0x00, 0x50, 0xFF}, 0x5000, 0x380, 0x8B00, 1 + 14 + 1},
         {"0xBF: 0x380 bytes to 0x8B00", {0xBF, 0x0E, 0x00, 0x50, 0xFF}, 0x5000, 0x380, 0x8B00, 1 + 14 + 1},
+        {"0xB9: 0x380 bytes to 0x8B00", {0xB9, 0x0E, 0x00, 0x50, 0xFF}, 0x5000, 0x380, 0x8B00, 1 + 14 + 1},
     };
     for (const CopyCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -42,8 +45,9 @@ TEST(ScriptCopies, FixedBlocks)
         const std::vector<u8> data = pattern(0x800, 0x21);
         rig_table(&cart, 0x0E, 0x5000, data);
         RigCase c{k.name, kInterpreter,
-                  {{sA28E, 1}, {hFF97, 0}, {sA288, 0x44}, {rWY, 0x20}},
-                  {{hFF97, k.frames}, {sA248, 0}, {sA288, 0}, {rWY, 0x88}, {sA265, 0x0E}, {RIG_HL, 0x6005}}};
+                  {{sA28E, 1}, {hFF97, 0}, {sA288, 0x44}, {rWY, 0x20}, {RIG_WORD | hFFB3, 0x9A5A}},
+                  {{hFF97, k.frames}, {sA248, 0}, {sA288, 0}, {rWY, 0x88}, {sA265, 0x0E}, {RIG_HL, 0x6005},
+                   {sA24E, 0x05}, {RIG_ROM_BANK, 0x05}}};
         c.setup = frames_pass;
         c.halts = true;
         c.check = [k, data](GBContext* m) {
@@ -62,7 +66,7 @@ TEST(ScriptCopies, FixedBlocks)
 TEST(ScriptCopies, GivenBlocks)
 {
     RigHooks hooks;
-    for (u8 n : {0x00, 0x01, 0x02, 0x03}) {
+    for (u8 n : {0x00, 0x01, 0x02, 0x03, 0x09, 0x0A}) {
         SCOPED_TRACE(n);
         RigCart cart = rig_game_cart();
         // In bank 05 the bytes after the bank name another block; bank 0x0E's bytes hold.
@@ -216,11 +220,27 @@ TEST(ScreenMove, StripsBeyondTheEdge)
     rig_intercept(kRow, note_strip);
     const MoveCase cases[] = {
         {"right", 0x12, 0x01, 0x0380, 0x0450, kColumn, {{0x010C, 0x02A0, 1}, {0x010C, 0x02B0, 2}, {0x010C, 0x02C0, 3}}},
+        {"right, in screens 8 and above", 0x9E, 0x01, 0x0080, 0x0050, kColumn,
+         {{0x090C, 0x0EA0, 1}, {0x090C, 0x0EB0, 2}, {0x090C, 0x0EC0, 3}}},
+        {"right, wrapping past screen 0x0F and below 0", 0x0F, 0x01, 0x0050, 0x00C0, kColumn,
+         {{0x0FDC, 0x0010, 1}, {0x0FDC, 0x0020, 2}, {0x0FDC, 0x0030, 3}}},
         {"left, wrapping below 0", 0x30, 0x02, 0x0290, 0x0530, kColumn,
          {{0x031C, 0x0FD0, 1}, {0x031C, 0x0FC0, 2}, {0x031C, 0x0FB0, 3}}},
+        {"left, in screens 8 and above", 0xA9, 0x02, 0x0090, 0x0050, kColumn,
+         {{0x0A1C, 0x08F0, 1}, {0x0A1C, 0x08E0, 2}, {0x0A1C, 0x08D0, 3}}},
+        {"left, the origin Y wrapping below 0", 0x05, 0x02, 0x0020, 0x0080, kColumn,
+         {{0x0FAC, 0x0520, 1}, {0x0FAC, 0x0510, 2}, {0x0FAC, 0x0500, 3}}},
         {"top", 0x21, 0x04, 0x0050, 0x0090, kRow, {{0x01D8, 0x0110, 1}, {0x01E8, 0x0110, 2}, {0x01F8, 0x0110, 3}}},
+        {"top, wrapping below 0", 0x00, 0x04, 0x0020, 0x0050, kRow,
+         {{0x0FA8, 0x0FD0, 1}, {0x0FB8, 0x0FD0, 2}, {0x0FC8, 0x0FD0, 3}}},
+        {"top, in screens 8 and above", 0xB9, 0x04, 0x0050, 0x0090, kRow,
+         {{0x0AD8, 0x0910, 1}, {0x0AE8, 0x0910, 2}, {0x0AF8, 0x0910, 3}}},
         {"bottom", 0x2F, 0x08, 0x00C0, 0x0070, kRow,
          {{0x0338, 0x0EF0, 1}, {0x0328, 0x0EF0, 2}, {0x0318, 0x0EF0, 3}, {0x0308, 0x0EF0, 4}}},
+        {"bottom, wrapping past screen 0x0F and below 0", 0xF0, 0x08, 0x00C0, 0x0040, kRow,
+         {{0x0038, 0x0FC0, 1}, {0x0028, 0x0FC0, 2}, {0x0018, 0x0FC0, 3}, {0x0008, 0x0FC0, 4}}},
+        {"bottom, in screens 8 and above", 0x85, 0x08, 0x0020, 0x0090, kRow,
+         {{0x0898, 0x0510, 1}, {0x0888, 0x0510, 2}, {0x0878, 0x0510, 3}, {0x0868, 0x0510, 4}}},
         {"no edge (0x03)", 0x45, 0x03, 0x0180, 0x0180, kRow, {}},
         {"no edge (0x00)", 0x45, 0x00, 0x0180, 0x0180, kRow, {}},
     };
@@ -252,7 +272,7 @@ TEST(ScreenMove, StripsBeyondTheEdge)
                 EXPECT_EQ(rig_peek16(m, (u16)(at + 2)), k.strips[i].x) << i;
                 EXPECT_EQ(rig_peek(m, (u16)(at + 4)), k.strips[i].frame) << i; // one strip a frame
                 EXPECT_EQ(rig_peek(m, (u16)(at + 5)), 0x23) << i;              // the level bank
-                EXPECT_EQ(rig_peek16(m, (u16)(at + 6)), 0xAA00) << i;          // the queue from its start
+                EXPECT_EQ(rig_peek16(m, (u16)(at + 6)), sAA00) << i;          // the queue from its start
                 EXPECT_EQ(rig_peek(m, (u16)(at + 8)), 0xFF) << i;              // sA24C raised
                 EXPECT_EQ(rig_peek(m, (u16)(at + 9)), 0x23) << i;              // the shadow names the level bank
             }

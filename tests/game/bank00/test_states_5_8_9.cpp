@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gb_bus.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -101,16 +102,25 @@ TEST(State8, PausedGameRunsBank31AndReselectsTheShadowBank)
     rig_clear_hooks();
 }
 
+struct GameOverScreen {
+    std::vector<u8> tiles = std::vector<u8>(0x1800), map = std::vector<u8>(0x300);
+    GameOverScreen(RigCart* cart)
+    {
+        for (size_t i = 0; i < tiles.size(); i++)
+            tiles[i] = (u8)(i * 13 + 1);
+        for (size_t i = 0; i < map.size(); i++)
+            map[i] = (u8)(i * 5 + 2);
+        rig_table(cart, 0x0C, 0x4C92, tiles);
+        rig_table(cart, 0x0C, 0x6492, map);
+    }
+};
+
 TEST(State5, GameOverScreenTilesAndMap)
 {
     RigCart cart = state_cartridge();
-    std::vector<u8> tiles(0x1800), map(0x300);
-    for (size_t i = 0; i < tiles.size(); i++)
-        tiles[i] = (u8)(i * 13 + 1);
-    for (size_t i = 0; i < map.size(); i++)
-        map[i] = (u8)(i * 5 + 2);
-    rig_table(&cart, 0x0C, 0x4C92, tiles);
-    rig_table(&cart, 0x0C, 0x6492, map);
+    const GameOverScreen screen(&cart);
+    const std::vector<u8>& tiles = screen.tiles;
+    const std::vector<u8>& map = screen.map;
     // Translated: 27:4505 far-jumps on to the end of the screen with bank 0x0C, which turns the
     // LCD on again.
     rig_watch(kColours);
@@ -130,6 +140,24 @@ TEST(State5, GameOverScreenTilesAndMap)
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x0C);
     EXPECT_EQ(rig_call_addrs(ctx), (std::vector<u16>{kClearSprites, kSelectBank, kColours, kSelectBank, kGameOverEnd}));
     EXPECT_EQ(rig_peek(ctx, rLCDC), 0xC3);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once bank 0x0C is mapped, entered from a bank that is none of the screen's: the
+// tiles and the map still come from bank 0x0C.
+TEST(State5, GameOverScreenAcrossAVBlank)
+{
+    RigCart cart = state_cartridge();
+    const GameOverScreen screen(&cart);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) { rig_select_bank(m, 0x33); });
+    // LD A,0x0C; LD [sA24E],A; LD [bank register],A: the bank is mapped at 0x27C0.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kState5, 0x27C0));
+    for (size_t i = 0; i < screen.tiles.size(); i++)
+        ASSERT_EQ(ctx->vram[i], screen.tiles[i]) << i;
+    for (size_t i = 0; i < screen.map.size(); i++)
+        ASSERT_EQ(ctx->vram[0x1800 + i], screen.map[i]) << i;
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }

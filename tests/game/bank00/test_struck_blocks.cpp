@@ -218,6 +218,7 @@ TEST(CollectedBlocks, EraseWritesTheAlignedGroup)
             cart,
             [&](GBContext* m) {
                 rig_set(m, {rLCDC, c.lcdc});
+                rig_set(m, {rSCY, 0x03}); // the waits read the LCD's mode, not the scroll
                 for (u16 a = 0x9800; a < 0x9C00; a++)
                     m->vram[a - 0x8000] = 0x11;
                 rig_poke(m, sA20D, c.kind);

@@ -112,7 +112,7 @@ TEST(Trampolines, GameStatesZeroAndOne)
     auto dirty = [](GBContext* m) {
         for (u16 a = 0xC000; a < 0xC0A0; a++)
             rig_poke(m, a, 0x5A);
-        for (u16 a = 0xA100; a < 0xA1A0; a++)
+        for (u16 a = sA100; a < sA1A0; a++)
             rig_poke(m, a, 0x66);
         rig_poke(m, sA26E, 0x40); // the last frame's end mark
         rig_poke(m, hFF8D, 0x10);
@@ -126,7 +126,7 @@ TEST(Trampolines, GameStatesZeroAndOne)
     state0.check = [cleared](GBContext* m) {
         cleared(m);
         EXPECT_EQ(rig_peek(m, rLCDC) & 0x80, 0); // the LCD off
-        EXPECT_EQ(rig_peek(m, 0xA100), 0);       // entries from hFF8D = 0 up to the old end mark
+        EXPECT_EQ(rig_peek(m, sA100), 0);       // entries from hFF8D = 0 up to the old end mark
         EXPECT_EQ(rig_peek(m, 0xA13F), 0);
         EXPECT_EQ(rig_calls(m), (std::vector<RigCall>{{0x52E7, 0x01}, {0x4043, 0x05}}));
     };

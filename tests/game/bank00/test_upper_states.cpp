@@ -6,6 +6,7 @@
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_run.h"
+#include "tests/game/bank00/vblank_inside.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -37,8 +38,17 @@ TEST(States, SlotChosenAndLevelEnd)
     RigCase on_80 = {"entered on line 80", kOnLine80, level_end(0x0005, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
     on_80.setup = [](GBContext* m) { rig_select_bank(m, 0x24); };
     on_80.check = [](GBContext* m) { EXPECT_EQ(rig_peek(m, rLY), 0x00); };
+    // Entered on line 79 it returns at once.
+    constexpr u16 kOnLine79 = 0x7F10;
+    rig_stub(&cart, 0x24, kOnLine79, {0xF0, 0x44, 0xFE, 0x4F, 0x20, 0xFA, 0xC3, 0x47, 0x35});
+    RigCase on_79 = {"entered on line 79", kOnLine79, level_end(0x0005, 0x19), {{hFF9B, 0x18}, {sA2C5, 0x19}}};
+    on_79.setup = on_80.setup;
+    on_79.check = [](GBContext* m) { EXPECT_EQ(rig_peek(m, rLY), 0x4F); };
+    // State 0x15 hands over to 0x14 without counting the level that 0x18 would count.
+    RigCase state_15 = {"state 0x15", kState15, level_end(0, 0x19), {{sA216, 0}, {hFF9B, 0x14}, {sA2C5, 0x19}}};
+    state_15.set.insert(state_15.set.end(), {{sA216, 3}, {hFF9B, 0x15}});
     rig_run_cases(cart, {
-        {"state 0x15", kState15, {{sA216, 3}, {hFF9B, 0x15}}, {{sA216, 0}, {hFF9B, 0x14}}},
+        state_15,
         {"level counted", kState18, level_end(0, 0x19), {{hFF9B, 0x14}, {sA2C5, 0x20}}},
         {"0x99 wraps to 0x00", kState18, level_end(0, 0x99), {{hFF9B, 0x14}, {sA2C5, 0x00}}},
         {"0x09 becomes 0x10", kState18, level_end(0, 0x09), {{hFF9B, 0x14}, {sA2C5, 0x10}}},
@@ -48,6 +58,7 @@ TEST(States, SlotChosenAndLevelEnd)
         waits,
         high,
         on_80,
+        on_79,
     });
 }
 
@@ -78,13 +89,20 @@ TEST(States, AfterTheSaveChoosesTheNextState)
     rig_run_cases(rig_game_cart(), cases);
 }
 
-TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
+// The short screen's 0x300 tile bytes, placed at 1A:4656.
+std::vector<u8> place_short_screen_tiles(RigCart* cart)
 {
-    RigCart cart = rig_game_cart();
     std::vector<u8> tiles(0x300);
     for (size_t i = 0; i < tiles.size(); i++)
         tiles[i] = (u8)(i * 7 + 3);
-    rig_table(&cart, 0x1A, 0x4656, tiles);
+    rig_table(cart, 0x1A, 0x4656, tiles);
+    return tiles;
+}
+
+TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
+{
+    RigCart cart = rig_game_cart();
+    const std::vector<u8> tiles = place_short_screen_tiles(&cart);
     rig_watch(kLcdOff);
     rig_watch(kClearSprites); // translated
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
@@ -107,6 +125,26 @@ TEST(States, ShortScreenLoadsItsTilesAndTurnsTheLcdOn)
     EXPECT_EQ(rig_peek(ctx, hFF9B), 0x17);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x01) << "bank 01 left mapped for state 0x17";
     EXPECT_EQ(ctx->rom_bank, 0x01u);
+    gb_context_destroy(ctx);
+    rig_clear_hooks();
+}
+
+// A VBlank taken once bank 0x1A is mapped, entered from a bank that is none of the screen's: the
+// tiles still come from bank 0x1A.
+TEST(States, ShortScreenTilesAcrossAVBlank)
+{
+    RigCart cart = rig_game_cart();
+    const std::vector<u8> tiles = place_short_screen_tiles(&cart);
+    rig_intercept(hFFA0, rig_stub_ret_fn);
+    GBContext* ctx = rig_game_machine(cart, [](GBContext* m) {
+        for (const RigVal& v : after_save(0x03, 1))
+            rig_set(m, v);
+        rig_select_bank(m, 0x38);
+    });
+    // LD A,0x1A; LD [sA24E],A; LD [bank register],A: the bank is mapped at 0x359B.
+    ASSERT_TRUE(rig_call_with_vblank_at(ctx, kState16, 0x359B));
+    for (size_t i = 0; i < tiles.size(); i++)
+        ASSERT_EQ(ctx->vram[0x0800 + i], tiles[i]) << i;
     gb_context_destroy(ctx);
     rig_clear_hooks();
 }
@@ -193,12 +231,16 @@ RigCart tiles_cart()
 
 RigCase tiles(const char* name, u8 setting, u8 frames, u8 phase, int copied_from, u8 phase_after)
 {
+    // A demonstration plays meanwhile (its next entry would hold 0x01): the joypad bytes and the
+    // playback's cursor are not the tiles' business.
     std::vector<RigVal> expect = {{sA2CD, phase_after}, {sA24E, 0x05},
                                   {RIG_ROM_BANK, (u16)(setting ? 0x1D : 0x05)},
-                                  {sA298, (u16)(copied_from >= 0 ? 0 : frames)}};
+                                  {sA298, (u16)(copied_from >= 0 ? 0 : frames)}, {hFF80, 0x33}, {sA2CF, 0}};
     RigCase c{name,
               kTiles,
-              {{rLCDC, 0x00}, {RIG_ROM_BANK, 0x05}, {sA299, setting}, {sA298, frames}, {sA2CD, phase}},
+              {{rLCDC, 0x00}, {RIG_ROM_BANK, 0x05}, {sA299, setting}, {sA298, frames}, {sA2CD, phase},
+               {sA2CE, 0x0F}, {sA2CF, 0}, {hFF80, 0x33}, {hFF81, 0}, {sA300, 0x01}, {(u16)(sA300 + 1), 0x05},
+               {(u16)(sA300 + 2), 0xFF}},
               expect};
     c.setup = [](GBContext* m) {
         for (int i = 0; i < 0x40; i++)
@@ -236,7 +278,7 @@ const u8 kDmaBytes[10] = {0x3E, 0xA1, 0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 
 void dma_setup(GBContext* m)
 {
     for (int i = 0; i < 10; i++)
-        rig_poke(m, (u16)(0xFFA0 + i), kDmaBytes[i]);
+        rig_poke(m, (u16)(hFFA0 + i), kDmaBytes[i]);
     for (int i = 0; i < 0xA0; i++)
         rig_poke(m, (u16)(sA100 + i), (u8)(0x30 + i));
     for (int i = 0; i < 0xA0; i++)
@@ -303,7 +345,7 @@ TEST(OamDma, OnlyTheExactBytesRunTranslated)
 {
     RigCart cart = rig_game_cart();
     GBContext* ctx = rig_game_machine(cart, dma_setup);
-    rig_poke(ctx, 0xFFA5, 0x10); // LD A,0x10
+    rig_poke(ctx, hFFA5, 0x10); // LD A,0x10
     rig_set(ctx, {rLCDC, 0x00});
     ctx->sp = 0xFFFC;
     gb_push16(ctx, 0xC000);

@@ -56,9 +56,10 @@ inline std::vector<RigVal> joined(std::vector<std::vector<RigVal>> parts)
     return all;
 }
 
-// The sprite buffer and the bytes after it, filled with a mark, the write position at its start.
+// The sprite buffer and the bytes around it, filled with a mark, the write position at its start.
+constexpr u16 kMarkedFrom = sA100 - 0x10, kMarkedTo = sA100 + 0xB0;
 inline void mark_sprites(GBContext* c)
 {
-    for (u16 a = 0xA100; a < 0xA1B0; a++)
+    for (u16 a = kMarkedFrom; a < kMarkedTo; a++)
         rig_poke(c, a, 0xEE);
 }

@@ -229,7 +229,7 @@ TEST(BlockEffects, TheLoopOverTheEightEntries)
     for (RigCall hook : {RigCall{0x7B43, 0x24}, RigCall{0x7B80, 0x24}, RigCall{0x7B03, 0x24}})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), hook), 1) << std::hex << hook.addr;
     EXPECT_EQ(c->rom_bank, 0x01u);
-    EXPECT_EQ(c->sp, 0xA8FF);
+    EXPECT_EQ(c->sp, sA8FF);
     gb_context_destroy(c);
     rig_clear_hooks();
 }
@@ -309,6 +309,14 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
                  new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
         {"grown form", kHitFromPlayer, hit(0x45, 0, 2),
          joined({{{RIG_WORD | hFFB9, 0x0208}, {RIG_WORD | hFFB7, 0x01F8}}, new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)})},
+        // from Y 0xF0 the two heights reach different block rows: 0x102 small, 0xF8 grown
+        {"small form, a row lower", kHitFromPlayer, hit(0x45, 0, 0, {{RIG_WORD | hFFC0, 0x00F0}}),
+         new_entry(0, 4, 0x08, 0x01, 0x10, 0x02)},
+        {"grown form, a row higher", kHitFromPlayer, hit(0x45, 0, 3, {{RIG_WORD | hFFC0, 0x00F0}}),
+         new_entry(0, 4, 0xF8, 0x00, 0x10, 0x02)},
+        // X 0x1F7 + 0x10 is the last pixel of the column before 0x208
+        {"the column's last pixel", kHitFromPlayer, hit(0x45, 0, 1, {{RIG_WORD | hFFC2, 0x01F7}}),
+         new_entry(0, 4, 0x08, 0x01, 0x00, 0x02)},
         {"all in use: still counted",
          kHitFromPlayer,
          joined({hit(0x50, 3, 1), used_entries(8)}),
@@ -319,16 +327,18 @@ TEST(BlockEffectSpawner, HitFromThePlayerCountsAndAimsAboveTheHead)
 
 TEST(BlockMapWrite, TheBlockAtTheLookupPosition)
 {
+    // the code after the write, the level's frame bookkeeping, clears sA28A: the write returns first
     auto at = [](u16 y, u16 x, std::vector<RigVal> more) {
-        return joined({{{RIG_WORD | hFFB7, y}, {RIG_WORD | hFFB9, x}}, more});
+        return joined({{{RIG_WORD | hFFB7, y}, {RIG_WORD | hFFB9, x}, {sA28A, 0x5A}}, more});
     };
+    auto kept = [](std::vector<RigVal> expect) { return joined({expect, {{sA28A, 0x5A}}}); };
     const std::vector<RigCase> cases = {
-        {"A into D", kBlockWrite, at(0x0058, 0x0230, {{RIG_A, 0x60}, {kBlock, 0x55}}), {{kBlock, 0x60}, {RIG_D, 0x60}}},
-        {"D as it comes", kBlockWriteD, at(0x0058, 0x0230, {{RIG_D, 0x7F}, {RIG_A, 0x11}}), {{kBlock, 0x7F}}},
-        {"the first block", kBlockWrite, at(0x0010, 0x0008, {{RIG_A, 0x01}}), {{sB000, 0x01}}},
-        {"the row's last block", kBlockWrite, at(0x010F, 0x1007, {{RIG_A, 0x02}}), {{0xBFFF, 0x02}}},
-        // above the map the row wraps to 0xFF: the page below the map, 0xAF00
-        {"above the first row", kBlockWrite, at(0x000F, 0x0008, {{RIG_A, 0x03}, {0xAF00, 0x55}}), {{0xAF00, 0x03}}},
+        {"A into D", kBlockWrite, at(0x0058, 0x0230, {{RIG_A, 0x60}, {kBlock, 0x55}}), kept({{kBlock, 0x60}, {RIG_D, 0x60}})},
+        {"D as it comes", kBlockWriteD, at(0x0058, 0x0230, {{RIG_D, 0x7F}, {RIG_A, 0x11}}), kept({{kBlock, 0x7F}})},
+        {"the first block", kBlockWrite, at(0x0010, 0x0008, {{RIG_A, 0x01}}), kept({{sB000, 0x01}})},
+        {"the row's last block", kBlockWrite, at(0x010F, 0x1007, {{RIG_A, 0x02}}), kept({{sBFFF, 0x02}})},
+        // above the map the row wraps to 0xFF: the page below the map, sAF00
+        {"above the first row", kBlockWrite, at(0x000F, 0x0008, {{RIG_A, 0x03}, {sAF00, 0x55}}), kept({{sAF00, 0x03}})},
     };
     rig_run_cases(drawing_cart(), cases);
 }

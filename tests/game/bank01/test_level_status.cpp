@@ -121,6 +121,8 @@ TEST(LevelStatus, LevelTime)
         {"0099, no song: the level music", kStatus, step(0x0100, {{sA469, 0}}), time_is(0x0099, {{sA468, 0x05}})},
         {"0099, no song, countdown running: song 4", kStatus, step(0x0100, {{sA469, 0}, {sA271, 2}}),
          time_is(0x0099, {{sA468, 0x04}})},
+        {"0099, no song, the countdown's low byte alone: the level music", kStatus,
+         step(0x0100, {{sA469, 0}, {sA271, 0}, {sA272, 0x40}}), time_is(0x0099, {{sA468, 0x05}})},
         {"0099, no song, music 0x21: 0x25", kStatus, step(0x0100, {{sA469, 0}, {sA292, 0x21}}),
          time_is(0x0099, {{sA468, 0x25}})},
         {"0099, music 0x24 is not of the four", kStatus, step(0x0100, {{sA469, 0}, {sA292, 0x24}}),

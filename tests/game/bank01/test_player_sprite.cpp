@@ -139,7 +139,7 @@ TEST(PlayerSprite, ScreenPositionThroughTheCameraAndTheHook)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), RigCall{0x6B00, 0x26}), 1);
     EXPECT_EQ(c->rom_bank, 0x01u);
     EXPECT_EQ(rig_peek(c, sA24E), 0x01);
-    EXPECT_EQ(c->sp, 0xA8FF);
+    EXPECT_EQ(c->sp, sA8FF);
     gb_context_destroy(c);
     rig_clear_hooks();
 }

@@ -74,7 +74,7 @@ TEST(NumberWriter, DigitsAsSpritesEightPixelsApart)
          joined({entry_at(0x00, 0x20, 0xFC, 0x8F, 0x05),
                  entry_at(0x04, 0x20, 0x04, 0x80, 0x05),
                  {{hFFC5, 0x0C}, {hFF8D, 0x08}}})},
-        {"the position wraps to the buffer's start after 0xA1FF", kOneDigit, digits(0x07, 0x10, 0xFC),
+        {"the position wraps to the buffer's start after sA1FF", kOneDigit, digits(0x07, 0x10, 0xFC),
          joined({entry_at(0xFC, 0x20, 0x10, 0x87, 0x05), {{hFF8D, 0x00}}})},
     };
     for (RigCase& c : cases)
@@ -86,7 +86,7 @@ TEST(SpriteBlanking, StaleEntriesOfThePreviousFrame)
 {
     auto check_range = [](u16 from, u16 to) {
         return [=](GBContext* c) {
-            for (u16 a = 0xA100; a < 0xA1B0; a++)
+            for (u16 a = kMarkedFrom; a < kMarkedTo; a++)
                 ASSERT_EQ(rig_peek(c, a), (a >= from && a < to) ? 0x00 : 0xEE) << std::hex << a;
         };
     };
@@ -97,7 +97,7 @@ TEST(SpriteBlanking, StaleEntriesOfThePreviousFrame)
          {{sA26E, 0x10}},
          0,
          mark_sprites,
-         check_range(0xA110, 0xA120)},
+         check_range(sA110, sA120)},
         {"the previous frame drew less",
          kBlankStale,
          {{hFF8D, 0x20}, {sA26E, 0x10}},
@@ -111,21 +111,21 @@ TEST(SpriteBlanking, StaleEntriesOfThePreviousFrame)
          {{sA26E, 0x10}},
          0,
          mark_sprites,
-         check_range(0xA110, 0xA111)},
+         check_range(sA110, sA111)},
         {"an empty frame after a full one",
          kBlankStale,
          {{hFF8D, 0x00}, {sA26E, 0xA0}},
          {{sA26E, 0x00}},
          0,
          mark_sprites,
-         check_range(0xA100, 0xA1A0)},
+         check_range(sA100, sA1A0)},
         {"the whole buffer",
          kBlankAll,
          {{hFF8D, 0x40}},
-         {{hFF8D, 0x40}, {RIG_HL, 0xA1A0}},
+         {{hFF8D, 0x40}, {RIG_HL, sA1A0}},
          0,
          mark_sprites,
-         check_range(0xA100, 0xA1A0)},
+         check_range(sA100, sA1A0)},
     };
     rig_run_cases(rig_game_cart(), cases);
 }

@@ -43,6 +43,9 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
                 rig_poke(m, hFFC5, 0x34);
                 rig_poke(m, hFFC6, 0xF0);
                 rig_poke(m, hFFBB, 0x00);
+                rig_poke(m, sA216, 0x02);
+                rig_poke(m, sA21A, 0x25);
+                rig_poke(m, hFFF8, 0x00);
             },
             kFade);
         EXPECT_EQ(colour_3(c), t.colour);
@@ -57,6 +60,10 @@ TEST(SpritePaletteFade, TheCountdownPicksTheGreyAndTheMetaspriteIsDrawn)
         EXPECT_EQ(rig_peek(c, sA103), 0x80) << "behind the background: hFFBB is 0";
         EXPECT_EQ(rig_peek(c, hFF8D), 0x04);
         EXPECT_EQ(c->rom_bank, 0x01u);
+        // the fade leaves the form, its tile set and the colour request alone
+        EXPECT_EQ(rig_peek(c, sA216), 0x02);
+        EXPECT_EQ(rig_peek(c, sA21A), 0x25);
+        EXPECT_EQ(rig_peek(c, hFFF8), 0x00);
         gb_context_destroy(c);
     }
     rig_clear_hooks();
@@ -66,15 +73,15 @@ TEST(SpriteTileSets, TheFormChoosesTheTileSet)
 {
     auto form = [](u8 a, u8 set) { return std::vector<RigVal>{{RIG_A, a}, {sA21A, set}, {hFFF8, 0}, {sA216, 0x55}}; };
     const std::vector<RigCase> cases = {
-        {"form 3: the second set", kForm, form(3, 0x12), {{sA216, 3}, {sA21A, 0x11}, {hFFF8, 7}}},
+        {"form 3: the second set", kForm, form(3, 0x92), {{sA216, 3}, {sA21A, 0x91}, {hFFF8, 7}}},
         {"form 1: the first set", kForm, form(1, 0x11), {{sA216, 1}, {sA21A, 0x10}, {hFFF8, 7}}},
-        {"form 2", kForm, form(2, 0xF1), {{sA216, 2}, {sA21A, 0xF0}, {hFFF8, 7}}},
+        {"form 2, every low bit set", kForm, form(2, 0xFF), {{sA216, 2}, {sA21A, 0xF0}, {hFFF8, 7}}},
         {"form 0", kForm, form(0, 0x00), {{sA216, 0}, {sA21A, 0x00}, {hFFF8, 7}}},
         // 0x463F goes back to the home bank's item code, which starts the form timer and clears
         // the item code
         {"form 3 from an item",
          kForm3,
-         {{sA21A, 0x10}, {sA216, 1}, {sA470, 0}, {sA217, 0}, {sA26C, 2}},
+         {{sA21A, 0x1E}, {sA216, 1}, {sA470, 0}, {sA217, 0}, {sA26C, 2}},
          {{sA216, 3}, {sA21A, 0x11}, {sA470, 0x14}, {hFFF8, 7}, {sA217, 0x40}, {sA26C, 0}, {RIG_ROM_BANK, 1}}},
         {"form 3 from an item, set already 1", kForm3, {{sA21A, 0x01}}, {{sA21A, 0x01}, {sA216, 3}}},
     };

@@ -98,8 +98,8 @@ TEST_F(BossMoves, SlotZeroWaitsThenChangesTheColoursAndLeaves)
     rig_watch(kColourHook); // translated in bank 0x36
     rig_run_cases(cart, {
         {"off the screen: the wait starts", kFall,
-         {kBank02, {hFFDF, 2}, {hFFD9, 0xCF}, {hFFE0, 0x15}, {sAF29, 0}, {sA468, 0}},
-         {{hFFDF, 3}, {hFFEC, 0xD0}, {sA468, 0x0C}, {hFFD9, 0xD2}}},
+         {kBank02, {hFFDF, 2}, {hFFD9, 0xCD}, {hFFE0, 0x15}, {sAF29, 0}, {sA468, 0}},
+         {{hFFDF, 3}, {hFFEC, 0xD0}, {sA468, 0x0C}, {hFFD9, 0xD0}, {hFFE0, 0x15}}}, // the ramp's end holds
         {"waiting", kFall, {kBank02, {hFFDF, 3}, {hFFEC, 2}, {hFFD5, 3}, {sAF29, 0}}, {{hFFEC, 1}, {hFFD5, 3}}},
         {"the wait ends: removed through the colour hook", kFall,
          {kBank02, {hFFDF, 3}, {hFFEC, 1}, {hFFD5, 3}, {sAF29, 0}, {sAFC1, 1}, {sAF26, 0}},
@@ -163,7 +163,11 @@ TEST_F(BossMoves, JumpStatesAndTheClimb)
         {"climb", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 0x20}}, {{hFFD9, 0x5E}, {hFFE8, 0x1E}}},
         {"climb ends", 0x5F46, {kBank02, {hFFD9, 0x60}, {hFFE8, 2}, {hFFE9, 0x20}, {hFFDC, 0x80}, {sA470, 0}},
          {{hFFD9, 0x5E}, {hFFE8, 0x20}, {hFFDC, 0}, {hFFDF, 4}, {hFFDB, 0x2E}, {sA470, 7}}},
-        {"drop", 0x6920, {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}}, {{hFFD9, 0x83}, {hFFDF, 2}}},
+        {"drop, flashing on a 4th pass", 0x6920,
+         {kBank02, {hFFD9, 0x80}, {hFFE0, 0x15}, {hFFDF, 2}, {hFFF0, 4}, {hFFDD, 0}, {hFFDE, 0}},
+         {{hFFD9, 0x83}, {hFFDF, 2}, {hFFDE, 8}, {hFFDD, 0}, {hFFE0, 0x15}}}, // the ramp's end holds
+        {"drop to a pixel above the floor", 0x6920, {kBank02, {hFFD9, 0x86}, {hFFE0, 0x15}, {hFFDF, 2}},
+         {{hFFD9, 0x89}, {hFFDF, 2}}},
         {"drop reaches the floor", 0x6920, {kBank02, {hFFD9, 0x87}, {hFFE0, 0x15}, {hFFDF, 2}},
          {{hFFD9, 0x8A}, {hFFDF, 6}, {hFFEC, 0x80}}},
         {"flash before the walk", 0x6C1A,
@@ -206,7 +210,7 @@ TEST_F(BossMoves, WalkOffEndsThePhase)
     } cases[] = {
         {"phase 0 walking", 0x696D, 0xBD, 0, false, 0, 0, 0},
         {"phase 0 ends at X 0xC0", 0x696D, 0xBE, 1, true, 1, 0x07, 0x1D},
-        {"phase 1 walking", 0x6C55, 0xB0, 0, false, 0, 0, 0},
+        {"phase 1 walking", 0x6C55, 0xBD, 0, false, 0, 0, 0},
         {"phase 1 ends, sA2E4 bit 0 set", 0x6C55, 0xBF, 1, true, 2, 0x08, 0x1D},
         {"phase 1 ends, sA2E4 bit 0 clear", 0x6C55, 0xBF, 0xFE, true, 2, 0x08, 0x1B},
     };
@@ -222,10 +226,12 @@ TEST_F(BossMoves, WalkOffEndsThePhase)
             rig_set(g, {hFFDB, 0x40});
             rig_set(g, {hFFEA, 0});
             rig_set(g, {hFFDE, 0});
+            rig_set(g, {sAFC1, 1});
             for (u16 a = sAB00; a < sAB00 + 16; a++)
                 rig_poke(g, a, 0x5A);
         }), c.entry);
         EXPECT_EQ(rig_peek(m, sA266), 5);
+        EXPECT_EQ(rig_peek(m, sAFC1), 1); // the record cleared, the part count left alone
         if (c.ends) {
             EXPECT_EQ(get_bytes(m, hFFD0, 32), std::vector<u8>(32, 0));
             EXPECT_EQ(rig_peek(m, sAF3E), 1);

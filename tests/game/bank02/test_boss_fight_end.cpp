@@ -79,6 +79,13 @@ TEST_F(FightEnd, TheFirstOfThePairCreatesTheSecondOnItsPlace)
          {{hFFEC, 0}, {hFFDF, 1}, {hFFD9, 0x74}}},
         {"B other than the loop leaves it: Y down by B", kSecond,
          {kBank02, {hFFDF, 0}, {hFFEC, 7}, {hFFD9, 0x74}, {RIG_B, 3}}, {{hFFDF, 1}, {hFFD9, 0x77}}},
+        // The second's states: its shape turns every 8 passes, its steps come on even passes.
+        {"the second on an odd pass: no step", kSecond, {kBank02, {hFFDF, 1}, {hFFF0, 3}, {hFFDB, 9}, {hFFE0, 0}},
+         {{hFFDB, 9}, {hFFE0, 0}}},
+        {"the second on an even pass: a step, its shape kept", kSecond,
+         {kBank02, {hFFDF, 1}, {hFFF0, 2}, {hFFDB, 9}, {hFFE0, 0}}, {{hFFDB, 9}, {hFFE0, 1}}},
+        {"the second on a pass of 8: a step and its shape turned", kSecond,
+         {kBank02, {hFFDF, 1}, {hFFF0, 8}, {hFFDB, 9}, {hFFE0, 0}}, {{hFFDB, 8}, {hFFE0, 1}}},
         // State 3 of either, on a pass of its steps: one step of 4 in the run.
         {"off the top: Y below 8 ends the level", kOff, {kBank02, {hFFD9, 0x0B}, {hFF9B, 4}, {hFFDF, 3}, {hFFF0, 0}},
          {{hFFD9, 0x07}, {hFF9B, 0x1D}, {hFFDF, 3}}},

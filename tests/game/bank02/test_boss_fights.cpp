@@ -209,7 +209,7 @@ protected:
         GBContext* m[3];
         m[RIG_TRANSLATED] = rig_game_machine(cart, setup);
         m[RIG_INTERPRETED] = rig_reference_machine(cart);
-        m[RIG_INTERPRETED]->sp = 0xA8FF;
+        m[RIG_INTERPRETED]->sp = sA8FF;
         setup(m[RIG_INTERPRETED]);
         m[RIG_STEPPED] = rig_game_machine(cart, setup);
         int hits[3] = {0, 0, 0}, frame = 0;

@@ -126,6 +126,9 @@ TEST_F(BossHandlers, WaitingStates)
          {{hFFDD, 0x20}, {hFFDE, 0x00}, {hFFDF, 0}}},
         // 0x5E07: only when no part is left; at 0x30 creates its companion in slot 1 and joins.
         {"0x5E07, a part left: waits", 0x5E07, waiting(0, 1, {{sAFC1, 1}, {hFFEC, 0x2F}}), {{hFFEC, 0x2F}}},
+        // Its turn every 16 passes flips the mirror bit of the attribute byte, not of the next byte.
+        {"0x5E07 waits and turns", 0x5E07, waiting(0, 0x10, {{sAFC1, 1}, {hFFDD, 0x00}, {hFFDE, 0x10}}),
+         {{hFFDD, 0x20}, {hFFDE, 0x10}, {hFFDF, 0}}},
         {"0x5E07 joins with its companion", 0x5E07, waiting(0, 1, {{sAFC1, 0}, {hFFEC, 0x2F}, {sAF26, 2}}),
          {{hFFDF, 3}, {hFFDB, 0x20}, {sAF26, 0}, {sAFC1, 1}, {sAD25, 0x0D}, {sAD2B, 0x0E}, {kStateSeen, 0xEE}}},
         // 0x5EF4, 0x60B9, 0x6372: join when the countdown is out.
@@ -140,6 +143,7 @@ TEST_F(BossHandlers, WaitingStates)
         // 0x68AB: a countdown of 0x61 sounds (0x68FF); while sAFCF is set the shape blinks every 8.
         {"0x68AB at 0x61", 0x68AB, waiting(0x0161, 3, {{sAFCF, 0}}), {{sAFCF, 1}, {sA470, 0x0F}, {hFFDB, 0x41}}},
         {"0x68AB blinks", 0x68AB, waiting(0x0100, 8, {{sAFCF, 1}}), {{hFFDB, 0x40}, {hFFDF, 0}}},
+        {"0x68AB blinks only every 8 passes", 0x68AB, waiting(0x0100, 6, {{sAFCF, 1}}), {{hFFDB, 0x41}, {hFFDF, 0}}},
         {"0x68AB joins", 0x68AB, waiting(0, 3, {{sAFCF, 1}}), {{sAFCF, 0}, {hFFDF, 3}, {hFFE2, 0x41}, {hFFDB, 0x4F}}},
         // 0x6B8B and 0x6D93: at once, with their marker part in the slot after the last.
         {"0x6B8B", 0x6B8B, waiting(1, 1, {{sAFC1, 0}}),

@@ -52,6 +52,8 @@ TEST_F(LastBoss, KindFourteenJumpsAndStomps)
         {"jump: the top", 0x69BD, body(3, {{hFFE0, 0x0B}}), {{hFFE0, 0}, {hFFE8, 1}, {hFFDF, 3}}},
         {"jump: falling, its last step repeated", 0x69BD, body(3, {{hFFE8, 1}, {hFFE0, 0x18}}),
          {{hFFD9, (u8)(0x60 + up[0x18])}, {hFFE0, 0x18}, {hFFDF, 3}}},
+        {"jump: falling to a pixel above the floor", 0x69BD,
+         body(3, {{hFFE8, 1}, {hFFE0, 0x18}, {hFFD9, (u8)(0x89 - up[0x18])}}), {{hFFD9, 0x89}, {hFFDF, 3}}},
         {"jump: the stomp at Y 0x8A", 0x69BD, body(3, {{hFFE8, 1}, {hFFE0, 0x18}, {hFFD9, 0x88}}),
          with(stomped, {{sA2B3, 0x34}, {hFFEC, 0x30}})},
         {"high jump: up", 0x6A39, body(5, {{hFFE0, 2}}), {{hFFD9, (u8)(0x60 - down[0x24 - 0x15 + 2])}, {hFFE0, 3}}},
@@ -62,6 +64,7 @@ TEST_F(LastBoss, KindFourteenJumpsAndStomps)
          with(stomped, {{sA2B3, 0x38}, {hFFEC, 0x38}})},
         {"bounce: the pause", 0x6A70, body(9, {{hFFEC, 3}}), {{hFFEC, 2}, {hFFD9, 0x60}}},
         {"bounce: up", 0x6A70, body(9), {{hFFD9, (u8)(0x60 - down[0x24 - 0x0C])}, {hFFE0, 1}}},
+        {"bounce: down", 0x6A70, body(9, {{hFFE8, 1}, {hFFE0, 3}}), {{hFFD9, (u8)(0x60 + up[3])}, {hFFE0, 4}}},
         {"bounce: the top in shape 0x4C", 0x6A70, body(9, {{hFFE0, 0x0B}, {hFFDB, 0x4D}}),
          {{hFFE0, 0}, {hFFEA, 0}, {hFFDB, 0x4C}, {hFFE8, 1}, {hFFDF, 9}}},
         {"bounce: landed, the walk", 0x6A70, body(9, {{hFFE0, 0x0B}, {hFFE8, 1}, {hFFDB, 0x4D}}),
@@ -77,7 +80,7 @@ TEST_F(LastBoss, KindFourteenWalksAndTheTimeCounterStartsTheHighJump)
         {"time counter's low bits 0: the high jump at once, no step", 0x6A05, body(4, {{sA254, 0x48}}),
          {{hFFDF, 5}, {hFFDB, 0x4F}, {hFFDA, 0x50}}},
         {"walking left, the time counter's low bits 4", 0x6A05, body(4, {{sA254, 0x04}}), {{hFFDA, 0x4E}, {hFFDF, 4}}},
-        {"walking right", 0x6A05, body(4, {{hFFE9, 1}}), {{hFFDA, 0x52}}},
+        {"walking right, wobbling", 0x6A05, body(4, {{hFFE9, 1}}), {{hFFDA, 0x52}, {hFFEA, 3}, {hFFDB, 0x4E}}},
         {"left: the turn below 0x10, nothing more in the run", 0x6A05, body(4, {{hFFDA, 0x11}}),
          {{hFFDA, 0x0F}, {hFFDD, 0x20}, {hFFE9, 1}, {hFFEC, 8}, {hFFDF, 4}, {hFFD9, 0x60}, {hFFE0, 0}}},
         {"left: 0x10 is still in", 0x6A05, body(4, {{hFFDA, 0x12}}), {{hFFDA, 0x10}, {hFFE9, 0}, {hFFEC, 0}}},
@@ -113,7 +116,7 @@ TEST_F(LastBoss, KindSeventeenHopsDriftsAndDives)
         {"waiting: 0x61 sounds and starts the blinking", 0x6BD1,
          body(11, {{RIG_WORD | sA266, 0x0161}, {sAFCF, 0}, {hFFDB, 0x72}, {hFFF0, 8}}),
          {{sA470, 1}, {sAFCF, 1}, {hFFDB, 0x73}, {hFFDF, 11}}},
-        {"waiting: blinking every 8th pass", 0x6BD1, body(11, {{RIG_WORD | sA266, 0x0160}, {sAFCF, 1}, {hFFDB, 0x72}, {hFFF0, 9}}),
+        {"waiting: blinking every 8th pass", 0x6BD1, body(11, {{RIG_WORD | sA266, 0x0160}, {sAFCF, 1}, {hFFDB, 0x72}, {hFFF0, 10}}),
          {{sA470, 0}, {hFFDB, 0x72}}},
         {"the countdown out: hittable, the hop", 0x6BD1, body(11, {{RIG_WORD | sA266, 0}, {sAFCF, 1}, {hFFF0, 9}}),
          {{sAFCF, 0}, {hFFDF, 3}, {hFFE2, 0x41}, {hFFDB, 0x56}}},
@@ -136,7 +139,8 @@ TEST_F(LastBoss, KindSeventeenHopsDriftsAndDives)
          {{hFFDA, 0x51}, {hFFD9, 0x60}, {hFFDF, 5}}},
         {"close above the player, the chance taken: the dive", 0x6CF0, body(5, {{sA254, 0x04}}),
          {{hFFDF, 10}, {hFFDB, 0x56}, {hFFEC, 0x20}, {hFFD9, 0x60}}},
-        {"close, but the chance not taken", 0x6CF0, body(5, {{sA254, 0x05}}), {{hFFDF, 5}, {hFFD9, 0x61}}},
+        {"close, but the chance not taken (an 8th pass: the shape turned)", 0x6CF0, body(5, {{sA254, 0x05}}),
+         {{hFFDF, 5}, {hFFD9, 0x61}, {hFFDB, 0x4D}}},
         {"close, the chance's other low bit set: not taken", 0x6CF0, body(5, {{sA254, 0x06}}),
          {{hFFDF, 5}, {hFFD9, 0x61}}},
         {"the player 0x1F away after the step: the dive", 0x6CF0, body(5, {{sA254, 0x04}, {sA23C, 0x70}}),
@@ -152,11 +156,15 @@ TEST_F(LastBoss, KindSeventeenHopsDriftsAndDives)
         {"dive: the pause", 0x6D31, body(10, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFD9, 0x60}, {hFFE0, 0}}},
         {"dive: falling, the ramp on to its end 0x15", 0x6D31, body(10, {{hFFE0, 0x0F}}),
          {{hFFD9, (u8)(0x60 + up[0x0F])}, {hFFE0, 0x10}}},
+        {"dive: falling on the ramp up", 0x6D31, body(10, {{hFFE0, 3}}), {{hFFD9, (u8)(0x60 + up[3])}, {hFFE0, 4}}},
+        {"dive: falling to a pixel above the floor", 0x6D31, body(10, {{hFFE0, 3}, {hFFD9, (u8)(0x89 - up[3])}}),
+         {{hFFD9, 0x89}, {hFFDF, 10}}},
         {"dive: at or below the floor lands at once", 0x6D31, body(10, {{hFFD9, 0x8A}, {hFFE0, 5}}),
          {{hFFE0, 0}, {hFFDF, 9}, {sA2B3, 0x38}, {hFFEC, 0x30}, {sAFCE, 1}, {sA460, 0x18}}},
         {"bounce: the pause", 0x6D60, body(9, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFD9, 0x60}, {hFFE0, 0}}},
         {"bounce entered falling", 0x6D60, body(9, {{hFFE8, 1}, {hFFE0, 2}}),
          {{hFFD9, (u8)(0x60 + up[2])}, {hFFE0, 3}}},
+        {"bounce: up", 0x6D60, body(9), {{hFFD9, (u8)(0x60 - down[0x24 - 0x0C])}, {hFFDA, 0x50}, {hFFE0, 1}}},
         {"bounce: the top in shape 0x53", 0x6D60, body(9, {{hFFE0, 0x0B}}),
          {{hFFE0, 0}, {hFFEA, 0}, {hFFDB, 0x53}, {hFFE8, 1}, {hFFDF, 9}}},
         {"bounce: landed, the hop", 0x6D60, body(9, {{hFFE0, 0x0B}, {hFFE8, 1}}),
@@ -176,10 +184,13 @@ TEST_F(LastBoss, KindTwentySixWaitsWalksAndJumps)
         {"waiting for the countdown: its end keeps the shape", 0x6DD9,
          body(11, {{RIG_WORD | sA266, 0}, {sAFCF, 1}, {hFFDB, 0x74}, {hFFF0, 9}}),
          {{sAFCF, 0}, {hFFDF, 3}, {hFFE2, 0x41}, {hFFDB, 0x74}}},
-        {"waiting: 0x61", 0x6DD9, body(11, {{RIG_WORD | sA266, 0x0061}, {sAFCF, 0}, {hFFDB, 0x74}, {hFFF0, 9}}),
-         {{sA470, 1}, {sAFCF, 1}, {hFFDF, 11}}},
+        {"waiting: 0x61 on an 8th pass, the blinking from this pass", 0x6DD9,
+         body(11, {{RIG_WORD | sA266, 0x0061}, {sAFCF, 0}, {hFFDB, 0x74}, {hFFF0, 8}}),
+         {{sA470, 1}, {sAFCF, 1}, {hFFDF, 11}, {hFFDB, 0x75}}},
         {"waiting: blinking every 8th pass", 0x6DD9,
          body(11, {{RIG_WORD | sA266, 0x0100}, {sAFCF, 1}, {hFFDB, 0x74}, {hFFF0, 8}}), {{hFFDB, 0x75}, {hFFDF, 11}}},
+        {"waiting: no blink on other passes", 0x6DD9,
+         body(11, {{RIG_WORD | sA266, 0x0100}, {sAFCF, 1}, {hFFDB, 0x74}, {hFFF0, 10}}), {{hFFDB, 0x74}, {hFFDF, 11}}},
         {"the walk's start: the path follower sent out", 0x6EDB,
          body(3, {{sA23C, 0x80}, {sAFC1, 0}, {hFFD9, 0x8A}, {hFFDA, 0x50}, {hFFEA, 3}}),
          {{hFFEA, 0}, {hFFDB, 0x5C}, {hFFDF, 5}, {hFFDD, 0x20}, {sA478, 8}, {hFFEC, 0x50}, {sAFC1, 1}, {sAD25, 0x1B},
@@ -189,6 +200,7 @@ TEST_F(LastBoss, KindTwentySixWaitsWalksAndJumps)
         {"walk right: the pause's last pass only sets the shape", 0x6F32, body(5, {{hFFEC, 1}}),
          {{hFFEC, 0}, {hFFDB, 0x58}, {hFFDA, 0x50}}},
         {"walk: pausing", 0x6F32, body(5, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFDB, 0x4C}, {hFFDA, 0x50}}},
+        {"walk left: pausing", 0x6F07, body(4, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFDB, 0x4C}, {hFFDA, 0x50}}},
         {"walk left, the player far", 0x6F07, body(4, {{sA23C, 0x10}, {sA254, 1}}),
          {{hFFDA, 0x4E}, {hFFDF, 4}, {hFFEA, 3}, {hFFDB, 0x4E}}},
         {"walk right to 0x98: the turn, no distance test", 0x6F32, body(5, {{hFFDA, 0x96}, {hFFDD, 0x20}}),
@@ -235,6 +247,7 @@ TEST_F(LastBoss, KindTwentySixJumpsLongOrShort)
         EXPECT_EQ(rig_peek(m, hFFDA), 0x40 + 2 * c.end);
         EXPECT_EQ(rig_peek(m, hFFD9), (u8)(0x8A - rise + fall));
         EXPECT_EQ(rig_peek(m, hFFDB), 0x58);
+        EXPECT_EQ(rig_peek(m, hFFEA), 0); // the walk's wobble from its first phase
         EXPECT_EQ(rig_peek(m, hFFE8), 0);
         gb_context_destroy(m);
     }
@@ -243,6 +256,8 @@ TEST_F(LastBoss, KindTwentySixJumpsLongOrShort)
          {{hFFE0, 0}, {hFFE8, 1}, {hFFDF, 7}, {hFFDA, 0x51}}},
         {"jumping left into the wall: the turn, no arc step", 0x6F79, body(6, {{hFFDA, 0x18}, {hFFE0, 3}}),
          {{hFFDA, 0x17}, {hFFDF, 7}, {hFFDD, 0x20}, {hFFE0, 3}, {hFFD9, 0x60}}},
+        {"jumping left to 0x18: no turn, the arc step", 0x6F79, body(6, {{hFFDA, 0x19}, {hFFE0, 3}}),
+         {{hFFDA, 0x18}, {hFFDF, 6}, {hFFDD, 0}, {hFFE0, 4}}},
     });
 }
 
@@ -250,7 +265,7 @@ TEST_F(LastBoss, KindTwentySixFallsRestsLaunchesAndLeaves)
 {
     rig_run_cases(cart, {
         {"fall, the shape toggled with 0x31", 0x6E17, body(3, {{hFFE0, 0x15}, {sA2E3, 0}}),
-         {{sA2E3, 1}, {hFFD9, 0x63}, {hFFDF, 3}, {hFFDB, 0x7D}}},
+         {{sA2E3, 1}, {hFFD9, 0x63}, {hFFDF, 3}, {hFFDB, 0x7D}, {hFFE0, 0x15}}}, // the ramp's end holds
         {"fallen to the floor", 0x6E17, body(3, {{hFFE0, 0x15}, {hFFD9, 0x88}, {sA468, 0}}),
          {{hFFDF, 13}, {hFFEC, 0x80}, {hFFE0, 2}, {sA468, 0x18}}},
         {"resting", 0x6E3C, body(13, {{hFFEC, 1}, {hFFE0, 2}}), {{hFFEC, 0}, {hFFE0, 1}, {hFFDF, 13}, {hFFDB, 0x7D}}},
@@ -259,6 +274,8 @@ TEST_F(LastBoss, KindTwentySixFallsRestsLaunchesAndLeaves)
         {"wind-up: the countdown held at 5, no blink on an 8th pass", 0x6E58,
          body(8, {{hFFEC, 0x40}, {sA266, 0x30}, {hFFDB, 0x64}, {hFFF0, 8}}),
          {{sA266, 5}, {hFFEC, 0x3F}, {hFFDB, 0x64}}},
+        {"wind-up: the blink on a 16th pass", 0x6E58, body(8, {{hFFEC, 0x40}, {hFFDB, 0x64}, {hFFF0, 0x10}}),
+         {{hFFEC, 0x3F}, {hFFDB, 0x65}}},
         {"wind-up: at 0x20 still the shape 0x64", 0x6E58, body(8, {{hFFEC, 0x21}, {hFFDB, 0x64}, {hFFF0, 3}}),
          {{hFFEC, 0x20}, {hFFDB, 0x64}}},
         {"wind-up: below 0x20 the shape 0x63", 0x6E58, body(8, {{hFFEC, 0x20}, {hFFDB, 0x64}, {hFFF0, 3}}),
@@ -296,7 +313,7 @@ TEST_F(LastBoss, PatrollersAreShakenDownByAStompAndComeBackAtAnEdge)
     rig_run_cases(cart, {
         {"state 0: on to the patrol from the next pass", 0x6AA5, body(0), {{hFFDF, 1}, {hFFDA, 0x50}}},
         {"patrol left every 4th pass", 0x6AA5, body(1, {{hFFF0, 4}}), {{hFFDA, 0x4D}, {hFFDF, 1}}},
-        {"patrol: other passes", 0x6AA5, body(1, {{hFFF0, 5}}), {{hFFDA, 0x50}}},
+        {"patrol: other passes", 0x6AA5, body(1, {{hFFF0, 6}}), {{hFFDA, 0x50}}},
         {"patrol right to 0xB0: turns, mirror bits kept", 0x6AA5, body(1, {{hFFF0, 4}, {hFFE9, 1}, {hFFDA, 0xAD}}),
          {{hFFDA, 0xB0}, {hFFE9, 0}, {hFFDD, 0}, {hFFDF, 1}, {hFFD9, 0x60}, {hFFE0, 0}, {hFFDE, 0}}},
         {"patrol left past 0: turns", 0x6AA5, body(1, {{hFFF0, 4}, {hFFDA, 0}}),
@@ -316,7 +333,7 @@ TEST_F(LastBoss, PatrollersAreShakenDownByAStompAndComeBackAtAnEdge)
     right.setup = [](GBContext* m) { m->div_counter = div_for(0x81, 0x80); };
     RigCase left{"respawn at the left edge, patrolling right", 0x6AA5, body(3, {{hFFDB, 0x62}}),
                  {{hFFDA, 0}, {hFFE9, 1}, {hFFDF, 0}}};
-    left.setup = [](GBContext* m) { m->div_counter = div_for(0x80, 0x80); };
+    left.setup = [](GBContext* m) { m->div_counter = div_for(0x82, 0x80); }; // only bit 0 decides
     rig_run_cases(cart, {right, left});
     // The fall of 0x24 passes from index 0, flashing all the way.
     GBContext* m = passes(0x6AA5, 0x24, [](GBContext* g) {
@@ -339,6 +356,9 @@ TEST_F(LastBoss, MarkersSlideOntoTheBody)
         {"the body at row 0x30: arrived on the first step (anywhere in the row)", 0x6B6E,
          body(1, {{hFFF0, 4}, {hFFD9, 0x17}, {sAD09, 0x3F}, {sAFC1, 2}, {hFFD5, 0x19}}),
          {{sAFD0, 1}, {sAFC1, 1}, {hFFD5, 0}, {sAF3E, 1}}},
+        {"the body at row 0x90: arrived", 0x6B30,
+         body(1, {{hFFF0, 4}, {hFFD9, 0x6F}, {sAD09, 0x98}, {sAFD0, 0}, {sAFC1, 2}, {hFFD5, 0x16}}),
+         {{sAFD0, 1}, {sAFC1, 1}, {hFFD5, 0}}},
         {"not there yet", 0x6B30, body(1, {{hFFF0, 4}, {hFFD9, 0x2F}, {sAD09, 0x78}, {sAFD0, 0}}),
          {{hFFD9, 0x30}, {sAFD0, 0}}},
     });
@@ -389,8 +409,11 @@ TEST_F(LastBoss, TheDropper)
     rig_run_cases(cart, {
         {"state 0: the way it faces", 0x70C2, body(0, {{hFFDD, 0x20}}), {{hFFDF, 2}}},
         {"flying left, not a 4th pass", 0x70C2, body(1, {{hFFF0, 6}, {sA23C, 0x10}}), {{hFFDA, 0x4E}, {hFFD9, 0x60}}},
-        {"flying right with a bob", 0x70C2, body(2, {{hFFF0, 4}, {sA23C, 0x10}, {hFFE0, 2}}),
-         {{hFFDA, 0x52}, {hFFD9, (u8)(0x60 - down[0x24 - 0x0F + 2])}, {hFFE0, 3}}},
+        {"flying right, not a 4th pass: no bob, no shape step", 0x70C2, body(2, {{hFFF0, 6}, {sA23C, 0x10}}),
+         {{hFFDA, 0x52}, {hFFD9, 0x60}, {hFFDB, 0x4C}, {hFFEA, 2}}},
+        {"flying right with a bob, the four-shape run wrapping", 0x70C2,
+         body(2, {{hFFF0, 4}, {sA23C, 0x10}, {hFFE0, 2}, {hFFEA, 3}}),
+         {{hFFDA, 0x52}, {hFFD9, (u8)(0x60 - down[0x24 - 0x0F + 2])}, {hFFE0, 3}, {hFFEA, 0}, {hFFDB, 0x49}}},
         {"the bob's rise ends: the falling half next", 0x70C2, body(2, {{hFFF0, 4}, {sA23C, 0x10}, {hFFE0, 0x0E}}),
          {{hFFDA, 0x52}, {hFFD9, (u8)(0x60 - down[0x24 - 0x0F + 0x0E])}, {hFFE0, 0}, {hFFE8, 1}}},
         {"the bob's falling half", 0x70C2, body(1, {{hFFF0, 8}, {sA23C, 0x10}, {hFFE8, 1}, {hFFE0, 3}}),
@@ -401,7 +424,10 @@ TEST_F(LastBoss, TheDropper)
          {{hFFDF, 1}, {hFFE0, 6}, {sA460, 0}}},
         {"7 from the player: the hop", 0x70C2, body(1, {{hFFF0, 4}, {sA23C, 0x55}, {hFFE0, 5}, {hFFE8, 1}}),
          {{hFFDF, 3}, {hFFE0, 0}, {hFFE8, 0}, {sA460, 6}, {hFFD9, 0x60}}},
+        {"the hop rising", 0x70C2, body(3, {{hFFE0, 4}}), {{hFFE0, 5}, {hFFE8, 0}, {hFFDF, 3}}},
         {"the hop's top", 0x70C2, body(3, {{hFFE0, 0x0B}}), {{hFFE0, 0}, {hFFE8, 1}}},
+        {"dropping a pixel above the floor", 0x70C2, body(3, {{hFFE8, 1}, {hFFD9, 0x8F}, {hFFE0, 4}}),
+         {{hFFD9, (u8)(0x8F + up[4])}, {hFFDF, 3}}},
         {"dropping, the four-shape run wrapping", 0x70C2, body(3, {{hFFE8, 1}, {hFFE0, 4}, {hFFEA, 3}}),
          {{hFFD9, (u8)(0x60 + up[4])}, {hFFEA, 0}, {hFFDB, 0x49}}},
         {"on the floor: resting in shape 0x6C", 0x70C2, body(3, {{hFFE8, 1}, {hFFD9, 0x90}, {hFFDB, 0x6D}}),

@@ -146,6 +146,32 @@ TEST_F(BossLoop, SetUpChoosesTheFightAndWritesItsParts)
     }
 }
 
+// The copy serves any count up to the table's 15 slots after the boss: from 8 parts on the
+// records run into the table's second page (slot 8 at 0xAE00, the slot address carrying into its
+// high byte); the slots after the count keep what they hold.
+TEST_F(BossLoop, StartRecordsReachEverySlotTheCountNames)
+{
+    constexpr u16 kStartRecords = 0x4E6C;
+    auto rom = [&](u16 addr) { return cart.rom[2 * 0x4000 + (addr - 0x4000)]; };
+    const u16 records = (u16)(rom(0x4EAC) | rom(0x4EAD) << 8); // boss 0's, the others' after them
+    for (u8 count : {u8{8}, u8{15}}) {
+        SCOPED_TRACE(testing::Message() << (int)count << " parts");
+        GBContext* m = rig_call_modes(cart, in_bank02([&](GBContext* g) {
+            rig_poke(g, sAFC0, 0);
+            rig_poke(g, sAFC1, count);
+            for (int n = 0; n < 16; n++)
+                put_bytes(g, slot_base(n), std::vector<u8>(32, 0xEE));
+        }), kStartRecords);
+        for (int n = 1; n < 16; n++) {
+            std::vector<u8> want(32, 0xEE);
+            for (int i = 0; i < 18 && n <= count; i++)
+                want[5 + i] = rom((u16)(records + 18 * (n - 1) + i));
+            EXPECT_EQ(get_bytes(m, slot_base(n), 32), want) << "slot " << n;
+        }
+        gb_context_destroy(m);
+    }
+}
+
 // Parts: slot n holds kind `kinds[n]`, shape n, events 0x03.
 void parts(GBContext* m, const std::vector<u8>& kinds, u8 count)
 {

@@ -224,10 +224,10 @@ TEST_F(BossPartRoutines, ReloadOfTheLastBossPartsOnce)
     };
     rig_run_cases(cart, {
         {"first time", 0x7321, part(0x08, 0),
-         {{sAFC1, 1}, {sAFC5, 6}, {sAFCA, 0x52}, {hFFF5, 1}, {hFFDB, 0x7F}, {0xAD05, 0x30}, {0xAD16, 0x41},
-          {0xAD25, 0x50}, {0xAD36, 0x61}}},
+         {{sAFC1, 1}, {sAFC5, 6}, {sAFCA, 0x52}, {hFFF5, 1}, {hFFDB, 0x7F}, {sAD05, 0x30}, {0xAD16, 0x41},
+          {sAD25, 0x50}, {0xAD36, 0x61}}},
         {"done already: only the toggle", 0x7321, part(0x18, 1),
-         {{sAFC1, 0}, {sAFC5, 2}, {sAFCA, 0x63}, {hFFF5, 1}, {hFFDB, 0x7F}, {0xAD05, 0}}},
+         {{sAFC1, 0}, {sAFC5, 2}, {sAFCA, 0x63}, {hFFF5, 1}, {hFFDB, 0x7F}, {sAD05, 0}}},
         {"hFFF5 2: reloads", 0x7321, part(0x00, 2), {{sAFC1, 1}, {hFFF5, 1}, {hFFDB, 0x7F}}},
         {"not its pass", 0x7321, part(0x04, 0), {{sAFC1, 0}, {hFFF5, 0}, {hFFDB, 0x60}}},
     });

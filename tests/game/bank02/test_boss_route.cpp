@@ -128,6 +128,8 @@ TEST_F(Route, TheStepOfEveryPass)
         {"beaten: blinks by the shape, the flash undone", kBeaten,
          {kBank02, {hFFF0, 4}, {hFFDB, 0x42}, {hFFDE, 0x10}, {hFFEC, 5}, {hFFDF, 2}},
          {{hFFDB, 0x43}, {hFFDE, 0x10}, {hFFEC, 4}, {hFFDF, 2}}},
+        {"beaten: no blink on a pass of 2 but not of 4", kBeaten,
+         {kBank02, {hFFF0, 6}, {hFFDB, 0x42}, {hFFDE, 0x10}, {hFFEC, 5}, {hFFDF, 2}}, {{hFFDB, 0x42}, {hFFEC, 4}}},
         {"beaten: the last count makes it kind 3", kBeaten,
          {kBank02, {hFFF0, 1}, {hFFDB, 0x42}, {hFFDE, 0x18}, {hFFEC, 1}, {hFFDF, 2}, {hFFD5, 0x13}, {sAF29, 0}},
          {{hFFD5, 3}, {hFFDF, 0}, {hFFDE, 0x10}, {sA468, 0xFF}}},

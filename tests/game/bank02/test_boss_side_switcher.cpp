@@ -270,6 +270,8 @@ TEST_F(SideSwitcher, PlatformStates)
         {"pause", 0x58A4, {kBank02, {hFFEC, 2}, {sAFC8, 1}}, {{hFFEC, 1}, {sAFC8, 1}}},
         {"pause ends: the object may go", 0x58A4, {kBank02, {hFFEC, 1}, {sAFC8, 1}}, {{sAFC8, 0}, {hFFDF, 4}}},
         {"side fall", 0x58B3, {kBank02, {hFFD9, 0x60}, {hFFE0, 0x15}, {hFFDF, 4}}, {{hFFD9, 0x63}, {hFFDF, 4}}},
+        {"side fall one above the rest", 0x58B3, {kBank02, {hFFD9, 0x83}, {hFFE0, 0x15}, {hFFDF, 4}},
+         {{hFFD9, 0x86}, {hFFDF, 4}}},
         {"side fall at rest", 0x58B3, {kBank02, {hFFD9, 0x84}, {hFFE0, 0x15}, {hFFDF, 4}}, {{hFFD9, 0x84}, {hFFDF, 0}}},
         {"side fall overshoots: put back at rest", 0x58B3, {kBank02, {hFFD9, 0x86}, {hFFDF, 4}},
          {{hFFD9, 0x84}, {hFFDF, 0}}},

@@ -76,6 +76,10 @@ TEST_F(Swoop, HoverThenTheWayBack)
         };
         cases.push_back({"hovering", b.entry, at(2, 0x68, 0),
                          {{hFFEC, 1}, {hFFE0, 0x68}, {hFFDA, 0x80}, {hFFD9, 0x40}, {hFFDB, 0x10}, {sA470, 0}}});
+        std::vector<RigVal> hover_shape = at(2, 0x68, 0);
+        hover_shape.push_back({hFFF0, 4});
+        cases.push_back({"hovering: the shape's bit 0 toggled every 4 passes", b.entry, hover_shape,
+                         {{hFFEC, 1}, {hFFDB, 0x11}, {hFFDA, 0x80}}});
         cases.push_back({"the hover's last pass moves too", b.entry, at(1, 0x68, 0),
                          {{hFFEC, 0}, {hFFDB, 0x05}, {sA470, 8}, {hFFE0, 0x67}, {hFFD9, 0x41},
                           {hFFDA, (u8)(0x80 + b.dir * sw[0x68])}}});

@@ -43,6 +43,7 @@ TEST_F(Volleys, VolleysLoadTheWaitingPartsBesideTheBoss)
          {{hFFE8, 0}, {hFFDF, 4}, {hFFE0, 0x5C}, {hFFD9, 0x30}}},
         {"the same on the left", kVolleyLeft, volley(6, {{sAFC7, 0}}), {{hFFDF, 7}, {hFFE0, 0x5C}}},
         {"counting", kVolleyRight, volley(3, {{hFFEC, 2}}), {{hFFEC, 1}, {hFFD9, bob}, {sAFC7, 2}, {sAD2B, 0x0E}}},
+        {"counting on the left", kVolleyLeft, volley(6, {{hFFEC, 2}}), {{hFFEC, 1}, {sAFC7, 2}, {sAD2B, 0x0E}}},
         {"a volley on the right: slot 1 left of the boss, slot 2 below", kVolleyRight, volley(3),
          {{hFFD9, bob}, {sAD29, bob}, {0xAD2A, 0x88}, {sAD2B, 0x3B}, {0xAD2D, 0x20}, {sAD49, (u8)(bob + 0x10)},
           {0xAD4A, 0x90}, {sAD4B, 0x3C}, {0xAD4D, 0x20}, {sAFC7, 1}, {hFFEC, 0x60}, {0xAD2C, 0x5A}, {0xAD2E, 0x5A}}},
@@ -107,6 +108,9 @@ TEST_F(Volleys, SwoopsAcrossAndPlacedOnTheOtherSide)
     // One step of each later half: a pixel up or down, the swoop table's entry sideways.
     const std::vector<u8> sw = swoop_steps();
     rig_run_cases(cart, {
+        {"a step of the down half to the left", 0x61D4,
+         {kBank02, {hFFE0, 5}, {hFFD9, 0x30}, {hFFDA, 0x80}, {hFFDF, 4}},
+         {{hFFE0, 4}, {hFFD9, 0x31}, {hFFDA, (u8)(0x80 - sw[5])}, {hFFDF, 4}}},
         {"a step of the up half to the left", 0x61F7, {kBank02, {hFFE0, 5}, {hFFD9, 0x80}, {hFFDA, 0x80}, {hFFDF, 5}},
          {{hFFE0, 6}, {hFFD9, 0x7F}, {hFFDA, (u8)(0x80 - sw[5])}, {hFFDF, 5}}},
         {"a step of the down half to the right", 0x6229,
@@ -207,7 +211,9 @@ TEST_F(Volleys, KindTwelveStates)
          {{hFFD9, 0x3E}, {hFFE8, 0x2E}, {hFFDB, 0x3F}}},
         {"risen: the second shapes from the next pass", kKind12, kind12(5, {{hFFE8, 2}, {hFFF0, 4}}),
          {{hFFDF, 6}, {hFFEC, 6}, {sA470, 0x0D}, {hFFDB, 0x3A}}},
-        {"second shapes", kKind12, kind12(6, {{hFFDB, 0x3F}, {hFFEC, 6}}), {{hFFDB, 0x40}, {hFFEC, 6}}},
+        {"second shapes", kKind12, kind12(6, {{hFFDB, 0x3F}, {hFFEC, 6}, {hFFF1, 1}}), {{hFFDB, 0x40}, {hFFEC, 6}}},
+        {"second shapes: not a 4th pass", kKind12, kind12(6, {{hFFDB, 0x3F}, {hFFEC, 6}, {hFFF0, 6}}),
+         {{hFFDB, 0x3F}, {hFFEC, 6}}},
         {"then the pause", kKind12, kind12(6, {{hFFDB, 0x41}, {hFFEC, 2}}), {{hFFDB, 0x41}, {hFFEC, 1}, {hFFDF, 6}}},
         {"and waiting again, harmless", kKind12, kind12(6, {{hFFDB, 0x41}, {hFFEC, 1}, {hFFE2, 0x40}}),
          {{hFFDB, 0x0E}, {hFFDF, 0}, {hFFE2, 0}}},

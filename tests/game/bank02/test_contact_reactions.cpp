@@ -131,6 +131,11 @@ TEST_F(ContactReactions, TouchesOfClassSix)
         {"pushed right into a block: back, turned", kReact, with(object(0x06, 0x10), {{sA22B, 0x01}}),
          plus(restarted(6), {{RIG_WORD | hFFD0, 0x0002}, {hFFE2, 0x5F}, {hFFDF, 1}, {sAF2F, 0x11}}), 0,
          [](GBContext* m) { blocks_right_of(m, 0x0210); }},
+        // At Y 0x0108 the wall probe's points lie in the row below the block.
+        {"pushed right, a block only above the probe's points", kReact,
+         with(object(0x06, 0x10), {{sA22B, 0x01}, {hFFD4, 0x08}}),
+         plus(restarted(6), {{RIG_WORD | hFFD0, 0x1002}, {sA460, 3}, {hFFE2, 0}}), 0,
+         [](GBContext* m) { blocks_right_of(m, 0x0210); }},
         {"pushed left into a block: back, turned", kReact, with(object(0x06, 0x10), {{sA22B, 0xFF}}),
          plus(restarted(6), {{RIG_WORD | hFFD0, 0x0002}, {hFFE2, 0x5F}, {hFFDF, 2}, {sAF2F, 0x22}}), 0,
          [](GBContext* m) { blocks_left_of(m, 0x01F0); }},

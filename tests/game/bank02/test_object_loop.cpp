@@ -299,6 +299,9 @@ TEST_F(ObjectSlots, LeavingTheKeepWindowInYParksOrRemoves)
         } else {
             EXPECT_EQ(rig_peek(m, (u16)(s + kStatus)), 2);
             EXPECT_EQ(loop_calls(m), (std::vector<u16>{kBehaviour16, kDraw}));
+            if (c.counter % 2 == 0) {
+                EXPECT_EQ(rig_peek(m, sAF2A), 1); // the test in Y found it inside
+            }
         }
         gb_context_destroy(m);
     }

@@ -105,8 +105,9 @@ TEST(ObjectProbes, FloorProbesLookOnlyInTheTopFourPixelsOfARow)
         // Rows with bit 4 of Y's low byte set show that only Y mod 16 counts.
         {"Y mod 16 = 3", 0x4358, 0x0123, true},     {"Y mod 16 = 4", 0x4358, 0x0124, false},
         {"left: Y mod 16 = 3", 0x4318, 0x0133, true}, {"left: Y mod 16 = 4", 0x4318, 0x0124, false},
-        {"left: Y mod 16 = 0x0C", 0x4318, 0x012C, false}, {"right: Y mod 16 = 0", 0x4338, 0x0130, true},
-        {"right: Y mod 16 = 4", 0x4338, 0x0124, false}, {"right: Y mod 16 = 0x0F", 0x4338, 0x011F, false},
+        {"left: Y mod 16 = 8", 0x4318, 0x0128, false}, {"left: Y mod 16 = 0x0C", 0x4318, 0x012C, false}, {"right: Y mod 16 = 0", 0x4338, 0x0130, true},
+        {"right: Y mod 16 = 4", 0x4338, 0x0124, false}, {"right: Y mod 16 = 8", 0x4338, 0x0128, false},
+        {"right: Y mod 16 = 0x0F", 0x4338, 0x011F, false},
         {"below: Y + 0x10 mod 16 = 2", 0x4381, 0x0102, true}, {"below: Y + 0x10 mod 16 = 4", 0x4381, 0x0114, false},
         {"below: Y + 0x10 mod 16 = 8", 0x4381, 0x0118, false},
     };

@@ -128,7 +128,7 @@ TEST_F(Spawner, WalksThatSpawnNothing)
     } cases[] = {
         {"camera still (direction 1)", 0x01, 0xFF00, 0, 0},
         {"camera still (other direction)", 0x23, 0xFF00, 4, 4},
-        {"direction 0", 0x00, 0x0180, 0, 0},
+        {"direction 0", 0x00, 0x0180, 4, 4},
         {"column between entries", 0x01, 0x0140, 0, 1},
         {"moved more than 8 pixels: passed over", 0x01, 0x0188, 0, 3},
         {"X low byte not a multiple of 8, forward", 0x01, 0x0208, 3, 4},

@@ -132,7 +132,7 @@ SoundRun::SoundRun(const RigCart& cart, const RigSetup& setup)
 {
     m[0] = rig_game_machine(cart, setup);
     m[1] = rig_reference_machine(cart);
-    m[1]->sp = 0xA8FF;
+    m[1]->sp = sA8FF;
     if (setup)
         setup(m[1]);
     m[2] = rig_game_machine(cart, setup);

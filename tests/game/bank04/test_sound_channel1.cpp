@@ -350,25 +350,29 @@ TEST_F(Channel1, LockClasses)
     struct Case {
         const char* name;
         u8 running;    // started first
+        u8 flag;       // sA520 after its start: 1 for a replaceable effect
         u8 request;    // in the next frame
         u8 replace;    // sA520 forced to this after the start (0xFF: leave it)
         bool replaced;
     };
     const Case cases[] = {
-        {"plain gives way", 0x02, 0x05, 0xFF, true},
-        {"locked refuses an ordinary request", 0x08, 0x02, 0xFF, false},
-        {"locked gives way to a priority request", 0x08, 0x13, 0xFF, true},
-        {"locked gives way to 0x09", 0x08, 0x09, 0xFF, true},
-        {"locked gives way to 0x17", 0x08, 0x17, 0xFF, true},
-        {"replaceable gives way to anything", 0x0F, 0x02, 0xFF, true},
-        {"locked, the music's vibrato counter running", 0x08, 0x05, 0x03, true},
-        {"a repeated plain effect starts again", 0x06, 0x06, 0xFF, true},
+        {"plain gives way", 0x02, 0, 0x05, 0xFF, true},
+        {"locked refuses an ordinary request", 0x08, 0, 0x02, 0xFF, false},
+        {"locked gives way to a priority request", 0x08, 0, 0x13, 0xFF, true},
+        {"locked gives way to 0x09", 0x08, 0, 0x09, 0xFF, true},
+        {"locked gives way to 0x17", 0x08, 0, 0x17, 0xFF, true},
+        {"locked gives way to 0x10 (sA279 1: it plays)", 0x08, 0, 0x10, 0xFF, true},
+        {"replaceable gives way to anything", 0x0F, 1, 0x02, 0xFF, true},
+        {"locked, the music's vibrato counter running", 0x08, 0, 0x05, 0x03, true},
+        {"a repeated plain effect starts again", 0x06, 0, 0x06, 0xFF, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SoundRun run(cart);
+        run.poke(sA279, 1);
         run.poke(sA460, c.running);
         run.frame();
+        EXPECT_EQ(run.peek(sA520), c.flag);
         if (c.replace != 0xFF)
             run.poke(sA520, c.replace);
         run.poke(sA460, c.request);

@@ -57,27 +57,27 @@ TEST_F(SoundFrame, InitialisationClearsTheWorkAreaThenSwitchesTheSoundOn)
             rig_poke(c, (u16)a, 0x5A);
     });
     EXPECT_EQ(run.call(kInit), (std::vector<SoundWrite>{{0xFF26, 0x80}, {0xFF24, 0x77}, {0xFF25, 0xFF}}));
-    for (u32 a = 0xA400; a < 0xA600; a++)
+    for (u32 a = sA400; a < sA600; a++)
         ASSERT_EQ(run.peek((u16)a), 0) << std::hex << a;
-    EXPECT_EQ(run.peek(0xA3FF), 0x5A);
-    EXPECT_EQ(run.peek(0xA600), 0x5A);
+    EXPECT_EQ(run.peek(sA3FF), 0x5A);
+    EXPECT_EQ(run.peek(sA600), 0x5A);
 }
 
 TEST_F(SoundFrame, InitialisationFromHLClearsTheRestOfItsPageAndTheSecondPage)
 {
     const struct {
         u16 hl;
-    } cases[] = {{0xA480}, {0xA4FF}, {0xA400}};
+    } cases[] = {{sA480}, {sA4FF}, {sA400}};
     for (const auto& t : cases) {
         SCOPED_TRACE(t.hl);
         SoundRun run(cart, [&](GBContext* c) {
-            for (u32 a = 0xA400; a < 0xA600; a++)
+            for (u32 a = sA400; a < sA600; a++)
                 rig_poke(c, (u16)a, 0x33);
             gb_set_hl(c, t.hl);
             c->a = 0x04; // what the start-up leaves in A
         });
         EXPECT_EQ(run.call(kInitFrom), (std::vector<SoundWrite>{{0xFF26, 0x80}, {0xFF24, 0x77}, {0xFF25, 0xFF}}));
-        for (u32 a = 0xA400; a < 0xA600; a++)
+        for (u32 a = sA400; a < sA600; a++)
             ASSERT_EQ(run.peek((u16)a), a < t.hl ? 0x33 : 0) << std::hex << a;
     }
 }
@@ -166,13 +166,13 @@ TEST_F(SoundFrame, StopAllRequestStopsEverythingAndTheNextFrameIsLoud)
 TEST_F(SoundFrame, StopAllAndClearSoundStateClearTheirBytesOnly)
 {
     // Every byte that clear sound state clears, and the ones it leaves.
-    const std::vector<u16> cleared = {0xA461, 0xA471, 0xA479, 0xA41F, 0xA42F, 0xA43F, 0xA44F, 0xA45E, 0xA50E,
-                                      0xA51A, 0xA51B, 0xA51C, 0xA51D, 0xA51E, 0xA51F, 0xA52C, 0xA526, 0xA527,
-                                      0xA528, 0xA529, 0xA52A, 0xA52B, 0xA504, 0xA505, 0xA506, 0xA508, 0xA500,
-                                      0xA501, 0xA502, 0xA503, 0xA535, 0xA536, 0xA537, 0xA538, 0xA539, 0xA520,
-                                      0xA521, 0xA522, 0xA523, 0xA53F};
-    const std::vector<u16> kept = {0xA45D, 0xA52D, 0xA52F, 0xA531, 0xA532, 0xA533, 0xA534, 0xA456, 0xA457,
-                                   0xA458, 0xA459, 0xA45C, 0xA507, 0xA524, 0xA525, 0xA468, 0xA460};
+    const std::vector<u16> cleared = {sA461, sA471, sA479, sA41F, sA42F, sA43F, sA44F, sA45E, sA50E,
+                                      sA51A, sA51B, sA51C, sA51D, sA51E, sA51F, sA52C, sA526, sA527,
+                                      sA528, sA529, sA52A, sA52B, sA504, sA505, sA506, sA508, sA500,
+                                      sA501, sA502, sA503, sA535, sA536, sA537, sA538, sA539, sA520,
+                                      sA521, sA522, sA523, sA53F};
+    const std::vector<u16> kept = {sA45D, sA52D, sA52F, sA531, sA532, sA533, sA534, sA456, sA457,
+                                   sA458, sA459, sA45C, 0xA507, 0xA524, 0xA525, sA468, sA460};
     for (u16 entry : {kStopAll, kClearState, kSoftReset}) {
         SCOPED_TRACE(entry);
         SoundRun run(cart, [&](GBContext* c) {
@@ -224,7 +224,17 @@ TEST_F(SoundFrame, PauseSilencesEndsTheEffectsAndPlaysTheJinglesFirstNote)
                                                           {sA536, 1},   {sA538, 1},    {sA539, 1},    {sA500, 7},
                                                           {sA52D, 3},   {sA469, 9},    {sA460, 2},    {sA45E, 1}})
         run.poke(addr, v);
+    // the last byte of every other 16-byte stretch of the page: the release touches the four
+    // channel records only
+    std::vector<u16> others;
+    for (u16 a = sA40F; a <= sA4FF; a = (u16)(a + 0x10))
+        if (a < sA41F || a > sA44F)
+            others.push_back(a);
+    for (u16 a : others)
+        run.poke(a, 0x80);
     EXPECT_EQ(run.frame(), cat(kSilenceWrites, jingle_note(0)));
+    for (u16 a : others)
+        EXPECT_EQ(run.peek(a), 0x80) << std::hex << a;
     EXPECT_EQ(run.peek(sA501), 1) << "the record's frames";
     EXPECT_EQ(run.peek(sA45D), 1);
     for (u16 r : {sA461, sA471, sA479, sA505, sA460, sA45E})

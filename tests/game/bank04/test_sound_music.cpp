@@ -144,7 +144,7 @@ TEST_F(Music, SongStartSetsTheRecordsFromTheHeaderAndTheSongMode)
                     {sA53F, 0}, {sA42F, 0}, {sA41E, 0}, {sA42E, 0}, {sA43E, 0}, {sA44E, 9}}};
         rc.check = [](GBContext* m) {
             for (int c = 0; c < 4; c++) {
-                const u16 rec = (u16)(0xA410 + 0x10 * c);
+                const u16 rec = (u16)(sA410 + 0x10 * c);
                 EXPECT_EQ(rig_peek16(m, rec), 0x6F00 + 0x10 * c) << c;
                 EXPECT_EQ(rig_peek16(m, (u16)(rec + 4)), 0x6E00 + 0x10 * c) << c;
                 EXPECT_EQ(rig_peek(m, (u16)(rec + 2)), 1) << c;
@@ -184,45 +184,54 @@ TEST_F(Music, PanningCycle)
     for (int f = 0; f < 256; f++)
         writes += (int)run.call(kPanningCycle).size();
     EXPECT_EQ(writes, 1);
+    // The step's frame (its NR51 write as above) returns: the byte at DE stays as it was.
+    constexpr u16 kMarked = 0xC800; // a work-RAM byte the case marks
+    sound_cases(cart, {{"a step returns after its write", kPanningCycle,
+                        {{sA455, 0}, {sA456, 2}, {sA457, 3}, {sA458, 0}, {sA45A, 0xB2}, {RIG_DE, kMarked},
+                         {kMarked, 0x5A}},
+                        {{sA456, 0}, {sA458, 1}, {kMarked, 0x5A}}}});
 }
 
 TEST_F(Music, SnapshotSaveAndRestore)
 {
-    auto fill = [](GBContext* c) {
-        for (u32 a = 0xA400; a < 0xA560; a++)
-            rig_poke(c, (u16)a, (u8)(a * 7 + 3));
+    // the high byte too: no two bytes of the stretch 0x100 apart agree
+    auto was = [](u16 a) { return (u8)(a * 7 + 3 + (a >> 8)); };
+    auto fill = [&](GBContext* c) {
+        for (u32 a = sA400; a < sA560; a++)
+            rig_poke(c, (u16)a, was((u16)a));
     };
-    auto was = [](u16 a) { return (u8)(a * 7 + 3); };
     GBContext* m = rig_call_modes(cart, [&](GBContext* c) {
         rig_select_bank(c, kSoundBank);
         fill(c);
     }, 0x52B4);
-    for (u32 a = 0xA490; a < 0xA500; a++)
+    for (u32 a = sA490; a < sA500; a++)
         ASSERT_EQ(rig_peek(m, (u16)a), a == sA49F ? 5 : was((u16)(a - 0x80))) << std::hex << a;
-    for (u32 a = 0xA400; a < 0xA410; a++)
+    for (u32 a = sA400; a < sA410; a++)
         ASSERT_EQ(rig_peek(m, (u16)a), was((u16)(a + 0x80))) << std::hex << a;
-    for (u32 a = 0xA410; a < 0xA44A; a++)
-        ASSERT_EQ(rig_peek(m, (u16)a), was((u16)a)) << std::hex << a;
+    for (u32 a = sA410; a < sA490; a++)
+        ASSERT_EQ(rig_peek(m, (u16)a), was((u16)a)) << std::hex << a << (a >= 0xA44A ? ": past the copy" : "");
     gb_context_destroy(m);
-    // Save, change, restore: 0xA410-0xA47F as at the save, 0xA480-0xA4C9 as 0xA500-0xA549 were
+    // Save, change, restore: sA410-sA47F as at the save, sA480-sA4C9 as sA500-sA549 were
     // at the restore.
     m = rig_call_modes(cart, [&](GBContext* c) {
         rig_select_bank(c, kSoundBank);
         fill(c);
         rig_call(c, 0x52B4);
-        for (u32 a = 0xA410; a < 0xA480; a++)
+        for (u32 a = sA410; a < sA480; a++)
             rig_poke(c, (u16)a, 0xEE);
-        for (u32 a = 0xA500; a < 0xA54A; a++)
+        for (u32 a = sA500; a < 0xA54A; a++)
             rig_poke(c, (u16)a, (u8)(a ^ 0x5A));
     }, 0x52C8);
-    // The saved copy of 0xA41F lies at 0xA49F, where the save then puts the song number 5, so
-    // 0xA41F comes back as 5. The copy itself runs on over 0xA49F with the byte of 0xA51F
+    // The saved copy of sA41F lies at sA49F, where the save then puts the song number 5, so
+    // sA41F comes back as 5. The copy itself runs on over sA49F with the byte of sA51F
     // before the last step reads it: sA469 takes that byte.
-    const u8 a51f = (u8)(0xA51F ^ 0x5A);
-    for (u32 a = 0xA410; a < 0xA480; a++)
+    const u8 a51f = (u8)(sA51F ^ 0x5A);
+    for (u32 a = sA410; a < sA480; a++)
         ASSERT_EQ(rig_peek(m, (u16)a), a == sA41F ? 5 : a == sA469 ? a51f : was((u16)a)) << std::hex << a;
-    for (u32 a = 0xA480; a < 0xA4CA; a++)
+    for (u32 a = sA480; a < 0xA4CA; a++)
         ASSERT_EQ(rig_peek(m, (u16)a), (u8)((a + 0x80) ^ 0x5A)) << std::hex << a;
+    for (u32 a = 0xA4CA; a < sA500; a++) // past the copy: the save's bytes stay
+        ASSERT_EQ(rig_peek(m, (u16)a), a == sA49F ? 5 : was((u16)(a - 0x80))) << std::hex << a;
     EXPECT_EQ(rig_peek(m, sA49F), a51f);
     gb_context_destroy(m);
 }

@@ -76,6 +76,37 @@ TEST_F(Notes, VibratoFromThe25thFrameTwentyOffsetsOverAndOver)
     }
 }
 
+TEST_F(Notes, EachNoteStartsItsOwnVibratoCount)
+{
+    // Two notes of 30 frames: the second waits its own 24 frames before its vibrato.
+    song({kLong + std::vector<u8>{0x9D, 0xF3, 0x00, 0x81, 0xA2, 0x10, 0x12, 0x00}});
+    const u16 f2 = SongBuilder::frequency(0x12);
+    const auto w = pitch_writes(0xFF13, 56);
+    for (int k = 31; k < 55; k++)
+        EXPECT_TRUE(w[k - 1].empty()) << k;
+    EXPECT_EQ(w[55 - 1], freq_write((u16)(f2 + SongBuilder::vibrato(0))));
+}
+
+TEST_F(Notes, EachNoteFallsFromItsOwnFrequency)
+{
+    // Two falling notes of 8 frames: the second starts its fall from its own frequency.
+    song({kLong + std::vector<u8>{0x9D, 0xF3, 0x00, 0x80, 0x97, 0xA3, 0x10, 0x97, 0x14, 0x00}});
+    const u16 f2 = SongBuilder::frequency(0x14);
+    const auto w = pitch_writes(0xFF13, 15);
+    for (int k = 9; k <= 15; k++)
+        EXPECT_EQ(w[k - 1], freq_write((u16)(f2 - 100 * (k - 8)))) << k;
+}
+
+TEST_F(Notes, EachNoteScoopsUpFromBelow)
+{
+    // Two scooping notes of 8 frames: the second scoops as the first did.
+    song({kLong + std::vector<u8>{0x9D, 0xF3, 0x00, 0x80, 0x95, 0xA3, 0x10, 0x95, 0x14, 0x00}});
+    const u16 f2 = SongBuilder::frequency(0x14);
+    const auto w = pitch_writes(0xFF13, 13);
+    for (int k = 1; k <= 5; k++)
+        EXPECT_EQ(w[8 + k - 1], freq_write((u16)(f2 - 5 + k))) << k;
+}
+
 TEST_F(Notes, ANoteOf25FramesGetsNoVibrato)
 {
     song({kLong + std::vector<u8>{0x9D, 0xF3, 0x00, 0x81, 0xA1, 0x10, 0x00}});
@@ -221,11 +252,29 @@ TEST_F(Notes, Channel2ReleasesWhileChannel1Rests)
     run.poke(sA468, 1);
     run.frame();
     std::vector<int> at;
-    for (int k = 1; k < 8; k++)
-        if (!writes_to(run.frame(), 0xFF17).empty())
+    const u16 f = SongBuilder::frequency(0x14);
+    for (int k = 1; k < 8; k++) {
+        const Writes w = run.frame();
+        if (!writes_to(w, 0xFF17).empty()) {
             at.push_back(k);
+            EXPECT_EQ(w, (Writes{{0xFF24, 0x77}, {0xFF17, SongBuilder::release_envelope(2)}, {0xFF19, (u8)(0x80 | f >> 8)}}));
+        }
+    }
     // Bit 6: a quarter of 8 frames.
     EXPECT_EQ(at, std::vector<int>{2});
+}
+
+TEST_F(Notes, ChannelOneHeldByAnEffectHasNoReleaseInChannelTwosStep)
+{
+    // As above, channel 1 held from the first frame: neither step releases it.
+    song({kLong + std::vector<u8>{0x9D, 0xF3, 0x80, 0x80, 0xA3, 0x10, 0x00},
+          kLong + std::vector<u8>{0x9D, 0xC4, 0x00, 0x80, 0xA3, 0x14, 0x00}});
+    SoundRun run(cart);
+    run.poke(sA468, 1);
+    run.frame();
+    run.poke(sA41F, 0x80);
+    for (int k = 1; k < 8; k++)
+        EXPECT_TRUE(writes_to(run.frame(), 0xFF12).empty()) << k;
 }
 
 TEST_F(Notes, ANoteHeldByAnEffectGetsNoEffectsNorRelease)

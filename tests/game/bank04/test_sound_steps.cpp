@@ -52,11 +52,11 @@ TEST_F(SoundSteps, CountdownAndStepCounter)
 TEST_F(SoundSteps, RepeatCountersKeepDEAndPassTheFlagsOn)
 {
     sound_cases(cart, {
-        {"channel 1, 2 to 1", 0x51DC, {{sA52D, 2}, {RIG_DE, 0xA500}}, {{sA52D, 1}, {RIG_A, 1}, {RIG_FZ, 0}, {RIG_DE, 0xA500}}},
-        {"channel 1, 1 to 0", 0x51DC, {{sA52D, 1}, {RIG_DE, 0xA500}}, {{sA52D, 0}, {RIG_A, 0}, {RIG_FZ, 1}, {RIG_DE, 0xA500}}},
-        {"wave, 0 to 0xFF", 0x51E8, {{sA52F, 0}, {RIG_DE, 0xA502}, {sA52D, 7}},
-         {{sA52F, 0xFF}, {RIG_A, 0xFF}, {RIG_FZ, 0}, {RIG_DE, 0xA502}, {sA52D, 7}}},
-        {"wave, 1 to 0", 0x51E8, {{sA52F, 1}, {RIG_DE, 0xA502}}, {{sA52F, 0}, {RIG_FZ, 1}, {RIG_DE, 0xA502}}},
+        {"channel 1, 2 to 1", 0x51DC, {{sA52D, 2}, {RIG_DE, sA500}}, {{sA52D, 1}, {RIG_A, 1}, {RIG_FZ, 0}, {RIG_DE, sA500}}},
+        {"channel 1, 1 to 0", 0x51DC, {{sA52D, 1}, {RIG_DE, sA500}}, {{sA52D, 0}, {RIG_A, 0}, {RIG_FZ, 1}, {RIG_DE, sA500}}},
+        {"wave, 0 to 0xFF", 0x51E8, {{sA52F, 0}, {RIG_DE, sA502}, {sA52D, 7}},
+         {{sA52F, 0xFF}, {RIG_A, 0xFF}, {RIG_FZ, 0}, {RIG_DE, sA502}, {sA52D, 7}}},
+        {"wave, 1 to 0", 0x51E8, {{sA52F, 1}, {RIG_DE, sA502}}, {{sA52F, 0}, {RIG_FZ, 1}, {RIG_DE, sA502}}},
     });
 }
 
@@ -98,13 +98,13 @@ TEST_F(SoundSteps, StepRecordWritersWriteTheRegistersUpwardThenTheFrames)
 
 TEST_F(SoundSteps, FrequencyCopiesKeepTheLowNibbleOfNRx4)
 {
-    // NRx4 0xCE: the restart and length bits go, all four low bits stay.
-    rig_table(&cart, kSoundBank, 0x6900, {0x00, 0x00, 0x00, 0xAB, 0xCE, 0x05});
+    // NRx4 0xFE: the restart and length bits go, and the unused bits 4-5; the four low bits stay.
+    rig_table(&cart, kSoundBank, 0x6900, {0x00, 0x00, 0x00, 0xAB, 0xFE, 0x05});
     sound_cases(cart, {
-        {"channel 1", 0x51F9, {{RIG_HL, 0x6900}, {RIG_DE, 0xA500}, {sA531, 0xFF}, {sA532, 0xFF}},
-         {{sA531, 0xAB}, {sA532, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, 0xA500}, {sA533, 0}}},
-        {"wave channel", 0x51FF, {{RIG_HL, 0x6900}, {RIG_DE, 0xA502}},
-         {{sA533, 0xAB}, {sA534, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, 0xA502}, {sA531, 0}}},
+        {"channel 1", 0x51F9, {{RIG_HL, 0x6900}, {RIG_DE, sA500}, {sA531, 0xFF}, {sA532, 0xFF}},
+         {{sA531, 0xAB}, {sA532, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, sA500}, {sA533, 0}}},
+        {"wave channel", 0x51FF, {{RIG_HL, 0x6900}, {RIG_DE, sA502}},
+         {{sA533, 0xAB}, {sA534, 0x0E}, {RIG_A, 0x0E}, {RIG_HL, 0x6900}, {RIG_DE, sA502}, {sA531, 0}}},
     });
 }
 
@@ -185,8 +185,8 @@ TEST_F(SoundSteps, WordCopiesAdvanceOnlyTheLowByteOfTheDestination)
     rig_table(&cart, kSoundBank, 0x6300, {0xFE, 0x61});
     rig_table(&cart, kSoundBank, 0x61FE, {0x12, 0x34});
     sound_cases(cart, {
-        {"the word at HL", 0x5454, {{RIG_HL, 0x6300}, {RIG_DE, 0xA4FF}},
-         {{sA4FF, 0xFE}, {sA400, 0x61}, {RIG_HL, 0x6302}, {RIG_DE, 0xA400}, {RIG_A, 0x61}}},
+        {"the word at HL", 0x5454, {{RIG_HL, 0x6300}, {RIG_DE, sA4FF}},
+         {{sA4FF, 0xFE}, {sA400, 0x61}, {RIG_HL, 0x6302}, {RIG_DE, sA400}, {RIG_A, 0x61}}},
         {"the word the pointer at HL addresses", 0x5449, {{RIG_WORD | sA410, 0x61FE},
                                                           {RIG_HL, sA410}, {RIG_DE, sA414}},
          {{RIG_WORD | sA414, 0x3412}, {RIG_A, 0x34}, {RIG_BC, 0x61FF}, {RIG_HL, sA411}, {RIG_DE, sA415}}},
@@ -200,7 +200,7 @@ TEST_F(SoundSteps, ChannelSlotsAndTheLastFrequency)
     std::vector<RigCase> rc;
     for (u8 n = 1; n <= 4; n++) {
         rc.push_back({"slot", 0x5A71, {{sA450, n}, {RIG_DE, 0xA5FE}},
-                      {{RIG_DE, (u16)(0xA500 | (u8)(0xFE + 2 * (n - 1)))}}});
+                      {{RIG_DE, (u16)(sA500 | (u8)(0xFE + 2 * (n - 1)))}}});
     }
     // The note's frequency: R9 and the low nibble of R10; HL ends at R10.
     rc.push_back({"frequency", 0x5A55, {{sA419, 0x9A}, {sA41A, 0xFB}, {RIG_HL, sA412}},

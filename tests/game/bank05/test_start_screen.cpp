@@ -50,6 +50,8 @@ TEST(StartScreen, SetUpBuildsThePictureAndStartsTheCountdown)
             rig_poke16(m, sA266, 0x0123);
             rig_poke(m, sA468, 0x00);
             rig_poke(m, hFF9B, 0x00);
+            rig_poke(m, sA27E, 0x1B); // the grey shadows are the next state's to set
+            rig_poke(m, sA27F, 0x2C);
         },
         kSetUp);
     for (u16 i = 0; i < 0x400; i++)
@@ -65,6 +67,8 @@ TEST(StartScreen, SetUpBuildsThePictureAndStartsTheCountdown)
     EXPECT_EQ(rig_peek(c, sA266), 0x40);
     EXPECT_EQ(rig_peek(c, sA468), 0xFF);
     EXPECT_EQ(rig_peek(c, hFF9B), 0x01);
+    EXPECT_EQ(rig_peek(c, sA27E), 0x1B);
+    EXPECT_EQ(rig_peek(c, sA27F), 0x2C);
     // the colour start-up ran (its request for the first VBlank) and bank 05 is back
     EXPECT_EQ(rig_peek(c, hFFF8), 3);
     EXPECT_EQ(c->rom_bank, 0x05u);
@@ -73,7 +77,7 @@ TEST(StartScreen, SetUpBuildsThePictureAndStartsTheCountdown)
 }
 
 // One pass of state 1 on the joypad and countdown of the case. Every pass sets the two grey
-// shadows, clears the work area 0xC000-0xC09F and the sprite buffer from hFF8D on.
+// shadows, clears the work area wC000-wC09F and the sprite buffer from hFF8D on.
 std::vector<RigVal> pass(u8 high, u8 held, u8 pressed, u8 demo = 0)
 {
     return {{sA267, high}, {sA266, 0x80},  {hFF80, held}, {hFF81, pressed}, {sA0F0, demo}, {hFF9B, 0x01},
@@ -92,11 +96,11 @@ std::vector<RigVal> recording(u8 buttons)
 
 void dirty_buffers(GBContext* m)
 {
-    for (u16 a = 0xC000; a < 0xC0A0; a++)
+    for (u16 a = wC000; a < wC0A0; a++)
         rig_poke(m, a, 0x5A);
-    for (u16 a = 0xA100; a < 0xA1A0; a++)
+    for (u16 a = sA100; a < sA1A0; a++)
         rig_poke(m, a, 0x66);
-    for (u16 a = 0xA300; a < 0xA400; a++)
+    for (u16 a = sA300; a < sA400; a++)
         rig_poke(m, a, 0x00);
     rig_poke(m, hFF8D, 0x00);
 }
@@ -105,12 +109,12 @@ void dirty_buffers(GBContext* m)
 std::function<void(GBContext*)> table_holds(int demo)
 {
     return [demo](GBContext* m) {
-        for (u16 a = 0xC000; a < 0xC0A0; a++)
+        for (u16 a = wC000; a < wC0A0; a++)
             ASSERT_EQ(rig_peek(m, a), 0) << std::hex << a;
-        for (u16 a = 0xA100; a < 0xA1A0; a++)
+        for (u16 a = sA100; a < sA1A0; a++)
             ASSERT_EQ(rig_peek(m, a), 0) << std::hex << a;
         for (u16 i = 0; i < 0x100; i++)
-            ASSERT_EQ(rig_peek(m, (u16)(0xA300 + i)), demo < 0 ? 0 : rom_byte((u16)(((0x7F - demo) << 8) + i))) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA300 + i)), demo < 0 ? 0 : rom_byte((u16)(((0x7F - demo) << 8) + i))) << i;
     };
 }
 
@@ -165,12 +169,12 @@ TEST(StartScreen, SpriteBufferClearedFromTheWriteIndex)
     for (u8 index : {0x00, 0x10, 0x9C, 0xA0}) {
         RigCase c{"clear", kClear, {{hFF8D, index}, {RIG_ROM_BANK, 0x05}}, {{hFF8D, index}}};
         c.setup = [](GBContext* m) {
-            for (u16 a = 0xA100; a < 0xA1A2; a++)
+            for (u16 a = sA100; a < sA1A0 + 2; a++)
                 rig_poke(m, a, 0x66);
         };
         c.check = [index](GBContext* m) {
-            for (u16 a = 0xA100; a < 0xA1A2; a++)
-                ASSERT_EQ(rig_peek(m, a), a >= 0xA100 + index && a < 0xA1A0 ? 0 : 0x66) << std::hex << a;
+            for (u16 a = sA100; a < sA1A0 + 2; a++)
+                ASSERT_EQ(rig_peek(m, a), a >= sA100 + index && a < sA1A0 ? 0 : 0x66) << std::hex << a;
         };
         cases.push_back(c);
     }

@@ -31,7 +31,9 @@ TEST(ClosingPicture, SetUpLoadsThePictureIntoTheSelectedVramBank)
         SCOPED_TRACE(vbk);
         RigCase c{"set-up",
                   kSetUp,
-                  {{RIG_ROM_BANK, 0x0C}, {rLCDC, 0x91}, {rVBK, vbk}, {hFF9B, 0x20}, {sA2B0, 0x35}, {sA2B1, 0x12}},
+                  // Start still counted as new from the screen before: the set-up returns all the same
+                  {{RIG_ROM_BANK, 0x0C}, {rLCDC, 0x91}, {rVBK, vbk}, {hFF9B, 0x20}, {sA2B0, 0x35}, {sA2B1, 0x12},
+                   {hFF81, 0x08}},
                   {{rLCDC, 0xC3}, {sA267, 0x04}, {sA266, 0xFF}, {hFF9B, 0x21}, {sA2B0, 0x35}, {sA2B1, 0x12},
                    {RIG_ROM_BANK, 0x0C}, {sA24E, 0x0C}}};
         c.setup = [](GBContext* m) {
@@ -78,8 +80,9 @@ TEST(ClosingPicture, FrameWaitsForTheCountdownOrStartAlone)
             returning.push_back({"no restart",
                                  kFrame,
                                  {{RIG_ROM_BANK, 0x0C}, {RIG_WORD | sA266, f.countdown}, {hFF80, f.held}, {hFF81, f.pressed},
-                                  {hFF9B, 0x21}},
-                                 {{hFF9B, 0x21}, {RIG_WORD | sA266, f.countdown}}});
+                                  {hFF9B, 0x21}, {sA2CB, 0x5A}, {hFF8D, 0x10}},
+                                 // nothing drawn, the markers' count left alone
+                                 {{hFF9B, 0x21}, {RIG_WORD | sA266, f.countdown}, {sA2CB, 0x5A}, {hFF8D, 0x10}}});
     rig_run_cases(rig_game_cart(), returning);
 
     RigCart cart = rig_game_cart();

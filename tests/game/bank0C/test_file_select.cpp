@@ -104,10 +104,12 @@ TEST(FileSelect, FrameDrawsTheFigureTheMarkAndTheCounts)
         {"erase mode, phase 1, left", 1, 0, 0, 0xFF, 0xFF, 0x06, {{0x7C, 0x48, 0xCD, kFront}}, {{sA478, 0x04}}},
         {"erase mode, phase 3 (5: odd), option on", 1, 0, 1, 0xFF, 0x01, 0x0C, {mark, {0x7C, 0x48, 0xCE, kFront}}, {}},
         {"erase mode, phase 2", 1, 0, 0, 0xFF, 0x01, 0x08, {{0x7D, 0x48, 0xCB, kFront}}, {}},
+        {"erase mode, phase 2, left", 1, 0, 0, 0xFF, 0xFF, 0x08, {{0x7D, 0x48, 0xCE, kFront}}, {}},
         {"erase mode in the rise: no sound", 4, 0x30, 0, 0xFF, 0xFF, 0x10, {{0x7C, 0x48, 0xCC, kFront}}, {{sA478, 0}}},
         {"hanging, erase mode and option: 0xCF + phase", 4, 0x20, 1, 0xFF, 0xFF, 0x0C, {mark, {0x7D, 0x48, 0xD2, kFront}},
          {{sA2C7, 0xFF}, {sA478, 0}}},
-        {"hanging", 4, 0x20, 0, 0x00, 0x01, 0x05, {{0x7D, 0x48, 0xD0, kFront}}, {{sA2C7, 0xFF}}},
+        {"hanging: four phases, the frame count's bit 4 aside", 4, 0x20, 0, 0x00, 0x01, 0x15, {{0x7D, 0x48, 0xD0, kFront}},
+         {{sA2C7, 0xFF}}},
     };
     std::vector<RigCase> cases;
     for (const Frame& f : frames) {
@@ -191,6 +193,10 @@ TEST(FileSelectFigure, StandingReadsTheJoypad)
         {"Down over a file", kStanding, at(0x48, 0x80, 0x80), {{sA277, 5}, {sA278, 0x40}, {sA460, 5}, {hFFC6, 0x33}}},
         {"Start over a file", kStanding, at(0x68, 0x08, 0x08), {{sA277, 5}, {sA278, 0x40}, {sA460, 5}}},
         {"Down at the switch place", kStanding, at(0x88, 0x80, 0x80), stands(0)},
+        {"Start just left of 0x80", kStanding, at(0x7F, 0x08, 0x08), {{sA277, 5}, {sA278, 0x40}, {sA460, 5}}},
+        {"Start at 0x80", kStanding, at(0x80, 0x08, 0x08), stands(0)},
+        {"Down held from before, not new", kStanding, at(0x48, 0x80, 0x00), stands(0)},
+        {"A held from before at the switch place", kStanding, at(0x88, 0x01, 0x00), stands(0)},
         {"A at the switch place", kStanding, at(0x88, 0x01, 0x01), {{sA277, 4}, {sA278, 0x37}, {sA460, 1}, {hFFC6, 0x33}}},
         {"A over a file", kStanding, at(0x48, 0x01, 0x01), stands(0)},
         {"back at the edge: the variant switch sends it left", kStanding, at(0xC8, 0x00, 0x00, {{hFFF6, 0x10}}),
@@ -207,8 +213,8 @@ TEST(FileSelectFigure, Walks)
          {{hFFC2, 0x29}, {sA278, 0x1F}, {sA222, 4}, {sA22B, 1}, {hFFC6, 2}, {sA277, 2}}},
         {"right, the step wraps", kWalkRight, {{hFFC2, 0x47}, {sA278, 0x01}, {sA222, 11}, {sA277, 2}},
          {{hFFC2, 0x48}, {sA278, 0}, {sA222, 0}, {hFFC6, 1}, {sA277, 1}}},
-        {"left", kWalkLeft, {{hFFC2, 0x48}, {sA278, 0x20}, {sA222, 7}, {sA22B, 1}, {sA277, 3}},
-         {{hFFC2, 0x47}, {sA278, 0x1F}, {sA222, 8}, {sA22B, 0xFF}, {hFFC6, 7}, {sA277, 3}}},
+        {"left, the step's last count", kWalkLeft, {{hFFC2, 0x48}, {sA278, 0x20}, {sA222, 10}, {sA22B, 1}, {sA277, 3}},
+         {{hFFC2, 0x47}, {sA278, 0x1F}, {sA222, 11}, {sA22B, 0xFF}, {hFFC6, 7}, {sA277, 3}}},
         {"left, the last frame", kWalkLeft, {{hFFC2, 0x29}, {sA278, 0x01}, {sA222, 0}, {sA277, 3}},
          {{hFFC2, 0x28}, {sA278, 0}, {sA222, 1}, {hFFC6, 5}, {sA277, 1}}},
     });
@@ -227,7 +233,7 @@ TEST(FileSelectFigure, JumpTogglesEraseModeAtTheTop)
         {"the top: erase mode on", kJump, jump(0x2C, 0x66),
          {{sA278, 0x2B}, {hFFC0, 0x64}, {sA2C6, 0xFF}, {sA22B, 0xFF}, {sA460, 8}, {sA2E4, 1}}},
         {"the top: erase mode off, the option too", kJump, jump(0x2C, 0x66, {{sA2C6, 0xFF}}),
-         {{sA2C6, 0}, {sA2E4, 0}, {sA460, 8}}},
+         {{sA2C6, 0}, {sA2E4, 0}, {sA460, 8}, {sA2C7, 0}}}, // the hang starts on the next frame
         {"hanging", kJump, jump(0x2B, 0x64), {{sA278, 0x2A}, {hFFC0, 0x64}, {sA2C7, 0xFF}, {sA460, 0}}},
         {"last hanging frame", kJump, jump(0x0C, 0x64), {{sA278, 0x0B}, {hFFC0, 0x64}, {sA2C7, 0xFF}}},
         {"falling", kJump, jump(0x0B, 0x64), {{sA278, 0x0A}, {hFFC0, 0x66}, {sA2C7, 0}, {sA277, 4}}},
@@ -265,10 +271,10 @@ TEST(FileSelectFigure, IntoAFileLoadsOrErases)
     erase.check = [](GBContext* m) {
         const u8 tail[10] = {0x00, 0x00, 0x00, 0x05, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78};
         for (int i = 0; i < 0x4A; i++)
-            ASSERT_EQ(rig_peek(m, (u16)(0xA0A0 + i)), i < 0x40 ? 0 : tail[i - 0x40]) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA0A0 + i)), i < 0x40 ? 0 : tail[i - 0x40]) << i;
         for (int i = 0; i < 0x40; i++) {
-            ASSERT_EQ(rig_peek(m, (u16)(0xA000 + i)), record_byte(0, i)) << i;
-            ASSERT_EQ(rig_peek(m, (u16)(0xA050 + i)), record_byte(1, i)) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA000 + i)), record_byte(0, i)) << i;
+            ASSERT_EQ(rig_peek(m, (u16)(sA050 + i)), record_byte(1, i)) << i;
         }
     };
     cases.push_back(erase);

@@ -136,7 +136,7 @@ TEST(GateScreen, FrameSubStates)
     const std::vector<Frame> frames = {
         // walk-in: one pixel every second frame from 0xA7 up to 0x88; the 64th frame stands
         {"walk-in, first frame", 0, 0x40, 0xC0, 0x00, 0x00, 3, {{sA278, 0x3F}, {sA277, 0}, {hFFC0, 0xA7}}, 0xA7, kWalkIn[0]},
-        {"walk-in, phase 2", 0, 0x21, 0xB0, 0x0B, 0x01, 3, {{sA278, 0x20}, {hFFC0, 0x98}}, 0x98, kWalkIn[2]},
+        {"walk-in, phase 2 (the frame count past 0x10)", 0, 0x21, 0xB0, 0x1B, 0x01, 3, {{sA278, 0x20}, {hFFC0, 0x98}}, 0x98, kWalkIn[2]},
         {"walk-in, 63rd frame", 0, 0x02, 0x89, 0x0C, 0x00, 0, {{sA278, 0x01}, {hFFC0, 0x88}}, 0x88, kWalkIn[3]},
         {"walk-in, 64th frame", 0, 0x01, 0x88, 0x04, 0x49, 6, {{sA278, 0x00}, {sA277, 2}, {hFFC0, 0x88}}, 0x88, kWalkIn[1]},
         // standing: the gate with six markers on A, Start or Up; Down alone walks out
@@ -166,7 +166,7 @@ TEST(GateScreen, FrameSubStates)
 }
 
 // The fade's last frame: the final palettes, the shades from the two bytes at 0x706B (where the
-// fade driver leaves HL: its own first instruction, LD A,[0xA266]) and level 0x18 started.
+// fade driver leaves HL: its own first instruction, LD A,[sA266]) and level 0x18 started.
 TEST(GateScreen, FadeEndStartsLevel18)
 {
     Frame last{"fade at 0", 3, 0x00, 0x88, 0x00, 0x00, 6, {{sA27F, 0xFA}, {sA280, 0x66}, {sA269, 0x18}, {hFF9B, 0x16}},

@@ -7,6 +7,7 @@
 #include "menu_fixture.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_timing.h"
 
 namespace {
 
@@ -108,13 +109,22 @@ TEST(LevelClear, InPlaceBlinksThenRecordsTheLevel)
     const u8 final_y = level_y(kLevel), own = level_sprite(kLevel);
     const std::vector<u8> steady = {0x7A, 0x1A, 0x85, 0x00}, blink = {0x3F, 0x0B, 0xB8, 0x06};
     std::vector<RigCase> cases;
-    for (u8 frames : {0x00, 0x03, 0x04, 0x1F, 0x23, 0x44}) {
+    // (frame counter, called while the LCD draws: palette memory refuses writes until the line's
+    // pixels are out, so each colour set waits for it)
+    const std::pair<u8, bool> kBlinks[] = {{0x00, false}, {0x03, false}, {0x04, false}, {0x1F, false},
+                                           {0x23, false}, {0x44, false}, {0x04, true},  {0x02, true}};
+    for (auto [frames, drawing] : kBlinks) {
         RigCase c = frame_case({"blinking", 1, 0x0100, 0x20, 0, frames, 4, {{sA277, 1}, {hFFC0, final_y}, {sA27F, 0x11}},
                                 {marker(final_y, own)}});
         const std::vector<u8> want = (frames & 0x1F) < 4 ? blink : steady;
-        c.setup = [](GBContext* m) {
+        c.setup = [drawing = drawing](GBContext* m) {
             frame_start(m);
             std::fill(m->ppu->obj_palette_ram, m->ppu->obj_palette_ram + 64, 0x55);
+            if (drawing) {
+                gb_write8(m, rLCDC, 0x91);
+                while (m->ppu->mode != 3)
+                    gb_tick(m, 4);
+            }
         };
         c.check = [check = c.check, want](GBContext* m) {
             check(m);

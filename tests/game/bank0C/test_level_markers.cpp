@@ -65,6 +65,8 @@ TEST(LevelMarkers, ByTheMaskRisingAtTheCountdownsEnd)
         {"mask 0", kByMask, state7(0x00, 0x0080), {{sA2D3, 0}}, 0, nullptr, shows({})},
         {"bits 6 and 7 alone", kByMask, state7(0xC0, 0x0080), {{sA2D3, 0}}, 0, nullptr, shows({})},
         {"first and last", kByMask, state7(0x21, 0x0080), {{sA2D3, 0}}, 0, nullptr, shows(markers({0, 5}))},
+        {"bits 3 and 1", kByMask, state7(0x0A, 0x0080), {{sA2D3, 0}}, 0, nullptr, shows(markers({2, 4}))},
+        {"bits 4 and 2", kByMask, state7(0x14, 0x0080), {{sA2D3, 0}}, 0, nullptr, shows(markers({1, 3}))},
         {"all in place at 0x80", kByMask, state7(0x3F, 0x0080), {{sA2D3, 0}}, 0, nullptr, shows(markers(all))},
         {"one pixel up at 0x7F", kByMask, state7(0xFF, 0x007F), {{sA2D3, 0xFF}}, 0, nullptr,
          shows(markers(all, 0xFF, 0xE1))},

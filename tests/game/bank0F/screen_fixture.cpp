@@ -20,8 +20,8 @@ void frame_machine(GBContext* m, u8 mode)
     m->ime = 0;
 }
 
-u8 wram2(const GBContext* m, u16 addr) { return m->wram[0x2000 + (addr - wD000)]; }
-void set_wram2(GBContext* m, u16 addr, u8 value) { m->wram[0x2000 + (addr - wD000)] = value; }
+u8 wram2(const GBContext* m, u16 addr) { return m->wram[0x2000 + (addr - 0xD000)]; }
+void set_wram2(GBContext* m, u16 addr, u8 value) { m->wram[0x2000 + (addr - 0xD000)] = value; }
 
 u16 colour(u8 r, u8 g, u8 b) { return (u16)(r | g << 5 | b << 10); }
 void set_colour(GBContext* m, u16 addr, u16 c)

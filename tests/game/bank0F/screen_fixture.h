@@ -29,7 +29,7 @@ constexpr u16 kFigureLeft = 0x60CB, kFigureRight = 0x60FD, kFigureRise = 0x612F,
 // Tables of bank 0x0F the routines read.
 constexpr u16 kNoExits = 0x4218, kNodeLevels = 0x650E, kOpenDirections = 0x6591, kFadeOutShades = 0x6A53,
               kFadeInShades = 0x6A5A, kWalkFrames = 0x61CB, kIdleFrames = 0x61CF, kPictures = 0x6C75,
-              kModeOneFrames = 0x6CB5, kModeTwoFrames = 0x6D2D, kStatusTemplate = 0x7251;
+              kModeOneFrames = 0x6CB5, kModeTwoFrames = 0x6D2D, kStatusTemplate = 0x7251, kShowFlags = 0x4E37;
 // The node records of bank 0x18.
 constexpr u16 kNodeRecords = 0x5EE6;
 

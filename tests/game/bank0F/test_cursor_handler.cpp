@@ -184,6 +184,7 @@ struct WalkStartCase {
 
 TEST(CursorHandler, NewDirectionStartsAWalkAlongThePathOfThatDirection)
 {
+    constexpr u16 kPathDown = 0x6040, kPathNine = 0x6050;
     const WalkStartCase cases[] = {
         {"right", 0x10, kPathA, 0xFFFF, 0xFFFF, 0xFFFF, kPathA, 0x21, 8},
         {"left before right", 0x30, kPathA, kPathB, 0xFFFF, 0xFFFF, kPathB, 0x02, 8},
@@ -191,6 +192,8 @@ TEST(CursorHandler, NewDirectionStartsAWalkAlongThePathOfThatDirection)
         {"up before down and right", 0xD0, kPathA, 0xFFFF, kPathFast, kPathB, kPathFast, 0x11, 4},
         {"down before right", 0x90, kPathA, 0xFFFF, 0xFFFF, kPathB, kPathB, 0x02, 8},
         {"no path down", 0x80, kPathA, kPathA, kPathA, 0xFFFF, 0, 0, 0},
+        {"down alone, style 1: the short step", 0x80, 0xFFFF, 0xFFFF, 0xFFFF, kPathDown, kPathDown, 0x18, 4},
+        {"style 9: the long step", 0x10, kPathNine, 0xFFFF, 0xFFFF, 0xFFFF, kPathNine, 0x91, 8},
         {"a pointer of 0x..FF is a path", 0x10, 0x60FF, 0xFFFF, 0xFFFF, 0xFFFF, 0x60FF, 0x02, 8},
         {"bit 4 with a style other than 1: the long step", 0x10, kPathStyled, 0xFFFF, 0xFFFF, 0xFFFF, kPathStyled,
          0x31, 8},
@@ -199,6 +202,8 @@ TEST(CursorHandler, NewDirectionStartsAWalkAlongThePathOfThatDirection)
         SCOPED_TRACE(c.name);
         RigCart cart = cursor_cart();
         rig_table(&cart, 0x18, 0x60FF, {0x02, 0x00, 0x0A});
+        rig_table(&cart, 0x18, kPathDown, {0x18, 0x00, 0x0B});
+        rig_table(&cart, 0x18, kPathNine, {0x91, 0x00, 0x0C});
         place_paths(&cart, {{0x05, c.right, c.left, c.up, c.down}});
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             standing(m, 0x05, 0);
@@ -256,6 +261,7 @@ TEST(CursorHandler, FixedWalkOnAOrStartAlone)
         {"0x1E, A and Right", 0x1E, 0x11, false},
         {"0x1E, A and Select", 0x1E, 0x05, false},
         {"0x1E, A and B", 0x1E, 0x03, false},
+        {"0x1E, Start and Down", 0x1E, 0x88, false},
         {"0x1E, nothing", 0x1E, 0x00, false},
         {"0x0C presses Start itself", 0x0C, 0x10, true},
     };
@@ -422,6 +428,7 @@ TEST(ScreenEntries, AOrStartEntersTheSceneOfThePosition)
         {"0x19 from sub-mode 8", 0x19, 8, 0x08, 0, 0x31, true, 0x30, 0x9E, 0x23, 0x31, 4, seq(false, kLoader[2])},
         {"0x19 from a scene: no", 0x19, 1, 0x01, 0, 0x31, false, 0, 0, 0x19, 0x31, 0, {}},
         {"0x19, B: no", 0x19, 0, 0x02, 0, 0x31, false, 0, 0, 0x19, 0x31, 0, {}},
+        {"0x19, Right where no path leads: no", 0x19, 0, 0x10, 0, 0x31, false, 0, 0, 0x19, 0x31, 0, {}},
         {"0x09", 0x09, 0, 0x00, 0, 0x31, true, 0x53, 0x89, 0x28, 0x31, 4, seq(true, kLoader[1])},
         {"0x1C", 0x1C, 0, 0x01, 0, 0x31, true, 0x53, 0x89, 0x28, 0x31, 4, seq(true, kLoader[1])},
         {"0x06", 0x06, 0, 0x00, 0, 0x31, true, 0xE2, 0x76, 0x32, 0x21, 1, seq(false, kLoader[3])},
@@ -714,6 +721,7 @@ TEST(SceneExits, ExitPositionsLeadBackToTheOverview)
         {"0x5C, Right with others", 0x5C, 0x13, 7, true, 1, 0x64, 0x01},
         {"0x5C, Down", 0x5C, 0x80, 7, true, 1, 0x64, 0x01},
         {"0x5C, Up", 0x5C, 0x40, 7, false, 0, 0, 0},
+        {"0x5C, Start", 0x5C, 0x08, 7, false, 0, 0, 0},
         {"0x74 (presses Left itself)", 0x74, 0x00, 8, true, 2, 0x17, 0x02},
     };
     const std::vector<u16> exit_calls = {kWalkOut, kPositionRecord, kViewUpdate, kOverviewSetUp, kFadeIn};

@@ -104,6 +104,9 @@ TEST(SceneEvents, SubModeOne)
              {{sA7BA, 0x00}, {sA84F, 0x01}, {sA7D2, 0x1F}}, {{0x1F, 0x60}}, 1},
             {"arrival at 0x2F, the first time", 0x529F, with(kOpen, {{sA840, 0x2F}}),
              {{sA7BA, 0xFF}, {sA850, 0x01}, {sA840, 0x2F}, {sA7D5, 0x27}}, {{0x50, 0x27}}, 1},
+            // Change 1 done before: the arrival at 0x2F leaves record 0 where it stands.
+            {"arrival at 0x2F, the first time, after change 1", 0x529F, with(kOpen, {{sA840, 0x2F}, {sA84F, 0x01}}),
+             {{sA7BA, 0xFF}, {sA850, 0x01}, {sA7D2, 0x50}, {sA7D5, 0x27}}, {{0x50, 0x27}}, 1},
             {"arrival at 0x2F again", 0x529F, with(kOpen, {{sA840, 0x2F}, {sA850, 0x01}}),
              {{sA7BA, 0x00}, {sA850, 0x01}}, {{0x50, 0x27}}, 1},
             {"another position", 0x529F, with(kOpen, {{sA840, 0x30}}), {{sA7BA, 0x00}, {sA840, 0x30}}, {}},

@@ -93,8 +93,12 @@ TEST(SceneHandlers, SubModeOneFiguresAndPath)
                    // its second picture (the last step did not go left).
                    {"pictures", {}, {{sA699, 0x18}, {sA6B7, 0x23}, {sA6BA, 0x32}, {sA6BD, 0x12 + 0x16 + 3}, {sA6B9, 0x40}},
                     {kDrawRecords}},
+                   // Counter 0x78: record 0 from entry 7 (bits 3-5 of the counter), record 1 from entry 2.
+                   {"pictures, the last entry", {{sA699, 0x77}}, {{sA699, 0x78}, {sA6B7, 0x27}, {sA6BA, 0x32}},
+                    {kDrawRecords}},
                    {"bob down", {{sA69A, 0x08}}, {{sA6B9, 0x41}}, {kDrawRecords}},
                    {"bob up", {{sA69A, 0x28}}, {{sA6B9, 0x3F}}, {kDrawRecords}},
+                   {"no bob on a fourth frame", {{sA69A, 0x0C}}, {{sA6B9, 0x40}}, {kDrawRecords}},
                    {"facing left", {{sA6A5, 0x80}}, {{sA6BD, 0x12 + 0x16}}, {kDrawRecords}},
                    {"hidden for good", {{sA851, 0x80}}, {{sA6BD, 0xFF}}, {kDrawRecords}},
                    {"a path step", {{sA697, 0x03}, {sA6A2, 0x10}},
@@ -143,9 +147,9 @@ TEST(SceneHandlers, SubModeTwo)
     const u8 p21 = path_byte(0x21);
     run_frames(tables_cart(), kSceneHandler[2], base, {kDrawRecords, kDrawBlocks},
                {
-                   {"between steps of record 2", {}, {{sA784, 0x06}, {sA783, 0x03}, {sA6BD, 0x99}, {sA6BA, 0x04},
-                                                      {sA6B7, 0x03}, {sA6C3, 0x0E}, {sA6C6, 0xFF}, {sA6C9, 0x0E},
-                                                      {sA6CC, 0xFF}, {sA6CF, 0xFF}},
+                   {"between steps of record 2: the ninth frame", {{sA784, 0x08}},
+                    {{sA784, 0x09}, {sA783, 0x03}, {sA6BD, 0x99}, {sA6BA, 0x04}, {sA6B7, 0x03}, {sA6C3, 0x0E},
+                     {sA6C6, 0xFF}, {sA6C9, 0x0E}, {sA6CC, 0xFF}, {sA6CF, 0xFF}},
                     {kDrawRecords}},
                    {"a step up and right", {{sA784, 0x09}}, {{sA784, 0x00}, {sA783, 0x04}, {sA6BD, 0x57},
                                                             {sA6BB, 0x51}, {sA6BC, 0x5F}},
@@ -233,6 +237,7 @@ TEST(SceneHandlers, SubModeFourFlashAndDrift)
                                          {sA6BA, 0x99}},
                     {kDrawRecords}},
                    {"a flash step", {{sA69A, 0x04}}, {{sA7BD, 0x01}, {sA6B7, 0x60}, {sA6C8, 0x51}}, {kDrawRecords}},
+                   {"record 6 does not step on frame 2", {{sA69A, 0x02}}, {{sA6C8, 0x50}}, {kDrawRecords}},
                    {"the flash ends on its first picture", {{sA69A, 0x04}, {sA7BD, 0x01}}, {{sA7BD, 0x00}, {sA6B7, 0x63}},
                     {kDrawRecords}},
                    // At rest, chance (the divider at 0 and the byte at 8) starts a flash.
@@ -358,6 +363,8 @@ TEST(SceneHandlers, SubModeFive)
                     {kDrawRecords}},
                    {"the flyer moves left on frames 3 of 4", {{sA69A, 0x03}}, {{sA6A7, 0x4F}, {sA6D0, 0x4F}},
                     {kDrawRecords}},
+                   // Frame 0xE1: bits 5 and 6 turn record 0, bit 7 does not.
+                   {"record 0 turns by bits 5 and 6", {{sA69A, 0xE1}}, {{sA6B7, 0x29}}, {kDrawRecords}},
                    {"and turns at 0xC0", {{sA69A, 0x03}, {sA6A7, 0xC1}}, {{sA6A7, 0xC0}, {sA6A8, 0xFF}, {sA6D1, 0x78},
                                                                         {sA6D2, 0x32}},
                     {kDrawRecords}},
@@ -367,6 +374,8 @@ TEST(SceneHandlers, SubModeFive)
                    {"record 10 counts", {{sA69A, 0x10}}, {{sA6D5, 0x80}, {sA460, 0x06}}, {kDrawRecords}},
                    {"and ends at 0x81 with the end sound only", {{sA69A, 0x10}, {sA6D5, 0x80}},
                     {{sA6D5, 0x81}, {sA460, 0x15}}, {kDrawRecords}},
+                   {"and stays there", {{sA69A, 0x10}, {sA6D5, 0x81}}, {{sA6D5, 0x81}, {sA460, 0x00}}, {kDrawRecords}},
+                   {"not on an eighth frame", {{sA69A, 0x08}}, {{sA6D5, 0x7F}, {sA460, 0x00}}, {kDrawRecords}},
                    {"hidden stays hidden", {{sA69A, 0x10}, {sA6D5, 0xFF}}, {{sA6D5, 0xFF}, {sA460, 0x00}}, {kDrawRecords}},
                    // Once its bit is set, record 0 stays and list record 0 flickers by chance every
                    // sixteenth frame (the divider at 0x1F or 0x20: an even step).
@@ -447,7 +456,9 @@ TEST(SceneHandlers, SubModeSix)
                    {"Y stops at 0x13", {{sA69A, 0x34}, {sA6BC, 0x13}}, {{sA6BB, 0x41}, {sA6BC, 0x13}}, {kDrawRecords}},
                    {"after its own change: still", {{sA69A, 0x34}, {sA865, 0x80}}, {{sA6BB, 0x40}}, {kDrawRecords}},
                    {"before its cause: still", {{sA69A, 0x34}, {sA864, 0x00}}, {{sA6BB, 0x40}}, {kDrawRecords}},
-                   {"record 5 walks with the cursor beyond 0x2D", {{sA69A, 0x36}}, {{sA6C4, 0x41}}, {kDrawRecords}},
+                   // A second frame that is no fourth one: record 2 stands.
+                   {"record 5 walks with the cursor beyond 0x2D", {{sA69A, 0x36}}, {{sA6C4, 0x41}, {sA6BB, 0x40}},
+                    {kDrawRecords}},
                    {"not before", {{sA69A, 0x36}, {sA842, 0x2D}}, {{sA6C4, 0x40}}, {kDrawRecords}},
                    {"nor past 0x4A", {{sA69A, 0x36}, {sA6C4, 0x4A}}, {{sA6C4, 0x4A}}, {kDrawRecords}},
                    // Frame 0x40: Q = 2; list record 2 grows to 8 and stays, 3 waits for its cause.

@@ -173,6 +173,7 @@ TEST_F(Frames, BrighteningSaturatesEachChannel)
         {"green across both bytes", colour(0, 0x0B, 0), 0x00, 0x02, 0x00, colour(0, 0x0C, 0)},
         {"an odd green amount loses its low bit", colour(0, 4, 0), 0x00, 0x03, 0x00, colour(0, 5, 0)},
         {"+30", colour(1, 1, 1), 0x1E, 0x3C, 0x78, colour(0x1F, 0x1F, 0x1F)},
+        {"each channel one past its top", colour(0x16, 0x16, 0x16), 0x0A, 0x14, 0x28, colour(0x1F, 0x1F, 0x1F)},
         {"bit 15 dropped", (u16)(0x8000 | colour(1, 2, 3)), 0x01, 0x02, 0x04, colour(2, 3, 4)},
     };
     std::vector<RigCase> cases;
@@ -281,14 +282,18 @@ TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
 {
     // The fade in that follows brings the colours back over its frames (its own test is below);
     // here the palettes are seen as it starts, on a scratch byte.
-    constexpr u16 kSeen = 0xC0F0;
-    rig_observe(kFadeIn, [](GBContext* m) { rig_poke(m, kSeen, holds_white_set(m) ? 0x01 : 0x00); });
+    constexpr u16 kSeen = 0xC0F0, kBankSeen = 0xC0F1;
+    rig_observe(kFadeIn, [](GBContext* m) {
+        rig_poke(m, kSeen, holds_white_set(m) ? 0x01 : 0x00);
+        rig_poke(m, kBankSeen, (u8)m->wram_bank);
+    });
     for (u16 entry : {kWhite, kWhiteFadeIn}) {
         RigCase c = {entry == kWhite ? "white, then request 7" : "white, then the fade in", entry, {{hFFF8, 0}},
                      {}, 0,
                      [](GBContext* m) {
                          frame_machine(m, 0x0D);
                          rig_poke(m, kSeen, 0xFF);
+                         rig_poke(m, kBankSeen, 0xFF);
                          for (int i = 0; i < 64; i++)
                              set_wram2(m, (u16)(wD300 + i), (u8)(0xC0 + i));
                          memset(m->ppu->bg_palette_ram, 0, 64);
@@ -312,6 +317,8 @@ TEST_F(Frames, WhiteSetGoesStraightIntoEveryPalette)
                          } else {
                              EXPECT_EQ(calls_of(m, kFadeIn), 1);
                              EXPECT_EQ(rig_peek(m, kSeen), 0x01) << "every palette white as the fade in starts";
+                             // Its frame waits let the VBlank jobs run: WRAM bank 1 again by then.
+                             EXPECT_EQ(rig_peek(m, kBankSeen), 1) << "rSVBK back to 0 before the fade in";
                          }
                      },
                      entry == kWhiteFadeIn};

@@ -117,7 +117,7 @@ TEST_F(Jobs, ModeOneAndTwoCopyAFrameEveryFourteenth)
     const Row rows[] = {
         {"mode 1 off: nothing at all", kModeOneTiles, 0x7F, 0x05, 0x10, 0x05, 0x10, false},
         {"mode 1 between frames", kModeOneTiles, 0x80, 0x05, 0x10, 0x06, 0x10, false},
-        {"mode 1 on the 14th", kModeOneTiles, 0x80, 0x0D, 0x12, 0x00, 0x13, true}, // frame 47: both low bits
+        {"mode 1 on the 14th", kModeOneTiles, 0x80, 0x0D, 0x32, 0x00, 0x33, true}, // frame 15: both low bits
         {"mode 1 out of range", kModeOneTiles, 0x80, 0x20, 0x3F, 0x00, 0x40, true},
         {"mode 2 off", kModeTwoTiles, 0x7F, 0x0D, 0x10, 0x0D, 0x10, false},
         {"mode 2 between frames", kModeTwoTiles, 0x80, 0x05, 0x10, 0x06, 0x10, false},
@@ -192,7 +192,8 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
         {"row 29", 0x70, 0x74, 0x74, 29, 0x00},
         {"row 30 pulled back", 0x71, 0x78, 0x70, 29, 0x00},
         {"0xFC pulled back", 0x6E, 0xFC, 0x74, 29, 0x00},
-        {"the marker at row 3", 0x6E, 0x00, 0x00, 0, 0x83},
+        {"bit 7 no part of the row", 0x6F, 0x94, 0x94, 5, 0x00},
+        {"the marker at row 3 (bit 4 no part of it)", 0x6E, 0x00, 0x00, 0, 0x93},
         {"the marker off", 0x6E, 0x00, 0x00, 0, 0x03},
         {"the marker at row 15", 0x6E, 0x00, 0x00, 0, 0x8F},
     };
@@ -200,8 +201,11 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
     for (const Row& r : rows) {
         const Row row = r;
         const u16 picture = pictures[row.cursor - 0x6E];
+        // Digits 8 and 9 with the neighbouring nibble odd and even, each way round in turn.
+        const bool first_game = row.cursor == 0x6E;
+        const u8 three = first_game ? 0x89 : 0x98, two = first_game ? 0x98 : 0x89;
         cases.push_back({row.name, kPictureWindow,
-                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, 0x98}, {sA263, 0x02}, {sA22C, 0x59},
+                         {{sA840, row.cursor}, {sA7A5, row.scroll}, {sA262, three}, {sA263, 0x19}, {sA22C, two},
                           {sA7AA, row.marker}},
                          {{sA7A5, row.scroll_after}, {RIG_ROM_BANK, 0x0F}}, 0,
                          [](GBContext* m) {
@@ -209,7 +213,7 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
                              for (u16 a = 0x9800; a < 0x9C00; a++)
                                  m->vram[a - 0x8000] = 0xEE;
                          },
-                         [row, picture](GBContext* m) {
+                         [row, picture, three, two](GBContext* m) {
                              const bool marker = row.marker & 0x80;
                              const int n = row.marker & 0x0F;
                              for (int y = 0; y < 9; y++)
@@ -220,11 +224,12 @@ TEST_F(Jobs, PictureWindowCountersAndMarker)
                                          want = (u8)((y == n ? 0xD4 : 0xD8) + (x - 2));
                                      ASSERT_EQ(vram0(m, at), want) << y << " " << x;
                                  }
-                             EXPECT_EQ(vram0(m, 0x9823), 0x82);
-                             EXPECT_EQ(vram0(m, 0x9824), 0x89);
-                             EXPECT_EQ(vram0(m, 0x9825), 0x88);
-                             EXPECT_EQ(vram0(m, 0x9863), 0x85);
-                             EXPECT_EQ(vram0(m, 0x9864), 0x89);
+                             // The hundreds from the low nibble of sA263.
+                             EXPECT_EQ(vram0(m, 0x9823), 0x89);
+                             EXPECT_EQ(vram0(m, 0x9824), 0x80 + (three >> 4));
+                             EXPECT_EQ(vram0(m, 0x9825), 0x80 + (three & 0x0F));
+                             EXPECT_EQ(vram0(m, 0x9863), 0x80 + (two >> 4));
+                             EXPECT_EQ(vram0(m, 0x9864), 0x80 + (two & 0x0F));
                              EXPECT_EQ(vram0(m, 0x9822), 0xEE);
                              EXPECT_EQ(vram0(m, 0x9889), 0xEE) << "left of the window";
                              EXPECT_EQ(vram0(m, 0x9890), 0xEE) << "right of the window";

@@ -313,6 +313,11 @@ RigCart setup_cart()
     for (int i = 0; i < 36; i++)
         tmpl[i] = (u8)(0x90 + i);
     rig_table(&cart, 0x0F, kStatusTemplate, tmpl);
+    // Objects 4-9 by these progress bytes.
+    std::vector<u8> flags;
+    for (u16 f : {sA84D, sA850, sA855, sA859, sA85D, sA865})
+        flags.push_back((u8)f), flags.push_back((u8)(f >> 8));
+    rig_table(&cart, 0x0F, kShowFlags, flags);
     return cart;
 }
 
@@ -345,11 +350,13 @@ TEST_F(MapScreen, TheWholeSetUpFromTheLcdOffToTheLcdOn)
                          {{hFFB9, (u8)row.x}, {hFFBA, (u16)(row.x >> 8)}, {hFFB7, (u8)row.y}, {hFFB8, (u16)(row.y >> 8)},
                           {sA840, row.cursor}, {hFFF6, row.variant}, {sA68B, 0x05}, {sA690, 1}, {sA789, 1},
                           {sA7A0, 1}, {sA7A9, 0x33}, {sA878, 1}, {sA22C, 0x42}, {sA262, 0x97}, {sA263, 0x03},
-                          {sA27E, 0xE4}, {sA781, 0x55}, {sA69A, 0x02}},
+                          {sA27E, 0xE4}, {sA781, 0x55}, {sA69A, 0x02}, {sA84D, 0x80}, {sA850, 0x7F}},
                          // The object list's set-up clears sA781 (no drift on frame 2).
                          {{sA68B, 0}, {sA690, 0}, {sA789, 0}, {sA7A0, 0}, {sA7A9, 0}, {sA878, 0}, {sA468, 6}, {sA781, 0},
                           {sA27E, 0}, {rLCDC, 0xE3}, {RIG_IME, 1}, {sA2B0, (u8)row.y}, {sA2B1, (u8)row.x},
-                          {rWY, 0x87}, {rWX, 0x54}, {RIG_ROM_BANK, 0x0F}},
+                          {rWY, 0x87}, {rWX, 0x54}, {RIG_ROM_BANK, 0x0F},
+                          // Object 4's place is done, object 5's is not: shown and absent.
+                          {sA6C8, 0x02}, {sA6CC, 0xFF}},
                          0,
                          [](GBContext* m) {
                              rig_select_bank(m, 0x0F);

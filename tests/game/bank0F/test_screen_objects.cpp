@@ -101,6 +101,9 @@ TEST(ObjectWindow, NearTheViewOrNot)
         {"Y 0x1C9: past the bottom", 0x100, 0x100, 0x11, 0x40, 0xC9, false},
         {"view at 0: the nibbles 0 and 6 alike", 0x000, 0x000, 0x66, 0x10, 0x20, true},
         {"X 0x1FF with the view at 0x140: its right bound carries", 0x140, 0x100, 0x11, 0xFF, 0x40, true},
+        // The view's high byte 0 counts as 6 on the far bounds too.
+        {"X 0x111 with the view at 0x040: past the right", 0x040, 0x100, 0x11, 0x11, 0x40, false},
+        {"Y 0x109 with the view at 0x040: past the bottom", 0x100, 0x040, 0x11, 0x40, 0x09, false},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +343,8 @@ TEST(ObjectAnimation, TwinklesAppearByChanceAtPlacesFromTheTables)
     // 4), from 0x953C 0x96 or 0x97 (places 3 and 4).
     rig_run_cases(cart, {
         animation("idle, divider says no", 0x04, {}, {{sA7A9, 0}, {l16, 0x33}, {l17, 0x33}, {x16, 0x11}}, 0x0200),
+        animation("idle, divider 0x40 says no", 0x04, {}, {{sA7A9, 0}, {l16, 0x33}, {l17, 0x33}}, 0x3F3C),
+        animation("divider 0x81: a burst starts", 0x04, {}, {{sA7A9, 3}, {l16, 0x0A}, {l17, 0x0A}}, 0x803C),
         animation("burst starts: shown at new places", 0x04, {},
                   {{sA7A9, 3}, {l16, 0x0A}, {l17, 0x0A}, {x16, 0xA0}, {y16, 0xB0}, {x17, 0xC4}, {y17, 0xD4}}, 0x7F3C),
         animation("a burst at place 4 of both", 0x04, {},
@@ -368,6 +373,7 @@ TEST(ObjectAnimation, ObjectFourteenRunsItsSequenceOnceStarted)
         {"layout 8", 0x19, 0x89, 0x1A, 0x88, 8, {}},
         {"back to layout 5", 0x21, 0x59, 0x22, 0x58, 5, {10, 11, 12, 13, 15}},
         {"turns right at 0x2C", 0x2B, 0x57, 0x2C, 0x58, 5, {10, 11, 12, 13, 15}},
+        {"at 0x98 the eighth wraps to 0", 0x2D, 0x97, 0x2E, 0x98, 5, {10, 11, 12, 13, 15}},
         {"walking right, phase ignored", 0x40, 0x80, 0x41, 0x81, 5, {10}},
         {"from 0x58: held", 0x57, 0x90, 0x58, 0x90, 5, {-1}},
         {"held until the count wraps", 0xFE, 0x90, 0xFF, 0x90, 5, {-1}},

@@ -128,7 +128,7 @@ void object_call(GBContext* ctx, u16 entry, RigMode mode)
 GBContext* object_sequence(const RigCart& cart, const RigSetup& setup, const ObjectScript& script)
 {
     GBContext* m[3] = {rig_game_machine(cart, setup), rig_reference_machine(cart), rig_game_machine(cart, setup)};
-    m[RIG_INTERPRETED]->sp = 0xA8FF;
+    m[RIG_INTERPRETED]->sp = sA8FF;
     if (setup)
         setup(m[RIG_INTERPRETED]);
     for (int k = 0; k < 3; k++) {

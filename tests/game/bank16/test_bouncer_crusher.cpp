@@ -53,6 +53,9 @@ TEST(DiagonalBouncer, StepsAndTurns)
                   {
                       at("state 1 free: down and to -X", kBouncer, {{hFFDF, 1}, {hFFEF, 1}, {hFFF0, 1}},
                          {{hFFDF, 1}, {hFFEF, 1}, {hFFD4, 0x82}, {hFFD1, 0x4E}}),
+                      at("state 1 free, ground only in the next column to +X: down and to -X", kBouncer,
+                         {{hFFDF, 1}, {hFFEF, 1}, {hFFF0, 1}}, {{hFFDF, 1}, {hFFEF, 1}, {hFFD4, 0x82}, {hFFD1, 0x4E}},
+                         terrain(false, {{0x10, 0}})),
                       at("state 2 free: down and to +X", kBouncer, {{hFFDF, 2}, {hFFF0, 1}},
                          {{hFFDF, 2}, {hFFD4, 0x82}, {hFFD1, 0x52}}),
                       at("state 3 free: up and to -X", kBouncer, {{hFFDF, 3}, {hFFF0, 1}},

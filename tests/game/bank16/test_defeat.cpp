@@ -98,7 +98,7 @@ TEST(Removal, TheHundredthDefeatBringsAnObject)
             rig_poke(m, sAF40, 4);
         },
         kCount);
-    const u16 slot = 0xAD60;
+    const u16 slot = sAD00 + 3 * 0x20; // slot 3
     EXPECT_EQ(rig_peek(ctx, slot + 0), 0x03);
     EXPECT_EQ(rig_peek(ctx, slot + 1), 0x45);
     EXPECT_EQ(rig_peek(ctx, slot + 3), 0x01);

@@ -12,7 +12,7 @@ constexpr u8 kSecondBanks[] = {0x19, 0x3E};
 
 // Frame 5 of the first set and frame 0x85 of the second: two sprites (-16, -8, tile 0x10,
 // attributes 1) and (0, 0, tile 0x11, attributes 2). Frame 6: one sprite 32 pixels up. Frame 7:
-// an empty list. The second drawer's frames 5 to 8 are the two sprites, a list with a header, one
+// an empty list. Frame 8: one sprite 32 pixels to -X. The second drawer's frames 5 to 8 are the two sprites, a list with a header, one
 // sprite 32 pixels to -X and an empty list; its frame 0x85 is that one sprite again. Each bank
 // gets its own copy of the lists and pointer tables.
 RigCart drawer_cart()
@@ -22,7 +22,8 @@ RigCart drawer_cart()
         rig_table(&cart, bank, 0x5800, {0xF0, 0xF8, 0x10, 0x01, 0x00, 0x00, 0x11, 0x02, 0x80});
         rig_table(&cart, bank, 0x5810, {0xE0, 0x00, 0x22, 0x00, 0x80});
         rig_table(&cart, bank, 0x5818, {0x80});
-        rig_table(&cart, bank, 0x40B1 + 2 * 5, object_words({0x5800, 0x5810, 0x5818}));
+        rig_table(&cart, bank, 0x5820, {0x00, 0xE0, 0x33, 0x00, 0x80});
+        rig_table(&cart, bank, 0x40B1 + 2 * 5, object_words({0x5800, 0x5810, 0x5818, 0x5820}));
         rig_table(&cart, bank, 0x4F11 + 2 * 0x85, object_words({0x5800}));
     }
     for (u8 bank : kSecondBanks) {
@@ -79,6 +80,16 @@ TEST(LevelDrawer, SpritesOfTheFrame)
                          join({{{sAF2B, 0xD0}, {hFF8D, 0x10}},
                                sprite(sA108, 0x58, 0x38, 0x10, 0xD1),
                                sprite(sA10C, 0x48, 0x40, 0x11, 0xD2)})});
+        cases.push_back({"behind the background alone: upright", kDrawer, drawn(bank, {{hFFDC, 0x80}}),
+                         join({{{sAF2B, 0x90}, {hFF8D, 0x10}},
+                               sprite(sA108, 0x40, 0x38, 0x10, 0x91),
+                               sprite(sA10C, 0x50, 0x40, 0x11, 0x92)})});
+        cases.push_back({"the point at Y 0xB7 is on the screen: its sprite 32 pixels up", kDrawer,
+                         drawn(bank, {{hFFD4, 0xB7}, {hFFDB, 6}}),
+                         join({{{hFFD9, 0xB7}, {hFF8D, 0x0C}}, sprite(sA108, 0x97, 0x40, 0x22, 0x10)})});
+        cases.push_back({"the point at X 0xB7 is on the screen: its sprite 32 pixels to -X", kDrawer,
+                         drawn(bank, {{hFFD1, 0xB7}, {hFFDB, 8}}),
+                         join({{{hFFDA, 0xB7}, {hFF8D, 0x0C}}, sprite(sA108, 0x50, 0x97, 0x33, 0x10)})});
         cases.push_back({"the second set's table, frame 0x85 in its second half", kDrawer,
                          drawn(bank, {{sAF06, 1}, {hFFDB, 0x85}}),
                          join({{{hFF8D, 0x10}}, sprite(sA108, 0x40, 0x38, 0x10, 0x11)})});
@@ -104,13 +115,15 @@ TEST(LevelDrawer, WhatIsNotDrawn)
                 {"finished for the pass", kDrawer, drawn(bank, {{sAF3E, 1}}), none({})},
                 {"a hidden block item", kDrawer, drawn(bank, {{hFFE2, 0x80}}), none({})},
                 {"an empty list", kDrawer, drawn(bank, {{hFFDB, 7}}), none({})},
+                // Its one sprite would land on the screen, 32 pixels up.
                 {"the point at Y 0xB8 is off the screen",
                  kDrawer,
-                 drawn(bank, {{hFFD4, 0xB8}}),
+                 drawn(bank, {{hFFD4, 0xB8}, {hFFDB, 6}}),
                  {{hFFD9, 0xB8}, {hFF8D, 0x08}, {sA108, 0xEE}}},
+                // Its one sprite would land on the screen, 32 pixels to -X.
                 {"the point at X 0xB8 (or 9 pixels left of the screen)",
                  kDrawer,
-                 drawn(bank, {{hFFD1, 0xB8}}),
+                 drawn(bank, {{hFFD1, 0xB8}, {hFFDB, 8}}),
                  {{hFFDA, 0xB8}, {hFF8D, 0x08}, {sA108, 0xEE}}},
                 {"X 0xFF", kDrawer, drawn(bank, {{hFFD1, 0xFF}}), {{hFFDA, 0xFF}, {hFF8D, 0x08}, {sA108, 0xEE}}},
             });
@@ -209,6 +222,10 @@ TEST(SecondDrawer, DrawsWhatItIsGiven)
                          kSecondDrawer,
                          second(bank, {{hFFD9, 0xA0}, {hFFDA, 0xB0}, {sA108, 0xEE}, {sA109, 0xEE}}),
                          {{hFF8D, 0x08}, {sA108, 0x00}, {sA109, 0xEE}}});
+        cases.push_back({"X 0xA7 is drawn", kSecondDrawer, second(bank, {{hFFDA, 0xA7}}),
+                         join({{{hFF8D, 0x10}},
+                               sprite(sA108, 0x40, 0x9F, 0x10, 0x11),
+                               sprite(sA10C, 0x50, 0xA7, 0x11, 0x12)})});
         cases.push_back({"a sprite at Y 0xA0 costs nothing, one at Y 0x90 is drawn", kSecondDrawer,
                          second(bank, {{hFFD9, 0xA0}, {sA10C, 0xEE}}),
                          join({{{hFF8D, 0x0C}, {sA10C, 0xEE}}, sprite(sA108, 0x90, 0x38, 0x10, 0x11)})});

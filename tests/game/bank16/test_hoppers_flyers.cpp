@@ -59,6 +59,9 @@ TEST(WallHoppingWalker, WalksAndHops)
                    object_flat_terrain(m, 8);
                    object_block(m, 0x014F - 7, 0x0188 - 0x0B, kWallBlock);
                }),
+            at("a wall 0x0B ahead to -X is no wall yet (the probe looks 7 ahead): a step", kHopper,
+               {{hFFDF, 1}, {hFFF0, 2}, {hFFD1, 0x58}, {hFFEA, 0}, {hFFDB, 0x56}},
+               {{hFFDF, 1}, {hFFD1, 0x57}, {hFFEA, 1}, {hFFDB, 0x57}}, ground(true, -0x0C)),
             at("odd frame on ground: nothing, the walk cycle kept", kHopper, {{hFFDF, 2}, {hFFF0, 1}, {hFFEA, 0}, {hFFDB, 0x56}},
                {{hFFDF, 2}, {hFFD1, 0x50}, {hFFD4, 0x80}, {hFFEA, 0}, {hFFDB, 0x56}}),
             at("odd frame with no ground: a hop", kHopper, {{hFFDF, 1}, {hFFF0, 1}},

@@ -29,9 +29,12 @@ TEST(KnockBack, TurnsAwayFromThePlayer)
 
 TEST(KnockBack, WallsTurnTheHopWithoutLosingItsHeight)
 {
-    const u16 x = 0x0140, y = 0x0170;
-    // The column 7 pixels beyond the step holds a wall.
-    auto row = [&](const char* name, u8 state, u8 step, int dx, u8 state_after, int dy, u8 step_after) {
+    const u16 x = 0x0140;
+    // The column 7 pixels beyond the step holds a wall; or only the block at head height (0x0B
+    // up), one row above the block the wall probe's lower points (8 and 5 up) look at.
+    auto row = [&](const char* name, u8 state, u8 step, int dx, u8 state_after, int dy, u8 step_after,
+                   bool head_only = false) {
+        const u16 y = head_only ? 0x0168 : 0x0170;
         const u16 nx = (u16)(x + dx);
         const u16 wall = (u16)(dx > 0 ? nx + 7 : nx - 7);
         return RigCase{
@@ -42,13 +45,16 @@ TEST(KnockBack, WallsTurnTheHopWithoutLosingItsHeight)
                        {hFFE0, step},
                        {hFFD0, x >> 8},
                        {hFFD1, x & 0xFF},
-                       {hFFD3, y >> 8},
-                       {hFFD4, y & 0xFF}}),
+                       {hFFD3, (u16)(y >> 8)},
+                       {hFFD4, (u16)(y & 0xFF)}}),
             {{hFFDF, state_after}, {hFFD1, (u16)(nx & 0xFF)}, {hFFE0, step_after}, {hFFD4, (u16)((y + dy) & 0xFF)}},
             0,
-            [wall, y](GBContext* m) {
+            [wall, y, head_only](GBContext* m) {
                 object_flat_terrain(m, 0xFF); // no ground anywhere
-                object_wall(m, wall, y);
+                if (head_only)
+                    object_block(m, wall, (u16)(y - 0x0B), kWallBlock);
+                else
+                    object_wall(m, wall, y);
             }};
     };
     rig_run_cases(object_cart(), {
@@ -56,6 +62,8 @@ TEST(KnockBack, WallsTurnTheHopWithoutLosingItsHeight)
                                      row("rising to -X", 2, 5, -1, 1, -rise(5), 6),
                                      row("falling to +X", 3, 4, +1, 4, kProfile[4], 5),
                                      row("falling to -X", 4, 4, -1, 3, kProfile[4], 5),
+                                     row("a block at head height rising to +X", 1, 5, +1, 2, -rise(5), 6, true),
+                                     row("a block at head height falling to -X", 4, 4, -1, 3, kProfile[4], 5, true),
                                  });
 }
 
@@ -95,6 +103,7 @@ TEST(KnockBack, Landing)
                                   {hFFE0, 0},
                                   {hFFDD, facing},
                                   {hFFE2, 0x4D},
+                                  {hFFD5, 0x01},
                                   {hFFD0, 0x01},
                                   {hFFD1, 0x40},
                                   {hFFD3, (u16)(y >> 8)},
@@ -106,8 +115,8 @@ TEST(KnockBack, Landing)
     const u16 before = (u16)(0x0180 - kProfile[0]); // one step of the fall above the ground
     rig_run_cases(object_cart(),
                   {
-                      row("mode 1: the kind starts again", 1, 0x20, before,
-                          {{hFFEB, 0}, {hFFDF, 0}, {hFFE2, 0}, {sAF3E, 1}, {hFFD4, 0x80}}),
+                      row("mode 1: the kind starts again, the same kind", 1, 0x20, before,
+                          {{hFFEB, 0}, {hFFDF, 0}, {hFFE2, 0}, {sAF3E, 1}, {hFFD4, 0x80}, {hFFD5, 0x01}}),
                       row("mode 2, facing +X: contact type kept, walking state 3", 2, 0x20, before,
                           {{hFFEB, 0}, {hFFDF, 3}, {hFFE2, 0x4D}, {hFFE0, 0}, {sAF3E, 1}, {hFFDD, 0x20}}),
                       row("mode 2, facing -X: state 2", 2, 0x00, before, {{hFFEB, 0}, {hFFDF, 2}, {hFFE2, 0x4D}}),

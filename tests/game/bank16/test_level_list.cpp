@@ -48,11 +48,11 @@ TEST(LevelList, UnpacksTheLevelsEntries)
 {
     rig_watch(0x1974);
     GBContext* ctx = rig_call_modes(list_cart(), level(2), kSetUp);
-    EXPECT_EQ(bytes(ctx, 0xAB00, 6), std::vector<u8>(6, 0xFF));
-    EXPECT_EQ(bytes(ctx, 0xAB06, 6), (std::vector<u8>{0x05, 0xF8, 0x01, 0x03, 0xF8, 0x7D})) << "every bit set";
-    EXPECT_EQ(bytes(ctx, 0xAB0C, 6), (std::vector<u8>{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(bytes(ctx, 0xAB12, 6), (std::vector<u8>{0x0A, 0x08, 0x00, 0x02, 0x28, 0x0B}));
-    EXPECT_EQ(bytes(ctx, 0xAB18, 3), (std::vector<u8>{0xFF, 0xFF, 0x00})) << "the end mark, then cleared bytes";
+    EXPECT_EQ(bytes(ctx, sAB00, 6), std::vector<u8>(6, 0xFF));
+    EXPECT_EQ(bytes(ctx, sAB06, 6), (std::vector<u8>{0x05, 0xF8, 0x01, 0x03, 0xF8, 0x7D})) << "every bit set";
+    EXPECT_EQ(bytes(ctx, sAB06 + 6, 6), (std::vector<u8>{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bytes(ctx, sAB06 + 12, 6), (std::vector<u8>{0x0A, 0x08, 0x00, 0x02, 0x28, 0x0B}));
+    EXPECT_EQ(bytes(ctx, sAB06 + 18, 3), (std::vector<u8>{0xFF, 0xFF, 0x00})) << "the end mark, then cleared bytes";
     EXPECT_EQ(rig_peek(ctx, sACFF), 0x00);
     EXPECT_EQ(rig_peek(ctx, sAD00), 0x00) << "the object table cleared by the level's colour set-up";
     EXPECT_EQ(rig_peek(ctx, sAF1E), 0xAB);
@@ -98,9 +98,9 @@ TEST(LevelList, EightyFiveRecordsRunIntoTheObjectTable)
     rig_table(&cart, kBank03, 0x6400, list);
     rig_table(&cart, kBank03, kLevelLists + 2 * 5, object_words({0x6400}));
     GBContext* ctx = rig_call_modes(cart, level(5), kSetUp);
-    EXPECT_EQ(rig_peek(ctx, 0xACFA), 0x01) << "the 84th record's flag";
+    EXPECT_EQ(rig_peek(ctx, sAB06 + 83 * 6 + 2), 0x01) << "the 84th record's flag";
     EXPECT_EQ(rig_peek(ctx, sAD00), 0x01) << "0x00 shifted left, the flag bit in";
-    EXPECT_EQ(rig_peek(ctx, 0xAD04), 0xFF);
+    EXPECT_EQ(rig_peek(ctx, sAD00 + 4), 0xFF);
     rig_destroy(ctx);
 }
 

@@ -191,7 +191,7 @@ TEST(LeapingFaller, LeapsFallsLands)
                {{hFFDF, 1}, {hFFE8, 0}, {hFFE0, 2}},
                {{hFFD1, 0x4F}, {hFFD4, (u16)(0x80 - kProfile[kLeapUp + 2])}, {hFFE0, 3}, {hFFDF, 1}}),
             at("the leap's top: falling from the next run", kFaller, {{hFFDF, 2}, {hFFE8, 0}, {hFFE0, 0x0B}},
-               {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 - kProfile[kLeapUp + 0x0B])}, {hFFE0, 0}, {hFFE8, 1}}),
+               {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 - kProfile[kLeapUp + 0x0B])}, {hFFE0, 0}, {hFFE8, 1}, {hFFDF, 2}}),
             at("falling, faster", kFaller, {{hFFDF, 2}, {hFFE8, 1}, {hFFE0, 5}},
                {{hFFD1, 0x51}, {hFFD4, (u16)(0x80 + kProfile[5])}, {hFFE0, 6}, {hFFDF, 2}}, false),
             at("falling at the curve's last step", kFaller, {{hFFDF, 2}, {hFFE8, 1}, {hFFE0, 0x15}},

@@ -169,6 +169,8 @@ TEST(Drifter, RisesOrDrifts)
             at("set-up 0x20: level to +X, no step yet", kDrifter, {{hFFDF, 0}, {hFFDD, 0x20}},
                {{hFFDF, 4}, {hFFDD, 0x20}, {hFFD1, 0x50}}),
             at("the other attribute bits kept", kDrifter, {{hFFDF, 0}, {hFFDD, 0x63}}, {{hFFDF, 2}, {hFFDD, 0x62}}),
+            at("the highest attribute bit kept too", kDrifter, {{hFFDF, 0}, {hFFDD, 0xE3}},
+               {{hFFDF, 2}, {hFFDD, 0xE2}}),
             at("state 1: one across to -X, one up", kDrifter, {{hFFDF, 1}, {hFFF0, 1}},
                {{hFFDF, 1}, {hFFD1, 0x4F}, {hFFD4, 0x7F}}),
             at("state 2: one to +X, one up", kDrifter, {{hFFDF, 2}, {hFFF0, 2}}, {{hFFD1, 0x51}, {hFFD4, 0x7F}}),

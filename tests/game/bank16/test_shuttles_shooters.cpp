@@ -143,7 +143,8 @@ TEST(DiagonalShot, ClimbsAwayFromTheShooter)
                          {{hFFD1, 0x52}, {hFFD4, 0x7F}, {hFFEA, 2}, {hFFDB, 0x2E}}),
                       at("odd frames: nothing", kShot, {{hFFDF, 2}, {hFFF0, 3}, {hFFEA, 1}, {hFFDB, 0x2D}},
                          {{hFFD1, 0x50}, {hFFD4, 0x80}, {hFFEA, 1}, {hFFDB, 0x2D}}),
-                      at("nor to -X", kShot, {{hFFDF, 1}, {hFFF0, 3}}, {{hFFD1, 0x50}, {hFFD4, 0x80}}),
+                      at("nor to -X, not animated either", kShot, {{hFFDF, 1}, {hFFF0, 3}, {hFFEA, 1}, {hFFDB, 0x2D}},
+                         {{hFFD1, 0x50}, {hFFD4, 0x80}, {hFFEA, 1}, {hFFDB, 0x2D}}),
                   });
 }
 
@@ -179,9 +180,9 @@ TEST(FigureEightFlyer, Steps)
             step("state 3: down on A read back, -X on B", 3, 9, 4,
                  {{hFFD4, (u16)(0x80 + t[kVertA][9])}, {hFFD1, (u16)(0x50 - t[kAcrossB][4])}, {hFFE8, 8}, {hFFE9, 5}}),
             step("state 3's vertical index stops at 1", 3, 1, 4, {{hFFE8, 1}, {hFFD4, (u16)(0x80 + t[kVertA][1])}}),
-            at("state 3's end: state 5, turned, the animation from its start", kEight,
-               {{hFFDF, 3}, {hFFE8, 1}, {hFFE9, 0x14}, {hFFF0, 2}, {hFFDD, 0x00}, {hFFEA, 2}},
-               {{hFFDF, 5}, {hFFE9, 1}, {hFFE8, 1}, {hFFDD, 0x20}, {hFFEA, 0}}),
+            at("state 3's end: state 5, turned, the animation from its start, the palette left", kEight,
+               {{hFFDF, 3}, {hFFE8, 1}, {hFFE9, 0x14}, {hFFF0, 2}, {hFFDD, 0x00}, {hFFEA, 2}, {hFFDE, 0x10}},
+               {{hFFDF, 5}, {hFFE9, 1}, {hFFE8, 1}, {hFFDD, 0x20}, {hFFEA, 0}, {hFFDE, 0x10}}),
             at("state 4's end: state 6, turned, vertical index 1", kEight,
                {{hFFDF, 4}, {hFFE8, 1}, {hFFE9, 0x14}, {hFFF0, 2}, {hFFDD, 0x20}, {hFFEA, 2}},
                {{hFFDF, 6}, {hFFE9, 1}, {hFFE8, 1}, {hFFDD, 0x00}, {hFFEA, 0}}),
@@ -196,6 +197,8 @@ TEST(FigureEightFlyer, Steps)
                  {{hFFD4, (u16)(0x80 - t[kVertB][0x14])}, {hFFD1, (u16)(0x50 + t[kAcrossC][0x14])}, {hFFE8, 0x13},
                   {hFFE9, 0x13}, {hFFDF, 7}}),
             step("state 7's end: state 2", 7, 1, 1, {{hFFDF, 2}, {hFFE9, 1}, {hFFE8, 1}}),
+            step("state 7's end sets the vertical index to 1 wherever it stood", 7, 5, 1,
+                 {{hFFDF, 2}, {hFFE9, 1}, {hFFE8, 1}, {hFFE7, 0}}),
             step("state 8's end: state 1", 8, 1, 1,
                  {{hFFDF, 1}, {hFFE9, 1}, {hFFE8, 1}, {hFFD1, (u16)(0x50 - t[kAcrossC][1])}}),
             step("state 8's vertical index stops at 1", 8, 1, 5, {{hFFDF, 8}, {hFFE8, 1}, {hFFE9, 4}}),

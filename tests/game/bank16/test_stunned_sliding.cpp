@@ -48,6 +48,8 @@ TEST(Stunned, States)
                 {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, 0x80}, {hFFE0, 2}}, true),
             row("lying in the air: it falls", {{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 2}, {hFFD4, 0x60}},
                 {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 3}}, false),
+            row("the fall curve's step 0x12 is not its last", {{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 0x12}, {hFFD4, 0x40}},
+                {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x40 + kProfile[0x12])}, {hFFE0, 0x13}}, false),
             {"ground a block row below the feet: it falls all the same", kStunned,
              object_at({{hFFDF, 1}, {hFFEC, 0x20}, {hFFE0, 2}, {hFFD4, 0x60}}),
              {{hFFDF, 1}, {hFFEC, 0x1F}, {hFFD4, (u16)(0x60 + f)}, {hFFE0, 3}}, 0,
@@ -100,10 +102,14 @@ RigCart sliding_cart()
 TEST(Sliding, SetUpAndAnimation)
 {
     rig_run_cases(sliding_cart(), {
-                                      {"set-up: away from the player, contact type 0x5F",
+                                      {"set-up: away from the player, contact type 0x5F, no block probed",
                                        kSliding,
-                                       object_at({{hFFDF, 0}, {hFFF0, 1}, {RIG_WORD | sAF30, 0x0180}, {hFFE2, 0}}),
-                                       {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x5F}},
+                                       object_at({{hFFDF, 0},
+                                                  {hFFF0, 1},
+                                                  {RIG_WORD | sAF30, 0x0180},
+                                                  {hFFE2, 0},
+                                                  {sAF2F, 0}}),
+                                       {{hFFDF, 2}, {hFFDD, 0x20}, {hFFE2, 0x5F}, {sAF2F, 0}},
                                        0,
                                        terrain(true)},
                                       {"the frame cycle on every fourth engine frame",
@@ -143,6 +149,11 @@ TEST(Sliding, Steps)
             row("a wall to +X: a knock and the other way, no step, facing kept", {{hFFDF, 1}, {hFFDD, 0x20}},
                 {{hFFDF, 2}, {hFFD1, 0x50}, {sA460, 2}, {hFFDD, 0x20}}, terrain(true, +1)),
             row("a wall to -X", {{hFFDF, 2}}, {{hFFDF, 1}, {hFFD1, 0x50}, {sA460, 2}}, terrain(true, -1)),
+            row("a block 0x0B pixels up to +X is no wall for the slide: over the edge", {{hFFDF, 1}, {hFFD4, 0x88}},
+                {{hFFDF, 3}, {hFFD1, 0x53}, {sA460, 0}}, [](GBContext* m) {
+                    object_flat_terrain(m, 0xFF);
+                    object_block(m, 0x0150 + 7, 0x0188 - 0x0B, kWallBlock);
+                }),
             row("over the edge to -X", {{hFFDF, 2}}, {{hFFDF, 4}, {hFFD1, 0x4D}, {hFFD4, 0x80}}, terrain(false)),
             row("over the edge to +X, ground only in the next column", {{hFFDF, 1}}, {{hFFDF, 3}, {hFFD1, 0x53}},
                 [](GBContext* m) {
@@ -151,6 +162,8 @@ TEST(Sliding, Steps)
                 }),
             row("falling one pixel faster than the curve", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}},
                 {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + f + 1)}, {hFFE0, 5}}, terrain(false)),
+            row("the fall curve's step 0x12 is not its last", {{hFFDF, 3}, {hFFE0, 0x12}, {hFFD4, 0x40}},
+                {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + kProfile[0x12] + 1)}, {hFFE0, 0x13}}, terrain(false)),
             row("the ground one block row below the feet does not stop the fall", {{hFFDF, 3}, {hFFE0, 4}, {hFFD4, 0x40}},
                 {{hFFDF, 3}, {hFFD1, 0x53}, {hFFD4, (u16)(0x40 + f + 1)}, {hFFE0, 5}},
                 [](GBContext* m) { object_flat_terrain(m, 5); }),

@@ -68,6 +68,8 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
                 rig_poke(c, hFFC7, 0x5A);
                 rig_poke(c, sA21A, 0x5A);
                 rig_poke(c, sA468, 0x00);
+                if (mb.size)
+                    c->vram[0x1800 + mb.size] = 0x5A; // the tile just past the map
             }, mb.entry);
             EXPECT_EQ(m->rom_bank, 0x0F);
             EXPECT_EQ(rig_peek(m, kSeen), 0xFF) << "the driver is asked to stop the music";
@@ -77,6 +79,8 @@ TEST_F(Entries, EachScreenIsBuiltThroughItsColourHook)
             if (mb.size) {
                 for (u16 i = 0; i < mb.size; i += 0x3F)
                     ASSERT_EQ(vram0(m, (u16)(0x9800 + i)), maps[mb.map - 0x7800 + i]) << "the background map, byte " << i;
+                EXPECT_EQ(vram0(m, (u16)(0x9800 + mb.size - 1)), maps[mb.map - 0x7800 + mb.size - 1]) << "its last byte";
+                EXPECT_EQ(vram0(m, (u16)(0x9800 + mb.size)), 0x5A) << "the tile past the map left as it was";
             }
             for (u16 a : {sA2B1, sA2B0, sA690, hFF81, sA69A, sA7A7})
                 EXPECT_EQ(rig_peek(m, a), 0) << std::hex << a;

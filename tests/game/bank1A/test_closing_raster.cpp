@@ -52,17 +52,26 @@ std::vector<Seen> run_seen(const RigCart& cart, const RigSetup& setup, u16 entry
 // pairs (the line for the index, then the test against the band's end) with SCX set between them
 // to the wave entry of the first read's line. Returns the lines written, in order, and checks
 // that the loop stops exactly at the first test that finds `end` reached.
+// Each pass writes in an HBlank: the last STAT read before its line's read saw mode 0.
 std::vector<u8> band_lines(const std::vector<Seen>& seen, size_t first, u8 phase, u8 end)
 {
-    std::vector<const Seen*> ly;
-    for (size_t i = first; i < seen.size(); i++)
-        if (seen[i].reg == rLY)
+    std::vector<const Seen*> ly, stat_before;
+    const Seen* stat = nullptr;
+    for (size_t i = first; i < seen.size(); i++) {
+        if (seen[i].reg == rSTAT)
+            stat = &seen[i];
+        if (seen[i].reg == rLY) {
             ly.push_back(&seen[i]);
+            stat_before.push_back(stat);
+            stat = nullptr;
+        }
+    }
     EXPECT_EQ(ly.size() % 2, 0u);
     std::vector<u8> lines;
     for (size_t i = 0; i + 1 < ly.size(); i += 2) {
         const Seen& index = *ly[i];
         const Seen& test = *ly[i + 1];
+        EXPECT_TRUE(stat_before[i] && stat_before[i]->mode == 0) << "no HBlank before line " << (int)index.ly;
         EXPECT_EQ(test.scx, wave((u8)((index.ly + phase) & 0x0F))) << "line " << (int)index.ly;
         EXPECT_EQ(test.ly >= end, i + 2 >= ly.size()) << "line " << (int)test.ly;
         lines.push_back(index.ly);
@@ -96,7 +105,10 @@ TEST(ClosingRaster, WaveBandRewritesScxLineByLine)
             rig_poke(m, sA2DF, c.end);
             rig_poke(m, hFF97, c.frame);
         }, 0x4400, &scx);
-        EXPECT_EQ(scx, 0); // at the band's end
+        EXPECT_EQ(scx, 0); // at the band's end, written in an HBlank
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().reg, rSTAT);
+        EXPECT_EQ(seen.back().mode, 0);
         // The top wait ends below line 0x0C, the first-line wait at 0x10.
         size_t i = 0;
         while (i < seen.size() && !(seen[i].reg == rLY && seen[i].ly < 0x0C))
@@ -161,6 +173,7 @@ TEST(ClosingRaster, TextPageSplitsAtLine6FAndWavesTheBand)
         rig_poke(m, sA267, 0x01);
         rig_poke(m, sA2D6, 1);
         rig_poke(m, hFF97, 0x08);
+        rig_set(m, {rLYC, 0x6F}); // the coincidence flag is no mode: the split still takes 0x6F's HBlank
     }, 0x409E);
     // Every read before the split sees 0xC3; the last STAT read before it is the HBlank of line
     // 0x6F; every read after it sees 0xD3.
@@ -187,6 +200,7 @@ TEST(ClosingRaster, FinalStepSplitsWithoutTheWave)
         closing_machine_setup(m);
         rig_select_bank(m, 0x1A);
         rig_set(m, {rSCX, 0x21});
+        rig_set(m, {rLYC, 0x6F}); // the coincidence flag is no mode
     }, 0x4267);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().reg, rSTAT);

@@ -53,7 +53,7 @@ TEST(ClosingDriver, States12And13)
                   {{sA2DD, 0}, {sA2DC, 0}, {hFF9B, 0x13}}};
     // State 0x13 with sub-state 19 runs the step that is over at once, then clears the sprites
     // that it did not draw.
-    RigCase run = step("state 0x13 runs the sub-state's step", 0x400F, {{sA2DD, 19}, {hFF8D, 0x0C}},
+    RigCase run = step("state 0x13 runs the sub-state's step", 0x400F, {{sA2DD, 19}, {sA2DC, 7}, {sA2DE, 7}, {hFF8D, 0x0C}},
                        {{sA2DD, 20}, {sA26E, 0x0C}}, {kClearStale});
     rig_run_cases(cart, {start, run, step("the step that is over at once", 0x4520, {}, {{sA2DD, 6}}, {})});
 }
@@ -68,7 +68,9 @@ TEST(ClosingSteps, WaitsAndCompletions)
              V{{sA2DD, 6}, {sA460, 6}} + countdown(0x0040), object),
         step("4063: a copy pending", 0x4063, {{sA248, 0xFF}, {sA265, 0}}, {{sA2DD, 5}, {sA265, 0}}, object),
         step("4063: the font queued", 0x4063, {}, V{{sA2DD, 6}} + queue(0x1A, 0x4656, 0x8000, 0x0800), object),
-        step("4125: the countdown runs", 0x4125, countdown(0x0100), {{sA2DD, 5}}, kTickOnly),
+        // the band's end stays where it is (the band that opens moves it)
+        step("4125: the countdown runs", 0x4125, countdown(0x0100) + V{{sA2DF, 0x40}, {hFF97, 1}},
+             {{sA2DD, 5}, {sA2DF, 0x40}}, kTickOnly),
         step("4125: the countdown is out", 0x4125, countdown(0), {{sA2DD, 6}}, kTickOnly),
         step("4139: a copy pending", 0x4139, {{sA248, 0xFF}}, {{sA2DD, 5}}, kTickOnly),
         step("4149: a copy pending", 0x4149, {{sA248, 0xFF}, {sA265, 0}}, {{sA2DD, 5}, {sA265, 0}}, kTickOnly),
@@ -87,12 +89,16 @@ TEST(ClosingSteps, WaitsAndCompletions)
         step("4241: the figure at its start place", 0x4241, countdown(0x0020) + V{{sA2E1, 0x10}},
              {{sA2DD, 5}, {sA2E1, 0x2C}}, {kDraw, kDraw, kSoundTick}),
         step("4241: done", 0x4241, countdown(0), V{{sA2DD, 6}} + countdown(0x0180), {kDraw, kDraw, kSoundTick}),
-        step("428E: rises to 0x2C on a fourth frame", 0x428E, {{hFF97, 4}, {sA2E1, 0x2D}},
+        step("428E: rises to 0x2C on a fourth frame", 0x428E, V{{hFF97, 4}, {sA2E1, 0x2D}} + countdown(0x0155),
              V{{sA2DD, 6}, {sA2E1, 0x2C}} + countdown(0x0020), {kDraw, kDraw, kSoundTick}),
         step("428E: at 0x2C on another frame: done at once", 0x428E, {{hFF97, 5}, {sA2E1, 0x2C}},
              {{sA2DD, 6}, {sA2E1, 0x2C}}, {kDraw, kDraw, kSoundTick}),
         step("428E: at 0x2C on a fourth frame: a full turn ahead", 0x428E, {{hFF97, 8}, {sA2E1, 0x2C}},
              {{sA2DD, 5}, {sA2E1, 0x2B}}, {kDraw, kDraw, kSoundTick}),
+        step("428E: not on a frame with bit 1 alone", 0x428E, {{hFF97, 6}, {sA2E1, 0x2D}},
+             {{sA2DD, 5}, {sA2E1, 0x2D}}, {kDraw, kDraw, kSoundTick}),
+        step("42BA: not on a count with bit 1 alone", 0x42BA, countdown(0x0106) + V{{sA2E1, 0x20}},
+             {{sA2DD, 5}, {sA2E1, 0x20}}, {kDraw, kSoundTick}),
         step("42BA: sinks on a fourth count", 0x42BA, countdown(0x0104) + V{{sA2E1, 0x20}},
              {{sA2DD, 5}, {sA2E1, 0x21}}, {kDraw, kSoundTick}),
         step("42BA: not on other counts", 0x42BA, countdown(0x0105) + V{{sA2E1, 0x20}},
@@ -101,6 +107,8 @@ TEST(ClosingSteps, WaitsAndCompletions)
              countdown(0) + V{{sA2E1, 0x20}, {sA2DF, 0x50}},
              V{{sA2DD, 6}, {sA2E1, 0x21}, {sA2DF, 0x0D}} + countdown(0x0020), {kDraw, kSoundTick}),
         step("42EE: the countdown runs", 0x42EE, countdown(0x0001), V{{sA2DD, 5}} + countdown(0x0001),
+             {kDraw, kSoundTick}),
+        step("42EE: the high byte alone runs it", 0x42EE, countdown(0x0100), V{{sA2DD, 5}} + countdown(0x0100),
              {kDraw, kSoundTick}),
         step("42EE: done", 0x42EE, countdown(0), V{{sA2DD, 6}} + countdown(0x0080), {kDraw, kSoundTick}),
         step("4398: closes on an odd frame and is done at 0x0D", 0x4398, {{sA2DF, 0x0E}, {hFF97, 1}},
@@ -116,7 +124,7 @@ TEST(ClosingSteps, WaitsAndCompletions)
         step("43BD: above 0x8B it moves on past it", 0x43BD, {{sA2DF, 0x8C}, {hFF97, 3}},
              {{sA2DD, 5}, {sA2DF, 0x8D}, {sA248, 0}}, kTickOnly),
         step("43BD: at 0x8B the map is queued over a pending copy", 0x43BD,
-             V{{sA2DF, 0x8A}, {hFF97, 1}, {sA2DD, 3}} + queue(0x10, 0x6000, 0x8800, 0x1000),
+             V{{sA2DF, 0x8A}, {hFF97, 1}, {sA2DD, 3}} + queue(0x10, 0x6000, 0x8800, 0x1000) + V{{hFFB3, 0x55}},
              V{{sA2DD, 4}, {sA2DF, 0x8B}} + queue(0x1A, 0x5096, 0x9800, 0x0400), kTickOnly),
     });
 }
@@ -147,20 +155,26 @@ TEST(ClosingSteps, FigureAndObjectGroups)
         step("42EE: the figure in front, with the palette offset", 0x42EE,
              countdown(1) + V{{sA2E1, 0x30}, {sA222, 0x0F}}, {{sA222, 0x10}}, {kDraw, kSoundTick},
              sprites({{0x30, 0x54, 0xE6, 0x01}})),
+        step("42EE: an odd count, the same image", 0x42EE, countdown(1) + V{{sA2E1, 0x30}, {sA222, 0x10}},
+             {{sA222, 0x11}}, {kDraw, kSoundTick}, sprites({{0x30, 0x54, 0xE6, 0x01}})),
         step("42EE: the counter wraps at 0x30", 0x42EE,
              countdown(1) + V{{sA222, 0x2F}, {sA2E1, 0x2C}},
              {{sA222, 0x00}}, {kDraw, kSoundTick}, sprites({{0x2C, 0x54, 0xE5, 0x01}})),
         step("42EE: and from 0xFF", 0x42EE, countdown(1) + V{{sA222, 0xFF}, {sA2E1, 0x2C}},
              {{sA222, 0x00}},
              {kDraw, kSoundTick}, sprites({{0x2C, 0x54, 0xE5, 0x01}})),
+        step("41FD: the object below the figure", 0x41FD, countdown(1) + V{{sA2E1, 0x2C}, {hFFBB, 1}, {hFF97, 0x1D}},
+             {{sA470, 0}}, {kSoundTick, kDraw}, sprites({{0x60, 0x4F, 0xEB, 0x80}})),
         step("4241: the figure behind, then the object", 0x4241, countdown(1) + V{{sA222, 0x1F}},
              {{sA222, 0x20}, {hFFBB, 1}, {hFFC7, 0}}, {kDraw, kDraw, kSoundTick},
              sprites({{0x2C, 0x54, 0xEA, 0x80}, {0x60, 0x4F, 0xEB, 0x80}})),
+        step("4241: an odd count, the same image", 0x4241, countdown(1) + V{{sA222, 0x20}},
+             {{sA222, 0x21}}, {kDraw, kDraw, kSoundTick}, sprites({{0x2C, 0x54, 0xEA, 0x80}, {0x60, 0x4F, 0xEB, 0x80}})),
         step("4241: the figure behind wraps its counter too", 0x4241,
              countdown(1) + V{{sA222, 0x2F}}, {{sA222, 0x00}}, {kDraw, kDraw, kSoundTick},
              sprites({{0x2C, 0x54, 0xE8, 0x80}, {0x60, 0x4F, 0xEB, 0x80}})),
         step("41D2: the animated object on an odd frame, with its sound", 0x41D2,
-             countdown(1) + V{{hFF97, 0x1D}}, {{sA470, 0x18}}, {kSoundTick, kDraw},
+             countdown(1) + V{{hFF97, 0x1D}, {hFFC7, 1}}, {{sA470, 0x18}, {hFFC7, 0}}, {kSoundTick, kDraw},
              sprites({{0x60, 0x4F, 0xF7, 0x80}})),
         step("41D2: an even frame, no sound", 0x41D2, countdown(1) + V{{hFF97, 0x04}},
              {{sA470, 0}}, {kSoundTick, kDraw}, sprites({{0x60, 0x4F, 0xF1, 0x80}})),
@@ -182,6 +196,8 @@ TEST(ClosingSteps, Flash)
         step("table 0xFF: done", 0x430F, countdown(0x0068) + unset, V{{sA2DD, 6}} + unset, figure),
         step("bits 4-11 index the table; bit 3 of both bytes ORed", 0x430F, countdown(0x0128) + unset,
              V{{sA2DD, 5}} + blank, figure),
+        step("the high byte alone: still running", 0x430F, countdown(0x0200) + unset + V{{sA268, 0}},
+             V{{sA2DD, 5}} + normal, figure),
     });
 }
 
@@ -194,13 +210,16 @@ TEST(ClosingSteps, PaletteSetsAndTheAttributeMap)
         u8 substate;
         u16 bg; // 0: not loaded
         bool attributes;
+        u8 band_end; // sA2DF: the colours load from the line after it (0x8A: into VBlank)
     };
     const Case cases[] = {
-        {"4139: BG 0x5F41", 0x4139, 2, 0x5F41, false},
-        {"4149: BG 0x5F01 whatever the sub-state", 0x4149, 0x0C, 0x5F01, false},
-        {"43BD into sub-state 8: BG 0x5EC1 and the attribute map", 0x43BD, 7, 0x5EC1, true},
-        {"43BD into sub-state 9: BG 0x5F01", 0x43BD, 8, 0x5F01, false},
-        {"43BD into any other sub-state: nothing", 0x43BD, 0x10, 0, false},
+        {"4139: BG 0x5F41", 0x4139, 2, 0x5F41, false, 0x8A},
+        {"4139: BG 0x5F41, loaded while the LCD draws", 0x4139, 2, 0x5F41, false, 0x20},
+        {"4149: BG 0x5F01 whatever the sub-state", 0x4149, 0x0C, 0x5F01, false, 0x8A},
+        {"4149: loaded while the LCD draws", 0x4149, 0x0C, 0x5F01, false, 0x20},
+        {"43BD into sub-state 8: BG 0x5EC1 and the attribute map", 0x43BD, 7, 0x5EC1, true, 0x8A},
+        {"43BD into sub-state 9: BG 0x5F01", 0x43BD, 8, 0x5F01, false, 0x8A},
+        {"43BD into any other sub-state: nothing", 0x43BD, 0x10, 0, false, 0x8A},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +228,9 @@ TEST(ClosingSteps, PaletteSetsAndTheAttributeMap)
             rig_select_bank(m, 0x1A);
             rig_poke(m, sA2DD, c.substate);
             rig_poke(m, sA248, 0);
-            rig_poke(m, sA2DF, 0x8A);
+            rig_poke(m, sA2DF, c.band_end);
             rig_poke(m, hFF97, 1);
+            rig_set(m, {rBCPS, 0x85}); // each load sets the index itself
             for (u16 a = 0x9800; a < 0x9C00; a++)
                 m->vram[0x2000 + a - 0x8000] = 0x3E;
             memset(m->ppu->bg_palette_ram, 0, 64);
@@ -263,6 +283,8 @@ TEST(ClosingText, PageStepAndFinalStep)
              countdown(0x00FE) + V{{sA2D6, 3}, {sA2D8, 0}}, {{sA2DD, 5}, {sA2D6, 3}}, groups, split),
         step("the end of the text seen, no wave: on to the last step", 0x409E,
              countdown(0x0040) + V{{sA2D6, 0}, {sA2D8, 0xFF}}, {{sA2DD, 6}}, groups, split),
+        step("the end of the text seen as the countdown runs out: no page after it", 0x409E,
+             countdown(0) + V{{sA2D6, 0}, {sA2D8, 0xFF}}, V{{sA2DD, 6}, {sA2D6, 0}} + countdown(0), groups, split),
         step("the end seen while the last page prints: not yet", 0x409E,
              countdown(0x0010) + V{{sA2D6, 1}, {sA2D8, 0xFF}}, {{sA2DD, 5}}, groups, split),
         step("no wave: the rows left are not looked at", 0x409E,

@@ -44,6 +44,7 @@ RigSetup game_state_0(bool double_speed)
         for (u16 a = 0x9A40; a < 0x9C00; a++)
             m->vram[0x2000 + a - 0x8000] = 0x2D;
         rig_poke(m, sA21A, 0x10);
+        rig_poke(m, (u16)(sA59F + 1), 0x5A); // the byte after the flags
     };
 }
 
@@ -89,9 +90,10 @@ TEST(ColourStartup, ColourMachineLoadsTheStartScreenColours)
         // 24:7C7A: the 96 flag bytes, and back to the caller with bank 0x24 recorded.
         for (u16 i = 0; i < 0x60; i++)
             ASSERT_EQ(rig_peek(ctx, (u16)(sA540 + i)), pattern(0x24, (u16)(0x7D00 + i))) << i;
+        EXPECT_EQ(rig_peek(ctx, (u16)(sA59F + 1)), 0x5A) << "past the flags";
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x24);
         EXPECT_EQ(ctx->rom_bank, 0x24);
-        EXPECT_EQ(ctx->sp, 0xA8FF);
+        EXPECT_EQ(ctx->sp, sA8FF);
         gb_context_destroy(ctx);
     }
 }

@@ -44,20 +44,20 @@ TEST(LevelAttributeTable, LoadsTheLevelsTableIntoWramBank2)
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
             rig_select_bank(m, 0x21);
             rig_poke(m, sA269, c.level);
-            for (u16 a = 0xACFF; a <= 0xAF00; a++)
+            for (u16 a = sACFF; a <= sAF00; a++)
                 rig_poke(m, a, 0x77);
             for (u16 i = 0; i < 0x101; i++)
                 m->wram[0x1000 + i] = 0x66; // bank 1 at 0xD000: not the target
         }, c.entry);
         for (u16 t = 0; t < 0x100; t++)
-            ASSERT_EQ(wram_bank2(ctx, (u16)(0xD000 + t)), table_byte(c.level, t)) << t;
+            ASSERT_EQ(wram_bank2(ctx, (u16)(wD000 + t)), table_byte(c.level, t)) << t;
         EXPECT_EQ(wram_bank2(ctx, 0xD100), 0); // exactly 256 bytes
         EXPECT_EQ(ctx->wram[0x1000], 0x66);
         EXPECT_EQ(ctx->wram_bank, 1); // rSVBK = 0
-        for (u16 a = 0xAD00; a <= 0xAEFF; a++)
+        for (u16 a = sAD00; a <= sAEFF; a++)
             ASSERT_EQ(rig_peek(ctx, a), c.clears_objects ? 0 : 0x77) << std::hex << a;
-        EXPECT_EQ(rig_peek(ctx, 0xACFF), 0x77);
-        EXPECT_EQ(rig_peek(ctx, 0xAF00), 0x77);
+        EXPECT_EQ(rig_peek(ctx, sACFF), 0x77);
+        EXPECT_EQ(rig_peek(ctx, sAF00), 0x77);
         gb_context_destroy(ctx);
     }
 }
@@ -67,7 +67,7 @@ struct Block {
     u8 tiles[4]; // top-left, top-right, bottom-left, bottom-right
 };
 
-// The queue at 0xAA00, the terminator after it, and the attribute table in WRAM bank 2.
+// The queue at sAA00, the terminator after it, and the attribute table in WRAM bank 2.
 RigSetup queued(const std::vector<Block>& blocks, u8 terminator_low, bool lcd_on)
 {
     return [=](GBContext* m) {
@@ -78,7 +78,7 @@ RigSetup queued(const std::vector<Block>& blocks, u8 terminator_low, bool lcd_on
             m->wram[0x2000 + t] = attribute((u8)t);
         for (u16 a = 0x1800; a < 0x1C00; a++)
             m->vram[a] = m->vram[0x2000 + a] = 0xEE; // both maps
-        u16 q = 0xAA00;
+        u16 q = sAA00;
         for (const Block& b : blocks) {
             rig_poke(m, q++, (u8)b.addr);
             rig_poke(m, q++, (u8)(b.addr >> 8));

@@ -39,7 +39,7 @@ RigCart request_cartridge()
     rig_table(&cart, 0x26, 0x7870, block(0x26, 0x7870, 0x80));
     for (u16 bank : {0x2A, 0x2B})
         rig_table(&cart, bank, 0x4200, block(bank, 0x4200, 0x2800));
-    rig_table(&cart, 0x24, 0x7F00, block(0x24, 0x7F00, 0x10));
+    rig_table(&cart, 0x24, 0x7E00, block(0x24, 0x7E00, 0x200)); // free space after the bank's code
     return cart;
 }
 
@@ -66,7 +66,7 @@ std::vector<u8> bank2_buffer(u16 addr)
 {
     std::vector<u8> v(64);
     for (u16 i = 0; i < 64; i++)
-        v[i] = (u8)(0x10 + (addr - 0xD200) + i);
+        v[i] = (u8)(0x10 + (addr - wD200) + i);
     return v;
 }
 
@@ -120,16 +120,16 @@ TEST(ColourRequests, PaletteCodes)
         {"1: BG from ROM bank 0x26", 1, nullptr, {kBgFromPointer}, rom_bg, none, 0x7870, 1},
         {"2: OBJ from ROM bank 0x26", 2, nullptr, {kObjFromPointer}, none, rom_obj, 0x7870, 1},
         {"3: both", 3, nullptr, {kBgFromPointer, kObjFromPointer}, rom_bg, rom_obj, 0x7870, 1},
-        {"4: BG from 0xD200 of bank 2, OBJ from the pointer with bank 2 still selected", 4,
+        {"4: BG from wD200 of bank 2, OBJ from the pointer with bank 2 still selected", 4,
          [](GBContext* m) {
              rig_poke(m, sA1DE, 0xD2);
              rig_poke(m, sA1DF, 0x40);
          },
-         {kBgFromPointer, kObjFromPointer}, bank2_buffer(0xD200), bank2_buffer(0xD240), 0xD200, 1},
-        {"5: BG from 0xD200 of bank 2", 5, nullptr, {kBgFromPointer}, bank2_buffer(0xD200), none, 0xD200,
+         {kBgFromPointer, kObjFromPointer}, bank2_buffer(wD200), bank2_buffer(wD240), wD200, 1},
+        {"5: BG from wD200 of bank 2", 5, nullptr, {kBgFromPointer}, bank2_buffer(wD200), none, wD200,
          1},
-        {"6: BG from 0xD240 of bank 2, the pointer kept", 6, nullptr, {}, bank2_buffer(0xD240), none, 0x7870, 1},
-        {"1 after a 5: the pointer 0xD200 reads the bank selected at the time", 1,
+        {"6: BG from wD240 of bank 2, the pointer kept", 6, nullptr, {}, bank2_buffer(wD240), none, 0x7870, 1},
+        {"1 after a 5: the pointer wD200 reads the bank selected at the time", 1,
          [](GBContext* m) {
              rig_poke(m, sA1DC, 0xD2);
              rig_poke(m, sA1DD, 0x00);
@@ -137,7 +137,7 @@ TEST(ColourRequests, PaletteCodes)
                  m->wram[0x3000 + 0x200 + i] = (u8)(0xE0 - i); // bank 3
              rig_set(m, {rSVBK, 3});
          },
-         {kBgFromPointer}, bank3, none, 0xD200, 3},
+         {kBgFromPointer}, bank3, none, wD200, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +215,11 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
     const Case cases[] = {
         {"8: byte copy from ROM bank 0x24 into work RAM", 8, 0x7F00, 0x0005, 0xC300, {}},
         {"9: copy into VRAM bank 1", 9, 0x7F00, 0x0008, 0x9800, {kCopyBank1}},
+        // counts with both bytes non-zero
+        {"8: more than a page", 8, 0x7E00, 0x0105, 0xC300, {}},
+        {"9: more than a page", 9, 0x7E10, 0x0108, 0x9800, {kCopyBank1}},
     };
+    constexpr u8 kMark = 0x5A; // the byte after the copy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GBContext* ctx = rig_call_modes(cart, posted(c.code, 0x02, [&](GBContext* m) {
@@ -225,6 +229,11 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
             rig_poke(m, sA1ED, (u8)c.count);
             rig_poke(m, sA1EE, (u8)(c.dest >> 8));
             rig_poke(m, sA1EF, (u8)c.dest);
+            const u16 after = (u16)(c.dest + c.count);
+            if (c.dest >= 0xC000)
+                rig_poke(m, after, kMark);
+            else
+                m->vram[0x2000 + (after - 0x8000)] = kMark;
         }), kHandler);
         expect_served(ctx, c.code, 0x02);
         EXPECT_EQ(rig_call_addrs(ctx), c.calls);
@@ -232,6 +241,8 @@ TEST(ColourRequests, CopyCodesUseThePairRegisters)
             u8 got = c.dest >= 0xC000 ? rig_peek(ctx, (u16)(c.dest + i)) : vram1(ctx, (u16)(c.dest + i));
             EXPECT_EQ(got, pattern(0x24, (u16)(c.source + i))) << i;
         }
+        const u16 after = (u16)(c.dest + c.count);
+        EXPECT_EQ(c.dest >= 0xC000 ? rig_peek(ctx, after) : vram1(ctx, after), kMark) << "past the copy";
         EXPECT_EQ(ctx->vram_bank, 0);
         gb_context_destroy(ctx);
     }
@@ -269,12 +280,14 @@ TEST(TileSetSelectors, SetTheLowNibbleAndPostTheTileSet)
     for (u16 bank : {0x2A, 0x2B}) {
         cases.push_back({"0x4000: low nibble 1", 0x4000, {{RIG_ROM_BANK, bank}, {sA21A, 0x10}, {hFFF8, 0}},
                          {{sA21A, 0x11}, {hFFF8, 7}, {RIG_A, 7}}});
-        cases.push_back({"0x4000 from 0xF3", 0x4000, {{RIG_ROM_BANK, bank}, {sA21A, 0xF3}, {hFFF8, 2}},
+        cases.push_back({"0x4000 from 0xFB", 0x4000, {{RIG_ROM_BANK, bank}, {sA21A, 0xFB}, {hFFF8, 2}},
                          {{sA21A, 0xF1}, {hFFF8, 7}, {RIG_A, 7}}});
         cases.push_back({"0x4010: low nibble 0", 0x4010, {{RIG_ROM_BANK, bank}, {sA21A, 0x11}, {hFFF8, 0}},
                          {{sA21A, 0x10}, {hFFF8, 7}, {RIG_A, 7}}});
         cases.push_back({"0x4010 from 0x0F", 0x4010, {{RIG_ROM_BANK, bank}, {sA21A, 0x0F}, {hFFF8, 0}},
                          {{sA21A, 0x00}, {hFFF8, 7}, {RIG_A, 7}}});
+        cases.push_back({"0x4010 from 0x9E", 0x4010, {{RIG_ROM_BANK, bank}, {sA21A, 0x9E}, {hFFF8, 0}},
+                         {{sA21A, 0x90}, {hFFF8, 7}, {RIG_A, 7}}});
     }
     rig_run_cases(cart, cases);
 }

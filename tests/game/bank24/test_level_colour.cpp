@@ -72,6 +72,9 @@ TEST(LevelColour, StatusBarVariantAndTileSetPerLevel)
             rig_poke(m, hFFF8, 3);
             for (u16 a = 0x9C00; a < 0x9C20; a++)
                 m->vram[0x2000 + a - 0x8000] = 0x3C;
+            for (u16 a = 0x8B00; a < 0x9800; a++) // bank 0 under the tile set
+                m->vram[a - 0x8000] = 0x3D;
+            m->vram[0x2000 + 0x1800] = 0x3D; // bank 1's first map byte, after the tile set
         }, kLevelColour);
         for (u16 i = 0; i < 0x20; i++)
             ASSERT_EQ(ctx->vram[0x1C00 + i], 0xC0 + i) << i;               // tiles in bank 0
@@ -82,6 +85,9 @@ TEST(LevelColour, StatusBarVariantAndTileSetPerLevel)
         for (u16 i = 0; i < 0xD00; i += 0x33)
             ASSERT_EQ(vram1(ctx, (u16)(0x8B00 + i)), tile_rom((u16)(c.tiles + i))) << i;
         EXPECT_EQ(vram1(ctx, 0x97FF), tile_rom((u16)(c.tiles + 0xCFF)));
+        EXPECT_EQ(vram1(ctx, 0x9800), 0x3D) << "past the tile set";
+        for (u16 i = 0; i < 0xD00; i += 0x11)
+            ASSERT_EQ(ctx->vram[0x0B00 + i], 0x3D) << "bank 0 keeps its tiles " << i;
         EXPECT_EQ(rig_peek(ctx, hFFAD), 0);
         EXPECT_EQ(rig_peek(ctx, hFFF6), c.variant);
         EXPECT_EQ(rig_peek(ctx, hFFF8), c.request);

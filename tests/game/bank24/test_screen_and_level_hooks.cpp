@@ -62,6 +62,7 @@ TEST_F(ColourHooks24, CursorSpriteFollowsEntryZero)
         {"mirrored arrow", 0x40, 0x30, 0x0A, 0x02, 0x20, 0, 0x40, 0x34, 0xF4, 0x09},
         {"mirrored other tile, X wraps", 0x40, 0xFE, 0x0B, 0x02, 0x2F, 0, 0x40, 0x03, 0xF4, 0x09},
         {"flipped both ways", 0x40, 0x30, 0x0A, 0x02, 0x60, 0, 0x40, 0x32, 0xF4, 0x09},
+        {"mirrored behind the background", 0x40, 0x30, 0x0A, 0x02, 0xA0, 0, 0x40, 0x32, 0xF4, 0x09},
         {"mirrored with the monochrome palette bit", 0x40, 0x30, 0x0A, 0x02, 0x30, 0, 0x40, 0x32, 0xF4, 0x09},
         {"no cursor form", 0x40, 0x30, 0x0A, 0x7F, 0x20, 1, 0x00, 0x00, 0x00, 0x00},
     };
@@ -263,24 +264,43 @@ TEST_F(ColourHooks24, TileBlockHooksWriteTilesAndTheFirstTilesAttribute)
     const Case hooks[] = {
         {0x7B03, {0xF4, 0xF5, 0xF6, 0xF7}, 0xF4}, {0x7B43, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFF},
         {0x7B80, {0x7F, 0x7F, 0x7F, 0x7F}, 0x7F}};
+    // Where the LCD is at the call: wherever the machine starts, drawing a line (VRAM refuses
+    // writes until its pixels are out), or at the start of VBlank (VRAM free: no wait).
+    enum When { kAnywhere, kDrawing, kVBlank };
+    struct Place {
+        u16 at;
+        When when;
+    };
+    // Column 5 of row 2, and column 31, whose right-hand cells lie in column 0 of the next rows.
+    const Place places[] = {{0x9845, kAnywhere}, {0x985F, kAnywhere}, {0x9845, kDrawing}, {0x9845, kVBlank}};
     for (const Case& h : hooks) {
         RigCart cart = block_cart(h.hook);
-        // Column 5 of row 2, and column 31, whose right-hand cells lie in column 0 of the next rows.
-        for (u16 at : {0x9845, 0x985F}) {
-            SCOPED_TRACE(testing::Message() << std::hex << h.hook << " at " << at);
+        for (auto [at, when] : places) {
+            SCOPED_TRACE(testing::Message() << std::hex << h.hook << " at " << at << ", LCD case " << when);
             const u16 cells[4] = {at, (u16)(at + 1), (u16)(at + 0x20), (u16)(at + 0x21)};
             GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
                 rig_select_bank(m, 0x24);
                 for (u16 i = 0; i < 0x100; i++)
                     m->wram[2 * 0x1000 + i] = (u8)(0x40 + i); // other entries: other values
                 m->wram[2 * 0x1000 + h.entry] = 0x0A;
-                rig_set(m, {rSVBK, 2});
+                rig_set(m, {rSVBK, 1}); // the hook maps the table's bank itself
                 for (u16 a = 0x9840; a < 0x98A0; a++)
                     set_vram(m, 0, a, 0x11), set_vram(m, 1, a, 0x22);
                 gb_set_hl(m, at);
                 m->d = 0x00, m->e = 0x1F;
                 m->b = 0xBB, m->c = 0xCC;
+                if (when == kDrawing)
+                    while (m->ppu->mode != 3)
+                        gb_tick(m, 4);
+                if (when == kVBlank) {
+                    while (gb_read8(m, rLY) != 0x90)
+                        gb_tick(m, 4);
+                }
             }, kPushAndGo);
+            if (when == kVBlank) {
+                gb_sync(ctx);
+                EXPECT_GE(gb_read8(ctx, rLY), 0x90) << "done within VBlank";
+            }
             for (int i = 0; i < 4; i++) {
                 EXPECT_EQ(vram(ctx, 0, cells[i]), h.tiles[i]) << i;
                 EXPECT_EQ(vram(ctx, 1, cells[i]), 0x0A) << i;

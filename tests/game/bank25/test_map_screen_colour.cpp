@@ -40,9 +40,9 @@ TEST(MapScreenColour, RecordsPaletteAndAttributeMap)
         m->b = 0x12, m->c = 0x34, m->d = 0x56, m->e = 0x78;
     }, 0x4234);
     ASSERT_EQ(rig_peek(ctx, kChecks), 3);
-    EXPECT_EQ(rig_peek16(ctx, kChecks + 1), 0xA000);
-    EXPECT_EQ(rig_peek16(ctx, kChecks + 3), 0xA050);
-    EXPECT_EQ(rig_peek16(ctx, kChecks + 5), 0xA0A0);
+    EXPECT_EQ(rig_peek16(ctx, kChecks + 1), sA000);
+    EXPECT_EQ(rig_peek16(ctx, kChecks + 3), sA050);
+    EXPECT_EQ(rig_peek16(ctx, kChecks + 5), sA0A0);
     EXPECT_EQ(rig_peek(ctx, sA1DC), 0x7D);
     EXPECT_EQ(rig_peek(ctx, sA1DD), 0x17);
     EXPECT_EQ(rig_peek(ctx, hFFF8), 1);

@@ -11,6 +11,7 @@
 #include "game/support/game_image.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(PaletteHooks, FourPicturesBySpriteX)
             for (u16 i = 0; i < 64; i++) {
                 ASSERT_EQ(ctx->ppu->bg_palette_ram[i], white(i)) << i;
                 ASSERT_EQ(ctx->ppu->obj_palette_ram[i], white(i)) << i;
-                ASSERT_EQ(wram2(ctx, (u16)(0xD200 + i)), rom(0x26, (u16)(c.bg_set + i))) << i;
+                ASSERT_EQ(wram2(ctx, (u16)(wD200 + i)), rom(0x26, (u16)(c.bg_set + i))) << i;
             }
             expect_map(ctx, c.map);
             EXPECT_EQ(rig_peek(ctx, sA21A), set_selector & 0x0F);
@@ -144,7 +145,7 @@ TEST_F(PaletteHooks, FourPicturesBySpriteX)
             EXPECT_EQ(arrived_reg(ctx, 2), 0x00);
             EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
             EXPECT_EQ(arrived_reg(ctx, 4), 0x00);
-            EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2 - 4); // the sentinel, then the two words
+            EXPECT_EQ(arrived_sp(ctx), sA8FF - 2 - 4); // the sentinel, then the two words
             EXPECT_EQ(arrived_word(ctx, 0), 0x4000);
             EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
             gb_context_destroy(ctx);
@@ -175,7 +176,7 @@ TEST_F(PaletteHooks, ScreenHooksPointTheSetsAndHandOverTheScreenNumber)
             }, h.hook);
             u16 obj = variant == 1 ? h.obj1 : h.obj0;
             expect_set(ctx->wram + 0x2200, h.bg, "wD200");
-            EXPECT_EQ(wram2(ctx, 0xD240), 0xEE);
+            EXPECT_EQ(wram2(ctx, wD240), 0xEE);
             EXPECT_EQ(rig_peek(ctx, sA1DC) << 8 | rig_peek(ctx, sA1DD), h.bg);
             EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), obj);
             EXPECT_EQ(rig_peek(ctx, hFFF8), 3);
@@ -184,7 +185,7 @@ TEST_F(PaletteHooks, ScreenHooksPointTheSetsAndHandOverTheScreenNumber)
             EXPECT_EQ(arrived_at(ctx), 0x6642);
             EXPECT_EQ(arrived_bank(ctx), 0x29);
             EXPECT_EQ(arrived_reg(ctx, 1), h.screen);
-            EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2);
+            EXPECT_EQ(arrived_sp(ctx), sA8FF - 2);
             gb_context_destroy(ctx);
         }
     }
@@ -221,6 +222,45 @@ TEST_F(PaletteHooks, MapScreenHookChoosesItsSetByTheViewAndCopiesBoth)
 
 // ---- the direct palettes --------------------------------------------------------------------
 
+// Both palette memories as the attribute map's copy finds them, one entry per run.
+std::vector<std::vector<u8>> g_at_map_copy;
+void note_palettes(GBContext* m)
+{
+    std::vector<u8> both(m->ppu->bg_palette_ram, m->ppu->bg_palette_ram + 64);
+    both.insert(both.end(), m->ppu->obj_palette_ram, m->ppu->obj_palette_ram + 64);
+    g_at_map_copy.push_back(both);
+}
+
+// The ladder screen's hook (the crane screen's has no white set) with the LCD off, and called
+// while it draws a line: palette memory refuses writes until the line's pixels are out, so each
+// byte waits for that.
+TEST_F(PaletteHooks, LadderHookShowsTheWhiteSetWhileTheMapIsCopied)
+{
+    RigCart cart = palette_cart();
+    std::vector<u8> white_set;
+    for (int k = 0; k < 2; k++)
+        for (u16 i = 0; i < 64; i++)
+            white_set.push_back(white(i));
+    for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "while the LCD draws" : "LCD off");
+        g_at_map_copy.clear();
+        rig_observe(0x7D57, note_palettes);
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            screen_off(m);
+            if (drawing) {
+                rig_set(m, {rLCDC, 0x91});
+                while (m->ppu->mode != 3)
+                    gb_tick(m, 4);
+            }
+        }, 0x78F0);
+        ASSERT_FALSE(g_at_map_copy.empty());
+        for (const std::vector<u8>& seen : g_at_map_copy)
+            EXPECT_EQ(seen, white_set);
+        gb_context_destroy(ctx);
+        rig_clear_hooks();
+    }
+}
+
 TEST_F(PaletteHooks, DirectHooksWriteThePaletteMemory)
 {
     rig_intercept(0x75B8, note_arrival_with_words);
@@ -229,31 +269,41 @@ TEST_F(PaletteHooks, DirectHooksWriteThePaletteMemory)
     const struct {
         u16 hook, bg, map, back;
     } hooks[] = {{0x78F0, 0x749A, 0x6A40, 0x75B8}, {0x7C91, 0x745A, 0x6800, 0x74C5}};
+    // With the LCD off, and called while it draws a line: palette memory refuses writes until
+    // the line's pixels are out, so each byte waits for that (the map is the LCD-off case's).
     for (const auto& h : hooks) {
-        SCOPED_TRACE(testing::Message() << std::hex << h.hook);
-        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
-            screen_off(m);
+        for (bool drawing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << h.hook << (drawing ? " while the LCD draws" : ""));
+            GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+                screen_off(m);
+                for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
+                    rig_poke(m, v, 0x77);
+                rig_poke(m, hFFF8, 0x55);
+                rig_poke(m, hFFF7, 0x66);
+                if (drawing) {
+                    rig_set(m, {rLCDC, 0x91});
+                    while (m->ppu->mode != 3)
+                        gb_tick(m, 4);
+                }
+            }, h.hook);
+            expect_set(ctx->ppu->bg_palette_ram, h.bg, "BG palettes");
+            expect_set(ctx->ppu->obj_palette_ram, 0x74DA, "OBJ palettes");
+            if (!drawing)
+                expect_map(ctx, h.map);
             for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
-                rig_poke(m, v, 0x77);
-            rig_poke(m, hFFF8, 0x55);
-            rig_poke(m, hFFF7, 0x66);
-        }, h.hook);
-        expect_set(ctx->ppu->bg_palette_ram, h.bg, "BG palettes");
-        expect_set(ctx->ppu->obj_palette_ram, 0x74DA, "OBJ palettes");
-        expect_map(ctx, h.map);
-        for (u16 v : {sA1DC, sA1DD, sA1DE, sA1DF})
-            EXPECT_EQ(rig_peek(ctx, v), 0x77);
-        EXPECT_EQ(rig_peek(ctx, hFFF8), 0x55);
-        EXPECT_EQ(rig_peek(ctx, hFFF7), 0x66);
-        EXPECT_EQ(ctx->wram_bank, 1);
-        EXPECT_EQ(arrived_at(ctx), h.back);
-        EXPECT_EQ(arrived_bank(ctx), 0x0F);
-        EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2 - 4);
-        EXPECT_EQ(arrived_word(ctx, 0), 0x5000);
-        EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
-        EXPECT_EQ(arrived_reg(ctx, 1), 0x10);
-        EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
-        gb_context_destroy(ctx);
+                EXPECT_EQ(rig_peek(ctx, v), 0x77);
+            EXPECT_EQ(rig_peek(ctx, hFFF8), 0x55);
+            EXPECT_EQ(rig_peek(ctx, hFFF7), 0x66);
+            EXPECT_EQ(ctx->wram_bank, 1);
+            EXPECT_EQ(arrived_at(ctx), h.back);
+            EXPECT_EQ(arrived_bank(ctx), 0x0F);
+            EXPECT_EQ(arrived_sp(ctx), sA8FF - 2 - 4);
+            EXPECT_EQ(arrived_word(ctx, 0), 0x5000);
+            EXPECT_EQ(arrived_word(ctx, 1) >> 8, 0x19);
+            EXPECT_EQ(arrived_reg(ctx, 1), 0x10);
+            EXPECT_EQ(arrived_reg(ctx, 3), 0x88);
+            gb_context_destroy(ctx);
+        }
     }
 }
 
@@ -307,7 +357,7 @@ TEST_F(PaletteHooks, LevelPalettesByIndex)
         EXPECT_EQ(ctx->wram_bank, 1);
         EXPECT_EQ(gb_hl(ctx), obj);
         EXPECT_EQ(ctx->b << 8 | ctx->c, 0x1000);
-        EXPECT_EQ(ctx->d << 8 | ctx->e, 0xD240);
+        EXPECT_EQ(ctx->d << 8 | ctx->e, wD240);
         EXPECT_EQ(ctx->a, 7);
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x03);
         gb_context_destroy(ctx);
@@ -325,7 +375,7 @@ struct Zone {
     u8 level, af31, af33 = 0, af32 = 0, af30 = 0, stored = 0;
     u8 code;              // hFFAD after
     u8 request = 0x33;    // hFFF8 after (0x33: the pending request left alone)
-    u16 bg = 0;           // the set in 0xD200 (0: untouched)
+    u16 bg = 0;           // the set in wD200 (0: untouched)
     u16 bg_pointer = 0;   // sA1DC/sA1DD (0: untouched)
     u16 obj_pointer = 0;  // sA1DE/sA1DF (0: untouched)
     u8 colours_at = 0;    // the first byte of OBJ palette memory written (0: none)
@@ -369,7 +419,7 @@ void run_zones(const std::vector<Zone>& zones)
             rig_poke(m, hFFC7, 0x20);
             for (u16 a = sA1DC; a <= sA1DF; a++)
                 rig_poke(m, a, 0x12);
-            memset(m->wram + 0x1200, 0xDD, 0x80); // bank 1's bytes at 0xD200
+            memset(m->wram + 0x1200, 0xDD, 0x80); // bank 1's bytes at wD200
             rig_poke(m, kDelay, z.delay);
             m->b = kB, m->c = kC, m->d = kD, m->e = kE;
             m->ime = 0;
@@ -380,17 +430,17 @@ void run_zones(const std::vector<Zone>& zones)
         EXPECT_EQ(arrived_at(ctx), 0x54D8);
         EXPECT_EQ(arrived_bank(ctx), 0x01);
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x01);
-        EXPECT_EQ(arrived_sp(ctx), 0xA8FF - 2); // the pushed AF taken, nothing else left
+        EXPECT_EQ(arrived_sp(ctx), sA8FF - 2); // the pushed AF taken, nothing else left
         EXPECT_EQ(ctx->ime, 0) << "interrupts enabled";
         EXPECT_EQ(rig_peek(ctx, hFFAD), z.code);
         EXPECT_EQ(rig_peek(ctx, hFFF8), z.request);
         EXPECT_EQ(ctx->wram_bank, 1);
         if (z.bg)
-            expect_set(&ctx->wram[0x2200], z.bg, "0xD200");
+            expect_set(&ctx->wram[0x2200], z.bg, "wD200");
         else
             for (u16 i = 0; i < 64; i++)
-                ASSERT_EQ(wram2(ctx, (u16)(0xD200 + i)), 0xEE) << i;
-        for (u16 a = 0xD240; a < 0xD280; a++) // a set is 64 bytes, in bank 2 only
+                ASSERT_EQ(wram2(ctx, (u16)(wD200 + i)), 0xEE) << i;
+        for (u16 a = wD240; a < 0xD280; a++) // a set is 64 bytes, in bank 2 only
             ASSERT_EQ(wram2(ctx, a), 0xEE) << std::hex << a;
         for (u16 i = 0; i < 0x80; i++)
             ASSERT_EQ(ctx->wram[0x1200 + i], 0xDD) << "bank 1 " << i;

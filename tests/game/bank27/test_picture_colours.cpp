@@ -76,8 +76,8 @@ TEST_F(PictureColours, BankCScreenByTheColourVariant)
             rig_poke(m, hFFF6, variant);
         }, 0x4480);
         for (u16 i = 0; i < 64; i++) {
-            ASSERT_EQ(wram2(ctx, (u16)(0xD200 + i)), rom(0x26, (u16)(0x7042 + i))) << i;
-            ASSERT_EQ(wram2(ctx, (u16)(0xD240 + i)), rom(0x26, (u16)(obj + i))) << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD200 + i)), rom(0x26, (u16)(0x7042 + i))) << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD240 + i)), rom(0x26, (u16)(obj + i))) << i;
         }
         expect_map(ctx, 0x4240);
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), obj);
@@ -90,7 +90,7 @@ TEST_F(PictureColours, BankCScreenByTheColourVariant)
         EXPECT_EQ(rig_peek16(ctx, kNote), 0x4631);
         EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x0C);
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x0C);
-        EXPECT_EQ(rig_peek16(ctx, kNote + 3), 0xA8FF - 2);
+        EXPECT_EQ(rig_peek16(ctx, kNote + 3), sA8FF - 2);
         gb_context_destroy(ctx);
     }
 }
@@ -118,7 +118,7 @@ TEST_F(PictureColours, GameOverScreen)
     EXPECT_EQ(ctx->ppu->scy, 0);
     EXPECT_EQ(ctx->ppu->scx, 0);
     EXPECT_EQ(rig_peek(ctx, sA27E), 0x1B);     // left to the continuation
-    EXPECT_EQ(wram2(ctx, 0xD200), 0xEE);      // the buffers untouched
+    EXPECT_EQ(wram2(ctx, wD200), 0xEE);      // the buffers untouched
     EXPECT_EQ(rig_peek16(ctx, kNote), 0x27E5);
     EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x0C);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x0C);

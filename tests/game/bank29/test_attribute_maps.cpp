@@ -110,15 +110,22 @@ TEST_F(Bank29, AttributeMapOfEachScreenAndItsContinuation)
     }
 }
 
+// The VRAM bank the palette hook finds selected, noted on its entry (after the pc notes).
+constexpr u16 kVbkAtHook = kNote + 0x10;
+void note_vbk(GBContext* m) { rig_poke(m, kVbkAtHook, (u8)m->vram_bank); }
+
 TEST_F(Bank29, ScreenEightsTilesComeBeforeItsPaletteHook)
 {
     rig_intercept(0x5723, note_arrival);
+    rig_observe(0x7B85, note_vbk);
     RigCart cart = bank29_cart();
     GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
         rig_select_bank(m, 0x29);
         rig_set(m, {rLCDC, 0x00});
         fill_vram(m, 0x5C, 0x3D);
+        rig_poke(m, kVbkAtHook, 0x55);
     }, 0x6829);
+    EXPECT_EQ(rig_peek(ctx, kVbkAtHook), 0) << "bank 0 again before the hook";
     // The tiles run through the flash hooks' code at 29:6062-60C7: the cartridge's bytes.
     for (u16 i = 0; i < 0x1000; i++)
         ASSERT_EQ(vram(ctx, 1, (u16)(0x8800 + i)), ctx->rom[0x29 * 0x4000 + 0x1440 + i]) << i;
@@ -236,13 +243,24 @@ TEST_F(Bank29, RowAndColumnStripsWrapInsideTheMap)
         u16 entry, buffer;
         bool column;
     } entries[] = {{0x6853, sA660, true}, {0x685C, sA640, true}, {0x6865, sA620, false}, {0x686E, sA600, false}};
+    // With the LCD off; a row also at double speed from the start of VBlank (VRAM free: its
+    // attribute writes do not wait, and the row is done before VBlank ends).
     for (const auto& e : entries) {
-        for (u8 window : {0x00, 0x09}) {
+        for (auto [window, vblank] : {std::pair<u8, bool>{0x00, false}, {0x09, false}, {0x09, true}}) {
+            if (vblank && e.column)
+                continue;
             u16 at = e.column ? 0x9A85 : 0x9819;
-            SCOPED_TRACE(testing::Message() << std::hex << e.entry << " window " << (int)window);
+            SCOPED_TRACE(testing::Message() << std::hex << e.entry << " window " << (int)window
+                                            << (vblank ? " in VBlank" : ""));
             GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
                 rig_select_bank(m, 0x29);
-                rig_set(m, {rLCDC, 0x00});
+                if (vblank) {
+                    m->cgb_double_speed = 1;
+                    while (gb_read8(m, rLY) != 0x90)
+                        gb_tick(m, 4);
+                } else {
+                    rig_set(m, {rLCDC, 0x00});
+                }
                 attribute_table(m);
                 fill_vram(m, 0x11, 0x22);
                 // Window attributes at 0x9C00: the first decides whether the other 15 are cleared.
@@ -252,6 +270,10 @@ TEST_F(Bank29, RowAndColumnStripsWrapInsideTheMap)
                     strip(m, b, 0x9800);
                 strip(m, e.buffer, at);
             }, e.entry);
+            if (vblank) {
+                gb_sync(ctx);
+                EXPECT_GE(gb_read8(ctx, rLY), 0x90) << "done within VBlank";
+            }
             std::vector<u16> cells;
             for (u16 i = 0; i < 20; i++) {
                 if (e.column)

@@ -89,11 +89,11 @@ struct Sprite {
 // The sprite buffer and the 0x60 bytes after it (which nothing protects) filled with a mark.
 void mark_buffer(GBContext* c)
 {
-    for (u32 a = 0xA100; a < 0xA208; a++)
+    for (u32 a = sA100; a < sA208; a++)
         rig_poke(c, (u16)a, 0xEE);
 }
 
-// The sprites at 0xA100 + `at` on, the write position after them and the mark untouched after
+// The sprites at sA100 + `at` on, the write position after them and the mark untouched after
 // the last.
 std::vector<RigVal> sprites_at(u8 at, const std::vector<Sprite>& sprites)
 {
@@ -237,7 +237,7 @@ TEST(MetaspriteDrawer, InterruptsOnlyWithThePaletteOffset)
 }
 
 // The position is stored after every sprite; nothing checks the buffer's end. The pair that
-// addresses the buffer runs on past 0xA1FF while the stored low byte wraps.
+// addresses the buffer runs on past sA1FF while the stored low byte wraps.
 TEST(MetaspriteDrawer, TheWritePositionRunsOnWithoutAnEndCheck)
 {
     const std::vector<Sprite> three = {{0x40, 0x30, 0x51, 0x01}, {0x48, 0x30, 0x52, 0x02}, {0x50, 0x30, 0x53, 0x03}};
@@ -245,20 +245,20 @@ TEST(MetaspriteDrawer, TheWritePositionRunsOnWithoutAnEndCheck)
         {"from the buffer's start", draw(0x05, {{hFF8D, 0x00}}), sprites_at(0x00, three)},
         {"after another figure's sprites", draw(0x05, {{hFF8D, 0x24}}), sprites_at(0x24, three)},
         {"the 40th sprite and two beyond the buffer", draw(0x05, {{hFF8D, 0x9C}}), sprites_at(0x9C, three)},
-        {"the last sprite ends at 0xA1FF: the position wraps to 0", draw(0x05, {{hFF8D, 0xF4}}),
-         sprites_at(0xF4, three) + std::vector<RigVal>{{hFF8D, 0x00}, {0xA200, 0xEE}}},
-        {"past 0xA1FF the pair runs on to 0xA200", draw(0x05, {{hFF8D, 0xF8}}),
+        {"the last sprite ends at sA1FF: the position wraps to 0", draw(0x05, {{hFF8D, 0xF4}}),
+         sprites_at(0xF4, three) + std::vector<RigVal>{{hFF8D, 0x00}, {sA200, 0xEE}}},
+        {"past sA1FF the pair runs on to sA200", draw(0x05, {{hFF8D, 0xF8}}),
          std::vector<RigVal>{{0xA1F8, 0x40},
                              {0xA1FB, 0x01},
                              {0xA1FC, 0x48},
-                             {0xA1FF, 0x02},
-                             {0xA200, 0x50},
-                             {0xA201, 0x30},
-                             {0xA202, 0x53},
-                             {0xA203, 0x03},
+                             {sA1FF, 0x02},
+                             {sA200, 0x50},
+                             {sA201, 0x30},
+                             {sA202, 0x53},
+                             {sA203, 0x03},
                              {hFF8D, 0x04},
-                             {0xA100, 0xEE},
-                             {0xA204, 0xEE}}},
+                             {sA100, 0xEE},
+                             {sA204, 0xEE}}},
     });
 }
 
@@ -293,7 +293,7 @@ TEST(MetaspriteDrawer, EachCopyReadsItsOwnBank)
                 way.push_back(call);
         const std::vector<RigCall> expected = {{t.copy.entry, t.copy.bank}, {0x4672, 0x01}};
         EXPECT_EQ(way, expected);
-        EXPECT_EQ(rig_peek(c, 0xA112), t.copy.bank);
+        EXPECT_EQ(rig_peek(c, sA112), t.copy.bank);
         EXPECT_EQ(rig_peek(c, hFF8D), 0x14);
         EXPECT_EQ(c->rom_bank, 0x01u);
         EXPECT_EQ(rig_peek(c, sA24E), 0x01);

@@ -65,10 +65,10 @@ TEST(Pause, DarkensByTurnsLightAndDeep)
         GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) { paused(m, frame, 0x00, 0x80); }, kPause);
         for (u16 i = 0; i < 32; i++) {
             u16 want = deep ? darkened(kColours[i], 0x12, 0x10, 0x10) : darkened(kColours[i], 0x08, 0x08, 0x10);
-            ASSERT_EQ(colour_at(ctx, (u16)(0xD240 + 2 * i)), want) << i;
-            ASSERT_EQ(colour_at(ctx, (u16)(0xD200 + 2 * i)), kColours[i]) << i;
+            ASSERT_EQ(colour_at(ctx, (u16)(wD240 + 2 * i)), want) << i;
+            ASSERT_EQ(colour_at(ctx, (u16)(wD200 + 2 * i)), kColours[i]) << i;
         }
-        EXPECT_EQ(colour_at(ctx, 0xD240), deep ? 0x6EED : 0x6F77); // white
+        EXPECT_EQ(colour_at(ctx, wD240), deep ? 0x6EED : 0x6F77); // white
         EXPECT_EQ(colour_at(ctx, 0xD242), 0x0000);                  // black
         EXPECT_EQ(colour_at(ctx, 0xD244), 0x0000);                  // red 5 at 0, not wrapped
         EXPECT_EQ(rig_peek(ctx, hFFE8), deep ? 0x12 : 0x08);
@@ -136,7 +136,7 @@ TEST(Pause, DarkeningKeepsEveryRegister)
     EXPECT_EQ(ctx->f_z, 1);
     EXPECT_EQ(ctx->f_h, 1);
     EXPECT_EQ(ctx->f_c, 0);
-    EXPECT_EQ(colour_at(ctx, 0xD240), darkened(0x7FFF, 1, 2, 4));
+    EXPECT_EQ(colour_at(ctx, wD240), darkened(0x7FFF, 1, 2, 4));
     gb_context_destroy(ctx);
 }
 

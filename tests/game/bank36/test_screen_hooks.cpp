@@ -8,6 +8,7 @@
 
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_timing.h"
 #include "tests/game/rig_cases.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(Bank36, SceneWhiteningLoadsEveryColourFromTheWhiteSet)
     EXPECT_EQ(arrived_pair(ctx, 0), 0x0050);
     EXPECT_EQ(arrived_pair(ctx, 1), 0x8E80);
     EXPECT_EQ(arrived_pair(ctx, 2), 0x7800);
-    EXPECT_EQ(rig_peek16(ctx, kNote + 9), 0xA8FF - 2);
+    EXPECT_EQ(rig_peek16(ctx, kNote + 9), sA8FF - 2);
     gb_context_destroy(ctx);
 }
 
@@ -72,23 +73,31 @@ TEST_F(Bank36, ObjectPaletteThreeAndTheSlotDone)
 {
     rig_intercept(0x5398, note_arrival);
     RigCart cart = rig_game_cart();
-    GBContext* ctx = rig_call_modes(cart, [](GBContext* m) {
-        rig_select_bank(m, 0x36);
-        memset(m->ppu->obj_palette_ram, 0x22, 64);
-        memset(m->ppu->bg_palette_ram, 0x11, 64);
-        rig_poke(m, sAF3E, 0);
-        rig_poke(m, sAF26, 0);
-    }, 0x7786);
-    const u8 palette3[8] = {0x22, 0x22, 0x5E, 0x0B, 0x79, 0x1E, 0x00, 0x00};
-    for (u16 i = 0; i < 64; i++)
-        ASSERT_EQ(ctx->ppu->obj_palette_ram[i], i >= 24 && i < 32 ? palette3[i - 24] : 0x22) << i;
-    EXPECT_EQ(ctx->ppu->bg_palette_ram[0x1A], 0x11);
-    EXPECT_EQ(rig_peek(ctx, sAF3E), 1);
-    EXPECT_EQ(rig_peek(ctx, sAF26), 2);
-    EXPECT_EQ(rig_peek16(ctx, kNote), 0x5398);
-    EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x02);
-    EXPECT_EQ(rig_peek(ctx, sA24E), 0x02);
-    gb_context_destroy(ctx);
+    // Wherever the LCD is, and called while it draws a line: palette memory refuses writes until
+    // the line's pixels are out, so the writes wait for that.
+    for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "while the LCD draws" : "wherever the LCD is");
+        GBContext* ctx = rig_call_modes(cart, [&](GBContext* m) {
+            rig_select_bank(m, 0x36);
+            memset(m->ppu->obj_palette_ram, 0x22, 64);
+            memset(m->ppu->bg_palette_ram, 0x11, 64);
+            rig_poke(m, sAF3E, 0);
+            rig_poke(m, sAF26, 0);
+            if (drawing)
+                while (m->ppu->mode != 3)
+                    gb_tick(m, 4);
+        }, 0x7786);
+        const u8 palette3[8] = {0x22, 0x22, 0x5E, 0x0B, 0x79, 0x1E, 0x00, 0x00};
+        for (u16 i = 0; i < 64; i++)
+            ASSERT_EQ(ctx->ppu->obj_palette_ram[i], i >= 24 && i < 32 ? palette3[i - 24] : 0x22) << i;
+        EXPECT_EQ(ctx->ppu->bg_palette_ram[0x1A], 0x11);
+        EXPECT_EQ(rig_peek(ctx, sAF3E), 1);
+        EXPECT_EQ(rig_peek(ctx, sAF26), 2);
+        EXPECT_EQ(rig_peek16(ctx, kNote), 0x5398);
+        EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x02);
+        EXPECT_EQ(rig_peek(ctx, sA24E), 0x02);
+        gb_context_destroy(ctx);
+    }
 }
 
 TEST_F(Bank36, AttributeMapCopyWritesExactly18Rows)
@@ -154,7 +163,7 @@ TEST_F(Bank36, ScreenTileHookCopiesTheSetsBlockIntoVramBankOne)
             lcd_off(m);
             rig_set(m, {rVBK, 0});
             rig_poke(m, sA1CC, r.selector);
-            rig_poke(m, sA21A, 0xA5);
+            rig_poke(m, sA21A, 0xB5); // the high nibble replaced whole, bit 4 too
             rig_poke(m, hFFF8, 0x33);
         }, 0x7654);
         for (u32 a = 0x8000; a < 0x9800; a++) {
@@ -168,7 +177,7 @@ TEST_F(Bank36, ScreenTileHookCopiesTheSetsBlockIntoVramBankOne)
         EXPECT_EQ(rig_peek16(ctx, kNote), 0x265A);
         EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x08);
         EXPECT_EQ(rig_peek(ctx, sA24E), 0x08);
-        EXPECT_EQ(rig_peek16(ctx, kNote + 9), 0xA8FF - 2); // nothing left on the stack
+        EXPECT_EQ(rig_peek16(ctx, kNote + 9), sA8FF - 2); // nothing left on the stack
         gb_context_destroy(ctx);
     }
 }
@@ -227,7 +236,7 @@ void expect_back_at_0ed2(const GBContext* ctx)
     EXPECT_EQ(rig_peek16(ctx, kNote), 0x0ED2);
     EXPECT_EQ(rig_peek(ctx, kNote + 2), 0x36);
     EXPECT_EQ(rig_peek(ctx, sA24E), 0x36);
-    EXPECT_EQ(rig_peek16(ctx, kNote + 9), 0xA8FF - 2);
+    EXPECT_EQ(rig_peek16(ctx, kNote + 9), sA8FF - 2);
     EXPECT_EQ(rig_peek(ctx, sA468), 0x20);
     EXPECT_EQ(rig_peek(ctx, sA292), 0x20);
     EXPECT_EQ(ctx->vram_bank, 0);
@@ -258,7 +267,7 @@ TEST_F(Bank36, ScreenMapHookWritesTheSetsMapAndPalettes)
         }
         for (u16 i = 0; i < 0x1000; i++) {
             const bool set = i >= 0x200 && i < 0x240;
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), set ? bank26_byte((u16)(r.bg + i - 0x200)) : 0x44) << std::hex << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), set ? bank26_byte((u16)(r.bg + i - 0x200)) : 0x44) << std::hex << i;
         }
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), r.bg + 0x40); // the OBJ set beside it
         EXPECT_EQ(rig_peek(ctx, hFFF8), 4);
@@ -289,7 +298,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
                 want = bank36_byte((u16)(0x7554 + i));
             else if (i >= 0x200 && i < 0x240)
                 want = bank26_byte((u16)(0x73DA + i - 0x200));
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), want) << std::hex << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), want) << std::hex << i;
         }
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), 0x741A);
         EXPECT_EQ(rig_peek(ctx, hFFF8), 4);
@@ -297,7 +306,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
         gb_context_destroy(ctx);
     }
     // Variant 8: the tiles into the VRAM bank that is selected (the hook leaves rVBK alone) and
-    // colours straight into palette memory, BG palette 4's also into 0xD200; no request. Eight
+    // colours straight into palette memory, BG palette 4's also into wD200; no request. Eight
     // bytes follow each wait, which with the LCD on can reach into mode 3 when the wait ends late
     // in a line (the game's own timing): here the copy is checked with the LCD off, and with it
     // on at points all over a line below.
@@ -328,7 +337,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
             ASSERT_EQ(ctx->ppu->bg_palette_ram[i], bg) << i;
         }
         for (u16 i = 0; i < 0x1000; i++)
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), i >= 0x222 && i < 0x226 ? ctx->ppu->bg_palette_ram[i - 0x200] : 0x44)
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), i >= 0x222 && i < 0x226 ? ctx->ppu->bg_palette_ram[i - 0x200] : 0x44)
                 << std::hex << i;
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), 0x1234);
         EXPECT_EQ(rig_peek(ctx, hFFF8), 0x33);
@@ -352,7 +361,7 @@ TEST_F(Bank36, ScreenMapHookVariantsOfSelector18)
             ASSERT_EQ(ctx->ppu->bg_palette_ram[i], 0x11) << i;
         }
         for (u16 i = 0; i < 0x1000; i++)
-            ASSERT_EQ(wram2(ctx, (u16)(0xD000 + i)), 0x44) << std::hex << i;
+            ASSERT_EQ(wram2(ctx, (u16)(wD000 + i)), 0x44) << std::hex << i;
         EXPECT_EQ(rig_peek(ctx, sA1DE) << 8 | rig_peek(ctx, sA1DF), 0x1234);
         EXPECT_EQ(rig_peek(ctx, hFFF8), 0x33);
         expect_back_at_0ed2(ctx);
