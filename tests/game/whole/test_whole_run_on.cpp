@@ -10,13 +10,6 @@
 
 namespace {
 
-// Under the sanitizers a quarter of the frames.
-#ifdef TAMBRO_RUN_ON_FRAME_SHARE
-const int kFrameShare = TAMBRO_RUN_ON_FRAME_SHARE;
-#else
-const int kFrameShare = 1;
-#endif
-
 TEST(WholeRunOn, InterpretedGameMatchesSessionBySession)
 {
     const WholeRom rom = whole_cart_rom();
@@ -31,8 +24,8 @@ TEST(WholeRunOn, InterpretedGameMatchesSessionBySession)
     };
     for (const Case& c : cases) {
         RunOnTwin twin(rom, 1, c.watcher, tambro_interp_only_dispatch);
-        twin.expect_alike(c.frames / kFrameShare, c.cap, c.name);
-        EXPECT_GT(twin.free_machine().ctx->total_fallbacks, 10000u / kFrameShare) << c.name;
+        twin.expect_alike(c.frames / kRunOnFrameShare, c.cap, c.name);
+        EXPECT_GT(twin.free_machine().ctx->total_fallbacks, 10000u / kRunOnFrameShare) << c.name;
     }
 }
 

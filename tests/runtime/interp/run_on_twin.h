@@ -8,6 +8,14 @@
 
 #include "runtime/gb_context.h"
 
+// The share of their frames the twins' tests run: a quarter under the sanitizers (their targets
+// define TAMBRO_RUN_ON_FRAME_SHARE), all of them otherwise.
+#ifdef TAMBRO_RUN_ON_FRAME_SHARE
+constexpr int kRunOnFrameShare = TAMBRO_RUN_ON_FRAME_SHARE;
+#else
+constexpr int kRunOnFrameShare = 1;
+#endif
+
 // What watches the second machine's sessions: the armed summary (the hotspot table) or the
 // entry trace (the dispatch history's lines).
 enum class RunOnWatcher { Summary, EntryTrace };

@@ -17,13 +17,6 @@
 
 namespace {
 
-// Under the sanitizers the public ROMs run a quarter of their frames.
-#ifdef TAMBRO_RUN_ON_FRAME_SHARE
-const int kFrameShare = TAMBRO_RUN_ON_FRAME_SHARE;
-#else
-const int kFrameShare = 1;
-#endif
-
 // ---- A synthetic cartridge: code in ROM bank 0, a switched bank, work RAM and HRAM ----
 
 void put(std::vector<u8>& rom, size_t at, const std::vector<u8>& bytes)
@@ -193,7 +186,7 @@ TEST(InterpRunOn, PublicRomsMatchSessionBySession)
             continue;
         ran++;
         RunOnTwin twin(std::vector<u8>(image.begin(), image.end()), c.model, RunOnWatcher::Summary);
-        twin.expect_alike(c.frames / kFrameShare, 0, c.path);
+        twin.expect_alike(c.frames / kRunOnFrameShare, 0, c.path);
         if (testing::Test::HasFatalFailure())
             return;
     }
