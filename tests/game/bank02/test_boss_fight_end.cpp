@@ -72,6 +72,14 @@ TEST_F(FightEnd, TheFirstOfThePairCreatesTheSecondOnItsPlace)
          {{hFFDF, 1}, {sAFC1, 15}, {sAF05, 9}, {sAF0F, 4}, {sAF36, 0}, {sAF37, 0}, {sAF38, 0}}},
         {"odd passes: only the shape cycle", kFirst, {kBank02, {hFFDF, 1}, {hFFF0, 3}, {hFFD9, 0x74}, {hFFE0, 0}},
          {{hFFD9, 0x74}, {hFFE0, 0}}},
+        // On even passes the first's shapes go round a cycle of five, turning round on the way
+        // into phases 3 and 0.
+        {"even pass into phase 3: the shape turns round", kFirst,
+         {kBank02, {hFFDF, 1}, {hFFF0, 2}, {hFFEA, 2}, {hFFDD, 0x20}, {hFFE0, 0}}, {{hFFEA, 3}, {hFFDD, 0x00}}},
+        {"even pass into phase 4: no turn", kFirst,
+         {kBank02, {hFFDF, 1}, {hFFF0, 2}, {hFFEA, 3}, {hFFDD, 0x20}, {hFFE0, 0}}, {{hFFEA, 4}, {hFFDD, 0x20}}},
+        {"even pass past phase 4: the cycle starts again at 0, turning round", kFirst,
+         {kBank02, {hFFDF, 1}, {hFFF0, 2}, {hFFEA, 4}, {hFFDD, 0x20}, {hFFE0, 0}}, {{hFFEA, 0}, {hFFDD, 0x00}}},
         {"the second waits 8 runs", kSecond, {kBank02, {hFFDF, 0}, {hFFEC, 6}, {hFFD9, 0x74}},
          {{hFFEC, 7}, {hFFDF, 0}, {hFFD9, 0x74}}},
         {"and then leaps, its Y moved by B as it stands", kSecond,
