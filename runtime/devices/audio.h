@@ -146,6 +146,9 @@ inline void gb_audio_step(GBContext* ctx, u32 cycles)
 // `ticks` calls of gb_audio_step with `cycles` each, at once: the pairs that fall due come out as
 // those calls would give them, each from the channels as they stand at the end of its tick.
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles);
+// Every pair made with the channels run for its own call and left in the record before it is
+// mixed, as the debug capture has them; a check of the runs compares against it.
+void gb_audio_set_pair_by_pair(bool on);
 void gb_audio_div_tick(GBAudio* apu, u16 old_div, u16 new_div, bool double_speed);
 void gb_audio_div_reset(GBAudio* apu, u16 old_div, bool double_speed);
 

@@ -1,0 +1,577 @@
+// Sound unit clocking: the channel timers, the mix and the DC blocker, and the runs of ticks that
+// make the sample pairs.
+//
+// gb_audio_step runs once per emulated instruction, so its common path (in the header) only
+// counts the cycles down (step_budget); the channel timers run in one batch when a sample
+// falls due or before anything reads or changes the channels. Timers advance by whole
+// periods, so a batch gives exactly what running them call by call would give.
+//
+// Between two edges of the channels' outputs (a timer period after which an audible channel's
+// output changes, a write, a frame-sequencer step) the mix is constant, so a run of ticks finds
+// the next edge once and runs its pairs as the blocker's recurrence on a constant input, the
+// timers advanced by the whole span at the edge. The re-render and the debug capture look at
+// every pair's channels; with either on, each pair runs the channels for itself.
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/devices/audio_unit.h"
+#include "runtime/devices/psg_shadow.h"
+
+constexpr u8 DUTY_CYCLES[4][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 1, 1},
+    {0, 1, 1, 1, 1, 1, 1, 0},
+};
+const u8 NOISE_DIVISORS[8] = {8, 16, 32, 48, 64, 80, 96, 112};
+
+static bool s_pair_by_pair = false;
+
+void gb_audio_set_pair_by_pair(bool on) { s_pair_by_pair = on; }
+
+// ---------------------------------------------------------------------------------------
+// Channel timers
+
+// A timer of `period` cycles run for `cycles` more: the whole periods that complete, and the
+// cycles into the next one left in the timer. A batch between two sample pairs is a few dozen
+// cycles, so one period or none is the common case.
+static inline u64 timer_periods(u32* timer, u32 period, u32 cycles)
+{
+    const u64 t = (u64)*timer + cycles;
+    if (t < period) {
+        *timer = (u32)t;
+        return 0;
+    }
+    if (t < 2 * (u64)period) {
+        *timer = (u32)(t - period);
+        return 1;
+    }
+    const u64 steps = t / period;
+    *timer = (u32)(t - steps * period);
+    return steps;
+}
+
+// `steps` shifts of the noise register at once. In 15-bit mode bit i after k shifts is bit i + k
+// before, or for the top k bits the feedback of bits i + k - 15 and i + k - 14, all known while
+// k <= 14. In 7-bit mode the low seven bits are a register of their own in the same way (k <= 6),
+// and bits 7-14 hold the last eight feedback bits, which are also its newest bits.
+static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+{
+    while (steps) {
+        if (!short_mode) {
+            const u32 k = steps < 14 ? (u32)steps : 14;
+            lfsr = (lfsr >> k) | (((lfsr ^ (lfsr >> 1)) & ((1u << k) - 1)) << (15 - k));
+            steps -= k;
+        } else {
+            const u32 k = steps < 6 ? (u32)steps : 6;
+            const u32 mask = (1u << k) - 1;
+            const u32 low = lfsr & 0x7F;
+            const u32 new_low = (low >> k) | (((low ^ (low >> 1)) & mask) << (7 - k));
+            const u32 high = (lfsr >> k) & 0x7F80 & ((1u << (15 - k)) - 1);
+            lfsr = high | (((new_low >> (7 - k)) & mask) << (15 - k)) | new_low;
+            steps -= k;
+        }
+    }
+    return lfsr & 0x7FFF;
+}
+
+// The part of the set-up that the timers take (the rest stays unset).
+static void timers_of(const GBAudio* a, Voices& v)
+{
+    // NOISE_DIVISORS as an odd factor (by its magic number, 2^32 / factor rounded up, or 2^32 for
+    // 1) and a shift.
+    static const u64 kNoiseMagic[8] = {
+        1ull << 32, 1ull << 32, 1ull << 32, (1ull << 32) / 3 + 1, 1ull << 32, (1ull << 32) / 5 + 1, (1ull << 32) / 3 + 1,
+        (1ull << 32) / 7 + 1,
+    };
+    static const u8 kNoiseShift[8] = {3, 4, 5, 4, 6, 4, 5, 4};
+    v.period[0] = (2048 - audio_frequency(a->nr13, a->nr14)) * 4;
+    v.period[1] = (2048 - audio_frequency(a->nr23, a->nr24)) * 4;
+    v.period[2] = (2048 - audio_frequency(a->nr33, a->nr34)) * 2;
+    v.period[3] = (u32)NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4); // at least 8
+    v.timer_on = (u8)((a->ch1_enabled ? 1 : 0) | (a->ch2_enabled ? 2 : 0) | (a->ch3_enabled ? 4 : 0) |
+                      (a->ch4_enabled ? 8 : 0));
+    v.noise_short = (a->nr43 & 0x08) ? 1 : 0;
+    v.noise_shift = (u8)(kNoiseShift[a->nr43 & 7] + (a->nr43 >> 4));
+    v.noise_magic = kNoiseMagic[a->nr43 & 7];
+    v.noise_limit = (u64)(v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT) * v.period[3];
+}
+
+Voices audio_voices_of(const GBAudio* a)
+{
+    static const u8 kWaveShift[4] = {4, 0, 1, 2};
+    // NR51's four bits for one side as the bytes of the routed channels.
+    static const u32 kRouted[16] = {
+        0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+        0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
+    };
+    Voices v;
+    timers_of(a, v);
+    v.sounding = (u8)(v.timer_on & ((a->nr12 >= 0x10 ? 1 : 0) | (a->nr22 >= 0x10 ? 2 : 0) |
+                                    ((a->nr30 & 0x80) ? 4 : 0) | (a->nr42 >= 0x10 ? 8 : 0)));
+    v.volume[0] = (u8)a->ch1_volume;
+    v.volume[1] = (u8)a->ch2_volume;
+    v.volume[2] = 0;
+    v.volume[3] = (u8)a->ch4_volume;
+    v.duty[0] = (u8)(a->nr11 >> 6);
+    v.duty[1] = (u8)(a->nr21 >> 6);
+    v.wave_shift = kWaveShift[(a->nr32 >> 5) & 3];
+    v.audible = (u8)(v.sounding & ((v.volume[0] ? 1 : 0) | (v.volume[1] ? 2 : 0) | (v.wave_shift < 4 ? 4 : 0) |
+                                   (v.volume[3] ? 8 : 0)));
+    v.wave_changes = 0;
+    for (u32 p = 0; (v.audible & 4) && p < 32; p++) {
+        const u32 q = (p + 31) & 31;
+        const u32 here = ((p & 1) ? (a->wave[p >> 1] & 0x0F) : (a->wave[p >> 1] >> 4)) >> v.wave_shift;
+        const u32 before = ((q & 1) ? (a->wave[q >> 1] & 0x0F) : (a->wave[q >> 1] >> 4)) >> v.wave_shift;
+        v.wave_changes |= (u32)(here != before) << p;
+    }
+    v.left_mask = kRouted[a->nr51 >> 4];
+    v.right_mask = kRouted[a->nr51 & 15];
+    v.left_gain = (((a->nr50 >> 4) & 7) + 1) * 64;
+    v.right_gain = ((a->nr50 & 7) + 1) * 64;
+    return v;
+}
+
+size_t audio_unit_size(void) { return sizeof(AudioUnit); }
+
+// The channels' moving parts, taken out of the record for a run and put back before anything
+// else looks at them.
+struct Clocks {
+    u32 timer[4];
+    u32 duty_pos[2];
+    u32 wave_pos;
+    u32 lfsr;
+};
+
+static inline Clocks clocks_of(const GBAudio* a)
+{
+    return Clocks{{a->ch1_timer, a->ch2_timer, a->ch3_timer, a->ch4_timer},
+                  {(u32)a->ch1_duty_pos, (u32)a->ch2_duty_pos},
+                  (u32)a->ch3_position,
+                  a->ch4_lfsr};
+}
+
+static inline void put_clocks(GBAudio* a, const Clocks& c)
+{
+    a->ch1_timer = c.timer[0];
+    a->ch2_timer = c.timer[1];
+    a->ch3_timer = c.timer[2];
+    a->ch4_timer = c.timer[3];
+    a->ch1_duty_pos = (i32)c.duty_pos[0];
+    a->ch2_duty_pos = (i32)c.duty_pos[1];
+    a->ch3_position = (i32)c.wave_pos;
+    a->ch4_lfsr = (u16)c.lfsr;
+}
+
+// Runs the enabled channels' timers for one call's worth of cycles.
+static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
+{
+    if (v.timer_on & 1) {
+        const u64 steps = timer_periods(&c.timer[0], v.period[0], cycles);
+        if (steps)
+            c.duty_pos[0] = (c.duty_pos[0] + (u32)(steps & 7)) & 7;
+    }
+    if (v.timer_on & 2) {
+        const u64 steps = timer_periods(&c.timer[1], v.period[1], cycles);
+        if (steps)
+            c.duty_pos[1] = (c.duty_pos[1] + (u32)(steps & 7)) & 7;
+    }
+    if (v.timer_on & 4) {
+        const u64 steps = timer_periods(&c.timer[2], v.period[2], cycles);
+        if (steps)
+            c.wave_pos = (c.wave_pos + (u32)(steps & 31)) & 31;
+    }
+    if (v.timer_on & 8) {
+        const u64 t = (u64)c.timer[3] + cycles;
+        if (t < v.period[3]) {
+            c.timer[3] = (u32)t;
+        } else {
+            u64 steps = ((t >> v.noise_shift) * v.noise_magic) >> 32;
+            c.timer[3] = (u32)(t - steps * v.period[3]);
+            const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
+            c.lfsr = noise_shift(c.lfsr, steps < cap ? steps : cap, v.noise_short);
+        }
+    }
+}
+
+void audio_sync_channels(GBAudio* a)
+{
+    if (!audio_powered(a))
+        return;
+    const u32 counted = audio_counted_cycles(a);
+    if (counted) {
+        // The record may be a copy (a save, a hash), with no set-up beside it.
+        Voices v;
+        timers_of(a, v);
+        Clocks c = clocks_of(a);
+        advance_clocks(c, v, counted);
+        put_clocks(a, c);
+        a->cycles += counted;
+        a->sample_acc += counted << 16;
+    }
+    audio_reset_budget(a);
+}
+
+// ---------------------------------------------------------------------------------------
+// Mix
+
+// channel_outputs from `c` and `v`: channel i + 1 in byte i.
+static inline u32 clock_outputs(const Clocks& c, const Voices& v, const u8* wave)
+{
+    u32 out = 0;
+    if ((v.sounding & 1) && DUTY_CYCLES[v.duty[0]][c.duty_pos[0] & 7])
+        out = v.volume[0];
+    if ((v.sounding & 2) && DUTY_CYCLES[v.duty[1]][c.duty_pos[1] & 7])
+        out |= (u32)v.volume[1] << 8;
+    if (v.sounding & 4) {
+        const u32 pos = c.wave_pos & 31;
+        const u8 byte = wave[pos >> 1];
+        const u8 sample = (pos & 1) ? (byte & 0x0F) : (byte >> 4);
+        out |= (u32)(sample >> v.wave_shift) << 16;
+    }
+    if ((v.sounding & 8) && !(c.lfsr & 1))
+        out |= (u32)v.volume[3] << 24;
+    return out;
+}
+
+// The sum of a word's four bytes (each at most 15, so no carry leaves its byte).
+static inline i32 byte_sum(u32 x) { return (i32)((x * 0x01010101u) >> 24); }
+
+// The blocker's inputs, left and right, for the channel outputs in `outputs`.
+struct MixIn {
+    i32 left, right;
+};
+
+static inline MixIn mix_in(const Voices& v, u32 outputs)
+{
+    return MixIn{byte_sum(outputs & v.left_mask) * v.left_gain, byte_sum(outputs & v.right_mask) * v.right_gain};
+}
+
+// DC blocker with a pole of 255/256; the division rounds down (towards minus infinity).
+static inline i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
+{
+    const i64 out = (i64)in - *prev_in + (((i64)*prev_out * 32640) >> 15);
+    *prev_in = in;
+    *prev_out = (i32)out;
+    if (out < -32768)
+        return -32768;
+    if (out > 32767)
+        return 32767;
+    return (i16)out;
+}
+
+// With no input the blocker's output shrinks by a 256th, rounded down, until it lies in -255..0,
+// where the rounding keeps it: from then on each pair of a mix that nothing reaches is the last
+// one again.
+static inline bool blocker_settled(i32 in_left, i32 in_right, i32 out_left, i32 out_right)
+{
+    return (in_left | in_right) == 0 && (u32)out_left + 255u <= 255u && (u32)out_right + 255u <= 255u;
+}
+
+// ---------------------------------------------------------------------------------------
+// Edges of the outputs
+
+// Steps of a square channel from a duty position until its output changes (each row holds both
+// levels, so at most 7).
+struct DutyRuns {
+    u8 steps[4][8];
+};
+
+static constexpr DutyRuns duty_runs()
+{
+    DutyRuns r = {};
+    for (u32 row = 0; row < 4; row++)
+        for (u32 pos = 0; pos < 8; pos++) {
+            u32 s = 1;
+            while (DUTY_CYCLES[row][(pos + s) & 7] == DUTY_CYCLES[row][pos])
+                s++;
+            r.steps[row][pos] = (u8)s;
+        }
+    return r;
+}
+
+static constexpr DutyRuns kDutyRuns = duty_runs();
+
+// Cycles from a timer until `steps` periods have completed (0 when the timer already stands past
+// its period, as a loaded block may hold it).
+static inline u64 cycles_to_steps(u32 timer, u32 period, u32 steps)
+{
+    return timer >= period ? 0 : (u64)(period - timer) + (u64)(steps - 1) * period;
+}
+
+// Cycles from the clocks in `c` below which running the timers leaves every output as it is and
+// one call of them stays short of the noise channel's shift cap: whole periods add up, so calls
+// that together stay below this give what one call gives.
+static inline u32 steady_cycles(const Clocks& c, const Voices& v)
+{
+    u64 room = UINT32_MAX;
+    if (v.timer_on & 8)
+        room = c.timer[3] >= v.noise_limit ? 0 : v.noise_limit - c.timer[3];
+    const u8 audible = v.audible;
+    if (audible & 1) {
+        const u64 r = cycles_to_steps(c.timer[0], v.period[0], kDutyRuns.steps[v.duty[0]][c.duty_pos[0] & 7]);
+        room = r < room ? r : room;
+    }
+    if (audible & 2) {
+        const u64 r = cycles_to_steps(c.timer[1], v.period[1], kDutyRuns.steps[v.duty[1]][c.duty_pos[1] & 7]);
+        room = r < room ? r : room;
+    }
+    if ((audible & 4) && v.wave_changes) {
+        // The next change after this position, the table read as a ring.
+        const u32 from = (c.wave_pos + 1) & 31;
+        const u32 ring = (v.wave_changes >> from) | (from ? v.wave_changes << (32 - from) : 0);
+        const u64 r = cycles_to_steps(c.timer[2], v.period[2], (u32)__builtin_ctz(ring) + 1);
+        room = r < room ? r : room;
+    }
+    if (audible & 8) {
+        // The output is bit 0; after k shifts it is bit k, known for k up to 14 (6 in 7-bit mode).
+        const u32 known = v.noise_short ? 0x7E : 0x7FFE;
+        const u32 other = (c.lfsr ^ (0u - (c.lfsr & 1))) & known;
+        const u32 steps = other ? (u32)__builtin_ctz(other) : (v.noise_short ? 6 : 14);
+        const u64 r = cycles_to_steps(c.timer[3], v.period[3], steps);
+        room = r < room ? r : room;
+    }
+    return (u32)room;
+}
+
+// ---------------------------------------------------------------------------------------
+// Runs of ticks
+
+// `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
+// in which a pair falls due only count down, and that one runs the channels over every cycle
+// counted since the last pair and its own (whole periods add up) and makes every pair the
+// accumulator then holds, each from the channels as they stand at the end of that call. Between
+// two of these calls nothing else reaches the unit, so the pairs come one after another from the
+// one loop. The timers run only at an edge of the outputs (or at the end); until then the calls'
+// cycles are kept `ahead` of the clocks.
+static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles)
+{
+    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair.
+    const bool power_of_two = (cycles & (cycles - 1)) == 0;
+    const u32 shift = (u32)__builtin_ctz(cycles);
+    Clocks c = clocks_of(a);
+    u32 ahead = 0;
+    u32 room = steady_cycles(c, v);
+    MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
+    i32 in_left = a->dc_in_left, in_right = a->dc_in_right;
+    i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
+    bool settled = (in.left | in.right) == 0 && blocker_settled(in_left, in_right, out_left, out_right);
+    i16 left = 0, right = 0;
+    u32 budget = a->step_budget;
+    u32 acc = a->sample_acc;
+    u32 counted = audio_counted_cycles(a);
+    u32 ran = 0;
+    u32 pairs = 0;
+    while (ticks) {
+        const u32 before = budget ? budget - 1 : 0;
+        const u32 quiet = power_of_two ? before >> shift : before / cycles;
+        if (quiet >= ticks) {
+            budget -= ticks * cycles;
+            break;
+        }
+        ticks -= quiet + 1;
+        const u32 earlier = counted + quiet * cycles;
+        const u32 span = earlier + cycles;
+        ran += span;
+        if (__builtin_expect(span >= cycles && span < room - ahead, 1)) {
+            ahead += span;
+        } else {
+            // An edge: the timers catch up, in the calls that give what the ticks' calls give.
+            if (span < cycles) {
+                if (ahead)
+                    advance_clocks(c, v, ahead);
+                advance_clocks(c, v, earlier);
+                advance_clocks(c, v, cycles);
+            } else if ((u64)c.timer[3] + ahead + span >= v.noise_limit || (u64)ahead + span > UINT32_MAX) {
+                if (ahead)
+                    advance_clocks(c, v, ahead);
+                advance_clocks(c, v, span);
+            } else {
+                advance_clocks(c, v, ahead + span);
+            }
+            ahead = 0;
+            room = steady_cycles(c, v);
+            in = mix_in(v, clock_outputs(c, v, a->wave));
+            settled = (in.left | in.right) == 0 && blocker_settled(in_left, in_right, out_left, out_right);
+        }
+        u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+        while (due >= GB_AUDIO_SAMPLE_STEP) {
+            due -= GB_AUDIO_SAMPLE_STEP;
+            if (!settled) {
+                left = dc_block(in.left, &in_left, &out_left);
+                right = dc_block(in.right, &in_right, &out_right);
+                settled = (in.left | in.right) == 0 && blocker_settled(in_left, in_right, out_left, out_right);
+            } else {
+                left = (i16)out_left;
+                right = (i16)out_right;
+            }
+            gb_audio_callback(ctx, left, right);
+            pairs++;
+        }
+        acc = (u32)due;
+        budget = audio_cycles_to_sample(acc);
+        counted = 0;
+    }
+    if (ahead)
+        advance_clocks(c, v, ahead);
+    put_clocks(a, c);
+    a->cycles += ran;
+    a->sample_acc = acc;
+    a->step_budget = budget;
+    a->dc_in_left = in_left;
+    a->dc_in_right = in_right;
+    a->dc_out_left = out_left;
+    a->dc_out_right = out_right;
+    if (pairs) {
+        a->last_left = left;
+        a->last_right = right;
+        audio_stats_add_generated(pairs);
+    }
+}
+
+// One tick on a powered unit (gb_audio_step's call when a pair falls due): run_spans for a single
+// tick without looking for edges.
+static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
+{
+    if (cycles < a->step_budget) {
+        a->step_budget -= cycles;
+        return;
+    }
+    const u32 counted = audio_counted_cycles(a);
+    const u32 span = counted + cycles;
+    Clocks c = clocks_of(a);
+    if (span >= cycles) {
+        advance_clocks(c, v, span);
+    } else {
+        advance_clocks(c, v, counted);
+        advance_clocks(c, v, cycles);
+    }
+    put_clocks(a, c);
+    a->cycles += span;
+    u64 due = a->sample_acc + ((u64)counted << 16) + ((u64)cycles << 16);
+    if (due >= GB_AUDIO_SAMPLE_STEP) {
+        const MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
+        u32 pairs = 0;
+        do {
+            due -= GB_AUDIO_SAMPLE_STEP;
+            const i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
+            const i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
+            a->last_left = left;
+            a->last_right = right;
+            gb_audio_callback(ctx, left, right);
+            pairs++;
+        } while (due >= GB_AUDIO_SAMPLE_STEP);
+        audio_stats_add_generated(pairs);
+    }
+    a->sample_acc = (u32)due;
+    a->step_budget = audio_cycles_to_sample((u32)due);
+}
+
+// One pair from the channel outputs (channel i + 1 in byte i) through the float re-render (when
+// `shadow` is on) and the debug capture, which look at every pair's channels.
+static void emit_watched_pair(GBContext* ctx, GBAudio* a, const Voices& v, u32 outputs, bool shadow)
+{
+    const MixIn in = mix_in(v, outputs);
+    const i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
+    const i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
+    i16 out_left = left, out_right = right;
+    const u8 ch[4] = {(u8)outputs, (u8)(outputs >> 8), (u8)(outputs >> 16), (u8)(outputs >> 24)};
+    if (shadow) {
+        const u32 routing = a->nr51;
+        PsgShadowInput shadow_in;
+        for (int i = 0; i < 4; i++) {
+            shadow_in.channel[i] = (float)ch[i];
+            shadow_in.route[i * 2] = (routing >> (4 + i)) & 1;
+            shadow_in.route[i * 2 + 1] = (routing >> i) & 1;
+        }
+        shadow_in.left_volume = (a->nr50 >> 4) & 7;
+        shadow_in.right_volume = a->nr50 & 7;
+        psg_shadow_process(&shadow_in, left, right, &out_left, &out_right);
+    }
+    a->last_left = out_left;
+    a->last_right = out_right;
+    if (g_audio_debug_active)
+        audio_debug_on_sample(ctx, a, out_left, out_right, ch);
+    gb_audio_callback(ctx, out_left, out_right);
+}
+
+// run_spans pair by pair: every call in which a pair falls due runs the channels for itself and
+// leaves them in the record before its pairs are made, for whatever looks at them.
+static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, bool shadow)
+{
+    Clocks c = clocks_of(a);
+    u32 budget = a->step_budget;
+    u32 acc = a->sample_acc;
+    u32 counted = audio_counted_cycles(a);
+    u32 pairs = 0;
+    while (ticks) {
+        const u32 quiet = (budget ? budget - 1 : 0) / cycles;
+        if (quiet >= ticks) {
+            budget -= ticks * cycles;
+            break;
+        }
+        ticks -= quiet + 1;
+        const u32 earlier = counted + quiet * cycles;
+        const u32 span = earlier + cycles;
+        if (span >= cycles) {
+            advance_clocks(c, v, span);
+        } else {
+            advance_clocks(c, v, earlier);
+            advance_clocks(c, v, cycles);
+        }
+        put_clocks(a, c);
+        a->cycles += span;
+        u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+        while (due >= GB_AUDIO_SAMPLE_STEP) {
+            due -= GB_AUDIO_SAMPLE_STEP;
+            emit_watched_pair(ctx, a, v, clock_outputs(c, v, a->wave), shadow);
+            pairs++;
+        }
+        acc = (u32)due;
+        budget = audio_cycles_to_sample(acc);
+        counted = 0;
+    }
+    a->sample_acc = acc;
+    a->step_budget = budget;
+    if (pairs)
+        audio_stats_add_generated(pairs);
+}
+
+void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
+{
+    if (!audio_powered(a)) {
+        a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
+        return;
+    }
+    const Voices& v = audio_voices_kept(a);
+    const bool shadow = psg_shadow_enabled();
+    if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
+        return run_pairs(ctx, a, v, 1, cycles, shadow);
+    run_one_tick(ctx, a, v, cycles);
+}
+
+void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
+{
+    GBAudio* a = ctx->apu;
+    if (!a || ticks == 0)
+        return;
+    if (cycles == 0)
+        return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
+    if (audio_powered(a)) {
+        const Voices& v = audio_voices_kept(a);
+        const bool shadow = psg_shadow_enabled();
+        if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
+            return run_pairs(ctx, a, v, ticks, cycles, shadow);
+        return run_spans(ctx, a, v, ticks, cycles);
+    }
+    // Powered off: the calls count down and the one that falls due starts the count again.
+    while (ticks) {
+        const u32 quiet = a->step_budget ? (a->step_budget - 1) / cycles : 0;
+        if (quiet >= ticks) {
+            a->step_budget -= ticks * cycles;
+            return;
+        }
+        ticks -= quiet + 1;
+        a->step_budget = UINT32_MAX;
+    }
+}

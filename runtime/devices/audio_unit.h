@@ -1,0 +1,92 @@
+// The sound unit's inside, shared by its register side (audio.cpp) and its clocking (the channel
+// timers, the mix and the runs of ticks in audio_runs.cpp). No other unit includes it.
+#pragma once
+#include <cstddef>
+
+#include "runtime/devices/audio.h"
+
+enum {
+    AUDIO_POWER = 0x80,
+    NOISE_STEP_CAP_7BIT = 127,
+    NOISE_STEP_CAP_15BIT = 32767,
+};
+
+inline bool audio_powered(const GBAudio* a) { return (a->nr52 & AUDIO_POWER) != 0; }
+
+inline u32 audio_frequency(u8 low, u8 high) { return ((u32)(high & 7) << 8) | low; }
+
+// Whole cycles until the accumulator reaches the next sample pair (at least 1).
+inline u32 audio_cycles_to_sample(u32 acc) { return (GB_AUDIO_SAMPLE_STEP - acc + 0xFFFF) >> 16; }
+
+// The step budget for the current accumulator, with nothing counted yet.
+inline void audio_reset_budget(GBAudio* a)
+{
+    a->step_budget = audio_powered(a) ? audio_cycles_to_sample(a->sample_acc) : 0xFFFFFFFFu;
+}
+
+// The cycles counted by the step's common path and not yet run through the channel timers.
+// The common path guarantees that they never complete a sample period. A live record's budget
+// is never 0 while powered; 0 (a record as saved) or a budget above the whole period means
+// nothing has been counted.
+inline u32 audio_counted_cycles(const GBAudio* a)
+{
+    const u32 whole = audio_cycles_to_sample(a->sample_acc);
+    return a->step_budget == 0 || a->step_budget > whole ? 0 : whole - a->step_budget;
+}
+
+// What the channels' timers and outputs take from the registers. Between two writes (and two
+// frame-sequencer steps, which may change a frequency, a volume or what is enabled) it stays
+// the same, so a run of pairs takes it once.
+struct Voices {
+    u32 period[4];   // timer periods in cycles of the enabled channels
+    u8 timer_on;     // bit i: channel i + 1 enabled, its timer runs
+    u8 sounding;     // bit i: channel i + 1 enabled with its DAC on (it reaches the mix)
+    u8 audible;      // bit i: sounding, and its output can be other than 0 (volume, level)
+    u8 volume[4];    // channels 1, 2 and 4: the envelope's volume
+    u8 duty[2];      // channels 1 and 2: the duty row
+    u8 wave_shift;   // channel 3: the output level as a right shift (4: silent)
+    u8 noise_short;  // channel 4: 7-bit mode
+    // Channel 3: bit p set where the sample at position p leaves the mix with another value
+    // than the one before it (position p - 1).
+    u32 wave_changes;
+    // Channel 4's periods in t cycles: ((t >> noise_shift) x noise_magic) >> 32. The period is
+    // a divisor of 8, 16 ... 112 shifted left; that is an odd factor of 1, 3, 5 or 7 shifted, and
+    // the magic number divides by the odd factor exactly for every t below 2^33.
+    u8 noise_shift;
+    u64 noise_magic;
+    // A call of the noise timer whose timer plus cycles reach this takes the shift cap.
+    u64 noise_limit;
+    // The mix: each channel's output is one byte of a word; these keep the bytes of the channels
+    // routed to each side (NR51), and the sides' gains (NR50).
+    u32 left_mask, right_mask;
+    i32 left_gain, right_gain;
+};
+
+// The unit as gb_audio_create makes it: the record, then the channels' set-up that the clocking
+// takes from it. The set-up is never saved; every write, frame-sequencer step, reset and load may
+// change what it is made of, so each of them drops it and the next run makes it again.
+struct AudioUnit {
+    GBAudio record;
+    Voices voices;
+    bool voices_valid;
+};
+
+// The size of the block gb_audio_create allocates.
+size_t audio_unit_size(void);
+
+inline void audio_forget_voices(GBAudio* a) { reinterpret_cast<AudioUnit*>(a)->voices_valid = false; }
+
+Voices audio_voices_of(const GBAudio* a);
+
+inline const Voices& audio_voices_kept(GBAudio* a)
+{
+    AudioUnit* unit = reinterpret_cast<AudioUnit*>(a);
+    if (!unit->voices_valid) {
+        unit->voices = audio_voices_of(a);
+        unit->voices_valid = true;
+    }
+    return unit->voices;
+}
+
+// Runs the counted cycles through the channel timers; no sample falls due here.
+void audio_sync_channels(GBAudio* a);
