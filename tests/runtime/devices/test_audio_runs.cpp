@@ -1,4 +1,5 @@
-// Sound unit: a run of equal ticks made at once against the same ticks one call each.
+// Sound unit: a run of equal ticks made at once against the same ticks one call each, and against
+// the pair-by-pair path (every pair's call runs the channels for itself).
 //
 // The run takes shortcuts that only apply when no host callback is set (the timers of a mix
 // that nothing reaches run in longer calls; a settled blocker repeats its pair), so the run
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -226,6 +228,183 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
             EXPECT_EQ(saved(runs.ctx->apu), saved(ticks.ctx->apu)) << row.name << ", step " << i;
             EXPECT_EQ(runs.ctx->apu->last_left, g_last_pair.first) << row.name << ", step " << i;
             EXPECT_EQ(runs.ctx->apu->last_right, g_last_pair.second) << row.name << ", step " << i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Runs against the pair-by-pair path
+
+// One way of running the same ticks: a run of ticks at once, the same run pair by pair, or the
+// ticks one call each. Each side collects the pairs its callback is given; `keep` is how many
+// more pairs the callback takes before it takes itself out (-1: never).
+struct Side {
+    Unit unit;
+    std::vector<std::pair<i16, i16>> pairs;
+    long keep = -1;
+};
+
+Side* g_sides[3];
+
+void collect_pair(GBContext* ctx, i16 left, i16 right)
+{
+    for (Side* side : g_sides)
+        if (side && side->unit.ctx == ctx) {
+            side->pairs.emplace_back(left, right);
+            if (side->keep > 0 && --side->keep == 0)
+                ctx->callbacks.audio_sample = nullptr;
+        }
+}
+
+// Lets the callback take `n` more pairs and then take itself out.
+std::function<void(GBContext*)> callback_for(long n)
+{
+    return [=](GBContext* ctx) {
+        ctx->callbacks.audio_sample = collect_pair;
+        for (Side* side : g_sides)
+            if (side && side->unit.ctx == ctx)
+                side->keep = n;
+    };
+}
+
+void no_callback(GBContext* ctx) { ctx->callbacks.audio_sample = nullptr; }
+
+// The noise channel on its own, audible or (volume 0, DAC on) silent, at clock `nr43`.
+std::function<void(GBContext*)> noise_only(u8 nr42, u8 nr43)
+{
+    return [=](GBContext* ctx) {
+        write_all(ctx, {{0xFF24, 0x77}, {0xFF25, 0x88}, {0xFF21, nr42}, {0xFF22, nr43}, {0xFF23, 0x80}});
+    };
+}
+
+std::function<void(GBContext*)> noise_timer(u32 timer)
+{
+    return [=](GBContext* ctx) {
+        std::vector<u8> block = saved(ctx->apu);
+        memcpy(block.data() + offsetof(GBAudio, ch4_timer), &timer, sizeof timer);
+        EXPECT_TRUE(gb_audio_load_state(ctx->apu, block.data(), (u32)block.size()));
+    };
+}
+
+TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
+{
+    // Channels that sound: square duties 12.5 % and 75 %, a wave with runs of equal samples at
+    // half level, 7-bit noise.
+    const auto loud = [](GBContext* ctx) {
+        four_channels(0xF0, 0x29, 0x80)(ctx);
+        write_all(ctx, {{0xFF11, 0x00}, {0xFF16, 0xC0}, {0xFF1C, 0x40}});
+    };
+    const auto flat_wave = [](GBContext* ctx) {
+        write_all(ctx, {{0xFF1A, 0x00}});
+        for (u16 i = 0; i < 16; i++)
+            gb_audio_write(ctx, (u16)(0xFF30 + i), i < 4 ? 0x77 : (i < 12 ? 0x33 : 0x3C));
+        write_all(ctx, {{0xFF1A, 0x80}, {0xFF1C, 0x20}, {0xFF1D, 0xF0}, {0xFF1E, 0x87}});
+    };
+    const auto square_far_off = [](GBContext* ctx) {
+        std::vector<u8> block = saved(ctx->apu);
+        const u32 timer = 70000; // past any square period
+        memcpy(block.data() + offsetof(GBAudio, ch2_timer), &timer, sizeof timer);
+        EXPECT_TRUE(gb_audio_load_state(ctx->apu, block.data(), (u32)block.size()));
+    };
+    const Case table[] = {
+        {"register writes between two pairs of a run: frequency, duty, level, routing, volume",
+         loud,
+         {{37, 4, {}},
+          {1000, 4, [](GBContext* c) { write_all(c, {{0xFF13, 0x10}, {0xFF18, 0x00}}); }},
+          {999, 2, [](GBContext* c) { write_all(c, {{0xFF11, 0x80}, {0xFF1C, 0x60}, {0xFF25, 0x5A}}); }},
+          {501, 4, [](GBContext* c) { write_all(c, {{0xFF24, 0x31}, {0xFF22, 0x11}}); }},
+          {77, 12, [](GBContext* c) { write_all(c, {{0xFF1D, 0x00}, {0xFF1E, 0x07}}); }}}},
+        {"states saved and loaded between two pairs, and other sounds' blocks",
+         loud,
+         {{250, 4, {}},
+          {1, 4, reload},
+          {23, 4, reload},
+          {700, 4, load_other(four_channels(0xA1, 0x0C, 0x80))},
+          {700, 2, reload},
+          {700, 4, load_other(four_channels(0x08, 0x02))}}},
+        {"channels triggered and switched off mid-run, and the unit powered off and on",
+         four_channels(0x08, 0x14),
+         {{300, 4, {}},
+          {600, 4, [](GBContext* c) { write_all(c, {{0xFF17, 0xA0}, {0xFF19, 0x87}}); }},
+          {600, 4, [](GBContext* c) { write_all(c, {{0xFF12, 0xF0}, {0xFF14, 0x80}}); }},
+          {600, 4, [](GBContext* c) { write_all(c, {{0xFF17, 0x00}, {0xFF1A, 0x00}}); }},
+          {600, 4, [](GBContext* c) { write_all(c, {{0xFF21, 0xF0}, {0xFF23, 0x80}}); }},
+          {600, 4, [](GBContext* c) { write_all(c, {{0xFF26, 0x00}}); }},
+          {600, 4, [](GBContext* c) { write_all(c, {{0xFF26, 0x80}}); }},
+          {600, 4, loud}}},
+        {"frame-sequencer steps inside runs: envelopes falling and rising, lengths running out",
+         [](GBContext* ctx) {
+             four_channels(0xF1, 0x31, 0x80)(ctx);
+             write_all(ctx, {{0xFF17, 0x19}, {0xFF19, 0x87}, {0xFF1B, 0xF8}, {0xFF1E, 0xC7}, {0xFF20, 0x3C},
+                             {0xFF23, 0xC0}});
+         },
+         {{900, 4, {}},
+          {900, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
+          {900, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0xA000, false); }},
+          {900, 4, [](GBContext* c) { gb_audio_div_reset(c->apu, 0x1000, false); }},
+          {900, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0xE000, false); }}}},
+        {"a wave with long runs of one level, and one that stays at one level",
+         flat_wave,
+         {{3000, 4, {}},
+          {3000, 2, [](GBContext* c) { write_all(c, {{0xFF1C, 0x60}}); }},
+          {3000, 4, [](GBContext* c) { write_all(c, {{0xFF1C, 0x40}}); }}}},
+        {"a square timer loaded past its period, odd tick lengths",
+         loud,
+         {{10, 4, square_far_off}, {500, 3, {}}, {1, 7, square_far_off}, {200, 24, {}}, {2, 5000, {}}}},
+        {"silent 7-bit noise at its fastest clock: runs that reach its shift cap",
+         noise_only(0x08, 0x08),
+         {{2000, 4, {}}, {1, 1015, {}}, {1, 1016, {}}, {3, 1017, {}}, {300, 4, noise_timer(1000)},
+          {300, 2, noise_timer(1016)}, {3, 4, noise_timer(0xFFFFFF00u)}, {300, 4, {}}}},
+        {"audible noise near its cap: 7-bit and 15-bit, long calls and a far-off timer",
+         noise_only(0xF0, 0x08),
+         {{2000, 4, {}}, {2, 1016, {}}, {400, 4, noise_timer(1012)}, {5, 4, noise_timer(0xFFFFFF00u)},
+          {300, 4, [](GBContext* c) { write_all(c, {{0xFF22, 0x00}}); }}, {1, 262136, {}}, {1, 262152, {}},
+          {300, 4, noise_timer(262140)}}},
+        {"audible noise at slow clocks from its trigger, where all its bits are alike",
+         noise_only(0xF0, 0x38),
+         {{900, 4, {}},
+          {900, 4, [](GBContext* c) { write_all(c, {{0xFF23, 0x80}}); }},
+          {900, 4, [](GBContext* c) { write_all(c, {{0xFF22, 0x30}, {0xFF23, 0x80}}); }},
+          {900, 2, [](GBContext* c) { write_all(c, {{0xFF23, 0x80}}); }}}},
+        {"the callback installed and removed between runs, and taking itself out mid-run",
+         loud,
+         {{500, 4, no_callback},
+          {500, 4, callback_for(3)},
+          {500, 4, callback_for(-1)},
+          {500, 2, callback_for(1)},
+          {500, 4, callback_for(17)}}},
+    };
+    gb_audio_set_pair_by_pair(false);
+    for (const bool with_callback : {true, false}) {
+        for (const Case& row : table) {
+            Side runs, pairs, ticks;
+            g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
+            for (Side* side : g_sides) {
+                side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
+                row.setup(side->unit.ctx);
+            }
+            for (size_t i = 0; i < row.steps.size(); i++) {
+                const Step& s = row.steps[i];
+                for (Side* side : g_sides)
+                    if (s.before)
+                        s.before(side->unit.ctx);
+                gb_audio_step_ticks(runs.unit.ctx, s.ticks, s.cycles);
+                gb_audio_set_pair_by_pair(true);
+                gb_audio_step_ticks(pairs.unit.ctx, s.ticks, s.cycles);
+                gb_audio_set_pair_by_pair(false);
+                for (u32 k = 0; k < s.ticks; k++)
+                    gb_audio_step(ticks.unit.ctx, s.cycles);
+                const std::string at = std::string(row.name) + (with_callback ? "" : ", no callback") +
+                                       ", step " + std::to_string(i);
+                for (Side* side : {&runs, &ticks}) {
+                    EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
+                    EXPECT_EQ(side->pairs, pairs.pairs) << at;
+                    EXPECT_EQ(side->unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << at;
+                    EXPECT_EQ(side->unit.ctx->apu->last_right, pairs.unit.ctx->apu->last_right) << at;
+                }
+            }
+            EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << row.name;
+            g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
         }
     }
 }
