@@ -260,14 +260,6 @@ static inline i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
     return (i16)out;
 }
 
-// With no input the blocker's output shrinks by a 256th, rounded down, until it lies in -255..0,
-// where the rounding keeps it: from then on each pair of a mix that nothing reaches is the last
-// one again.
-static inline bool blocker_settled(i32 in_left, i32 in_right, i32 out_left, i32 out_right)
-{
-    return (in_left | in_right) == 0 && (u32)out_left + 255u <= 255u && (u32)out_right + 255u <= 255u;
-}
-
 // ---------------------------------------------------------------------------------------
 // Edges of the outputs
 
@@ -337,6 +329,45 @@ static inline u32 steady_cycles(const Clocks& c, const Voices& v)
 // ---------------------------------------------------------------------------------------
 // Runs of ticks
 
+static inline i16 clamp_pair(i32 out) { return (i16)(out < -32768 ? -32768 : (out > 32767 ? 32767 : out)); }
+
+// A stretch of pairs on a constant mix that the blocker has already taken in (its last input is
+// the mix), so each pair only moves its output by the pole: what run_spans hands to steady_pairs
+// and takes back.
+struct Stretch {
+    u32 ticks;  // ticks left in the run
+    u32 room;   // cycles left before the next edge
+    u32 acc;    // sample accumulator
+    u32 pairs;  // pairs made
+    i32 out_left, out_right;
+};
+
+// The stretch's pairs on ticks of 1 << kShift cycles, up to the next edge or the end of the run.
+// Apart from the host's callback this loop keeps everything in registers.
+template <u32 kShift>
+__attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
+{
+    u32 ticks = s.ticks, room = s.room, acc = s.acc, pairs = 0;
+    i32 out_left = s.out_left, out_right = s.out_right;
+    for (;;) {
+        const u32 quiet = (audio_cycles_to_sample(acc) - 1) >> kShift;
+        if (quiet >= ticks)
+            break;
+        const u32 span = (quiet + 1) << kShift;
+        if (span >= room)
+            break;
+        ticks -= quiet + 1;
+        room -= span;
+        acc = acc + (span << 16) - GB_AUDIO_SAMPLE_STEP; // one pair: a tick of 2 or 4 cycles ends under two periods past it
+        out_left = (i32)(((i64)out_left * 32640) >> 15);
+        out_right = (i32)(((i64)out_right * 32640) >> 15);
+        gb_audio_callback(ctx, clamp_pair(out_left), clamp_pair(out_right));
+        pairs++;
+    }
+    s.ticks = ticks, s.room = room, s.acc = acc, s.pairs = pairs;
+    s.out_left = out_left, s.out_right = out_right;
+}
+
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
 // in which a pair falls due only count down, and that one runs the channels over every cycle
 // counted since the last pair and its own (whole periods add up) and makes every pair the
@@ -346,16 +377,17 @@ static inline u32 steady_cycles(const Clocks& c, const Voices& v)
 // cycles are kept `ahead` of the clocks.
 static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles)
 {
-    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair.
+    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair, and a loop of
+    // their own between edges.
     const bool power_of_two = (cycles & (cycles - 1)) == 0;
     const u32 shift = (u32)__builtin_ctz(cycles);
+    const bool wait_ticks = cycles == 2 || cycles == 4;
     Clocks c = clocks_of(a);
     u32 ahead = 0;
     u32 room = steady_cycles(c, v);
     MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
     i32 in_left = a->dc_in_left, in_right = a->dc_in_right;
     i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
-    bool settled = (in.left | in.right) == 0 && blocker_settled(in_left, in_right, out_left, out_right);
     i16 left = 0, right = 0;
     u32 budget = a->step_budget;
     u32 acc = a->sample_acc;
@@ -363,6 +395,21 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 ran = 0;
     u32 pairs = 0;
     while (ticks) {
+        if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right) {
+            Stretch s = {ticks, room - ahead, acc, 0, out_left, out_right};
+            (shift == 1 ? steady_pairs<1> : steady_pairs<2>)(ctx, s);
+            if (s.pairs) {
+                const u32 spent = (room - ahead) - s.room;
+                ahead += spent;
+                ran += spent;
+                ticks = s.ticks;
+                acc = s.acc;
+                budget = audio_cycles_to_sample(acc);
+                out_left = s.out_left, out_right = s.out_right;
+                left = clamp_pair(out_left), right = clamp_pair(out_right);
+                pairs += s.pairs;
+            }
+        }
         const u32 before = budget ? budget - 1 : 0;
         const u32 quiet = power_of_two ? before >> shift : before / cycles;
         if (quiet >= ticks) {
@@ -373,7 +420,7 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         const u32 earlier = counted + quiet * cycles;
         const u32 span = earlier + cycles;
         ran += span;
-        if (__builtin_expect(span >= cycles && span < room - ahead, 1)) {
+        if (span >= cycles && span < room - ahead) {
             ahead += span;
         } else {
             // An edge: the timers catch up, in the calls that give what the ticks' calls give.
@@ -392,19 +439,12 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
             ahead = 0;
             room = steady_cycles(c, v);
             in = mix_in(v, clock_outputs(c, v, a->wave));
-            settled = (in.left | in.right) == 0 && blocker_settled(in_left, in_right, out_left, out_right);
         }
         u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
         while (due >= GB_AUDIO_SAMPLE_STEP) {
             due -= GB_AUDIO_SAMPLE_STEP;
-            if (!settled) {
-                left = dc_block(in.left, &in_left, &out_left);
-                right = dc_block(in.right, &in_right, &out_right);
-                settled = (in.left | in.right) == 0 && blocker_settled(in_left, in_right, out_left, out_right);
-            } else {
-                left = (i16)out_left;
-                right = (i16)out_right;
-            }
+            left = dc_block(in.left, &in_left, &out_left);
+            right = dc_block(in.right, &in_right, &out_right);
             gb_audio_callback(ctx, left, right);
             pairs++;
         }
