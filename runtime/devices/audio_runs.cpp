@@ -51,26 +51,70 @@ static inline u64 timer_periods(u32* timer, u32 period, u32 cycles)
     return steps;
 }
 
-// `steps` shifts of the noise register at once. In 15-bit mode bit i after k shifts is bit i + k
+// Up to 14 shifts of the noise register at once. In 15-bit mode bit i after k shifts is bit i + k
 // before, or for the top k bits the feedback of bits i + k - 15 and i + k - 14, all known while
 // k <= 14. In 7-bit mode the low seven bits are a register of their own in the same way (k <= 6),
 // and bits 7-14 hold the last eight feedback bits, which are also its newest bits.
+static constexpr u32 noise_shift_few(u32 lfsr, u32 k, bool short_mode)
+{
+    if (!short_mode)
+        return ((lfsr >> k) | (((lfsr ^ (lfsr >> 1)) & ((1u << k) - 1)) << (15 - k))) & 0x7FFF;
+    const u32 mask = (1u << k) - 1;
+    const u32 low = lfsr & 0x7F;
+    const u32 new_low = (low >> k) | (((low ^ (low >> 1)) & mask) << (7 - k));
+    const u32 high = (lfsr >> k) & 0x7F80 & ((1u << (15 - k)) - 1);
+    return (high | (((new_low >> (7 - k)) & mask) << (15 - k)) | new_low) & 0x7FFF;
+}
+
+// The shifts are linear in the register's 15 bits: 2^j shifts of the register are the sum of the
+// columns of the bits set in it, column i being 2^j shifts of bit i alone.
+struct NoiseJumps {
+    u16 column[2][15][15]; // [7-bit mode][j][i]
+};
+
+static constexpr NoiseJumps noise_jumps()
+{
+    NoiseJumps jumps = {};
+    for (u32 mode = 0; mode < 2; mode++) {
+        for (u32 i = 0; i < 15; i++)
+            jumps.column[mode][0][i] = (u16)noise_shift_few(1u << i, 1, mode != 0);
+        for (u32 j = 1; j < 15; j++)
+            for (u32 i = 0; i < 15; i++) {
+                const u32 once = jumps.column[mode][j - 1][i];
+                u32 twice = 0;
+                for (u32 b = 0; b < 15; b++)
+                    if ((once >> b) & 1)
+                        twice ^= jumps.column[mode][j - 1][b];
+                jumps.column[mode][j][i] = (u16)twice;
+            }
+    }
+    return jumps;
+}
+
+static constexpr NoiseJumps kNoiseJumps = noise_jumps();
+
+// `steps` shifts of the noise register at once (a 15-bit register). A timer left to run long (a
+// silent channel over a wait) takes up to the cap's 32767 shifts in one call: those go by the
+// powers of two, the rest 14 or 6 at a time.
 static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
 {
-    while (steps) {
-        if (!short_mode) {
-            const u32 k = steps < 14 ? (u32)steps : 14;
-            lfsr = (lfsr >> k) | (((lfsr ^ (lfsr >> 1)) & ((1u << k) - 1)) << (15 - k));
-            steps -= k;
-        } else {
-            const u32 k = steps < 6 ? (u32)steps : 6;
-            const u32 mask = (1u << k) - 1;
-            const u32 low = lfsr & 0x7F;
-            const u32 new_low = (low >> k) | (((low ^ (low >> 1)) & mask) << (7 - k));
-            const u32 high = (lfsr >> k) & 0x7F80 & ((1u << (15 - k)) - 1);
-            lfsr = high | (((new_low >> (7 - k)) & mask) << (15 - k)) | new_low;
-            steps -= k;
+    if (steps >= 96 && steps < (1u << 15) && lfsr <= 0x7FFF) {
+        const auto& columns = kNoiseJumps.column[short_mode ? 1 : 0];
+        for (u32 j = 0, left = (u32)steps; left; j++, left >>= 1) {
+            if (!(left & 1))
+                continue;
+            u32 next = 0;
+            for (u32 bits = lfsr; bits; bits &= bits - 1)
+                next ^= columns[j][__builtin_ctz(bits)];
+            lfsr = next;
         }
+        return lfsr;
+    }
+    const u32 most = short_mode ? 6 : 14;
+    while (steps) {
+        const u32 k = steps < most ? (u32)steps : most;
+        lfsr = noise_shift_few(lfsr, k, short_mode);
+        steps -= k;
     }
     return lfsr & 0x7FFF;
 }
