@@ -387,7 +387,8 @@ struct Stretch {
 };
 
 // The stretch's pairs on ticks of 1 << kShift cycles, up to the next edge or the end of the run.
-// Apart from the host's callback this loop keeps everything in registers.
+// Apart from the host's callback this loop keeps everything in registers. The pole only brings
+// the outputs nearer to 0, so outputs that start within the pair's range need no clamping.
 template <u32 kShift>
 __attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
 {
@@ -405,7 +406,7 @@ __attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
         acc = acc + (span << 16) - GB_AUDIO_SAMPLE_STEP; // one pair: a tick of 2 or 4 cycles ends under two periods past it
         out_left = (i32)(((i64)out_left * 32640) >> 15);
         out_right = (i32)(((i64)out_right * 32640) >> 15);
-        gb_audio_callback(ctx, clamp_pair(out_left), clamp_pair(out_right));
+        gb_audio_callback(ctx, (i16)out_left, (i16)out_right);
         pairs++;
     }
     s.ticks = ticks, s.room = room, s.acc = acc, s.pairs = pairs;
@@ -439,7 +440,8 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 ran = 0;
     u32 pairs = 0;
     while (ticks) {
-        if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right) {
+        if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && out_left == clamp_pair(out_left) &&
+            out_right == clamp_pair(out_right)) {
             Stretch s = {ticks, room - ahead, acc, 0, out_left, out_right};
             (shift == 1 ? steady_pairs<1> : steady_pairs<2>)(ctx, s);
             if (s.pairs) {
