@@ -238,6 +238,20 @@ static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
     }
 }
 
+// A tick's call of the timers: the cycles counted before it (`earlier`) and its own, in one call
+// unless their sum wraps. Returns the sum.
+static inline u32 advance_call(Clocks& c, const Voices& v, u32 earlier, u32 cycles)
+{
+    const u32 span = earlier + cycles;
+    if (span >= cycles) {
+        advance_clocks(c, v, span);
+    } else {
+        advance_clocks(c, v, earlier);
+        advance_clocks(c, v, cycles);
+    }
+    return span;
+}
+
 void audio_sync_channels(GBAudio* a)
 {
     if (!audio_powered(a))
@@ -473,8 +487,7 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
             if (span < cycles) {
                 if (ahead)
                     advance_clocks(c, v, ahead);
-                advance_clocks(c, v, earlier);
-                advance_clocks(c, v, cycles);
+                advance_call(c, v, earlier, cycles);
             } else if ((u64)c.timer[3] + ahead + span >= v.noise_limit || (u64)ahead + span > UINT32_MAX) {
                 if (ahead)
                     advance_clocks(c, v, ahead);
@@ -524,14 +537,8 @@ static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
         return;
     }
     const u32 counted = audio_counted_cycles(a);
-    const u32 span = counted + cycles;
     Clocks c = clocks_of(a);
-    if (span >= cycles) {
-        advance_clocks(c, v, span);
-    } else {
-        advance_clocks(c, v, counted);
-        advance_clocks(c, v, cycles);
-    }
+    const u32 span = advance_call(c, v, counted, cycles);
     put_clocks(a, c);
     a->cycles += span;
     u64 due = a->sample_acc + ((u64)counted << 16) + ((u64)cycles << 16);
@@ -598,13 +605,7 @@ static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         }
         ticks -= quiet + 1;
         const u32 earlier = counted + quiet * cycles;
-        const u32 span = earlier + cycles;
-        if (span >= cycles) {
-            advance_clocks(c, v, span);
-        } else {
-            advance_clocks(c, v, earlier);
-            advance_clocks(c, v, cycles);
-        }
+        const u32 span = advance_call(c, v, earlier, cycles);
         put_clocks(a, c);
         a->cycles += span;
         u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
