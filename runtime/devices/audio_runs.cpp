@@ -598,7 +598,8 @@ static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 counted = audio_counted_cycles(a);
     u32 pairs = 0;
     while (ticks) {
-        const u32 quiet = (budget ? budget - 1 : 0) / cycles;
+        // A zero step (only ever one tick) falls due at once and runs nothing.
+        const u32 quiet = cycles ? (budget ? budget - 1 : 0) / cycles : 0;
         if (quiet >= ticks) {
             budget -= ticks * cycles;
             break;
