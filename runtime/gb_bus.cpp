@@ -63,6 +63,19 @@ static inline bool is_mbc3(u8 t) { return t >= 0x0F && t <= 0x13; }
 static inline bool is_mbc5(u8 t) { return t >= 0x19 && t <= 0x1E; }
 static const u8 CAMERA = 0xFC;
 
+// The byte of cartridge RAM that an access reaches while the RAM is enabled and mapped as RAM
+// through a controller without a RAM of its own layout (not the clock registers, the camera's or
+// MBC2's RAM), where a read or write only touches the byte; null otherwise (the full path
+// decides then, out-of-range offsets included). The game keeps most of its variables there.
+static inline u8* plain_cart_ram_byte(GBContext* ctx, u16 address)
+{
+    const u8 t = ctx->mbc_type;
+    if (!ctx->ram_enabled || ctx->rtc_mode || t == CAMERA || is_mbc2(t) || !ctx->eram)
+        return nullptr;
+    const u64 off = (u64)ctx->ram_bank * 0x2000 + (address - 0xA000);
+    return off < ctx->eram_size ? ctx->eram + off : nullptr;
+}
+
 static u8 read_cart_ram(GBContext* ctx, u16 address)
 {
     if (ctx->mbc_type == CAMERA) {
@@ -206,6 +219,11 @@ u8 gb_read8(GBContext* ctx, u16 address)
     }
     if (__builtin_expect(ctx->dma.active, 0) && address < 0xFF00)
         return 0xFF;
+    if (address >= 0xA000 && address < 0xC000) { // the game's variables, many reads every frame
+        if (const u8* byte = plain_cart_ram_byte(ctx, address))
+            return read_override(ctx, address, *byte);
+        return read_cart_ram(ctx, address);
+    }
     if (address < 0x4000) {
         if (__builtin_expect(ctx->boot_rom_mapped | ctx->mbc_mode, 0))
             return read_boot_or_low_rom(ctx, address);
@@ -222,8 +240,6 @@ u8 gb_read8(GBContext* ctx, u16 address)
     }
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
-    if (address >= 0xA000 && address < 0xC000) // the game reads its save record every frame
-        return read_cart_ram(ctx, address);
     return read_other(ctx, address);
 }
 
@@ -624,8 +640,17 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
         gb_custom_write_tap(ctx, address, value);
         ctx->tick_look_again = 1; // the tap may have changed anything
     }
-    // Work RAM and HRAM, most of all writes, without the rest of the decoding (OAM DMA locks
-    // everything below 0xFF00).
+    // Cartridge RAM (the game's variables), work RAM and HRAM, most of all writes, without the
+    // rest of the decoding (OAM DMA locks everything below 0xFF00).
+    if (address >= 0xA000 && address < 0xC000 && !ctx->dma.active) {
+        if (u8* byte = plain_cart_ram_byte(ctx, address)) {
+            *byte = value;
+            ctx->eram_dirty = 1;
+        } else {
+            write_cart_ram(ctx, address, value);
+        }
+        return;
+    }
     if (address >= 0xC000 && address < 0xE000 && !ctx->dma.active) {
         if (address < 0xD000)
             ctx->wram[address - 0xC000] = value;
@@ -637,10 +662,6 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
     }
     if (address >= 0xFF80 && address < 0xFFFF) {
         ctx->hram[address - 0xFF80] = value;
-        return;
-    }
-    if (address >= 0xA000 && address < 0xC000 && !ctx->dma.active) { // the save record, every frame
-        write_cart_ram(ctx, address, value);
         return;
     }
     bus_write8(ctx, address, value);
