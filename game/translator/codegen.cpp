@@ -563,7 +563,8 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     const Instr& first = prog.instrs[body.instrs[part.first]];
     g.out += part_comment(prog, layout, part_index, source_root);
     g.out += "void " + part.name + "(GBContext* ctx)\n{\n";
-    g.out += "    bool common = gbt_common(ctx);\n    u32 pending = 0, slack = 0;\n";
+    g.out += "    const GbtBatchState entry_ = gbt_enter(ctx);\n";
+    g.out += "    bool common = entry_.common != 0;\n    u32 pending = 0, slack = entry_.slack;\n";
     g.out += "    (void)common;\n    (void)pending;\n    (void)slack;\n";
     // The body's first part resumes at every instruction of the body: the others' addresses
     // lead into their parts.
