@@ -211,12 +211,8 @@ static u8 read_boot_or_low_rom(GBContext* ctx, u16 address)
     return off < ctx->rom_size ? ctx->rom[off] : 0xFF;
 }
 
-u8 gb_read8(GBContext* ctx, u16 address)
+static inline __attribute__((always_inline)) u8 read_untapped(GBContext* ctx, u16 address)
 {
-    if (__builtin_expect(gb_custom_read_tap != nullptr, 0)) {
-        gb_custom_read_tap(ctx, address);
-        ctx->tick_look_again = 1;
-    }
     if (__builtin_expect(ctx->dma.active, 0) && address < 0xFF00)
         return 0xFF;
     if (address >= 0xA000 && address < 0xC000) { // the game's variables, many reads every frame
@@ -241,6 +237,21 @@ u8 gb_read8(GBContext* ctx, u16 address)
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
     return read_other(ctx, address);
+}
+
+// The tap apart, so that the common read needs no frame of its own.
+static __attribute__((noinline)) u8 read_tapped(GBContext* ctx, u16 address)
+{
+    gb_custom_read_tap(ctx, address);
+    ctx->tick_look_again = 1;
+    return read_untapped(ctx, address);
+}
+
+u8 gb_read8(GBContext* ctx, u16 address)
+{
+    if (__builtin_expect(gb_custom_read_tap != nullptr, 0))
+        return read_tapped(ctx, address);
+    return read_untapped(ctx, address);
 }
 
 u16 gb_read16(GBContext* ctx, u16 address)
@@ -634,12 +645,8 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
     }
 }
 
-void gb_write8(GBContext* ctx, u16 address, u8 value)
+static inline __attribute__((always_inline)) void write_untapped(GBContext* ctx, u16 address, u8 value)
 {
-    if (__builtin_expect(gb_custom_write_tap != nullptr, 0)) {
-        gb_custom_write_tap(ctx, address, value);
-        ctx->tick_look_again = 1; // the tap may have changed anything
-    }
     // Cartridge RAM (the game's variables), work RAM and HRAM, most of all writes, without the
     // rest of the decoding (OAM DMA locks everything below 0xFF00).
     if (address >= 0xA000 && address < 0xC000 && !ctx->dma.active) {
@@ -665,4 +672,19 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
         return;
     }
     bus_write8(ctx, address, value);
+}
+
+static __attribute__((noinline)) void write_tapped(GBContext* ctx, u16 address, u8 value)
+{
+    gb_custom_write_tap(ctx, address, value);
+    ctx->tick_look_again = 1; // the tap may have changed anything
+    write_untapped(ctx, address, value);
+}
+
+void gb_write8(GBContext* ctx, u16 address, u8 value)
+{
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
+        write_tapped(ctx, address, value);
+    else
+        write_untapped(ctx, address, value);
 }
