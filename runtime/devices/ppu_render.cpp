@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -606,9 +608,25 @@ void blank_margin_span(GBPpu* ppu, int x0, int x1)
     fill_blank(line_out(ppu), x0, x1, 0x0000);
 }
 
-void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
+namespace {
+
+// The map runs a background segment drew (the line memo checks the VRAM they read).
+struct MapRunLog {
+    int count;
+    struct {
+        int map_offset;
+        int px, py; // as draw_map_run takes them
+        int dots;
+    } run[2];
+};
+
+void note_run(MapRunLog* log, int map_offset, int px, int py, int dots)
 {
-    if (!line_drawable(ppu)) return;
+    if (log && log->count < 2) log->run[log->count++] = {map_offset, px, py, dots};
+}
+
+void draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRunLog* log)
+{
     if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
     if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
     if (x0 >= x1) return;
@@ -652,15 +670,25 @@ void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
             fill_blank(out, s0, win_start, BLANK_COLOR);
         } else {
             const int map = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
-            draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, (ppu->scx + s0) & 255,
-                         (ppu->scy + ppu->ly) & 255);
+            const int px = (ppu->scx + s0) & 255, py = (ppu->scy + ppu->ly) & 255;
+            draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, px, py);
+            note_run(log, map, px, py, win_start - s0);
         }
     }
     if (win_start < s1) {
         ppu->win_rendered_line = 1;
         const int map = (lcdc & LCDC_WIN_MAP) ? 0x1C00 : 0x1800;
-        draw_map_run(out, pal, vram, lcdc, native, map, win_start, s1, win_start - ppu->wx + 7, ppu->window_line);
+        const int px = win_start - ppu->wx + 7;
+        draw_map_run(out, pal, vram, lcdc, native, map, win_start, s1, px, ppu->window_line);
+        note_run(log, map, px, ppu->window_line, s1 - win_start);
     }
+}
+
+} // namespace
+
+void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
+{
+    if (line_drawable(ppu)) draw_bg_segment(ppu, ctx, x0, x1, nullptr);
 }
 
 void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
@@ -783,9 +811,189 @@ static void draw_margins(GBPpu* ppu, GBContext* ctx)
     }
 }
 
+// The line memo. Most screens show the same lines frame after frame, so each line number keeps
+// what it was drawn from last time and what came out. A whole line drawn in one piece whose
+// inputs all match (registers, palette memory, sprite list, and every VRAM byte that drawing
+// read) takes the stored result instead of being drawn. The inputs are compared by content, so
+// no writer of VRAM, OAM, palette memory or the record (bus, DMA, state loads, resets, tools and
+// tests poking memory directly) needs to tell the memo anything, and any machine of the thread
+// may use the table.
+bool g_ppu_line_cache = true;
+
+namespace {
+
+// Every input of a whole line's drawing other than VRAM, byte for byte (no padding).
+struct LineInputs {
+    u8 lcdc, latched_lcdc, scx, scy, wx, wy, window_triggered, window_line;
+    u8 bgp, obp0, obp1, kind, vram_present, byte_shuffles, sprite_count, pad;
+    u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
+    GBPpuSprite sprites[10];
+};
+static_assert(offsetof(GBPpu, obj_palette_ram) == offsetof(GBPpu, bg_palette_ram) + 64);
+
+// What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
+// the tile row of every cell the runs showed (runs of one tile noted once).
+struct LineReads {
+    int rows;
+    u16 row_at[2];
+    u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
+    int words;
+    u16 word_at[64];
+    u16 word[64];
+};
+
+struct LineResult {
+    u8 shade[160];
+    u16 color[160];
+    u8 bg_color[160];
+    u8 bg_priority[160];
+    u8 window_drawn;
+    u8 window_triggered;
+};
+
+struct LineMemo {
+    bool valid;
+    u16 inputs_size;
+    LineInputs inputs;
+    LineReads reads;
+    LineResult result;
+};
+
+thread_local std::unique_ptr<LineMemo[]> t_line_memo;
+thread_local u64 t_line_memo_hits = 0;
+
+LineMemo* line_memo(int ly)
+{
+    if (!t_line_memo) t_line_memo.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
+    return t_line_memo ? &t_line_memo[ly] : nullptr;
+}
+
+// The bytes of `in` that count: registers, palettes and the sprite list's entries in use.
+size_t take_inputs(LineInputs* in, const GBPpu* ppu, const GBContext* ctx)
+{
+    int count = ppu->scanline_sprite_list_count;
+    count = count < 0 ? 0 : count > 10 ? 10 : count;
+    const u8 registers[16] = {ppu->lcdc, ppu->latched_lcdc, ppu->scx, ppu->scy, ppu->wx, ppu->wy,
+                              ppu->window_triggered, ppu->window_line, ppu->bgp, ppu->obp0, ppu->obp1,
+                              (u8)ppu_render_kind(ctx), (u8)(ctx->vram != nullptr), (u8)g_ppu_byte_shuffles,
+                              (u8)count, 0};
+    static_assert(sizeof(registers) == offsetof(LineInputs, palettes));
+    memcpy(in, registers, sizeof(registers));
+    memcpy(in->palettes, ppu->bg_palette_ram, sizeof(in->palettes));
+    memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)count * sizeof(GBPpuSprite));
+    return offsetof(LineInputs, sprites) + (size_t)count * sizeof(GBPpuSprite);
+}
+
+u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
+
+bool same_reads(const LineReads& r, const u8* vram, bool native)
+{
+    for (int i = 0; i < r.rows; ++i) {
+        if (memcmp(vram + r.row_at[i], r.row_bytes[i], 32) != 0) return false;
+        if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
+    }
+    u32 differ = 0;
+    for (int i = 0; i < r.words; ++i) differ |= (u32)(vram_word(vram, r.word_at[i]) ^ r.word[i]);
+    return differ == 0;
+}
+
+// The tile rows are found as the drawing finds them: tile number and attributes from the map,
+// signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
+void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, bool native)
+{
+    r->rows = 0;
+    r->words = 0;
+    for (int k = 0; k < log.count; ++k) {
+        const int row = log.run[k].map_offset + ((log.run[k].py >> 3) & 31) * 32;
+        const int fine_y = log.run[k].py & 7;
+        r->row_at[r->rows] = (u16)row;
+        memcpy(r->row_bytes[r->rows], vram + row, 32);
+        memcpy(r->row_bytes[r->rows] + 32, vram + row + 0x2000, 32);
+        ++r->rows;
+        // The run's cells, from the one holding its first dot on, wrapping within the row.
+        const int px = log.run[k].px & 255;
+        const int cells = ((px & 7) + log.run[k].dots + 7) >> 3;
+        int last = -1;
+        for (int i = 0; i < cells; ++i) {
+            const int cell = row + (((px >> 3) + i) & 31);
+            const u8 tile = vram[cell];
+            const u8 attr = native ? vram[0x2000 + cell] : 0;
+            int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
+            offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
+            if (offset == last) continue;
+            last = offset;
+            r->word_at[r->words] = (u16)offset;
+            r->word[r->words] = vram_word(vram, offset);
+            ++r->words;
+        }
+    }
+}
+
+void keep_result(LineResult* r, GBPpu* ppu, bool window_drawn)
+{
+    const LineOut rows = line_out(ppu);
+    memcpy(r->shade, rows.shade, sizeof(r->shade));
+    memcpy(r->color, rows.color, sizeof(r->color));
+    memcpy(r->bg_color, rows.bg_color, sizeof(r->bg_color));
+    memcpy(r->bg_priority, rows.bg_priority, sizeof(r->bg_priority));
+    r->window_drawn = window_drawn;
+    r->window_triggered = ppu->window_triggered;
+}
+
+void put_result(const LineResult& r, GBPpu* ppu)
+{
+    const LineOut rows = line_out(ppu);
+    memcpy(rows.shade, r.shade, sizeof(r.shade));
+    memcpy(rows.color, r.color, sizeof(r.color));
+    memcpy(rows.bg_color, r.bg_color, sizeof(r.bg_color));
+    memcpy(rows.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+    if (r.window_drawn) ppu->win_rendered_line = 1;
+    ppu->window_triggered = r.window_triggered;
+}
+
+// render_segment(ppu, ctx, 160) from dot 0, through the memo.
+void draw_whole_line(GBPpu* ppu, GBContext* ctx)
+{
+    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
+    LineMemo* m = line_memo(ppu->ly);
+    const u8* vram = vram_of(ctx);
+    const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
+    LineInputs inputs;
+    const size_t inputs_size = take_inputs(&inputs, ppu, ctx);
+    if (m && m->valid && m->inputs_size == inputs_size && memcmp(&m->inputs, &inputs, inputs_size) == 0 &&
+        same_reads(m->reads, vram, native)) {
+        put_result(m->result, ppu);
+        ppu->render_x = 160;
+        ++t_line_memo_hits;
+        return;
+    }
+    // Whether this drawing shows the window, apart from what the record said before.
+    const u8 window_before = ppu->win_rendered_line;
+    ppu->win_rendered_line = 0;
+    MapRunLog log{};
+    draw_bg_segment(ppu, ctx, 0, 160, &log);
+    render_sprites_segment(ppu, ctx, 0, 160);
+    ppu->render_x = 160;
+    const bool window_drawn = ppu->win_rendered_line != 0;
+    ppu->win_rendered_line = (u8)(window_before | ppu->win_rendered_line);
+    if (!m) return;
+    memcpy(&m->inputs, &inputs, inputs_size);
+    m->inputs_size = (u16)inputs_size;
+    note_reads(&m->reads, log, vram, ppu->lcdc, native);
+    keep_result(&m->result, ppu, window_drawn);
+    m->valid = true;
+}
+
+} // namespace
+
+u64 ppu_line_cache_hits() { return t_line_memo_hits; }
+
 void ppu_render_scanline(GBPpu* ppu, GBContext* ctx)
 {
-    if (ppu->render_x < 160) render_segment(ppu, ctx, 160);
+    if (ppu->render_x == 0 && g_ppu_line_cache && line_drawable(ppu))
+        draw_whole_line(ppu, ctx);
+    else if (ppu->render_x < 160)
+        render_segment(ppu, ctx, 160);
     if (ppu->margin_left || ppu->margin_right) draw_margins(ppu, ctx);
     if (ctx->ppu_trace_file) {
         if (ppu->ly == 0) gbrt_log_oam_snapshot(ctx, "scanline-0");
