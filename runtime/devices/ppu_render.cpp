@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define PPU_HAVE_SHUFFLES 1
 #else
@@ -830,30 +831,34 @@ struct LineInputs {
     GBPpuSprite sprites[10];
 };
 static_assert(offsetof(GBPpu, obj_palette_ram) == offsetof(GBPpu, bg_palette_ram) + 64);
+static_assert(offsetof(LineInputs, palettes) == 16 && offsetof(LineInputs, sprites) == 144);
 
 // What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
-// the tile row of every cell the runs showed (runs of one tile noted once).
+// the tile row of every cell the runs showed (runs of one tile noted once). The tile rows are
+// padded to a multiple of eight with copies of the first, for the 256-bit comparison.
+enum { MEMO_MAX_WORDS = 48 };
 struct LineReads {
     int rows;
     u16 row_at[2];
     u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
     int words;
-    u16 word_at[64];
-    u16 word[64];
+    i32 word_at[MEMO_MAX_WORDS];
+    u32 word[MEMO_MAX_WORDS]; // the two bytes, little-endian
 };
 
+// The line's columns in the frame buffers and line buffers, in this order.
 struct LineResult {
     u8 shade[160];
     u16 color[160];
     u8 bg_color[160];
     u8 bg_priority[160];
-    u8 window_drawn;
-    u8 window_triggered;
 };
+static_assert(sizeof(LineResult) == 800);
 
 struct LineMemo {
     bool valid;
-    u16 inputs_size;
+    u8 window_drawn;
+    u8 window_triggered; // after the drawing
     LineInputs inputs;
     LineReads reads;
     LineResult result;
@@ -868,34 +873,121 @@ LineMemo* line_memo(int ly)
     return t_line_memo ? &t_line_memo[ly] : nullptr;
 }
 
-// The bytes of `in` that count: registers, palettes and the sprite list's entries in use.
-size_t take_inputs(LineInputs* in, const GBPpu* ppu, const GBContext* ctx)
+int sprite_entries(const GBPpu* ppu)
 {
-    int count = ppu->scanline_sprite_list_count;
-    count = count < 0 ? 0 : count > 10 ? 10 : count;
+    const int count = ppu->scanline_sprite_list_count;
+    return count < 0 ? 0 : count > 10 ? 10 : count;
+}
+
+// The registers part of LineInputs.
+void take_registers(u8 out[16], const GBPpu* ppu, const GBContext* ctx)
+{
     const u8 registers[16] = {ppu->lcdc, ppu->latched_lcdc, ppu->scx, ppu->scy, ppu->wx, ppu->wy,
                               ppu->window_triggered, ppu->window_line, ppu->bgp, ppu->obp0, ppu->obp1,
                               (u8)ppu_render_kind(ctx), (u8)(ctx->vram != nullptr), (u8)g_ppu_byte_shuffles,
-                              (u8)count, 0};
-    static_assert(sizeof(registers) == offsetof(LineInputs, palettes));
-    memcpy(in, registers, sizeof(registers));
+                              (u8)sprite_entries(ppu), 0};
+    memcpy(out, registers, 16);
+}
+
+void take_inputs(LineInputs* in, const u8 registers[16], const GBPpu* ppu)
+{
+    memcpy(in, registers, 16);
     memcpy(in->palettes, ppu->bg_palette_ram, sizeof(in->palettes));
-    memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)count * sizeof(GBPpuSprite));
-    return offsetof(LineInputs, sprites) + (size_t)count * sizeof(GBPpuSprite);
+    memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
 }
 
 u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
 
-bool same_reads(const LineReads& r, const u8* vram, bool native)
+// Whether the memo's inputs and VRAM bytes are those of now (the registers already agree).
+bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
 {
+    const int sprites = m.inputs.sprite_count;
+    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, 128) != 0 ||
+        memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
+        return false;
+    const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
         if (memcmp(vram + r.row_at[i], r.row_bytes[i], 32) != 0) return false;
         if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
     }
     u32 differ = 0;
-    for (int i = 0; i < r.words; ++i) differ |= (u32)(vram_word(vram, r.word_at[i]) ^ r.word[i]);
+    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, r.word_at[i]) ^ r.word[i];
     return differ == 0;
 }
+
+void put_result(const LineResult& r, const LineOut& out)
+{
+    memcpy(out.shade, r.shade, sizeof(r.shade));
+    memcpy(out.color, r.color, sizeof(r.color));
+    memcpy(out.bg_color, r.bg_color, sizeof(r.bg_color));
+    memcpy(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+}
+
+#if PPU_HAVE_SHUFFLES
+#define PPU_WIDE __attribute__((target("avx2")))
+
+PPU_WIDE inline bool same32(const u8* a, const u8* b)
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) == -1;
+}
+
+PPU_WIDE inline bool same16(const u8* a, const u8* b)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+}
+
+// memo_matches in 256-bit lanes, the tile rows gathered eight at a time.
+PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
+{
+    const u8* palettes = ppu->bg_palette_ram;
+    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32) ||
+        !same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96))
+        return false;
+    for (int i = 0; i < m.inputs.sprite_count; ++i)
+        if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
+    const LineReads& r = m.reads;
+    for (int i = 0; i < r.rows; ++i) {
+        if (!same32(vram + r.row_at[i], r.row_bytes[i])) return false;
+        if (native && !same32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32)) return false;
+    }
+    // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
+    // at least two bytes before the end of VRAM).
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m256i differ = _mm256_setzero_si256();
+    for (int i = 0; i < r.words; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word_at + i));
+        const __m256i got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1);
+        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), want));
+    }
+    return _mm256_testz_si256(differ, differ);
+}
+
+PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(static_cast<u8*>(to) + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const u8*>(from) + i)));
+}
+
+PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
+{
+    copy_wide(out.shade, r.shade, sizeof(r.shade));
+    copy_wide(out.color, r.color, sizeof(r.color));
+    copy_wide(out.bg_color, r.bg_color, sizeof(r.bg_color));
+    copy_wide(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+}
+
+static bool cpu_has_wide_lanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
 
 // The tile rows are found as the drawing finds them: tile number and attributes from the map,
 // signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
@@ -922,33 +1014,16 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
             if (offset == last) continue;
             last = offset;
-            r->word_at[r->words] = (u16)offset;
+            r->word_at[r->words] = offset;
             r->word[r->words] = vram_word(vram, offset);
             ++r->words;
         }
     }
-}
-
-void keep_result(LineResult* r, GBPpu* ppu, bool window_drawn)
-{
-    const LineOut rows = line_out(ppu);
-    memcpy(r->shade, rows.shade, sizeof(r->shade));
-    memcpy(r->color, rows.color, sizeof(r->color));
-    memcpy(r->bg_color, rows.bg_color, sizeof(r->bg_color));
-    memcpy(r->bg_priority, rows.bg_priority, sizeof(r->bg_priority));
-    r->window_drawn = window_drawn;
-    r->window_triggered = ppu->window_triggered;
-}
-
-void put_result(const LineResult& r, GBPpu* ppu)
-{
-    const LineOut rows = line_out(ppu);
-    memcpy(rows.shade, r.shade, sizeof(r.shade));
-    memcpy(rows.color, r.color, sizeof(r.color));
-    memcpy(rows.bg_color, r.bg_color, sizeof(r.bg_color));
-    memcpy(rows.bg_priority, r.bg_priority, sizeof(r.bg_priority));
-    if (r.window_drawn) ppu->win_rendered_line = 1;
-    ppu->window_triggered = r.window_triggered;
+    while (r->words % 8 && r->words > 0) {
+        r->word_at[r->words] = r->word_at[0];
+        r->word[r->words] = r->word[0];
+        ++r->words;
+    }
 }
 
 // render_segment(ppu, ctx, 160) from dot 0, through the memo.
@@ -958,14 +1033,34 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
     LineMemo* m = line_memo(ppu->ly);
     const u8* vram = vram_of(ctx);
     const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
-    LineInputs inputs;
-    const size_t inputs_size = take_inputs(&inputs, ppu, ctx);
-    if (m && m->valid && m->inputs_size == inputs_size && memcmp(&m->inputs, &inputs, inputs_size) == 0 &&
-        same_reads(m->reads, vram, native)) {
-        put_result(m->result, ppu);
-        ppu->render_x = 160;
-        ++t_line_memo_hits;
-        return;
+    const LineOut out = line_out(ppu);
+    u8 registers[16];
+    take_registers(registers, ppu, ctx);
+    if (m && m->valid && memcmp(registers, &m->inputs, 16) == 0) {
+        bool hit;
+#if PPU_HAVE_SHUFFLES
+        if (g_ppu_wide_line_check)
+            hit = memo_matches_wide(*m, ppu, vram, native);
+        else
+#endif
+            hit = memo_matches(*m, ppu, vram, native);
+        if (hit) {
+#if PPU_HAVE_SHUFFLES
+            if (g_ppu_wide_line_check)
+                put_result_wide(m->result, out);
+            else
+#endif
+                put_result(m->result, out);
+            if (m->window_drawn) ppu->win_rendered_line = 1;
+            ppu->window_triggered = m->window_triggered;
+            ppu->render_x = 160;
+            ++t_line_memo_hits;
+            return;
+        }
+    }
+    if (m) {
+        m->valid = false;
+        take_inputs(&m->inputs, registers, ppu);
     }
     // Whether this drawing shows the window, apart from what the record said before.
     const u8 window_before = ppu->win_rendered_line;
@@ -977,14 +1072,23 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
     const bool window_drawn = ppu->win_rendered_line != 0;
     ppu->win_rendered_line = (u8)(window_before | ppu->win_rendered_line);
     if (!m) return;
-    memcpy(&m->inputs, &inputs, inputs_size);
-    m->inputs_size = (u16)inputs_size;
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
-    keep_result(&m->result, ppu, window_drawn);
+    memcpy(m->result.shade, out.shade, sizeof(m->result.shade));
+    memcpy(m->result.color, out.color, sizeof(m->result.color));
+    memcpy(m->result.bg_color, out.bg_color, sizeof(m->result.bg_color));
+    memcpy(m->result.bg_priority, out.bg_priority, sizeof(m->result.bg_priority));
+    m->window_drawn = window_drawn;
+    m->window_triggered = ppu->window_triggered;
     m->valid = true;
 }
 
 } // namespace
+
+#if PPU_HAVE_SHUFFLES
+bool g_ppu_wide_line_check = cpu_has_wide_lanes();
+#else
+bool g_ppu_wide_line_check = false;
+#endif
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
 

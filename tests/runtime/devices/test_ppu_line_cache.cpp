@@ -217,10 +217,11 @@ struct Frames {
     u64 hits_after_change = 0;
 };
 
-Frames run_case(const EdgeCase& c, int kind, bool cached)
+Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
 {
-    const bool saved = g_ppu_line_cache;
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_line_check;
     g_ppu_line_cache = cached;
+    g_ppu_wide_line_check = wide && saved_wide;
     Frames run;
     PpuMachine m(kind);
     build_scene(m);
@@ -236,6 +237,7 @@ Frames run_case(const EdgeCase& c, int kind, bool cached)
     }
     run.hits_after_change = ppu_line_cache_hits() - hits_at_change;
     g_ppu_line_cache = saved;
+    g_ppu_wide_line_check = saved_wide;
     return run;
 }
 
@@ -246,18 +248,23 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
     const EdgeCase& c = std::get<0>(GetParam());
     const int kind = std::get<1>(GetParam()).kind;
     const Frames drawn = run_case(c, kind, false);
-    const Frames cached = run_case(c, kind, true);
     ASSERT_FALSE(HasFatalFailure());
     if (c.shows) {
         EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
     }
-    EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
-    for (int f = 0; f < kFrames; ++f) {
-        const std::vector<u8>& a = drawn.frames[f];
-        const std::vector<u8>& b = cached.frames[f];
-        size_t first = 0;
-        while (first < a.size() && a[first] == b[first]) ++first;
-        ASSERT_EQ(first, a.size()) << "frame " << f << ": records differ first at byte 0x" << std::hex << first;
+    // The cache's comparisons in plain form, then in 256-bit lanes where the processor has them.
+    for (const bool wide : {false, true}) {
+        const Frames cached = run_case(c, kind, true, wide);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
+        for (int f = 0; f < kFrames; ++f) {
+            const std::vector<u8>& a = drawn.frames[f];
+            const std::vector<u8>& b = cached.frames[f];
+            size_t first = 0;
+            while (first < a.size() && a[first] == b[first]) ++first;
+            ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
+                                       << ": records differ first at byte 0x" << std::hex << first;
+        }
     }
 }
 
