@@ -143,9 +143,9 @@ extern bool g_ppu_wide_conversion;
 // A whole line drawn in one piece from the same inputs as the last time that line was drawn
 // (on this thread) takes the stored result; tests switch it off to compare with drawing.
 extern bool g_ppu_line_cache;
-// The line cache's comparisons use 256-bit lanes (AVX2) where the processor has them, else
-// plain ones; tests switch them off to prove the plain form too.
-extern bool g_ppu_wide_line_check;
+// The line cache's comparisons and the OAM line search use 256-bit lanes (AVX2) where the
+// processor has them, else narrower ones; tests switch them off to prove that form too.
+extern bool g_ppu_wide_lanes;
 // Lines this thread has taken from the line cache so far (for tests and benchmarks).
 u64 ppu_line_cache_hits();
 

@@ -33,9 +33,17 @@ static bool cpu_has_byte_shuffles()
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3");
 }
+static bool cpu_has_wide_lanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 bool g_ppu_byte_shuffles = cpu_has_byte_shuffles();
+bool g_ppu_wide_lanes = cpu_has_wide_lanes();
+#define PPU_WIDE __attribute__((target("avx2")))
 #else
 bool g_ppu_byte_shuffles = false;
+bool g_ppu_wide_lanes = false;
 #endif
 
 int g_gbws_pillarbox = 0;
@@ -502,8 +510,39 @@ SpriteEntry load_sprite(const GBPpuSprite* s)
 
 } // namespace
 
+#if PPU_HAVE_SHUFFLES
+namespace {
+
+// ppu_oam_line_mask in 256-bit lanes: the Y bytes (every fourth) packed down to one byte each.
+// Packing works within 128-bit halves, so the groups of four entries come out in the order
+// 0 2 4 6 1 3 5 7 (and 8 9 in the second vector); a 32-bit permutation puts them back.
+PPU_WIDE u64 oam_line_mask_wide(const u8* oam, int ly, int limit)
+{
+    const __m256i low_byte = _mm256_set1_epi32(0xFF);
+    __m256i y[5];
+    for (int k = 0; k < 5; ++k)
+        y[k] = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(oam + 32 * k)), low_byte);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_packus_epi16(_mm256_packus_epi32(y[0], y[1]), _mm256_packus_epi32(y[2], y[3])), order);
+    const __m256i last =
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packus_epi32(y[4], zero), zero), order);
+    const __m256i base = _mm256_set1_epi8((char)(ly + 16));
+    const __m256i top = _mm256_set1_epi8((char)(limit - 1));
+    const __m256i hit_first = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(base, first), top), zero);
+    const __m256i hit_last = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(base, last), top), zero);
+    return (u64)(u32)_mm256_movemask_epi8(hit_first) | ((u64)((u32)_mm256_movemask_epi8(hit_last) & 0xFF) << 32);
+}
+
+} // namespace
+#endif
+
 u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
 {
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) return oam_line_mask_wide(oam, ly, limit);
+#endif
 #if defined(__SSE2__)
     // The 40 Y bytes gathered into 16-byte rows (every fourth OAM byte), then compared at once.
     const __m128i low_byte = _mm_set1_epi32(0xFF);
@@ -924,8 +963,6 @@ void put_result(const LineResult& r, const LineOut& out)
 }
 
 #if PPU_HAVE_SHUFFLES
-#define PPU_WIDE __attribute__((target("avx2")))
-
 PPU_WIDE inline bool same32(const u8* a, const u8* b)
 {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
@@ -982,11 +1019,6 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
     copy_wide(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
 }
 
-static bool cpu_has_wide_lanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // The tile rows are found as the drawing finds them: tile number and attributes from the map,
@@ -1039,14 +1071,14 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
     if (m && m->valid && memcmp(registers, &m->inputs, 16) == 0) {
         bool hit;
 #if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_line_check)
+        if (g_ppu_wide_lanes)
             hit = memo_matches_wide(*m, ppu, vram, native);
         else
 #endif
             hit = memo_matches(*m, ppu, vram, native);
         if (hit) {
 #if PPU_HAVE_SHUFFLES
-            if (g_ppu_wide_line_check)
+            if (g_ppu_wide_lanes)
                 put_result_wide(m->result, out);
             else
 #endif
@@ -1083,12 +1115,6 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
 }
 
 } // namespace
-
-#if PPU_HAVE_SHUFFLES
-bool g_ppu_wide_line_check = cpu_has_wide_lanes();
-#else
-bool g_ppu_wide_line_check = false;
-#endif
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
 

@@ -72,6 +72,17 @@ const EdgeCase kCases[] = {
          for (int i = 0; i < 16; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0x3C ^ i));
      },
      true},
+    {"sprite_tile_data_by_the_bus",
+     [](PpuMachine& m) {
+         // Sprite 0's tile in both banks, so that it changes whatever its attributes say.
+         const int tile = m.ctx->oam[2] & 0xFE;
+         for (int bank = 0; bank < 2; ++bank) {
+             m.write(0xFF4F, (u8)bank);
+             for (int i = 0; i < 32; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0xA7 ^ i));
+         }
+         m.write(0xFF4F, 0);
+     },
+     true},
     {"map_cell_by_the_bus", [](PpuMachine& m) { m.write(0x9800 + 6 * 32 + 5, (u8)(tile_at(m, 6 * 32 + 5) + 1)); },
      true},
     {"attribute_by_the_bus",
@@ -219,9 +230,9 @@ struct Frames {
 
 Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
 {
-    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_line_check;
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
     g_ppu_line_cache = cached;
-    g_ppu_wide_line_check = wide && saved_wide;
+    g_ppu_wide_lanes = wide && saved_wide;
     Frames run;
     PpuMachine m(kind);
     build_scene(m);
@@ -237,7 +248,7 @@ Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
     }
     run.hits_after_change = ppu_line_cache_hits() - hits_at_change;
     g_ppu_line_cache = saved;
-    g_ppu_wide_line_check = saved_wide;
+    g_ppu_wide_lanes = saved_wide;
     return run;
 }
 
