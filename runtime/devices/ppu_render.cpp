@@ -1068,7 +1068,8 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
     const LineOut out = line_out(ppu);
     u8 registers[16];
     take_registers(registers, ppu, ctx);
-    if (m && m->valid && memcmp(registers, &m->inputs, 16) == 0) {
+    const bool same_registers = m && memcmp(registers, &m->inputs, 16) == 0;
+    if (same_registers && m->valid) {
         bool hit;
 #if PPU_HAVE_SHUFFLES
         if (g_ppu_wide_lanes)
@@ -1090,10 +1091,6 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
             return;
         }
     }
-    if (m) {
-        m->valid = false;
-        take_inputs(&m->inputs, registers, ppu);
-    }
     // Whether this drawing shows the window, apart from what the record said before.
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
@@ -1104,6 +1101,14 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx)
     const bool window_drawn = ppu->win_rendered_line != 0;
     ppu->win_rendered_line = (u8)(window_before | ppu->win_rendered_line);
     if (!m) return;
+    m->valid = false;
+    if (!same_registers) {
+        // A line whose registers change from frame to frame (a scroll) is not worth keeping
+        // until they stay put for a frame.
+        memcpy(&m->inputs, registers, 16);
+        return;
+    }
+    take_inputs(&m->inputs, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     memcpy(m->result.shade, out.shade, sizeof(m->result.shade));
     memcpy(m->result.color, out.color, sizeof(m->result.color));
