@@ -211,6 +211,19 @@ __attribute__((target("avx2"))) bool take_converted_row_wide(const ConvertedRow&
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.rgb + i)));
     return true;
 }
+
+// The row's colours and pixels kept for the next frame, in 256-bit lanes.
+__attribute__((target("avx2"))) void keep_converted_row_wide(ConvertedRow* row, const u16* src, const u32* dst)
+{
+#pragma GCC unroll 10
+    for (int i = 0; i < 160; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row->color + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+#pragma GCC unroll 20
+    for (int i = 0; i < 160; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row->rgb + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)));
+}
 #endif
 
 void convert_to_rgb(GBPpu* ppu)
@@ -238,6 +251,12 @@ void convert_to_rgb(GBPpu* ppu)
         row.valid = true;
         row.wide = wide;
         row.width = (u16)width;
+#if PPU_HAVE_WIDE_CONVERSION
+        if (wide && width == 160) {
+            keep_converted_row_wide(&row, src, dst);
+            continue;
+        }
+#endif
         memcpy(row.color, src, width * 2);
         memcpy(row.rgb, dst, width * 4);
     }
