@@ -241,8 +241,9 @@ void convert_to_rgb(GBPpu* ppu)
         ConvertedRow& row = rows[y];
         if (row.valid && row.width == width && row.wide == wide) {
 #if PPU_HAVE_WIDE_CONVERSION
-            if (wide && width == 160 ? take_converted_row_wide(row, src, dst) : take_converted_row(row, src, dst, width))
-                continue;
+            const bool taken = wide && width == 160 ? take_converted_row_wide(row, src, dst)
+                                                    : take_converted_row(row, src, dst, width);
+            if (taken) continue;
 #else
             if (take_converted_row(row, src, dst, width)) continue;
 #endif
