@@ -63,6 +63,19 @@ static inline bool is_mbc3(u8 t) { return t >= 0x0F && t <= 0x13; }
 static inline bool is_mbc5(u8 t) { return t >= 0x19 && t <= 0x1E; }
 static const u8 CAMERA = 0xFC;
 
+// The byte of cartridge RAM that an access reaches while the RAM is enabled and mapped as RAM
+// through a controller without a RAM of its own layout (not the clock registers, the camera's or
+// MBC2's RAM), where a read or write only touches the byte; null otherwise (the full path
+// decides then, out-of-range offsets included). The game keeps most of its variables there.
+static inline u8* plain_cart_ram_byte(GBContext* ctx, u16 address)
+{
+    const u8 t = ctx->mbc_type;
+    if (!ctx->ram_enabled || ctx->rtc_mode || t == CAMERA || is_mbc2(t) || !ctx->eram)
+        return nullptr;
+    const u64 off = (u64)ctx->ram_bank * 0x2000 + (address - 0xA000);
+    return off < ctx->eram_size ? ctx->eram + off : nullptr;
+}
+
 static u8 read_cart_ram(GBContext* ctx, u16 address)
 {
     if (ctx->mbc_type == CAMERA) {
@@ -198,14 +211,15 @@ static u8 read_boot_or_low_rom(GBContext* ctx, u16 address)
     return off < ctx->rom_size ? ctx->rom[off] : 0xFF;
 }
 
-u8 gb_read8(GBContext* ctx, u16 address)
+static inline __attribute__((always_inline)) u8 read_untapped(GBContext* ctx, u16 address)
 {
-    if (__builtin_expect(gb_custom_read_tap != nullptr, 0)) {
-        gb_custom_read_tap(ctx, address);
-        ctx->tick_look_again = 1;
-    }
     if (__builtin_expect(ctx->dma.active, 0) && address < 0xFF00)
         return 0xFF;
+    if (address >= 0xA000 && address < 0xC000) { // the game's variables, many reads every frame
+        if (const u8* byte = plain_cart_ram_byte(ctx, address))
+            return read_override(ctx, address, *byte);
+        return read_cart_ram(ctx, address);
+    }
     if (address < 0x4000) {
         if (__builtin_expect(ctx->boot_rom_mapped | ctx->mbc_mode, 0))
             return read_boot_or_low_rom(ctx, address);
@@ -222,9 +236,22 @@ u8 gb_read8(GBContext* ctx, u16 address)
     }
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
-    if (address >= 0xA000 && address < 0xC000) // the game reads its save record every frame
-        return read_cart_ram(ctx, address);
     return read_other(ctx, address);
+}
+
+// The tap apart, so that the common read needs no frame of its own.
+static __attribute__((noinline)) u8 read_tapped(GBContext* ctx, u16 address)
+{
+    gb_custom_read_tap(ctx, address);
+    ctx->tick_look_again = 1;
+    return read_untapped(ctx, address);
+}
+
+u8 gb_read8(GBContext* ctx, u16 address)
+{
+    if (__builtin_expect(gb_custom_read_tap != nullptr, 0))
+        return read_tapped(ctx, address);
+    return read_untapped(ctx, address);
 }
 
 u16 gb_read16(GBContext* ctx, u16 address)
@@ -618,14 +645,19 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
     }
 }
 
-void gb_write8(GBContext* ctx, u16 address, u8 value)
+static inline __attribute__((always_inline)) void write_untapped(GBContext* ctx, u16 address, u8 value)
 {
-    if (__builtin_expect(gb_custom_write_tap != nullptr, 0)) {
-        gb_custom_write_tap(ctx, address, value);
-        ctx->tick_look_again = 1; // the tap may have changed anything
+    // Cartridge RAM (the game's variables), work RAM and HRAM, most of all writes, without the
+    // rest of the decoding (OAM DMA locks everything below 0xFF00).
+    if (address >= 0xA000 && address < 0xC000 && !ctx->dma.active) {
+        if (u8* byte = plain_cart_ram_byte(ctx, address)) {
+            *byte = value;
+            ctx->eram_dirty = 1;
+        } else {
+            write_cart_ram(ctx, address, value);
+        }
+        return;
     }
-    // Work RAM and HRAM, most of all writes, without the rest of the decoding (OAM DMA locks
-    // everything below 0xFF00).
     if (address >= 0xC000 && address < 0xE000 && !ctx->dma.active) {
         if (address < 0xD000)
             ctx->wram[address - 0xC000] = value;
@@ -639,9 +671,20 @@ void gb_write8(GBContext* ctx, u16 address, u8 value)
         ctx->hram[address - 0xFF80] = value;
         return;
     }
-    if (address >= 0xA000 && address < 0xC000 && !ctx->dma.active) { // the save record, every frame
-        write_cart_ram(ctx, address, value);
-        return;
-    }
     bus_write8(ctx, address, value);
+}
+
+static __attribute__((noinline)) void write_tapped(GBContext* ctx, u16 address, u8 value)
+{
+    gb_custom_write_tap(ctx, address, value);
+    ctx->tick_look_again = 1; // the tap may have changed anything
+    write_untapped(ctx, address, value);
+}
+
+void gb_write8(GBContext* ctx, u16 address, u8 value)
+{
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
+        write_tapped(ctx, address, value);
+    else
+        write_untapped(ctx, address, value);
 }

@@ -4,6 +4,8 @@
 
 #include "runtime/gb_bus.h"
 
+#include <cstring>
+
 // Source byte of an OAM DMA transfer; the copy engine sees memory without the CPU's rules.
 static u8 oam_dma_source(GBContext* ctx, u16 address)
 {
@@ -29,6 +31,43 @@ static u8 oam_dma_source(GBContext* ctx, u16 address)
     }
 }
 
+// The source page as one run of bytes (the copy engine reads memory without side effects); null
+// where it does not lie whole in one array (the bytes beyond an array read 0xFF) and for the
+// pages above work RAM, which go byte by byte.
+static const u8* oam_dma_source_run(GBContext* ctx, u8 page)
+{
+    const u32 address = (u32)page << 8;
+    switch (page >> 4) {
+    case 0x0: case 0x1: case 0x2: case 0x3:
+        return address + 0x100 <= ctx->rom_size ? ctx->rom + address : nullptr;
+    case 0x4: case 0x5: case 0x6: case 0x7: {
+        const u64 off = (u64)ctx->rom_bank * 0x4000 + (address - 0x4000);
+        return off + 0x100 <= ctx->rom_size ? ctx->rom + off : nullptr;
+    }
+    case 0x8: case 0x9: return ctx->vram + (address - 0x8000);
+    case 0xA: case 0xB: {
+        const u64 off = (u64)ctx->ram_bank * 0x2000 + (address - 0xA000);
+        return ctx->eram && off + 0x100 <= ctx->eram_size ? ctx->eram + off : nullptr;
+    }
+    case 0xC: return ctx->wram + (address - 0xC000);
+    case 0xD: return ctx->wram + ctx->wram_bank * 0x1000 + (address - 0xD000);
+    default: return nullptr;
+    }
+}
+
+// `count` bytes of the transfer from its progress on, each as the byte-by-byte copy takes it.
+static void oam_dma_copy(GBContext* ctx, u32 count)
+{
+    GBOamDma* d = &ctx->dma;
+    if (const u8* run = oam_dma_source_run(ctx, d->source_high)) {
+        memcpy(ctx->oam + d->progress, run + d->progress, count);
+    } else {
+        for (u32 i = 0; i < count; i++)
+            ctx->oam[d->progress + i] = oam_dma_source(ctx, (u16)(d->source_high << 8 | (d->progress + i)));
+    }
+    d->progress = (u8)(d->progress + count);
+}
+
 void gb_oam_dma_start(GBContext* ctx, u8 page)
 {
     GBOamDma* d = &ctx->dma;
@@ -52,6 +91,19 @@ void gb_oam_dma_step(GBContext* ctx, u32 cycles)
         d->start_delay = 0;
         d->active = 1;
         d->pending = 0;
+    }
+    // Whole 4-cycle steps on the 4-cycle grid copy one byte each: those of this call at once.
+    if (d->active && cycles >= 4 && d->cycles_remaining % 4 == 0 && d->progress <= 159) {
+        u32 steps = cycles / 4;
+        steps = steps < 160u - d->progress ? steps : 160u - d->progress;
+        steps = steps < d->cycles_remaining / 4u ? steps : d->cycles_remaining / 4u;
+        if (steps) {
+            d->cycles_remaining = (u16)(d->cycles_remaining - 4 * steps);
+            oam_dma_copy(ctx, steps);
+            if (d->progress > 159 || d->cycles_remaining == 0)
+                d->active = 0;
+            cycles -= 4 * steps;
+        }
     }
     while (d->active && cycles) {
         u32 step = cycles < 4 ? cycles : 4;

@@ -165,11 +165,11 @@ void gb_handle_interrupts(GBContext* ctx)
 // keeps it), work RAM or HRAM, where a read does the same at any cycle: the two reads, then all
 // its cycles at once. A RETI must also find no interrupt due, which its last tick would
 // otherwise catch up for.
-static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
+static bool ret_at_once(GBContext* ctx, u32 cycles, bool reti)
 {
     const u16 sp = ctx->sp;
     const bool stack_quiet = (sp >= 0xA000 && sp < 0xDFFF) || (sp >= 0xFF80 && sp < 0xFFFE);
-    if (!stack_quiet || gb_custom_read_tap || !gb_tick_is_plain(ctx) || cycles >= gb_tick_slack(ctx))
+    if (!stack_quiet || gb_custom_read_tap)
         return false;
     if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
         return false;
@@ -183,6 +183,20 @@ static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
     }
     gb_tick_add_quiet(ctx, cycles);
     return true;
+}
+
+static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
+{
+    return gb_tick_is_plain(ctx) && cycles < gb_tick_slack(ctx) && ret_at_once(ctx, cycles, reti);
+}
+
+void gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack)
+{
+    const u32 cycles = 16 + 4u * extra_mcycles;
+    const bool plain = !ctx->tick_look_again && !(ctx->dma.pending | ctx->dma.active);
+    if (cycles < slack && plain && ret_at_once(ctx, cycles, reti))
+        return;
+    gb_ret_timed(ctx, extra_mcycles, reti);
 }
 
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)

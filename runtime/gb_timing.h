@@ -6,6 +6,10 @@ void gb_tick_internal(GBContext* ctx, u32 cycles, bool boundary);
 static inline void gb_tick(GBContext* ctx, u32 cycles) { gb_tick_internal(ctx, cycles, true); }
 void gb_handle_interrupts(GBContext* ctx);
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti);
+// gb_ret_timed from a translated routine, which knows the CPU cycles left before any event of the
+// tick's common path (its batch slack, 0 when it knows none): a return within them, with no OAM
+// DMA on and nothing noted since the slack was taken, needs no fresh look at the machine.
+void gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack);
 void gb_halt(GBContext* ctx);
 void gb_stop(GBContext* ctx);
 bool gb_stop_should_resume(GBContext* ctx);

@@ -105,6 +105,13 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
     return GbtBatchState{gbt_slack(ctx, common), common};
 }
 
+GbtBatchState gbt_enter(GBContext* ctx)
+{
+    ctx->tick_look_again = 0;
+    const bool common = gbt_common(ctx);
+    return GbtBatchState{gbt_slack(ctx, common), common};
+}
+
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
 bool gbt_common_call(GBContext* ctx)

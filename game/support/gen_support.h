@@ -49,6 +49,9 @@ struct GbtBatchState {
 // The batch charged, then the tick of the instruction that ends it (or of an instruction whose
 // cycles come before its access), then a fresh look at the machine for the next batch.
 GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
+// A fresh look at the machine as a routine finds it (every earlier tick charged): its first
+// batch needs no batch end to learn the slack.
+GbtBatchState gbt_enter(GBContext* ctx);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
 // gbt_common, out of line, after an access that may have changed the machine or after EI;

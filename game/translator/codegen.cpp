@@ -286,13 +286,13 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     }
-    case 0xC9: g->flush(); g->line("gb_ret_timed(ctx, 0, false);"); g->line("return;"); return false;
-    case 0xD9: g->flush(); g->line("gb_ret_timed(ctx, 0, true);"); g->line("return;"); return false;
+    case 0xC9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, false, slack);"); g->line("return;"); return false;
+    case 0xD9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, true, slack);"); g->line("return;"); return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
         g->line("    GBT_FLUSH();");
-        g->line("    gb_ret_timed(ctx, 1, false);");
+        g->line("    gb_ret_timed_within(ctx, 1, false, slack);");
         g->line("    return;");
         g->line("}");
         g->pc(next);
@@ -563,7 +563,8 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     const Instr& first = prog.instrs[body.instrs[part.first]];
     g.out += part_comment(prog, layout, part_index, source_root);
     g.out += "void " + part.name + "(GBContext* ctx)\n{\n";
-    g.out += "    bool common = gbt_common(ctx);\n    u32 pending = 0, slack = 0;\n";
+    g.out += "    const GbtBatchState entry_ = gbt_enter(ctx);\n";
+    g.out += "    bool common = entry_.common != 0;\n    u32 pending = 0, slack = entry_.slack;\n";
     g.out += "    (void)common;\n    (void)pending;\n    (void)slack;\n";
     // The body's first part resumes at every instruction of the body: the others' addresses
     // lead into their parts.

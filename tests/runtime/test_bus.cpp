@@ -1,6 +1,9 @@
 // The memory bus: bank controllers, blocked areas and the side effects of register writes.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_timing.h"
@@ -131,6 +134,66 @@ TEST(BankControllers, UnknownTypeGetsSimpleBankRegister)
     m.wr(0x0000, 0x0A);
     EXPECT_EQ(m.ctx->ram_enabled, 0);
     EXPECT_EQ(m.rd(0xA000), 0xFF);
+}
+
+// Every way the controller can map (or not map) the cartridge-RAM window, set up by bus writes
+// just before the access: the write lands in the one byte that the mapping names (or nowhere),
+// and the read shows what the mapping shows. The bytes of the RAM hold a pattern of their
+// offsets, so a write to any other byte would show.
+struct CartRamCase {
+    const char* name;
+    u8 type, ram_code;
+    std::vector<std::pair<u16, u8>> setup;
+    u16 address;
+    int written_at; // the RAM offset that the write of 0x5A changes (-1: none)
+    u8 stored;      // the value stored there
+    u8 read;        // what the read after the write returns
+    bool under_dma = false; // both accesses while an OAM DMA locks the bus
+};
+
+TEST(Bus, CartridgeRamAccessGoesWhereTheControllerMapsIt)
+{
+    const CartRamCase cases[] = {
+        {"MBC5 bank 0", 0x1B, 0x03, {{0x0000, 0x0A}}, 0xA123, 0x0123, 0x5A, 0x5A},
+        {"MBC5 bank 3, last byte", 0x1B, 0x03, {{0x0000, 0x0A}, {0x4000, 0x03}}, 0xBFFF, 0x7FFF, 0x5A, 0x5A},
+        {"MBC5 bank switched twice", 0x1B, 0x03, {{0x0000, 0x0A}, {0x4000, 0x02}, {0x4000, 0x01}}, 0xA000, 0x2000,
+         0x5A, 0x5A},
+        {"MBC5 enabled, then disabled", 0x1B, 0x03, {{0x0000, 0x0A}, {0x0000, 0x00}}, 0xA010, -1, 0, 0xFF},
+        {"MBC5 bank beyond an 8 KiB RAM", 0x1B, 0x02, {{0x0000, 0x0A}, {0x4000, 0x01}}, 0xA010, -1, 0, 0xFF},
+        {"MBC3 clock seconds mapped", 0x10, 0x03, {{0x0000, 0x0A}, {0x4000, 0x08}}, 0xA010, -1, 0, 0x00},
+        {"MBC3 clock, then RAM bank 1", 0x10, 0x03, {{0x0000, 0x0A}, {0x4000, 0x08}, {0x4000, 0x01}}, 0xA010,
+         0x2010, 0x5A, 0x5A},
+        {"MBC1 RAM banking mode, bank 2", 0x03, 0x03, {{0x0000, 0x0A}, {0x6000, 0x01}, {0x4000, 0x02}}, 0xA001,
+         0x4001, 0x5A, 0x5A},
+        {"MBC1 ROM banking mode keeps bank 0", 0x03, 0x03, {{0x0000, 0x0A}, {0x4000, 0x02}}, 0xA001, 0x0001, 0x5A,
+         0x5A},
+        {"MBC2 nibbles repeat", 0x06, 0x00, {{0x0000, 0x0A}}, 0xA345, 0x0145, 0x0A, 0xFA},
+        {"camera RAM needs no enable", 0xFC, 0x04, {{0x4000, 0x01}}, 0xA020, 0x2020, 0x5A, 0x5A},
+        {"camera registers", 0xFC, 0x04, {{0x0000, 0x0A}, {0x4000, 0x10}}, 0xA020, -1, 0, 0x00},
+        {"MBC5 under OAM DMA", 0x1B, 0x03, {{0x0000, 0x0A}, {0x4000, 0x01}}, 0xA010, -1, 0, 0xFF, true},
+    };
+    for (const CartRamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m(cart(c.type, c.ram_code, 16));
+        ASSERT_NE(m.ctx->eram, nullptr);
+        const u64 size = m.ctx->eram_size;
+        for (u64 i = 0; i < size; i++)
+            m.ctx->eram[i] = (u8)(i * 7 + 3);
+        for (const auto& [address, value] : c.setup)
+            m.wr(address, value);
+        if (c.under_dma) {
+            m.wr(0xFF46, 0xC0);
+            gb_tick(m.ctx, 8);
+            ASSERT_EQ(m.ctx->dma.active, 1);
+        }
+        m.wr(c.address, 0x5A);
+        EXPECT_EQ(m.rd(c.address), c.read);
+        for (u64 i = 0; i < size; i++) {
+            const u8 expect = (int)i == c.written_at ? c.stored : (u8)(i * 7 + 3);
+            ASSERT_EQ(m.ctx->eram[i], expect) << "offset " << i;
+        }
+        EXPECT_EQ(m.ctx->eram_dirty, c.written_at >= 0 ? 1 : 0);
+    }
 }
 
 TEST(Bus, OamDmaLocksAllButHighMemory)

@@ -2,8 +2,10 @@
 // timed returns, STOP and the frame start.
 #include <gtest/gtest.h>
 
+#include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_tick_inline.h"
 #include "runtime/gb_timing.h"
 #include "tests/runtime/machine_fixture.h"
 
@@ -167,6 +169,96 @@ TEST(Interrupts, RetiEnablesAtOnceAndReturnsAreTimed)
     before = m.ctx->cycles;
     gb_ret_timed(m.ctx, 1, false);
     EXPECT_EQ(m.ctx->cycles - before, 20u);
+}
+
+// A translated routine's return, handed the routine's slack, ends as the return charged tick by
+// tick does, whether it takes its cycles at once or must look at the machine afresh: a stack
+// outside the quiet memories, an OAM DMA on, a note of the bus, a RETI with an interrupt due,
+// a return that reaches an LCD catch-up or a sound pair, double speed.
+struct ReturnCase {
+    const char* name;
+    u16 sp;
+    u8 extra_mcycles;
+    bool reti;
+    void (*setup)(GBContext* ctx);
+    bool slack_known = true; // false: the routine hands over 0
+};
+
+TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
+{
+    const ReturnCase cases[] = {
+        {"work RAM stack", 0xC100, 0, false, nullptr},
+        {"cartridge RAM stack", 0xA200, 0, false, [](GBContext* c) { gb_write8(c, 0x0000, 0x0A); }},
+        {"HRAM stack", 0xFFF0, 0, false, nullptr},
+        {"stack at the last HRAM byte", 0xFFFE, 0, false, nullptr},
+        {"VRAM stack", 0x9000, 0, false, nullptr},
+        {"conditional return", 0xC100, 1, false, nullptr},
+        {"RETI, nothing due", 0xC100, 0, true, [](GBContext* c) { c->io[GB_IE_INDEX] = 0x01; }},
+        {"RETI, VBlank due", 0xC100, 0, true,
+         [](GBContext* c) {
+             c->io[GB_IE_INDEX] = 0x01;
+             c->io[IO_IF] |= 0x01;
+         }},
+        {"OAM DMA on", 0xFFF0, 0, false,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+             c->tick_look_again = 0; // the routine's look at the machine after the DMA's start
+         }},
+        {"bus noted a change", 0xC100, 0, false, [](GBContext* c) { c->tick_look_again = 1; }},
+        {"return reaches an LCD catch-up", 0xC100, 0, false,
+         [](GBContext* c) { gb_tick(c, (256 - 8 - (c->cycles & 0xFF)) & 0xFF); }},
+        {"return reaches a sound pair", 0xC100, 0, false,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             while (c->apu->step_budget > 12)
+                 gb_tick(c, 4);
+         }},
+        {"double speed", 0xC100, 1, false, [](GBContext* c) { c->cgb_double_speed = 1; }},
+        {"slack unknown", 0xC100, 0, false, nullptr, false},
+    };
+    for (const ReturnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCart cart;
+        cart.cgb = true;
+        cart.type = 0x1B;
+        cart.ram_code = 0x03;
+        GBContext* machines[2] = {make_machine(cart), make_machine(cart)};
+        for (int i = 0; i < 2; i++) {
+            GBContext* ctx = machines[i];
+            if (c.setup)
+                c.setup(ctx);
+            ctx->sp = c.sp;
+            gb_write8(ctx, c.sp, 0x21);
+            gb_write8(ctx, (u16)(c.sp + 1), 0x43);
+            if (i == 0) {
+                const u32 slack = c.slack_known ? gb_tick_slack(ctx) : 0;
+                gb_ret_timed_within(ctx, c.extra_mcycles, c.reti, slack);
+            } else {
+                gbrt_tick_step_by_step = true;
+                gb_ret_timed(ctx, c.extra_mcycles, c.reti);
+                gbrt_tick_step_by_step = false;
+            }
+        }
+        const GBContext* a = machines[0];
+        const GBContext* b = machines[1];
+        EXPECT_EQ(a->pc, b->pc);
+        EXPECT_EQ(a->sp, b->sp);
+        EXPECT_EQ(a->ime, b->ime);
+        EXPECT_EQ(a->ime_pending, b->ime_pending);
+        EXPECT_EQ(a->stopped, b->stopped);
+        EXPECT_EQ(a->cycles, b->cycles);
+        EXPECT_EQ(a->last_sync_cycles, b->last_sync_cycles);
+        EXPECT_EQ(a->div_counter, b->div_counter);
+        EXPECT_EQ(a->rtc.last_time, b->rtc.last_time);
+        EXPECT_EQ(a->io[IO_IF], b->io[IO_IF]);
+        EXPECT_EQ(a->dma.progress, b->dma.progress);
+        EXPECT_EQ(a->ppu->mode_cycles, b->ppu->mode_cycles);
+        EXPECT_EQ(a->apu->step_budget, b->apu->step_budget);
+        EXPECT_EQ(a->apu->sample_acc, b->apu->sample_acc);
+        for (GBContext* ctx : machines)
+            gb_context_destroy(ctx);
+    }
 }
 
 TEST(Interrupts, EiTakesEffectAfterTheNextInstruction)
