@@ -7,8 +7,6 @@
 #include "runtime/devices/ppu.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -134,8 +132,11 @@ __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 c
 }
 #endif
 
-void convert_pixels(const u16* src, u32* dst, u32 count)
+void convert_to_rgb(GBPpu* ppu)
 {
+    const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
+    const u16* src = ppu->color_framebuffer;
+    u32* dst = ppu->rgb_framebuffer;
     u32 i = 0;
 #if PPU_HAVE_WIDE_CONVERSION
     if (g_ppu_wide_conversion)
@@ -162,105 +163,6 @@ void convert_pixels(const u16* src, u32* dst, u32 count)
     }
 #endif
     for (; i < count; ++i) dst[i] = argb_of(src[i]);
-}
-
-// Most rows of a frame hold the colours they held at the last conversion, so each row number
-// keeps its last colours and what they became (per thread, as the line cache does), and a row
-// found unchanged takes those pixels. Compared by content: nothing that writes the frame
-// buffers needs to report it.
-struct ConvertedRow {
-    bool valid;
-    u8 wide;   // the form it was converted in (tests prove each form)
-    u16 width; // pixels in the row
-    u16 color[PPU_MAX_WIDTH];
-    u32 rgb[PPU_MAX_WIDTH];
-};
-
-thread_local std::unique_ptr<ConvertedRow[]> t_converted_rows;
-
-ConvertedRow* converted_rows(u32 width)
-{
-    if (!g_ppu_line_cache || width > PPU_MAX_WIDTH) return nullptr;
-    if (!t_converted_rows) t_converted_rows.reset(new (std::nothrow) ConvertedRow[PPU_HEIGHT]());
-    return t_converted_rows.get();
-}
-
-// A row found unchanged takes its stored pixels.
-bool take_converted_row(const ConvertedRow& row, const u16* src, u32* dst, u32 width)
-{
-    if (memcmp(row.color, src, width * 2) != 0) return false;
-    memcpy(dst, row.rgb, width * 4);
-    return true;
-}
-
-#if PPU_HAVE_WIDE_CONVERSION
-// take_converted_row for the 160 pixels of a row without margins, in 256-bit lanes.
-__attribute__((target("avx2"))) bool take_converted_row_wide(const ConvertedRow& row, const u16* src, u32* dst)
-{
-    __m256i same = _mm256_set1_epi8(-1);
-#pragma GCC unroll 10
-    for (int i = 0; i < 160; i += 16) {
-        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i then = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.color + i));
-        same = _mm256_and_si256(same, _mm256_cmpeq_epi16(now, then));
-    }
-    if (_mm256_movemask_epi8(same) != -1) return false;
-#pragma GCC unroll 20
-    for (int i = 0; i < 160; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.rgb + i)));
-    return true;
-}
-
-// The row's colours and pixels kept for the next frame, in 256-bit lanes.
-__attribute__((target("avx2"))) void keep_converted_row_wide(ConvertedRow* row, const u16* src, const u32* dst)
-{
-#pragma GCC unroll 10
-    for (int i = 0; i < 160; i += 16)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row->color + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-#pragma GCC unroll 20
-    for (int i = 0; i < 160; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row->rgb + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)));
-}
-#endif
-
-void convert_to_rgb(GBPpu* ppu)
-{
-    const u32 width = (u32)ppu->view_width;
-    ConvertedRow* rows = converted_rows(width);
-    if (!rows) {
-        convert_pixels(ppu->color_framebuffer, ppu->rgb_framebuffer, width * PPU_HEIGHT);
-        return;
-    }
-    const u8 wide = g_ppu_wide_conversion ? 1 : 0;
-    for (u32 y = 0; y < PPU_HEIGHT; ++y) {
-        const u16* src = ppu->color_framebuffer + y * width;
-        u32* dst = ppu->rgb_framebuffer + y * width;
-        ConvertedRow& row = rows[y];
-        if (row.valid && row.width == width && row.wide == wide) {
-#if PPU_HAVE_WIDE_CONVERSION
-            const bool taken = wide && width == 160 ? take_converted_row_wide(row, src, dst)
-                                                    : take_converted_row(row, src, dst, width);
-            if (taken) continue;
-#else
-            if (take_converted_row(row, src, dst, width)) continue;
-#endif
-        }
-        convert_pixels(src, dst, width);
-        row.valid = true;
-        row.wide = wide;
-        row.width = (u16)width;
-#if PPU_HAVE_WIDE_CONVERSION
-        if (wide && width == 160) {
-            keep_converted_row_wide(&row, src, dst);
-            continue;
-        }
-#endif
-        memcpy(row.color, src, width * 2);
-        memcpy(row.rgb, dst, width * 4);
-    }
 }
 
 // check_stat_interrupt, with its most common case inline: no source enabled and no trace (the

@@ -141,8 +141,7 @@ extern bool g_ppu_byte_shuffles;
 // them, else 128-bit ones; tests switch them off to prove the narrower form too.
 extern bool g_ppu_wide_conversion;
 // A whole line drawn in one piece from the same inputs as the last time that line was drawn
-// (on this thread) takes the stored result, and so does a frame row converted to 32-bit pixels
-// from the same colours; tests switch it off to compare with drawing.
+// (on this thread) takes the stored result; tests switch it off to compare with drawing.
 extern bool g_ppu_line_cache;
 // The line cache's comparisons and the OAM line search use 256-bit lanes (AVX2) where the
 // processor has them, else narrower ones; tests switch them off to prove that form too.

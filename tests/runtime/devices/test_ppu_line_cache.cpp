@@ -191,7 +191,8 @@ const EdgeCase kCases[] = {
      [](PpuMachine& m) { memset(m.ppu->rgb_framebuffer, 0x33, sizeof(m.ppu->rgb_framebuffer)); }, false},
     {"colour_row_changed_after_drawing",
      [](PpuMachine& m) {
-         // Between the last line's drawing and the frame's conversion (as the SGB colouring does).
+         // Between the last line's drawing and the frame's conversion (as the SGB colouring does):
+         // the next frame's lines must still come out whole.
          while (!(m.ppu->ly == 143 && m.ppu->mode == 0)) m.run(4);
          for (int x = 0; x < 160; x += 3) m.ppu->color_framebuffer[m.index(x, 20)] ^= 0x1234;
      },
@@ -240,10 +241,9 @@ struct Frames {
 
 Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
 {
-    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes, saved_conversion = g_ppu_wide_conversion;
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
     g_ppu_line_cache = cached;
     g_ppu_wide_lanes = wide && saved_wide;
-    g_ppu_wide_conversion = wide && saved_conversion;
     Frames run;
     PpuMachine m(kind);
     build_scene(m);
@@ -260,7 +260,6 @@ Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
     run.hits_after_change = ppu_line_cache_hits() - hits_at_change;
     g_ppu_line_cache = saved;
     g_ppu_wide_lanes = saved_wide;
-    g_ppu_wide_conversion = saved_conversion;
     return run;
 }
 
@@ -275,7 +274,7 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
     if (c.shows) {
         EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
     }
-    // The caches' comparisons in narrow form, then in 256-bit lanes where the processor has them.
+    // The cache's comparisons in narrow form, then in 256-bit lanes where the processor has them.
     for (const bool wide : {false, true}) {
         const Frames cached = run_case(c, kind, true, wide);
         ASSERT_FALSE(HasFatalFailure());
