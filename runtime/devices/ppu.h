@@ -140,6 +140,14 @@ extern bool g_ppu_byte_shuffles;
 // The frame's conversion to 32-bit pixels uses 256-bit lanes (AVX2) where the processor has
 // them, else 128-bit ones; tests switch them off to prove the narrower form too.
 extern bool g_ppu_wide_conversion;
+// A whole line drawn in one piece from the same inputs as the last time that line was drawn
+// (on this thread) takes the stored result; tests switch it off to compare with drawing.
+extern bool g_ppu_line_cache;
+// The line cache's comparisons and the OAM line search use 256-bit lanes (AVX2) where the
+// processor has them, else narrower ones; tests switch them off to prove that form too.
+extern bool g_ppu_wide_lanes;
+// Lines this thread has taken from the line cache so far (for tests and benchmarks).
+u64 ppu_line_cache_hits();
 
 // Drawing pieces of a line; columns may be negative (left margin) or beyond 159 (right margin).
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);

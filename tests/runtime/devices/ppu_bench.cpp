@@ -107,14 +107,21 @@ int main(int argc, char** argv)
         if (only >= 0 && k != only)
             continue;
         const SceneSpec& s = scenes[k];
-        PpuMachine m(s.kind);
-        fill_scene(m, s);
-        draw_frame(m, s);
-        const double t0 = cpu_seconds();
-        for (int f = 0; f < frames; ++f) draw_frame(m, s);
-        const double seconds = cpu_seconds() - t0;
-        total += seconds;
-        printf("%-44s ns_per_line=%.1f\n", s.name, seconds * 1e9 / (frames * 144.0));
+        // Drawn every time, then the same frames again through the line cache (a screen that
+        // does not change).
+        double per_line[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            g_ppu_line_cache = cached != 0;
+            PpuMachine m(s.kind);
+            fill_scene(m, s);
+            draw_frame(m, s);
+            const double t0 = cpu_seconds();
+            for (int f = 0; f < frames; ++f) draw_frame(m, s);
+            const double seconds = cpu_seconds() - t0;
+            total += seconds;
+            per_line[cached] = seconds * 1e9 / (frames * 144.0);
+        }
+        printf("%-44s ns_per_line=%.1f unchanged_ns_per_line=%.1f\n", s.name, per_line[0], per_line[1]);
     }
     printf("frames=%d seconds=%.3f\n", frames, total);
     return 0;

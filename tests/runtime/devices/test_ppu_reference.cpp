@@ -471,22 +471,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReferenceDrawing,
 // ---------------------------------------------------------------------------------------------
 // OAM line search and the per-line sprite count
 
+// In 256-bit lanes (where the processor has them) and in 128-bit ones.
 TEST(OamLineMask, EveryLineAndLimitAgainstTheDefinition)
 {
-    Scene s(5);
-    u8 oam[GB_OAM_SIZE];
-    for (int round = 0; round < 8; ++round) {
-        for (u8& b : oam) b = s.byte();
-        if (round & 1) oam[0] = 0, oam[4] = 255, oam[8] = 16, oam[156] = 15;
-        for (int ly = 0; ly < 256; ++ly) {
-            for (int limit = 1; limit <= 16; ++limit) {
-                u64 expected = 0;
-                for (int i = 0; i < 40; ++i)
-                    if ((u8)(ly + 16 - oam[i * 4]) < limit) expected |= 1ull << i;
-                ASSERT_EQ(ppu_oam_line_mask(oam, ly, limit), expected) << "LY " << ly << " limit " << limit;
+    const bool saved = g_ppu_wide_lanes;
+    for (const bool wide : {true, false}) {
+        g_ppu_wide_lanes = wide && saved;
+        Scene s(5);
+        u8 oam[GB_OAM_SIZE];
+        for (int round = 0; round < 8; ++round) {
+            for (u8& b : oam) b = s.byte();
+            if (round & 1) oam[0] = 0, oam[4] = 255, oam[8] = 16, oam[156] = 15;
+            for (int ly = 0; ly < 256; ++ly) {
+                for (int limit = 1; limit <= 16; ++limit) {
+                    u64 expected = 0;
+                    for (int i = 0; i < 40; ++i)
+                        if ((u8)(ly + 16 - oam[i * 4]) < limit) expected |= 1ull << i;
+                    ASSERT_EQ(ppu_oam_line_mask(oam, ly, limit), expected)
+                        << (wide ? "wide" : "narrow") << " LY " << ly << " limit " << limit;
+                }
             }
         }
     }
+    g_ppu_wide_lanes = saved;
 }
 
 // The drawing period's length counts the sprites whose top row (OAM Y - 16, taken modulo 256)

@@ -1,0 +1,299 @@
+// The line cache against drawing without it: a busy scene drawn frame after frame, with one
+// change made by one kind of writer between two frames (or in mid-frame), and every frame's
+// whole record compared with the same run drawn without the cache.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "runtime/gb_snapshot.h"
+#include "test_ppu_fixture.h"
+
+namespace {
+
+constexpr u8 kLcdc = 0xF3; // on: window from 0x9C00, tiles at 0x8000, sprites, background
+constexpr int kFrames = 6;
+constexpr int kChangeAt = 2; // the change is made just before this frame
+
+// Random tiles, maps and attributes, every palette, a window over the lower half and sprites
+// that pile up on some lines; the LCD is switched on at line 0.
+void build_scene(PpuMachine& m)
+{
+    std::mt19937 rng(2024);
+    m.write(0xFF40, 0x00);
+    for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)rng();
+    for (int p = 0; p < 8; ++p)
+        for (int e = 0; e < 4; ++e) {
+            m.set_cgb_color(false, p, e, (u16)(rng() & 0x7FFF));
+            m.set_cgb_color(true, p, e, (u16)(rng() & 0x7FFF));
+        }
+    m.write(0xFF47, 0xE4);
+    m.write(0xFF48, 0xD2);
+    m.write(0xFF49, 0x1B);
+    m.write(0xFF42, 5);
+    m.write(0xFF43, 3);
+    m.write(0xFF4A, 100);
+    m.write(0xFF4B, 47);
+    m.hide_all_sprites();
+    for (int i = 0; i < 14; ++i)
+        m.set_sprite(i, 16 + 50 + (i % 3) * 4, 8 + i * 11, (int)(rng() & 0xFF), (int)(rng() & 0xFF));
+    m.write(0xFF40, kLcdc);
+}
+
+// Run on to the start of the next VBlank.
+void run_to_vblank(PpuMachine& m)
+{
+    while (m.ppu->mode == 1) m.run(4);
+    while (m.ppu->mode != 1) m.run(4);
+}
+
+void set_hdma(PpuMachine& m, u16 src, u16 dst)
+{
+    m.write(0xFF51, (u8)(src >> 8));
+    m.write(0xFF52, (u8)src);
+    m.write(0xFF53, (u8)(dst >> 8));
+    m.write(0xFF54, (u8)dst);
+}
+
+// The tile shown at map 0x9800 cell `cell`.
+int tile_at(PpuMachine& m, int cell) { return m.ctx->vram[0x1800 + cell]; }
+
+struct EdgeCase {
+    const char* name;
+    std::function<void(PpuMachine&)> change;
+    bool shows; // the picture after the change differs from the one before
+};
+
+const EdgeCase kCases[] = {
+    {"tile_data_by_the_bus",
+     [](PpuMachine& m) {
+         const int tile = tile_at(m, 2 * 32 + 4);
+         for (int i = 0; i < 16; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0x3C ^ i));
+     },
+     true},
+    {"sprite_tile_data_by_the_bus",
+     [](PpuMachine& m) {
+         // Sprite 0's tile in both banks, so that it changes whatever its attributes say.
+         const int tile = m.ctx->oam[2] & 0xFE;
+         for (int bank = 0; bank < 2; ++bank) {
+             m.write(0xFF4F, (u8)bank);
+             for (int i = 0; i < 32; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0xA7 ^ i));
+         }
+         m.write(0xFF4F, 0);
+     },
+     true},
+    {"map_cell_by_the_bus", [](PpuMachine& m) { m.write(0x9800 + 6 * 32 + 5, (u8)(tile_at(m, 6 * 32 + 5) + 1)); },
+     true},
+    {"attribute_by_the_bus",
+     [](PpuMachine& m) {
+         m.write(0xFF4F, 1);
+         m.write(0x9800 + 3 * 32 + 7, (u8)(m.ctx->vram[0x2000 + 0x1800 + 3 * 32 + 7] ^ 0x6F));
+         m.write(0xFF4F, 0);
+     },
+     true},
+    {"vram_poked_directly",
+     [](PpuMachine& m) {
+         m.ctx->vram[0x1800 + 9 * 32 + 8] ^= 0x11;
+         m.ctx->vram[tile_at(m, 1 * 32 + 9) * 16 + 5] ^= 0xFF;
+         m.ctx->vram[0x2000 + 0x1800 + 10 * 32 + 10] ^= 0x48;
+     },
+     true},
+    {"general_purpose_dma",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 256; ++i) m.ctx->wram[i] = (u8)(i * 7);
+         set_hdma(m, 0xC000, (u16)(0x8000 + tile_at(m, 4 * 32 + 3) * 16));
+         m.write(0xFF55, 0x0F);
+     },
+     true},
+    {"hblank_dma_during_the_frame",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 1024; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
+         set_hdma(m, 0xC000, 0x9800);
+         m.write(0xFF55, 0x80 | 0x3F);
+     },
+     true},
+    {"oam_dma",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 160; ++i) m.ctx->wram[0x100 + i] = m.ctx->oam[i];
+         for (int i = 0; i < 40; i += 3) m.ctx->wram[0x100 + i * 4 + 1] = (u8)(m.ctx->oam[i * 4 + 1] + 5);
+         m.write(0xFF46, 0xC1);
+     },
+     true},
+    {"oam_poked_directly",
+     [](PpuMachine& m) {
+         m.ctx->oam[4 * 2 + 3] ^= 0xE0;
+         m.ctx->oam[4 * 5 + 2] ^= 0x01;
+     },
+     true},
+    {"palette_memory_by_the_bus",
+     [](PpuMachine& m) {
+         m.set_cgb_color(false, 0, 1, 0x1234);
+         m.set_cgb_color(false, 0, 2, 0x0421);
+         m.set_cgb_color(true, 0, 3, 0x7C1F);
+         m.set_cgb_color(true, 1, 1, 0x03E0);
+     },
+     true},
+    {"palette_memory_poked_directly",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 64; i += 9) m.ppu->bg_palette_ram[i] ^= 0x55;
+         for (int i = 2; i < 64; i += 7) m.ppu->obj_palette_ram[i] ^= 0x2A;
+     },
+     true},
+    {"monochrome_palettes",
+     [](PpuMachine& m) {
+         m.write(0xFF47, 0x1B);
+         m.write(0xFF48, 0xE4);
+         m.write(0xFF49, 0x93);
+     },
+     true},
+    {"scroll_in_mid_line",
+     [](PpuMachine& m) {
+         m.run_to_drawing(60);
+         m.run(70);
+         m.write(0xFF43, 40);
+         m.run_to_drawing(61);
+         m.write(0xFF43, 3);
+     },
+     true},
+    {"window_moved",
+     [](PpuMachine& m) {
+         m.write(0xFF4A, 30);
+         m.write(0xFF4B, 90);
+     },
+     true},
+    {"window_line_counter_paused",
+     [](PpuMachine& m) {
+         // Off for some lines of the window: the lines after them show earlier window rows.
+         m.run_to_line(110);
+         m.write(0xFF40, kLcdc & ~0x20);
+         m.run_to_line(118);
+         m.write(0xFF40, kLcdc);
+     },
+     true},
+    {"sprite_height_and_tile_data_area", [](PpuMachine& m) { m.write(0xFF40, (kLcdc | 0x04) & ~0x10); }, true},
+    {"lcd_off_and_on",
+     [](PpuMachine& m) {
+         m.write(0xFF40, 0x00);
+         m.ctx->vram[0x1800 + 12 * 32 + 1] ^= 0x80;
+         m.write(0xFF40, kLcdc);
+     },
+     true},
+    {"frame_rows_and_line_buffers_poked",
+     [](PpuMachine& m) {
+         memset(m.ppu->color_framebuffer, 0x5A, sizeof(m.ppu->color_framebuffer));
+         memset(m.ppu->framebuffer, 3, sizeof(m.ppu->framebuffer));
+         memset(m.ppu->line_bg_color, 1, sizeof(m.ppu->line_bg_color));
+         memset(m.ppu->line_bg_priority, 1, sizeof(m.ppu->line_bg_priority));
+     },
+     false},
+    {"argb_frame_poked_directly",
+     [](PpuMachine& m) { memset(m.ppu->rgb_framebuffer, 0x33, sizeof(m.ppu->rgb_framebuffer)); }, false},
+    {"colour_row_changed_after_drawing",
+     [](PpuMachine& m) {
+         // Between the last line's drawing and the frame's conversion (as the SGB colouring does):
+         // the next frame's lines must still come out whole.
+         while (!(m.ppu->ly == 143 && m.ppu->mode == 0)) m.run(4);
+         for (int x = 0; x < 160; x += 3) m.ppu->color_framebuffer[m.index(x, 20)] ^= 0x1234;
+     },
+     true},
+    {"view_margins_set", [](PpuMachine& m) { ppu_set_view_margins(m.ppu, 8, 24); }, true},
+    {"state_loaded",
+     [](PpuMachine& m) {
+         // The cache sees a frame of other content, then the state from before it comes back.
+         // (A state names its cartridge: the machine gets a blank one first.)
+         std::vector<u8> rom(0x8000, 0x00);
+         ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
+         m.write(0xFF40, 0x00);
+         m.write(0xFF40, kLcdc);
+         run_to_vblank(m);
+         u8* blob = nullptr;
+         size_t size = 0;
+         ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
+         for (int i = 0; i < 0x800; i += 5) m.ctx->vram[0x1800 + i] ^= 0x21;
+         m.ctx->oam[4 * 1] ^= 0x08;
+         m.ppu->bg_palette_ram[6] ^= 0x1F;
+         run_to_vblank(m);
+         const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
+         free(blob);
+         ASSERT_TRUE(loaded);
+     },
+     true},
+    {"reset",
+     [](PpuMachine& m) {
+         gb_context_reset(m.ctx, true);
+         m.write(0xFF40, 0x00);
+         m.write(0xFF40, kLcdc);
+     },
+     true},
+};
+
+struct KindName {
+    const char* name;
+    int kind;
+};
+const KindName kKinds[] = {{"dmg", KIND_DMG}, {"compat", KIND_COMPAT}, {"cgb", KIND_CGB}};
+
+struct Frames {
+    std::vector<std::vector<u8>> frames; // the whole record at each VBlank
+    u64 hits_after_change = 0;
+};
+
+Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
+{
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
+    g_ppu_line_cache = cached;
+    g_ppu_wide_lanes = wide && saved_wide;
+    Frames run;
+    PpuMachine m(kind);
+    build_scene(m);
+    u64 hits_at_change = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        if (f == kChangeAt) {
+            hits_at_change = ppu_line_cache_hits();
+            c.change(m);
+        }
+        run_to_vblank(m);
+        const u8* record = reinterpret_cast<const u8*>(m.ppu);
+        run.frames.emplace_back(record, record + sizeof(GBPpu));
+    }
+    run.hits_after_change = ppu_line_cache_hits() - hits_at_change;
+    g_ppu_line_cache = saved;
+    g_ppu_wide_lanes = saved_wide;
+    return run;
+}
+
+class LineCacheEdge : public ::testing::TestWithParam<std::tuple<EdgeCase, KindName>> {};
+
+TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
+{
+    const EdgeCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    const Frames drawn = run_case(c, kind, false);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.shows) {
+        EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
+    }
+    // The cache's comparisons in narrow form, then in 256-bit lanes where the processor has them.
+    for (const bool wide : {false, true}) {
+        const Frames cached = run_case(c, kind, true, wide);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
+        for (int f = 0; f < kFrames; ++f) {
+            const std::vector<u8>& a = drawn.frames[f];
+            const std::vector<u8>& b = cached.frames[f];
+            size_t first = 0;
+            while (first < a.size() && a[first] == b[first]) ++first;
+            ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
+                                       << ": records differ first at byte 0x" << std::hex << first;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kKinds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+} // namespace
