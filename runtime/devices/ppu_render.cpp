@@ -8,22 +8,20 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #include <tmmintrin.h>
-#define PPU_HAVE_SHUFFLES 1
-#else
-#define PPU_HAVE_SHUFFLES 0
 #endif
 
 #include "runtime/devices/ppu.h"
+#include "runtime/devices/ppu_draw.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_trace.h"
+
+using namespace ppu_draw;
 
 const u16 dmg_palette_rgb555[4] = {0x67DC, 0x32EE, 0x2A66, 0x0841};
 
@@ -40,7 +38,6 @@ static bool cpu_has_wide_lanes()
 }
 bool g_ppu_byte_shuffles = cpu_has_byte_shuffles();
 bool g_ppu_wide_lanes = cpu_has_wide_lanes();
-#define PPU_WIDE __attribute__((target("avx2")))
 #else
 bool g_ppu_byte_shuffles = false;
 bool g_ppu_wide_lanes = false;
@@ -55,38 +52,7 @@ int g_gbws_pillarbox_right = 0;
 
 namespace {
 
-enum : u8 {
-    LCDC_BG_ON = 0x01, // on native CGB: background/window master priority instead
-    LCDC_OBJ_ON = 0x02,
-    LCDC_OBJ_TALL = 0x04,
-    LCDC_BG_MAP = 0x08,
-    LCDC_TILE_DATA = 0x10,
-    LCDC_WIN_ON = 0x20,
-    LCDC_WIN_MAP = 0x40,
-    LCDC_ON = 0x80,
-};
-
-enum : u8 {
-    ATTR_PALETTE = 0x07,
-    ATTR_BANK = 0x08,
-    ATTR_DMG_PALETTE = 0x10,
-    ATTR_XFLIP = 0x20,
-    ATTR_YFLIP = 0x40,
-    ATTR_PRIORITY = 0x80,
-};
-
 const u16 BLANK_COLOR = 0x67DC; // what an unlit or blanked DMG-style background shows
-
-// VRAM reads as 0xFF when the context has none.
-constexpr std::array<u8, GB_VRAM_SIZE> make_absent_vram()
-{
-    std::array<u8, GB_VRAM_SIZE> a{};
-    for (auto& b : a) b = 0xFF;
-    return a;
-}
-constexpr std::array<u8, GB_VRAM_SIZE> kAbsentVram = make_absent_vram();
-
-const u8* vram_of(const GBContext* ctx) { return ctx->vram ? ctx->vram : kAbsentVram.data(); }
 
 u16 palette_word(const u8* ram, int palette, int entry)
 {
@@ -114,30 +80,6 @@ constexpr std::array<u8, 256> make_identity()
 }
 // [0]: as stored, [1]: mirrored (X flip).
 constexpr std::array<u8, 256> kMirror[2] = {make_identity(), kBitReverse};
-
-// The line can be drawn only while the record's geometry is sound (a damaged snapshot could
-// otherwise send the line pointers outside the buffers).
-bool line_drawable(const GBPpu* ppu)
-{
-    return ppu->ly < PPU_HEIGHT && ppu->margin_left >= 0 && ppu->margin_left <= PPU_MAX_MARGIN &&
-           ppu->margin_right >= 0 && ppu->margin_right <= PPU_MAX_MARGIN &&
-           ppu->view_width == 160 + ppu->margin_left + ppu->margin_right;
-}
-
-// Output pointers of the current line, indexed by screen column (negative in the left margin).
-struct LineOut {
-    u8* shade;
-    u16* color;
-    u8* bg_color;
-    u8* bg_priority;
-};
-
-LineOut line_out(GBPpu* ppu)
-{
-    const int base = ppu->ly * ppu->view_width + ppu->margin_left;
-    return {ppu->framebuffer + base, ppu->color_framebuffer + base, ppu->line_bg_color + ppu->margin_left,
-            ppu->line_bg_priority + ppu->margin_left};
-}
 
 // How colour numbers of background tiles become shades and colours for one run of columns:
 // entry [palette * 4 + colour number]; outside native CGB mode only palette 0 is used.
@@ -650,22 +592,14 @@ void blank_margin_span(GBPpu* ppu, int x0, int x1)
 
 namespace {
 
-// The map runs a background segment drew (the line memo checks the VRAM they read).
-struct MapRunLog {
-    int count;
-    struct {
-        int map_offset;
-        int px, py; // as draw_map_run takes them
-        int dots;
-    } run[2];
-};
-
 void note_run(MapRunLog* log, int map_offset, int px, int py, int dots)
 {
     if (log && log->count < 2) log->run[log->count++] = {map_offset, px, py, dots};
 }
 
-void draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRunLog* log)
+} // namespace
+
+void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRunLog* log)
 {
     if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
     if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
@@ -723,8 +657,6 @@ void draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRunLog* log)
         note_run(log, map, px, ppu->window_line, s1 - win_start);
     }
 }
-
-} // namespace
 
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 {
@@ -850,278 +782,6 @@ static void draw_margins(GBPpu* ppu, GBContext* ctx)
         blank_margin_span(ppu, 160, 160 + right);
     }
 }
-
-// The line memo. Most screens show the same lines frame after frame, so each line number keeps
-// what it was drawn from last time and what came out. A whole line drawn in one piece whose
-// inputs all match (registers, palette memory, sprite list, and every VRAM byte that drawing
-// read) takes the stored result instead of being drawn. The inputs are compared by content, so
-// no writer of VRAM, OAM, palette memory or the record (bus, DMA, state loads, resets, tools and
-// tests poking memory directly) needs to tell the memo anything, and any machine of the thread
-// may use the table.
-bool g_ppu_line_cache = true;
-
-namespace {
-
-// Every input of a whole line's drawing other than VRAM, byte for byte (no padding).
-struct LineInputs {
-    u8 lcdc, latched_lcdc, scx, scy, wx, wy, window_triggered, window_line;
-    u8 bgp, obp0, obp1, kind, vram_present, byte_shuffles, sprite_count, pad;
-    u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
-    GBPpuSprite sprites[10];
-};
-static_assert(offsetof(GBPpu, obj_palette_ram) == offsetof(GBPpu, bg_palette_ram) + 64);
-static_assert(offsetof(LineInputs, palettes) == 16 && offsetof(LineInputs, sprites) == 144);
-
-// What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
-// the tile row of every cell the runs showed (runs of one tile noted once). The tile rows are
-// padded to a multiple of eight with copies of the first, for the 256-bit comparison.
-enum { MEMO_MAX_WORDS = 48 };
-struct LineReads {
-    int rows;
-    u16 row_at[2];
-    u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
-    int words;
-    i32 word_at[MEMO_MAX_WORDS];
-    u32 word[MEMO_MAX_WORDS]; // the two bytes, little-endian
-};
-
-// The line's columns in the frame buffers and line buffers, in this order.
-struct LineResult {
-    u8 shade[160];
-    u16 color[160];
-    u8 bg_color[160];
-    u8 bg_priority[160];
-};
-static_assert(sizeof(LineResult) == 800);
-
-struct LineMemo {
-    bool valid;
-    u8 window_drawn;
-    u8 window_triggered; // after the drawing
-    LineInputs inputs;
-    LineReads reads;
-    LineResult result;
-};
-
-thread_local std::unique_ptr<LineMemo[]> t_line_memo;
-thread_local u64 t_line_memo_hits = 0;
-
-LineMemo* line_memo(int ly)
-{
-    if (!t_line_memo) t_line_memo.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
-    return t_line_memo ? &t_line_memo[ly] : nullptr;
-}
-
-int sprite_entries(const GBPpu* ppu)
-{
-    const int count = ppu->scanline_sprite_list_count;
-    return count < 0 ? 0 : count > 10 ? 10 : count;
-}
-
-// The registers part of LineInputs.
-void take_registers(u8 out[16], const GBPpu* ppu, const GBContext* ctx)
-{
-    const u8 registers[16] = {ppu->lcdc, ppu->latched_lcdc, ppu->scx, ppu->scy, ppu->wx, ppu->wy,
-                              ppu->window_triggered, ppu->window_line, ppu->bgp, ppu->obp0, ppu->obp1,
-                              (u8)ppu_render_kind(ctx), (u8)(ctx->vram != nullptr), (u8)g_ppu_byte_shuffles,
-                              (u8)sprite_entries(ppu), 0};
-    memcpy(out, registers, 16);
-}
-
-void take_inputs(LineInputs* in, const u8 registers[16], const GBPpu* ppu)
-{
-    memcpy(in, registers, 16);
-    memcpy(in->palettes, ppu->bg_palette_ram, sizeof(in->palettes));
-    memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
-}
-
-u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
-
-// Whether the memo's inputs and VRAM bytes are those of now (the registers already agree).
-bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
-{
-    const int sprites = m.inputs.sprite_count;
-    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, 128) != 0 ||
-        memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
-        return false;
-    const LineReads& r = m.reads;
-    for (int i = 0; i < r.rows; ++i) {
-        if (memcmp(vram + r.row_at[i], r.row_bytes[i], 32) != 0) return false;
-        if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
-    }
-    u32 differ = 0;
-    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, r.word_at[i]) ^ r.word[i];
-    return differ == 0;
-}
-
-void put_result(const LineResult& r, const LineOut& out)
-{
-    memcpy(out.shade, r.shade, sizeof(r.shade));
-    memcpy(out.color, r.color, sizeof(r.color));
-    memcpy(out.bg_color, r.bg_color, sizeof(r.bg_color));
-    memcpy(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
-}
-
-#if PPU_HAVE_SHUFFLES
-PPU_WIDE inline bool same32(const u8* a, const u8* b)
-{
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) == -1;
-}
-
-PPU_WIDE inline bool same16(const u8* a, const u8* b)
-{
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
-}
-
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time.
-PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
-{
-    const u8* palettes = ppu->bg_palette_ram;
-    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32) ||
-        !same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96))
-        return false;
-    for (int i = 0; i < m.inputs.sprite_count; ++i)
-        if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
-    const LineReads& r = m.reads;
-    for (int i = 0; i < r.rows; ++i) {
-        if (!same32(vram + r.row_at[i], r.row_bytes[i])) return false;
-        if (native && !same32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32)) return false;
-    }
-    // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
-    // at least two bytes before the end of VRAM).
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
-    __m256i differ = _mm256_setzero_si256();
-    for (int i = 0; i < r.words; i += 8) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word_at + i));
-        const __m256i got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1);
-        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), want));
-    }
-    return _mm256_testz_si256(differ, differ);
-}
-
-PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
-{
-    for (size_t i = 0; i < bytes; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(static_cast<u8*>(to) + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const u8*>(from) + i)));
-}
-
-PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
-{
-    copy_wide(out.shade, r.shade, sizeof(r.shade));
-    copy_wide(out.color, r.color, sizeof(r.color));
-    copy_wide(out.bg_color, r.bg_color, sizeof(r.bg_color));
-    copy_wide(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
-}
-
-#endif
-
-// The tile rows are found as the drawing finds them: tile number and attributes from the map,
-// signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
-void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, bool native)
-{
-    r->rows = 0;
-    r->words = 0;
-    for (int k = 0; k < log.count; ++k) {
-        const int row = log.run[k].map_offset + ((log.run[k].py >> 3) & 31) * 32;
-        const int fine_y = log.run[k].py & 7;
-        r->row_at[r->rows] = (u16)row;
-        memcpy(r->row_bytes[r->rows], vram + row, 32);
-        memcpy(r->row_bytes[r->rows] + 32, vram + row + 0x2000, 32);
-        ++r->rows;
-        // The run's cells, from the one holding its first dot on, wrapping within the row.
-        const int px = log.run[k].px & 255;
-        const int cells = ((px & 7) + log.run[k].dots + 7) >> 3;
-        int last = -1;
-        for (int i = 0; i < cells; ++i) {
-            const int cell = row + (((px >> 3) + i) & 31);
-            const u8 tile = vram[cell];
-            const u8 attr = native ? vram[0x2000 + cell] : 0;
-            int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
-            offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
-            if (offset == last) continue;
-            last = offset;
-            r->word_at[r->words] = offset;
-            r->word[r->words] = vram_word(vram, offset);
-            ++r->words;
-        }
-    }
-    while (r->words % 8 && r->words > 0) {
-        r->word_at[r->words] = r->word_at[0];
-        r->word[r->words] = r->word[0];
-        ++r->words;
-    }
-}
-
-// render_segment(ppu, ctx, 160) from dot 0, through the memo.
-void draw_whole_line(GBPpu* ppu, GBContext* ctx)
-{
-    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
-    LineMemo* m = line_memo(ppu->ly);
-    const u8* vram = vram_of(ctx);
-    const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
-    const LineOut out = line_out(ppu);
-    u8 registers[16];
-    take_registers(registers, ppu, ctx);
-    const bool same_registers = m && memcmp(registers, &m->inputs, 16) == 0;
-    if (same_registers && m->valid) {
-        bool hit;
-#if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_lanes)
-            hit = memo_matches_wide(*m, ppu, vram, native);
-        else
-#endif
-            hit = memo_matches(*m, ppu, vram, native);
-        if (hit) {
-#if PPU_HAVE_SHUFFLES
-            if (g_ppu_wide_lanes)
-                put_result_wide(m->result, out);
-            else
-#endif
-                put_result(m->result, out);
-            if (m->window_drawn) ppu->win_rendered_line = 1;
-            ppu->window_triggered = m->window_triggered;
-            ppu->render_x = 160;
-            ++t_line_memo_hits;
-            return;
-        }
-    }
-    // Whether this drawing shows the window, apart from what the record said before.
-    const u8 window_before = ppu->win_rendered_line;
-    ppu->win_rendered_line = 0;
-    MapRunLog log{};
-    draw_bg_segment(ppu, ctx, 0, 160, &log);
-    render_sprites_segment(ppu, ctx, 0, 160);
-    ppu->render_x = 160;
-    const bool window_drawn = ppu->win_rendered_line != 0;
-    ppu->win_rendered_line = (u8)(window_before | ppu->win_rendered_line);
-    if (!m) return;
-    m->valid = false;
-    if (!same_registers) {
-        // A line whose registers change from frame to frame (a scroll) is not worth keeping
-        // until they stay put for a frame.
-        memcpy(&m->inputs, registers, 16);
-        return;
-    }
-    take_inputs(&m->inputs, registers, ppu);
-    note_reads(&m->reads, log, vram, ppu->lcdc, native);
-    memcpy(m->result.shade, out.shade, sizeof(m->result.shade));
-    memcpy(m->result.color, out.color, sizeof(m->result.color));
-    memcpy(m->result.bg_color, out.bg_color, sizeof(m->result.bg_color));
-    memcpy(m->result.bg_priority, out.bg_priority, sizeof(m->result.bg_priority));
-    m->window_drawn = window_drawn;
-    m->window_triggered = ppu->window_triggered;
-    m->valid = true;
-}
-
-} // namespace
-
-u64 ppu_line_cache_hits() { return t_line_memo_hits; }
 
 void ppu_render_scanline(GBPpu* ppu, GBContext* ctx)
 {

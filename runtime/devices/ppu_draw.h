@@ -1,0 +1,89 @@
+// The line drawing's inside, shared by the drawing itself (ppu_render.cpp) and the line memo
+// that keeps whole lines from frame to frame (ppu_line_memo.cpp). No other unit includes it.
+#pragma once
+#include <array>
+
+#include "runtime/devices/ppu.h"
+
+#if defined(__x86_64__)
+#define PPU_HAVE_SHUFFLES 1
+#define PPU_WIDE __attribute__((target("avx2")))
+#else
+#define PPU_HAVE_SHUFFLES 0
+#endif
+
+namespace ppu_draw {
+
+enum : u8 {
+    LCDC_BG_ON = 0x01, // on native CGB: background/window master priority instead
+    LCDC_OBJ_ON = 0x02,
+    LCDC_OBJ_TALL = 0x04,
+    LCDC_BG_MAP = 0x08,
+    LCDC_TILE_DATA = 0x10,
+    LCDC_WIN_ON = 0x20,
+    LCDC_WIN_MAP = 0x40,
+    LCDC_ON = 0x80,
+};
+
+enum : u8 {
+    ATTR_PALETTE = 0x07,
+    ATTR_BANK = 0x08,
+    ATTR_DMG_PALETTE = 0x10,
+    ATTR_XFLIP = 0x20,
+    ATTR_YFLIP = 0x40,
+    ATTR_PRIORITY = 0x80,
+};
+
+// VRAM reads as 0xFF when the context has none.
+constexpr std::array<u8, GB_VRAM_SIZE> make_absent_vram()
+{
+    std::array<u8, GB_VRAM_SIZE> a{};
+    for (auto& b : a) b = 0xFF;
+    return a;
+}
+inline constexpr std::array<u8, GB_VRAM_SIZE> kAbsentVram = make_absent_vram();
+
+inline const u8* vram_of(const GBContext* ctx) { return ctx->vram ? ctx->vram : kAbsentVram.data(); }
+
+// The line can be drawn only while the record's geometry is sound (a damaged snapshot could
+// otherwise send the line pointers outside the buffers).
+inline bool line_drawable(const GBPpu* ppu)
+{
+    return ppu->ly < PPU_HEIGHT && ppu->margin_left >= 0 && ppu->margin_left <= PPU_MAX_MARGIN &&
+           ppu->margin_right >= 0 && ppu->margin_right <= PPU_MAX_MARGIN &&
+           ppu->view_width == 160 + ppu->margin_left + ppu->margin_right;
+}
+
+// Output pointers of the current line, indexed by screen column (negative in the left margin).
+struct LineOut {
+    u8* shade;
+    u16* color;
+    u8* bg_color;
+    u8* bg_priority;
+};
+
+inline LineOut line_out(GBPpu* ppu)
+{
+    const int base = ppu->ly * ppu->view_width + ppu->margin_left;
+    return {ppu->framebuffer + base, ppu->color_framebuffer + base, ppu->line_bg_color + ppu->margin_left,
+            ppu->line_bg_priority + ppu->margin_left};
+}
+
+// The map runs a background segment drew (the line memo checks the VRAM they read).
+struct MapRunLog {
+    int count;
+    struct {
+        int map_offset;
+        int px, py; // as draw_map_run takes them
+        int dots;
+    } run[2];
+};
+
+// The background and window of columns x0..x1 of the current line; `log`, when given, takes the
+// map runs drawn.
+void draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRunLog* log);
+
+// The whole current line from dot 0, as render_segment(ppu, ctx, 160) draws it, through the memo.
+void draw_whole_line(GBPpu* ppu, GBContext* ctx);
+
+} // namespace ppu_draw
