@@ -664,12 +664,19 @@ const Case kBank0FCases[] = {
          c->a = 0x0D, c->ime = 1;
          gb_set_hl(c, 0x5000);
          set_bc(c, 0x9800);
+         // The shadow's neighbours are player variables: a bank number stored one byte off
+         // would show there (interrupts are off, so nothing reads the shadow before 0x2B0C
+         // writes it again).
+         rig_poke(c, sA24D, 0x4D);
+         rig_poke(c, sA24F, 0x4F);
      },
      [](GBContext* c) {
          EXPECT_EQ(rig_peek(c, 0x9800), 0x9C);
          EXPECT_EQ(rig_peek(c, 0xC040), 0x29);
          EXPECT_EQ(c->ime, 0);
          expect_bank(c, 0x0F);
+         EXPECT_EQ(rig_peek(c, sA24D), 0x4D);
+         EXPECT_EQ(rig_peek(c, sA24F), 0x4F);
      }},
     {"far jump of bank 0F", 0x3E00,
      [](GBContext* c) {
