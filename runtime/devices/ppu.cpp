@@ -24,17 +24,6 @@
 
 void (*gb_custom_snapshot)(GBContext* ctx) = nullptr;
 
-#if PPU_HAVE_WIDE_CONVERSION
-static bool cpu_has_wide_lanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-bool g_ppu_wide_conversion = cpu_has_wide_lanes();
-#else
-bool g_ppu_wide_conversion = false;
-#endif
-
 namespace {
 
 enum : u32 {
@@ -139,7 +128,7 @@ void convert_to_rgb(GBPpu* ppu)
     u32* dst = ppu->rgb_framebuffer;
     u32 i = 0;
 #if PPU_HAVE_WIDE_CONVERSION
-    if (g_ppu_wide_conversion)
+    if (g_ppu_wide_lanes)
         i = convert_wide(src, dst, count);
 #endif
 #if defined(__SSE2__)

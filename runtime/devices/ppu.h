@@ -137,14 +137,12 @@ extern const u16 dmg_palette_rgb555[4];
 // The background drawing uses the processor's byte shuffles (SSSE3) where it has them, else a
 // portable form that draws the same; tests switch it off to prove the portable form too.
 extern bool g_ppu_byte_shuffles;
-// The frame's conversion to 32-bit pixels uses 256-bit lanes (AVX2) where the processor has
-// them, else 128-bit ones; tests switch them off to prove the narrower form too.
-extern bool g_ppu_wide_conversion;
 // A whole line drawn in one piece from the same inputs as the last time that line was drawn
 // (on this thread) takes the stored result; tests switch it off to compare with drawing.
 extern bool g_ppu_line_cache;
-// The line cache's comparisons and the OAM line search use 256-bit lanes (AVX2) where the
-// processor has them, else narrower ones; tests switch them off to prove that form too.
+// The frame's conversion to 32-bit pixels, the line cache's comparisons and the OAM line search
+// use 256-bit lanes (AVX2) where the processor has them, else narrower ones; tests switch them
+// off to prove those forms too.
 extern bool g_ppu_wide_lanes;
 // Lines this thread has taken from the line cache so far (for tests and benchmarks).
 u64 ppu_line_cache_hits();

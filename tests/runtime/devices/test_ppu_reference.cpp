@@ -567,15 +567,15 @@ void check_every_view_width()
 // Both forms of the conversion (256-bit lanes where the processor has them, and 128-bit ones).
 TEST(FrameConversion, EveryPixelOfEveryViewWidth)
 {
-    const bool saved = g_ppu_wide_conversion;
+    const bool saved = g_ppu_wide_lanes;
     for (bool wide : {false, true}) {
         if (wide && !saved)
             continue; // the processor has no 256-bit lanes
-        g_ppu_wide_conversion = wide;
+        g_ppu_wide_lanes = wide;
         SCOPED_TRACE(wide ? "256-bit lanes" : "128-bit lanes");
         check_every_view_width();
     }
-    g_ppu_wide_conversion = saved;
+    g_ppu_wide_lanes = saved;
 }
 
 } // namespace
