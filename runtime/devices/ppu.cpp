@@ -94,9 +94,10 @@ u32 argb_of(u16 c)
 }
 
 #if PPU_HAVE_WIDE_CONVERSION
-// convert_to_rgb's lanes sixteen pixels at a time: the same products in 256-bit registers,
-// whose unpacks interleave within each 128-bit half, so the halves are put back in order.
-// Returns the pixels done (a multiple of 16).
+// convert_to_rgb's lanes sixteen pixels at a time: the same products in 256-bit registers.
+// Unpacks interleave within each 128-bit half, so the source's quarters are loaded in the order
+// 0 2 1 3, which makes the two unpacks come out as pixels 0-7 and 8-15. Returns the pixels done
+// (a multiple of 16).
 __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
 {
     const __m256i channel = _mm256_set1_epi16(0x1F0);
@@ -104,20 +105,20 @@ __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 c
     const __m256i factor = _mm256_set1_epi16((short)(2106 * 16));
     const __m256i green_factor = _mm256_set1_epi16(2106 * 8);
     const __m256i alpha = _mm256_set1_epi16((short)0xFF00);
-    u32 i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const u32 done = count & ~15u;
+    const u16* const end = src + done;
+    for (; src != end; src += 16, dst += 16) {
+        const __m256i c =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), 0xD8);
         const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_slli_epi16(c, 4), channel), factor);
         const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(c, green), green_factor);
         const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(c, 6), channel), factor);
         const __m256i alpha_red = _mm256_or_si256(r, alpha);
         const __m256i green_blue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
-        const __m256i low = _mm256_unpacklo_epi16(green_blue, alpha_red);  // pixels 0-3, 8-11
-        const __m256i high = _mm256_unpackhi_epi16(green_blue, alpha_red); // pixels 4-7, 12-15
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_unpacklo_epi16(green_blue, alpha_red));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
     }
-    return i;
+    return done;
 }
 #endif
 
