@@ -5,6 +5,7 @@
 // no writer of VRAM, OAM, palette memory or the record (bus, DMA, state loads, resets, tools and
 // tests poking memory directly) needs to tell the memo anything, and any machine of the thread
 // may use the table.
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -311,3 +312,150 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
+
+// The row memo. A scrolled line changes its registers every frame, so the line memo cannot keep
+// it; but its background is the same map dot row seen from another column or another line. Each
+// map dot row py (0-255) keeps its whole 256 dots as last drawn, with what they were drawn from:
+// the palette, how tiles are found (map, tile data area, attributes), and the VRAM bytes of every
+// cell. A run takes its columns from the stored row when the cells it shows still match.
+namespace {
+
+enum { ROW_DOTS = 256, ROW_CELLS = 32 };
+
+struct RowMemo {
+    bool valid;
+    u8 unsigned_tiles, native, byte_shuffles;
+    i32 row_at; // the map row's first cell
+    BgPalette pal;
+    u8 cells[64]; // the map row, then its attributes
+    i32 word_at[ROW_CELLS];
+    u32 word[ROW_CELLS]; // the tile row shown in each cell, little-endian
+    u8 shade[ROW_DOTS];
+    u16 color[ROW_DOTS];
+    u8 bg_color[ROW_DOTS];
+    u8 bg_priority[ROW_DOTS];
+};
+
+thread_local std::unique_ptr<RowMemo[]> t_row_memo;
+thread_local u64 t_row_memo_hits = 0;
+
+RowMemo* row_memo(int py)
+{
+    if (!t_row_memo) t_row_memo.reset(new (std::nothrow) RowMemo[ROW_DOTS]());
+    return t_row_memo ? &t_row_memo[py & 255] : nullptr;
+}
+
+// The tile row a cell shows, as the drawing finds it.
+int tile_row_at(u8 tile, u8 attr, u8 lcdc, int fine_y)
+{
+    int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
+    return offset + (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
+}
+
+// The cells of the row whose bits are set in `shown` match VRAM (their map bytes, attributes in
+// native mode, and tile rows).
+bool row_cells_match(const RowMemo& e, const u8* vram, u32 shown)
+{
+    const u8* row = vram + e.row_at;
+    for (u32 todo = shown; todo; todo &= todo - 1) {
+        const int c = std::countr_zero(todo);
+        if (row[c] != e.cells[c] || (e.native && row[0x2000 + c] != e.cells[32 + c])) return false;
+        if (vram_word(vram, e.word_at[c]) != e.word[c]) return false;
+    }
+    return true;
+}
+
+#if PPU_HAVE_SHUFFLES
+PPU_WIDE u32 equal_bytes32(const u8* a, const u8* b)
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    return (u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y));
+}
+
+// row_cells_match in 256-bit lanes: the map and attribute rows compared whole, the 32 tile rows
+// gathered eight at a time.
+PPU_WIDE bool row_cells_match_wide(const RowMemo& e, const u8* vram, u32 shown)
+{
+    const u8* row = vram + e.row_at;
+    u32 equal = equal_bytes32(row, e.cells);
+    if (e.native) equal &= equal_bytes32(row + 0x2000, e.cells + 32);
+    // Each gathered 32-bit word holds the tile row's two bytes in its low half.
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    u32 words_equal = 0;
+    for (int i = 0; i < ROW_CELLS; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.word_at + i));
+        const __m256i got = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1), low);
+        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.word + i));
+        words_equal |= (u32)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(got, want))) << i;
+    }
+    return (equal & words_equal & shown) == shown;
+}
+#endif
+
+// Draws the whole row into the memo and notes what it was drawn from.
+void fill_row(RowMemo* e, const BgPalette& pal, const u8* vram, u8 lcdc, bool native, int map_offset, int py)
+{
+    e->valid = false;
+    const LineOut row_out{e->shade, e->color, e->bg_color, e->bg_priority};
+    draw_map_run(row_out, pal, vram, lcdc, native, map_offset, 0, ROW_DOTS, 0, py);
+    e->unsigned_tiles = (lcdc & LCDC_TILE_DATA) ? 1 : 0;
+    e->native = native;
+    e->byte_shuffles = g_ppu_byte_shuffles;
+    e->row_at = map_offset + ((py >> 3) & 31) * 32;
+    e->pal = pal;
+    memcpy(e->cells, vram + e->row_at, 32);
+    memcpy(e->cells + 32, vram + e->row_at + 0x2000, 32);
+    for (int c = 0; c < ROW_CELLS; ++c) {
+        const u8 attr = native ? e->cells[32 + c] : 0;
+        e->word_at[c] = tile_row_at(e->cells[c], attr, lcdc, py & 7);
+        e->word[c] = vram_word(vram, e->word_at[c]);
+    }
+    e->valid = true;
+}
+
+// Dots [from, from + count) of the stored row, wrapping at 256, into columns x on.
+void put_row_span(const RowMemo& e, const LineOut& out, int x, int from, int count)
+{
+    memcpy(out.shade + x, e.shade + from, (size_t)count);
+    memcpy(out.color + x, e.color + from, (size_t)count * 2);
+    memcpy(out.bg_color + x, e.bg_color + from, (size_t)count);
+    memcpy(out.bg_priority + x, e.bg_priority + from, (size_t)count);
+}
+
+} // namespace
+
+bool ppu_draw::draw_map_run_from_memo(const LineOut& out, const BgPalette& pal, const u8* vram, u8 lcdc, int native,
+                                      int map_offset, int x0, int x1, int px, int py)
+{
+    const int dots = x1 - x0;
+    RowMemo* e = dots >= 32 ? row_memo(py) : nullptr;
+    if (!e) return false;
+    px &= 255;
+    const int row_at = map_offset + ((py >> 3) & 31) * 32;
+    bool hit = e->valid && e->row_at == row_at && e->unsigned_tiles == ((lcdc & LCDC_TILE_DATA) ? 1 : 0) &&
+               e->native == (native != 0) && e->byte_shuffles == (u8)g_ppu_byte_shuffles &&
+               memcmp(&e->pal, &pal, sizeof(pal)) == 0;
+    if (hit) {
+        // The cells holding the run's dots, from the one holding its first dot on.
+        const int cells = ((px & 7) + dots + 7) >> 3;
+        const u32 span = cells >= 32 ? ~0u : (1u << cells) - 1;
+        const u32 shown = std::rotl(span, px >> 3);
+#if PPU_HAVE_SHUFFLES
+        if (g_ppu_wide_lanes)
+            hit = row_cells_match_wide(*e, vram, shown);
+        else
+#endif
+            hit = row_cells_match(*e, vram, shown);
+    }
+    if (hit)
+        ++t_row_memo_hits;
+    else
+        fill_row(e, pal, vram, lcdc, native, map_offset, py);
+    const int first = dots < ROW_DOTS - px ? dots : ROW_DOTS - px;
+    put_row_span(*e, out, x0, px, first);
+    if (first < dots) put_row_span(*e, out, x0 + first, 0, dots - first);
+    return true;
+}
+
+u64 ppu_row_cache_hits() { return t_row_memo_hits; }

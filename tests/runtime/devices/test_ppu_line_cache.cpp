@@ -297,3 +297,153 @@ INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
                          });
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scrolled lines: the scene scrolls every frame (across the whole map width and down), so the
+// lines' backgrounds come from the row cache; one change between two frames, every frame's
+// whole record compared with the same run drawn without the cache.
+
+namespace {
+
+constexpr int kScrollFrames = 8;
+constexpr int kScrollChangeAt = 4;
+
+void scroll_for_frame(PpuMachine& m, int frame)
+{
+    m.write(0xFF43, (u8)(3 + 37 * frame));
+    m.write(0xFF42, (u8)(5 + 11 * (frame / 2)));
+}
+
+// The map 0x9800 cell `column` cells right of the screen's left edge on screen line `line`.
+int cell_ahead(PpuMachine& m, int line, int column)
+{
+    const int py = (m.ppu->scy + line) & 255, px = (m.ppu->scx + 8 * column) & 255;
+    return (py >> 3) * 32 + (px >> 3);
+}
+
+enum : int { SHOWS_NONE = 0, SHOWS_CGB = 1 << KIND_CGB, SHOWS_ALL = 7 }; // kinds in which the change shows
+
+struct ScrollCase {
+    const char* name;
+    std::function<void(PpuMachine&)> change;
+    int shows;
+};
+
+const ScrollCase kScrollCases[] = {
+    {"scroll_only", [](PpuMachine&) {}, SHOWS_NONE},
+    {"tile_data_by_the_bus",
+     [](PpuMachine& m) {
+         const int tile = tile_at(m, cell_ahead(m, 30, 6));
+         for (int i = 0; i < 16; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0x5A ^ (i * 17)));
+     },
+     SHOWS_ALL},
+    {"map_cells_off_screen_then_scrolled_in",
+     [](PpuMachine& m) {
+         // Right of the screen now; the next frames bring them in.
+         for (int line = 0; line < 144; line += 8)
+             m.write((u16)(0x9800 + cell_ahead(m, line, 25)), (u8)(tile_at(m, cell_ahead(m, line, 25)) + 3));
+     },
+     SHOWS_ALL},
+    {"attributes_poked_directly",
+     [](PpuMachine& m) {
+         for (int line = 0; line < 144; line += 8) m.ctx->vram[0x2000 + 0x1800 + cell_ahead(m, line, 4)] ^= 0x6D;
+     },
+     SHOWS_CGB},
+    {"palette_memory_poked_directly",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 64; i += 5) m.ppu->bg_palette_ram[i] ^= 0x39;
+     },
+     SHOWS_ALL},
+    {"monochrome_palette", [](PpuMachine& m) { m.write(0xFF47, 0x93); }, SHOWS_ALL},
+    {"tile_data_area", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x10); }, SHOWS_ALL},
+    {"background_map", [](PpuMachine& m) { m.write(0xFF40, kLcdc | 0x08); }, SHOWS_ALL},
+    {"window_off", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x20); }, SHOWS_ALL},
+    {"portable_drawing",
+     [](PpuMachine&) {
+         // The rows stored by the byte-shuffle drawing are not taken by the portable one.
+         g_ppu_byte_shuffles = false;
+     },
+     SHOWS_NONE},
+    {"state_loaded",
+     [](PpuMachine& m) {
+         std::vector<u8> rom(0x8000, 0x00);
+         ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
+         m.write(0xFF40, 0x00);
+         m.write(0xFF40, kLcdc);
+         run_to_vblank(m);
+         u8* blob = nullptr;
+         size_t size = 0;
+         ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
+         for (int i = 0; i < 0x1800; i += 3) m.ctx->vram[i] ^= 0x42;
+         m.ppu->bg_palette_ram[9] ^= 0x0F;
+         scroll_for_frame(m, 3);
+         run_to_vblank(m);
+         const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
+         free(blob);
+         ASSERT_TRUE(loaded);
+     },
+     SHOWS_ALL},
+};
+
+struct ScrollRun {
+    std::vector<std::vector<u8>> frames;
+    u64 row_hits = 0;
+};
+
+ScrollRun run_scroll_case(const ScrollCase& c, int kind, bool cached, bool wide)
+{
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes, saved_shuffles = g_ppu_byte_shuffles;
+    g_ppu_line_cache = cached;
+    g_ppu_wide_lanes = wide && saved_wide;
+    ScrollRun run;
+    PpuMachine m(kind);
+    build_scene(m);
+    const u64 hits_before = ppu_row_cache_hits();
+    for (int f = 0; f < kScrollFrames; ++f) {
+        scroll_for_frame(m, f);
+        if (f == kScrollChangeAt) c.change(m);
+        run_to_vblank(m);
+        const u8* record = reinterpret_cast<const u8*>(m.ppu);
+        run.frames.emplace_back(record, record + sizeof(GBPpu));
+    }
+    run.row_hits = ppu_row_cache_hits() - hits_before;
+    g_ppu_line_cache = saved;
+    g_ppu_wide_lanes = saved_wide;
+    g_ppu_byte_shuffles = saved_shuffles;
+    return run;
+}
+
+class RowCacheEdge : public ::testing::TestWithParam<std::tuple<ScrollCase, KindName>> {};
+
+TEST_P(RowCacheEdge, EveryScrolledFrameAsDrawnWithoutTheCache)
+{
+    const ScrollCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    const ScrollRun drawn = run_scroll_case(c, kind, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.shows & (1 << kind)) {
+        const ScrollRun unchanged = run_scroll_case(kScrollCases[0], kind, false, false);
+        EXPECT_NE(drawn.frames, unchanged.frames) << "the change must show in the picture";
+    }
+    for (const bool wide : {false, true}) {
+        const ScrollRun cached = run_scroll_case(c, kind, true, wide);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(cached.row_hits, 0u) << "scrolled lines must take their background from the cache";
+        for (int f = 0; f < kScrollFrames; ++f) {
+            const std::vector<u8>& a = drawn.frames[f];
+            const std::vector<u8>& b = cached.frames[f];
+            size_t first = 0;
+            while (first < a.size() && a[first] == b[first]) ++first;
+            ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
+                                       << ": records differ first at byte 0x" << std::hex << first;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, RowCacheEdge,
+                         ::testing::Combine(::testing::ValuesIn(kScrollCases), ::testing::ValuesIn(kKinds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+} // namespace
