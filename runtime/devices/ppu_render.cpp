@@ -92,7 +92,7 @@ constexpr std::array<u8, 32> kNativeShades = make_native_shades();
 
 BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
 {
-    BgPalette p;
+    BgPalette p{}; // whole, as the row memo compares it byte for byte
     p.native = kind == PPU_KIND_CGB;
     if (p.native) {
         // Palette memory holds the 32 colours as little-endian words in entry order.
