@@ -138,9 +138,7 @@ extern const u16 dmg_palette_rgb555[4];
 // portable form that draws the same; tests switch it off to prove the portable form too.
 extern bool g_ppu_byte_shuffles;
 // A whole line drawn in one piece from the same inputs as the last time that line was drawn
-// (on this thread) takes the stored result, and the background of a whole line that changed
-// its registers (a scroll) takes the stored dots of its map row where they still match; tests
-// switch both off to compare with drawing.
+// (on this thread) takes the stored result; tests switch it off to compare with drawing.
 extern bool g_ppu_line_cache;
 // The frame's conversion to 32-bit pixels, the line cache's comparisons and the OAM line search
 // use 256-bit lanes (AVX2) where the processor has them, else narrower ones; tests switch them
@@ -148,8 +146,6 @@ extern bool g_ppu_line_cache;
 extern bool g_ppu_wide_lanes;
 // Lines this thread has taken from the line cache so far (for tests and benchmarks).
 u64 ppu_line_cache_hits();
-// Background runs of scrolled lines this thread has taken from the row cache so far (likewise).
-u64 ppu_row_cache_hits();
 
 // Drawing pieces of a line; columns may be negative (left margin) or beyond 159 (right margin).
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);

@@ -69,25 +69,6 @@ inline LineOut line_out(GBPpu* ppu)
             ppu->line_bg_priority + ppu->margin_left};
 }
 
-// How colour numbers of background tiles become shades and colours for one run of columns:
-// entry [palette * 4 + colour number]; outside native CGB mode only palette 0 is used.
-struct BgPalette {
-    int native;
-    u8 shade[32];
-    u16 color[32];
-};
-static_assert(sizeof(BgPalette) == 100, "the row memo compares it byte for byte");
-
-// Draws columns [x0, x1) from a tile map: column x0 shows map dot `px` (advancing and wrapping at
-// 256), the map row is dot `py`.
-void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
-                  int x1, int px, int py);
-
-// draw_map_run for a background run of a whole line through the row memo, which keeps the 256
-// dots of each map dot row py as last drawn. False when the run is left to the caller to draw.
-bool draw_map_run_from_memo(const LineOut& out, const BgPalette& pal, const u8* vram, u8 lcdc, int native,
-                            int map_offset, int x0, int x1, int px, int py);
-
 // The map runs a background segment drew (the line memo checks the VRAM they read).
 struct MapRunLog {
     int count;

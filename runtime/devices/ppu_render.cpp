@@ -81,6 +81,14 @@ constexpr std::array<u8, 256> make_identity()
 // [0]: as stored, [1]: mirrored (X flip).
 constexpr std::array<u8, 256> kMirror[2] = {make_identity(), kBitReverse};
 
+// How colour numbers of background tiles become shades and colours for one run of columns:
+// entry [palette * 4 + colour number]; outside native CGB mode only palette 0 is used.
+struct BgPalette {
+    int native;
+    u8 shade[32];
+    u16 color[32];
+};
+
 // Native CGB mode: the shade of a colour number is the number itself, in every palette.
 constexpr std::array<u8, 32> make_native_shades()
 {
@@ -92,7 +100,7 @@ constexpr std::array<u8, 32> kNativeShades = make_native_shades();
 
 BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
 {
-    BgPalette p{}; // whole, as the row memo compares it byte for byte
+    BgPalette p;
     p.native = kind == PPU_KIND_CGB;
     if (p.native) {
         // Palette memory holds the 32 colours as little-endian words in entry order.
@@ -345,10 +353,8 @@ PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, in
 }
 #endif
 
-} // namespace
-
-void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
-                            int x0, int x1, int px, int py)
+void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
+                  int x1, int px, int py)
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_byte_shuffles) {
@@ -377,8 +383,6 @@ void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u
 #endif
     draw_map_run_portable(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
 }
-
-namespace {
 
 // A margin column: the game may supply the tile (or blank the column) before the map is used.
 void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, bool bg_blank,
@@ -654,9 +658,7 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
         } else {
             const int map = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
             const int px = (ppu->scx + s0) & 255, py = (ppu->scy + ppu->ly) & 255;
-            // A whole line's background may come from the row memo (a scrolled line).
-            if (!log || !draw_map_run_from_memo(out, pal, vram, lcdc, native, map, s0, win_start, px, py))
-                draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, px, py);
+            draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, px, py);
             note_run(log, map, px, py, win_start - s0);
         }
     }

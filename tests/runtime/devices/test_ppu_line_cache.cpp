@@ -299,19 +299,21 @@ INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Scrolled lines: the scene scrolls every frame (across the whole map width and down), so the
-// lines' backgrounds come from the row cache; one change between two frames, every frame's
-// whole record compared with the same run drawn without the cache.
+// Scrolled lines: the scene scrolls every frame, first down, then across the whole map width, so
+// every line's registers differ from the frame before (in one scroll register only) and no stored
+// line may be taken for it; one change between two frames, every frame's whole record compared
+// with the same run drawn without the cache.
 
 namespace {
 
-constexpr int kScrollFrames = 8;
-constexpr int kScrollChangeAt = 4;
+constexpr int kScrollFrames = 10;
+constexpr int kScrollChangeAt = 5;
 
 void scroll_for_frame(PpuMachine& m, int frame)
 {
-    m.write(0xFF43, (u8)(3 + 37 * frame));
-    m.write(0xFF42, (u8)(5 + 11 * (frame / 2)));
+    const int down = frame < 4 ? frame : 3, across = frame < 4 ? 0 : frame - 3;
+    m.write(0xFF42, (u8)(5 + 11 * down));
+    m.write(0xFF43, (u8)(3 + 37 * across));
 }
 
 // The map 0x9800 cell `column` cells right of the screen's left edge on screen line `line`.
@@ -358,12 +360,7 @@ const ScrollCase kScrollCases[] = {
     {"tile_data_area", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x10); }, SHOWS_ALL},
     {"background_map", [](PpuMachine& m) { m.write(0xFF40, kLcdc | 0x08); }, SHOWS_ALL},
     {"window_off", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x20); }, SHOWS_ALL},
-    {"portable_drawing",
-     [](PpuMachine&) {
-         // The rows stored by the byte-shuffle drawing are not taken by the portable one.
-         g_ppu_byte_shuffles = false;
-     },
-     SHOWS_NONE},
+    {"portable_drawing", [](PpuMachine&) { g_ppu_byte_shuffles = false; }, SHOWS_NONE},
     {"state_loaded",
      [](PpuMachine& m) {
          std::vector<u8> rom(0x8000, 0x00);
@@ -385,10 +382,7 @@ const ScrollCase kScrollCases[] = {
      SHOWS_ALL},
 };
 
-struct ScrollRun {
-    std::vector<std::vector<u8>> frames;
-    u64 row_hits = 0;
-};
+using ScrollRun = std::vector<std::vector<u8>>; // the whole record at each VBlank
 
 ScrollRun run_scroll_case(const ScrollCase& c, int kind, bool cached, bool wide)
 {
@@ -398,24 +392,22 @@ ScrollRun run_scroll_case(const ScrollCase& c, int kind, bool cached, bool wide)
     ScrollRun run;
     PpuMachine m(kind);
     build_scene(m);
-    const u64 hits_before = ppu_row_cache_hits();
     for (int f = 0; f < kScrollFrames; ++f) {
         scroll_for_frame(m, f);
         if (f == kScrollChangeAt) c.change(m);
         run_to_vblank(m);
         const u8* record = reinterpret_cast<const u8*>(m.ppu);
-        run.frames.emplace_back(record, record + sizeof(GBPpu));
+        run.emplace_back(record, record + sizeof(GBPpu));
     }
-    run.row_hits = ppu_row_cache_hits() - hits_before;
     g_ppu_line_cache = saved;
     g_ppu_wide_lanes = saved_wide;
     g_ppu_byte_shuffles = saved_shuffles;
     return run;
 }
 
-class RowCacheEdge : public ::testing::TestWithParam<std::tuple<ScrollCase, KindName>> {};
+class LineCacheScroll : public ::testing::TestWithParam<std::tuple<ScrollCase, KindName>> {};
 
-TEST_P(RowCacheEdge, EveryScrolledFrameAsDrawnWithoutTheCache)
+TEST_P(LineCacheScroll, EveryScrolledFrameAsDrawnWithoutTheCache)
 {
     const ScrollCase& c = std::get<0>(GetParam());
     const int kind = std::get<1>(GetParam()).kind;
@@ -423,15 +415,14 @@ TEST_P(RowCacheEdge, EveryScrolledFrameAsDrawnWithoutTheCache)
     ASSERT_FALSE(HasFatalFailure());
     if (c.shows & (1 << kind)) {
         const ScrollRun unchanged = run_scroll_case(kScrollCases[0], kind, false, false);
-        EXPECT_NE(drawn.frames, unchanged.frames) << "the change must show in the picture";
+        EXPECT_NE(drawn, unchanged) << "the change must show in the picture";
     }
     for (const bool wide : {false, true}) {
         const ScrollRun cached = run_scroll_case(c, kind, true, wide);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_GT(cached.row_hits, 0u) << "scrolled lines must take their background from the cache";
         for (int f = 0; f < kScrollFrames; ++f) {
-            const std::vector<u8>& a = drawn.frames[f];
-            const std::vector<u8>& b = cached.frames[f];
+            const std::vector<u8>& a = drawn[f];
+            const std::vector<u8>& b = cached[f];
             size_t first = 0;
             while (first < a.size() && a[first] == b[first]) ++first;
             ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
@@ -440,7 +431,7 @@ TEST_P(RowCacheEdge, EveryScrolledFrameAsDrawnWithoutTheCache)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, RowCacheEdge,
+INSTANTIATE_TEST_SUITE_P(Writers, LineCacheScroll,
                          ::testing::Combine(::testing::ValuesIn(kScrollCases), ::testing::ValuesIn(kKinds)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
