@@ -239,19 +239,30 @@ struct Frames {
     u64 hits_after_change = 0;
 };
 
-Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
+// How a run goes: its frames, the frame before which the change is made, and what happens before
+// every frame (nothing, or a scroll).
+struct Schedule {
+    int frames;
+    int change_at;
+    void (*before_frame)(PpuMachine& m, int frame);
+};
+const Schedule kStill = {kFrames, kChangeAt, nullptr};
+
+Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule& schedule, int kind, bool cached,
+                  bool wide)
 {
-    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes, saved_shuffles = g_ppu_byte_shuffles;
     g_ppu_line_cache = cached;
     g_ppu_wide_lanes = wide && saved_wide;
     Frames run;
     PpuMachine m(kind);
     build_scene(m);
     u64 hits_at_change = 0;
-    for (int f = 0; f < kFrames; ++f) {
-        if (f == kChangeAt) {
+    for (int f = 0; f < schedule.frames; ++f) {
+        if (schedule.before_frame) schedule.before_frame(m, f);
+        if (f == schedule.change_at) {
             hits_at_change = ppu_line_cache_hits();
-            c.change(m);
+            change(m);
         }
         run_to_vblank(m);
         const u8* record = reinterpret_cast<const u8*>(m.ppu);
@@ -260,7 +271,33 @@ Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
     run.hits_after_change = ppu_line_cache_hits() - hits_at_change;
     g_ppu_line_cache = saved;
     g_ppu_wide_lanes = saved_wide;
+    g_ppu_byte_shuffles = saved_shuffles;
     return run;
+}
+
+Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
+{
+    return run_frames(c.change, kStill, kind, cached, wide);
+}
+
+// Every frame's whole record as drawn without the cache.
+void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide)
+{
+    ASSERT_EQ(drawn.frames.size(), cached.frames.size());
+    for (size_t f = 0; f < drawn.frames.size(); ++f) {
+        const std::vector<u8>& a = drawn.frames[f];
+        const std::vector<u8>& b = cached.frames[f];
+        size_t first = 0;
+        while (first < a.size() && a[first] == b[first]) ++first;
+        ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
+                                   << ": records differ first at byte 0x" << std::hex << first;
+    }
+}
+
+template <class Info>
+std::string case_name(const Info& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
 class LineCacheEdge : public ::testing::TestWithParam<std::tuple<EdgeCase, KindName>> {};
@@ -279,22 +316,13 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
         const Frames cached = run_case(c, kind, true, wide);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
-        for (int f = 0; f < kFrames; ++f) {
-            const std::vector<u8>& a = drawn.frames[f];
-            const std::vector<u8>& b = cached.frames[f];
-            size_t first = 0;
-            while (first < a.size() && a[first] == b[first]) ++first;
-            ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
-                                       << ": records differ first at byte 0x" << std::hex << first;
-        }
+        expect_frames_as_drawn(drawn, cached, wide);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kKinds)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         [](const auto& info) { return case_name(info); });
 
 } // namespace
 
@@ -382,28 +410,7 @@ const ScrollCase kScrollCases[] = {
      SHOWS_ALL},
 };
 
-using ScrollRun = std::vector<std::vector<u8>>; // the whole record at each VBlank
-
-ScrollRun run_scroll_case(const ScrollCase& c, int kind, bool cached, bool wide)
-{
-    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes, saved_shuffles = g_ppu_byte_shuffles;
-    g_ppu_line_cache = cached;
-    g_ppu_wide_lanes = wide && saved_wide;
-    ScrollRun run;
-    PpuMachine m(kind);
-    build_scene(m);
-    for (int f = 0; f < kScrollFrames; ++f) {
-        scroll_for_frame(m, f);
-        if (f == kScrollChangeAt) c.change(m);
-        run_to_vblank(m);
-        const u8* record = reinterpret_cast<const u8*>(m.ppu);
-        run.emplace_back(record, record + sizeof(GBPpu));
-    }
-    g_ppu_line_cache = saved;
-    g_ppu_wide_lanes = saved_wide;
-    g_ppu_byte_shuffles = saved_shuffles;
-    return run;
-}
+const Schedule kScrolling = {kScrollFrames, kScrollChangeAt, scroll_for_frame};
 
 class LineCacheScroll : public ::testing::TestWithParam<std::tuple<ScrollCase, KindName>> {};
 
@@ -411,30 +418,21 @@ TEST_P(LineCacheScroll, EveryScrolledFrameAsDrawnWithoutTheCache)
 {
     const ScrollCase& c = std::get<0>(GetParam());
     const int kind = std::get<1>(GetParam()).kind;
-    const ScrollRun drawn = run_scroll_case(c, kind, false, false);
+    const Frames drawn = run_frames(c.change, kScrolling, kind, false, false);
     ASSERT_FALSE(HasFatalFailure());
     if (c.shows & (1 << kind)) {
-        const ScrollRun unchanged = run_scroll_case(kScrollCases[0], kind, false, false);
-        EXPECT_NE(drawn, unchanged) << "the change must show in the picture";
+        const Frames unchanged = run_frames(kScrollCases[0].change, kScrolling, kind, false, false);
+        EXPECT_NE(drawn.frames, unchanged.frames) << "the change must show in the picture";
     }
     for (const bool wide : {false, true}) {
-        const ScrollRun cached = run_scroll_case(c, kind, true, wide);
+        const Frames cached = run_frames(c.change, kScrolling, kind, true, wide);
         ASSERT_FALSE(HasFatalFailure());
-        for (int f = 0; f < kScrollFrames; ++f) {
-            const std::vector<u8>& a = drawn[f];
-            const std::vector<u8>& b = cached[f];
-            size_t first = 0;
-            while (first < a.size() && a[first] == b[first]) ++first;
-            ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
-                                       << ": records differ first at byte 0x" << std::hex << first;
-        }
+        expect_frames_as_drawn(drawn, cached, wide);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheScroll,
                          ::testing::Combine(::testing::ValuesIn(kScrollCases), ::testing::ValuesIn(kKinds)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         [](const auto& info) { return case_name(info); });
 
 } // namespace
