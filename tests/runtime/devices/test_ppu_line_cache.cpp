@@ -59,6 +59,25 @@ void set_hdma(PpuMachine& m, u16 src, u16 dst)
 // The tile shown at map 0x9800 cell `cell`.
 int tile_at(PpuMachine& m, int cell) { return m.ctx->vram[0x1800 + cell]; }
 
+// The cache sees a frame of other content (`meanwhile` makes it), then the state saved before
+// that frame comes back. (A state names its cartridge: the machine gets a blank one first.)
+void load_back_after_a_frame(PpuMachine& m, void (*meanwhile)(PpuMachine& m))
+{
+    std::vector<u8> rom(0x8000, 0x00);
+    ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
+    m.write(0xFF40, 0x00);
+    m.write(0xFF40, kLcdc);
+    run_to_vblank(m);
+    u8* blob = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
+    meanwhile(m);
+    run_to_vblank(m);
+    const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
+    free(blob);
+    ASSERT_TRUE(loaded);
+}
+
 struct EdgeCase {
     const char* name;
     std::function<void(PpuMachine&)> change;
@@ -200,23 +219,11 @@ const EdgeCase kCases[] = {
     {"view_margins_set", [](PpuMachine& m) { ppu_set_view_margins(m.ppu, 8, 24); }, true},
     {"state_loaded",
      [](PpuMachine& m) {
-         // The cache sees a frame of other content, then the state from before it comes back.
-         // (A state names its cartridge: the machine gets a blank one first.)
-         std::vector<u8> rom(0x8000, 0x00);
-         ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
-         m.write(0xFF40, 0x00);
-         m.write(0xFF40, kLcdc);
-         run_to_vblank(m);
-         u8* blob = nullptr;
-         size_t size = 0;
-         ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
-         for (int i = 0; i < 0x800; i += 5) m.ctx->vram[0x1800 + i] ^= 0x21;
-         m.ctx->oam[4 * 1] ^= 0x08;
-         m.ppu->bg_palette_ram[6] ^= 0x1F;
-         run_to_vblank(m);
-         const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
-         free(blob);
-         ASSERT_TRUE(loaded);
+         load_back_after_a_frame(m, [](PpuMachine& m) {
+             for (int i = 0; i < 0x800; i += 5) m.ctx->vram[0x1800 + i] ^= 0x21;
+             m.ctx->oam[4 * 1] ^= 0x08;
+             m.ppu->bg_palette_ram[6] ^= 0x1F;
+         });
      },
      true},
     {"reset",
@@ -391,21 +398,11 @@ const ScrollCase kScrollCases[] = {
     {"portable_drawing", [](PpuMachine&) { g_ppu_byte_shuffles = false; }, SHOWS_NONE},
     {"state_loaded",
      [](PpuMachine& m) {
-         std::vector<u8> rom(0x8000, 0x00);
-         ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
-         m.write(0xFF40, 0x00);
-         m.write(0xFF40, kLcdc);
-         run_to_vblank(m);
-         u8* blob = nullptr;
-         size_t size = 0;
-         ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
-         for (int i = 0; i < 0x1800; i += 3) m.ctx->vram[i] ^= 0x42;
-         m.ppu->bg_palette_ram[9] ^= 0x0F;
-         scroll_for_frame(m, 3);
-         run_to_vblank(m);
-         const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
-         free(blob);
-         ASSERT_TRUE(loaded);
+         load_back_after_a_frame(m, [](PpuMachine& m) {
+             for (int i = 0; i < 0x1800; i += 3) m.ctx->vram[i] ^= 0x42;
+             m.ppu->bg_palette_ram[9] ^= 0x0F;
+             scroll_for_frame(m, 3);
+         });
      },
      SHOWS_ALL},
 };
