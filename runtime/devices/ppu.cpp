@@ -94,30 +94,37 @@ u32 argb_of(u16 c)
 }
 
 #if PPU_HAVE_WIDE_CONVERSION
-// convert_to_rgb's lanes sixteen pixels at a time: the same products in 256-bit registers.
-// Unpacks interleave within each 128-bit half, so the source's quarters are loaded in the order
-// 0 2 1 3, which makes the two unpacks come out as pixels 0-7 and 8-15. Returns the pixels done
-// (a multiple of 16).
-__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+// Sixteen pixels of convert_to_rgb's lanes: the same products in 256-bit registers. Unpacks
+// interleave within each 128-bit half, so the source's quarters are loaded in the order 0 2 1 3,
+// which makes the two unpacks come out as pixels 0-7 and 8-15.
+__attribute__((target("avx2"))) inline void convert16(const u16* src, u32* dst)
 {
     const __m256i channel = _mm256_set1_epi16(0x1F0);
     const __m256i green = _mm256_set1_epi16(0x3E0);
     const __m256i factor = _mm256_set1_epi16((short)(2106 * 16));
     const __m256i green_factor = _mm256_set1_epi16(2106 * 8);
     const __m256i alpha = _mm256_set1_epi16((short)0xFF00);
+    const __m256i c = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), 0xD8);
+    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_slli_epi16(c, 4), channel), factor);
+    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(c, green), green_factor);
+    const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(c, 6), channel), factor);
+    const __m256i alpha_red = _mm256_or_si256(r, alpha);
+    const __m256i green_blue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_unpacklo_epi16(green_blue, alpha_red));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
+}
+
+// Thirty-two pixels a turn of the loop, then sixteen if they are left. Returns the pixels done
+// (a multiple of 16).
+__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+{
     const u32 done = count & ~15u;
-    const u16* const end = src + done;
-    for (; src != end; src += 16, dst += 16) {
-        const __m256i c =
-            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), 0xD8);
-        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_slli_epi16(c, 4), channel), factor);
-        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(c, green), green_factor);
-        const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(c, 6), channel), factor);
-        const __m256i alpha_red = _mm256_or_si256(r, alpha);
-        const __m256i green_blue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_unpacklo_epi16(green_blue, alpha_red));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
+    const u16* const pairs_end = src + (count & ~31u);
+    for (; src != pairs_end; src += 32, dst += 32) {
+        convert16(src, dst);
+        convert16(src + 16, dst + 16);
     }
+    if (done & 16) convert16(src, dst);
     return done;
 }
 #endif
