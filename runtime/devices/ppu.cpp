@@ -19,6 +19,7 @@
 
 #include "runtime/devices/dmg_palettes.h"
 #include "runtime/devices/sgb.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
 #include "runtime/gb_trace.h"
 
@@ -190,7 +191,9 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
     ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
 }
 
-void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+// The end of the OAM scan before its STAT bookkeeping: the line's registers latched, its sprites
+// counted, the drawing period begun.
+inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
 {
     ppu->latched_scy = ppu->scy;
     ppu->latched_scx = ppu->scx;
@@ -206,6 +209,11 @@ void end_oam_scan(GBPpu* ppu, GBContext* ctx)
     ppu->latched_obp1 = ppu->obp1;
     ppu->latched_wy = ppu->wy;
     ppu->latched_wx = ppu->wx;
+}
+
+void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+{
+    end_oam_scan_latches(ppu, ctx);
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "oam->draw");
 }
@@ -438,7 +446,60 @@ void ppu_reset(GBPpu* ppu, GBContext* ctx)
     sync_io(ppu, ctx);
 }
 
+bool g_ppu_whole_lines = true;
+
 namespace {
+
+// True when the lines from here can be run whole: nothing that runs inside a line can see or
+// change the STAT bookkeeping between its steps. With no STAT source enabled the STAT line
+// stays low; with no trace nothing is written per step; with no custom snapshot and no game
+// hook of the margins nothing but the drawing and HBlank DMA runs inside a line, and neither of
+// them looks at STAT, LY or their I/O bytes.
+bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
+{
+    if (!g_ppu_whole_lines || (ppu->stat & 0x78) || ctx->ppu_trace_file || ppu->lcd_first_line)
+        return false;
+    if (gb_custom_snapshot && ppu->ly == 0)
+        return false;
+    const bool margins = (ppu->margin_left | ppu->margin_right) != 0;
+    return !margins || (!g_gbws_hooks.game_update && !g_gbws_hooks.game_bg_tile);
+}
+
+// Whole visible lines (OAM scan, drawing, HBlank) from the start of a line's OAM scan, each
+// ending at the next line's OAM scan before line 143, while whole_lines_allowed holds. The steps
+// are those of run_due_steps, in its order, but the STAT byte, its change stamp, LY's change
+// stamp and the I/O copies of STAT and LY are only written as the last line leaves them: each
+// line's steps overwrite the previous ones, and nothing reads them in between. The STAT line
+// stays low (no source), as each step's check would find.
+void run_whole_lines(GBPpu* ppu, GBContext* ctx)
+{
+    const u8 stat = ppu->stat;
+    u8 ly = ppu->ly;
+    do {
+        ppu->mode_cycles -= OAM_SCAN_CYCLES;
+        end_oam_scan_latches(ppu, ctx);
+        ppu->mode_cycles -= DRAW_CYCLES;
+        ppu_render_scanline(ppu, ctx);
+        ppu->mode = 0;
+        gbrt_hdma_hblank(ctx);
+        ppu->mode_cycles -= HBLANK_CYCLES;
+        ly = (u8)(ly + 1);
+        ppu->ly = ly;
+        ppu->mode = 2;
+    } while (ppu->mode_cycles >= LINE_CYCLES && ly < PPU_HEIGHT - 1);
+    const u8 lyc = ppu->lyc;
+    const u32 at = ctx->cycles - ppu->mode_cycles;
+    // The HBlank that ended the last line, as its step left STAT.
+    const u8 hblank = (u8)((stat & 0xF8) | (ly - 1 == lyc ? 0x04 : 0));
+    ppu->ly_prev = (u8)(ly - 1);
+    ppu->ly_changed_at = at;
+    ppu->stat_prev = hblank;
+    ppu->stat_changed_at = at;
+    ppu->stat = (u8)((stat & 0xF8) | 2 | (ly == lyc ? 0x04 : 0));
+    ppu->stat_irq_state = 0;
+    ctx->io[IO_STAT] = ppu->stat;
+    ctx->io[IO_LY] = ly;
+}
 
 // Runs the mode steps that are complete by now (at least one catch-up's worth is due).
 __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
@@ -446,6 +507,11 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
+        if (ppu->mode == 2 && ppu->mode_cycles >= LINE_CYCLES && ppu->ly < PPU_HEIGHT - 1 &&
+            whole_lines_allowed(ppu, ctx)) {
+            run_whole_lines(ppu, ctx);
+            continue;
+        }
         switch (ppu->mode) {
         case 2: {
             const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
