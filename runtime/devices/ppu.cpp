@@ -481,7 +481,8 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         ppu->mode_cycles -= DRAW_CYCLES;
         ppu_render_scanline(ppu, ctx);
         ppu->mode = 0;
-        gbrt_hdma_hblank(ctx);
+        // HBlank DMA does nothing unless armed; most lines skip the call.
+        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->mode_cycles -= HBLANK_CYCLES;
         ly = (u8)(ly + 1);
         ppu->ly = ly;
