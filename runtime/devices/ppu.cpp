@@ -343,15 +343,18 @@ void fill_u32(u32* dst, u32 value, size_t count)
 void update_stat(GBPpu* ppu, GBContext* ctx)
 {
     const u8 old = ppu->stat;
+    const u8 ly = ppu->ly;
     u8 stat = (u8)((old & 0xF8) | (ppu->mode & 3));
-    if (ppu->ly == ppu->lyc) stat |= 0x04;
+    if (ly == ppu->lyc) stat |= 0x04;
     if (stat != old) {
         ppu->stat_prev = old;
         ppu->stat_changed_at = ctx->cycles - ppu->mode_cycles;
         ppu->stat = stat;
     }
-    ctx->io[IO_STAT] = ppu->stat;
-    ctx->io[IO_LY] = ppu->ly;
+    // Both bytes from locals: a byte store through ctx->io could alias the record's fields.
+    u8* io = ctx->io;
+    io[IO_STAT] = stat;
+    io[IO_LY] = ly;
 }
 
 void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
