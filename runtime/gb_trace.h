@@ -30,6 +30,7 @@ static inline void gbrt_log_trace(GBContext* ctx, u16 bank, u16 pc)
     if (__builtin_expect(ctx->entry_trace_enabled, 0) && ctx->entry_trace_file)
         gbrt_log_entry_trace(ctx, bank, pc);
 }
+
 void gbrt_log_vram_write(GBContext* ctx, u16 address, u8 value, bool accepted, const char* reason);
 void gbrt_log_oam_write(GBContext* ctx, u16 address, u8 value, bool accepted, const char* reason);
 void gbrt_log_dma_start(GBContext* ctx, u8 page);

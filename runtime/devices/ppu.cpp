@@ -455,9 +455,9 @@ namespace {
 
 // True when the lines from here can be run whole: nothing that runs inside a line can see or
 // change the STAT bookkeeping between its steps. With no STAT source enabled the STAT line
-// stays low; with no trace nothing is written per step; with no custom snapshot and no game
-// hook of the margins nothing but the drawing and HBlank DMA runs inside a line, and neither of
-// them looks at STAT, LY or their I/O bytes.
+// stays low; with no trace nothing is written per step; with the custom snapshot (line 0's OAM
+// scan) left to the steps and no game hook of the margins, nothing but the drawing and HBlank
+// DMA runs inside a line, and neither of them looks at STAT, LY or their I/O bytes.
 bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
 {
     if (!g_ppu_whole_lines || (ppu->stat & 0x78) || ctx->ppu_trace_file || ppu->lcd_first_line)
@@ -469,11 +469,12 @@ bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
 }
 
 // Whole visible lines (OAM scan, drawing, HBlank) from the start of a line's OAM scan, each
-// ending at the next line's OAM scan before line 143, while whole_lines_allowed holds. The steps
-// are those of run_due_steps, in its order, but the STAT byte, its change stamp, LY's change
-// stamp and the I/O copies of STAT and LY are only written as the last line leaves them: each
-// line's steps overwrite the previous ones, and nothing reads them in between. The STAT line
-// stays low (no source), as each step's check would find.
+// ending at the next line's OAM scan, up to line 143's at most (the line that enters VBlank is
+// left to the steps), while whole_lines_allowed holds. The steps are those of run_due_steps, in
+// its order, but the STAT byte, its change stamp, LY's change stamp and the I/O copies of STAT
+// and LY are only written as the last line leaves them: each line's steps overwrite the
+// previous ones, and nothing reads them in between. The STAT line stays low (no source), as
+// each step's check would find.
 void run_whole_lines(GBPpu* ppu, GBContext* ctx)
 {
     const u8 stat = ppu->stat;
