@@ -19,6 +19,7 @@
 
 #include "runtime/devices/dmg_palettes.h"
 #include "runtime/devices/sgb.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
 #include "runtime/gb_trace.h"
 
@@ -198,7 +199,9 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
     ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
 }
 
-void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+// The end of the OAM scan before its STAT bookkeeping: the line's registers latched, its sprites
+// counted, the drawing period begun.
+inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
 {
     ppu->latched_scy = ppu->scy;
     ppu->latched_scx = ppu->scx;
@@ -214,6 +217,11 @@ void end_oam_scan(GBPpu* ppu, GBContext* ctx)
     ppu->latched_obp1 = ppu->obp1;
     ppu->latched_wy = ppu->wy;
     ppu->latched_wx = ppu->wx;
+}
+
+void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+{
+    end_oam_scan_latches(ppu, ctx);
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "oam->draw");
 }
@@ -343,15 +351,18 @@ void fill_u32(u32* dst, u32 value, size_t count)
 void update_stat(GBPpu* ppu, GBContext* ctx)
 {
     const u8 old = ppu->stat;
+    const u8 ly = ppu->ly;
     u8 stat = (u8)((old & 0xF8) | (ppu->mode & 3));
-    if (ppu->ly == ppu->lyc) stat |= 0x04;
+    if (ly == ppu->lyc) stat |= 0x04;
     if (stat != old) {
         ppu->stat_prev = old;
         ppu->stat_changed_at = ctx->cycles - ppu->mode_cycles;
         ppu->stat = stat;
     }
-    ctx->io[IO_STAT] = ppu->stat;
-    ctx->io[IO_LY] = ppu->ly;
+    // Both bytes from locals: a byte store through ctx->io could alias the record's fields.
+    u8* io = ctx->io;
+    io[IO_STAT] = stat;
+    io[IO_LY] = ly;
 }
 
 void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
@@ -446,7 +457,62 @@ void ppu_reset(GBPpu* ppu, GBContext* ctx)
     sync_io(ppu, ctx);
 }
 
+bool g_ppu_whole_lines = true;
+
 namespace {
+
+// True when the lines from here can be run whole: nothing that runs inside a line can see or
+// change the STAT bookkeeping between its steps. With no STAT source enabled the STAT line
+// stays low; with no trace nothing is written per step; with the custom snapshot (line 0's OAM
+// scan) left to the steps and no game hook of the margins, nothing but the drawing and HBlank
+// DMA runs inside a line, and neither of them looks at STAT, LY or their I/O bytes.
+bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
+{
+    if (!g_ppu_whole_lines || (ppu->stat & 0x78) || ctx->ppu_trace_file || ppu->lcd_first_line)
+        return false;
+    if (gb_custom_snapshot && ppu->ly == 0)
+        return false;
+    const bool margins = (ppu->margin_left | ppu->margin_right) != 0;
+    return !margins || (!g_gbws_hooks.game_update && !g_gbws_hooks.game_bg_tile);
+}
+
+// Whole visible lines (OAM scan, drawing, HBlank) from the start of a line's OAM scan, each
+// ending at the next line's OAM scan, up to line 143's at most (the line that enters VBlank is
+// left to the steps), while whole_lines_allowed holds. The steps are those of run_due_steps, in
+// its order, but the STAT byte, its change stamp, LY's change stamp and the I/O copies of STAT
+// and LY are only written as the last line leaves them: each line's steps overwrite the
+// previous ones, and nothing reads them in between. The STAT line stays low (no source), as
+// each step's check would find.
+void run_whole_lines(GBPpu* ppu, GBContext* ctx)
+{
+    const u8 stat = ppu->stat;
+    u8 ly = ppu->ly;
+    do {
+        ppu->mode_cycles -= OAM_SCAN_CYCLES;
+        end_oam_scan_latches(ppu, ctx);
+        ppu->mode_cycles -= DRAW_CYCLES;
+        ppu_render_scanline(ppu, ctx);
+        ppu->mode = 0;
+        // HBlank DMA does nothing unless armed; most lines skip the call.
+        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+        ppu->mode_cycles -= HBLANK_CYCLES;
+        ly = (u8)(ly + 1);
+        ppu->ly = ly;
+        ppu->mode = 2;
+    } while (ppu->mode_cycles >= LINE_CYCLES && ly < PPU_HEIGHT - 1);
+    const u8 lyc = ppu->lyc;
+    const u32 at = ctx->cycles - ppu->mode_cycles;
+    // The HBlank that ended the last line, as its step left STAT.
+    const u8 hblank = (u8)((stat & 0xF8) | (ly - 1 == lyc ? 0x04 : 0));
+    ppu->ly_prev = (u8)(ly - 1);
+    ppu->ly_changed_at = at;
+    ppu->stat_prev = hblank;
+    ppu->stat_changed_at = at;
+    ppu->stat = (u8)((stat & 0xF8) | 2 | (ly == lyc ? 0x04 : 0));
+    ppu->stat_irq_state = 0;
+    ctx->io[IO_STAT] = ppu->stat;
+    ctx->io[IO_LY] = ly;
+}
 
 // Runs the mode steps that are complete by now (at least one catch-up's worth is due).
 __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
@@ -454,6 +520,11 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
+        if (ppu->mode == 2 && ppu->mode_cycles >= LINE_CYCLES && ppu->ly < PPU_HEIGHT - 1 &&
+            whole_lines_allowed(ppu, ctx)) {
+            run_whole_lines(ppu, ctx);
+            continue;
+        }
         switch (ppu->mode) {
         case 2: {
             const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
