@@ -386,16 +386,25 @@ static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counte
     u32 pairs = 0;
     if (due >= GB_AUDIO_SAMPLE_STEP) {
         const MixIn in = mix_in(v, clock_outputs(before, v, a->wave));
-        do {
+        due -= GB_AUDIO_SAMPLE_STEP;
+        i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
+        i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
+        if (ctx)
+            gb_audio_callback(ctx, left, right);
+        pairs = 1;
+        // The blocker has taken in the mix: each further pair only moves its outputs by the pole.
+        i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
+        for (; due >= GB_AUDIO_SAMPLE_STEP; pairs++) {
             due -= GB_AUDIO_SAMPLE_STEP;
-            const i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
-            const i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
-            a->last_left = left;
-            a->last_right = right;
+            out_left = (i32)(((i64)out_left * 32640) >> 15);
+            out_right = (i32)(((i64)out_right * 32640) >> 15);
+            left = (i16)(out_left < -32768 ? -32768 : (out_left > 32767 ? 32767 : out_left));
+            right = (i16)(out_right < -32768 ? -32768 : (out_right > 32767 ? 32767 : out_right));
             if (ctx)
                 gb_audio_callback(ctx, left, right);
-            pairs++;
-        } while (due >= GB_AUDIO_SAMPLE_STEP);
+        }
+        a->dc_out_left = out_left, a->dc_out_right = out_right;
+        a->last_left = left, a->last_right = right;
     }
     a->sample_acc = (u32)due;
     return pairs;
@@ -421,15 +430,13 @@ static void bring_to_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
 
 // While every output stays as it is, the pairs need not be made at the ends of their ticks: the
 // budget is stretched to the next edge of the outputs, from the clocks as they stand (the cycles
-// counted since keep counting). Only while no callback takes the pairs (the host and the tests
-// note when each one comes) and neither the re-render nor the debug capture looks at each, and
-// not where a noise timer could reach its shift cap within a tick (the cap applies call by call,
-// and the calls in which the pairs put off would have fallen due are not known).
+// counted since keep counting). Its caller sees that no callback takes the pairs (the host and
+// the tests note when each one comes) and that neither the re-render nor the debug capture looks
+// at each; not where a noise timer could reach its shift cap within a tick (the cap applies call
+// by call, and the calls in which the pairs put off would have fallen due are not known).
 static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
 {
     constexpr u32 kSpanAtMost = 1u << 20;
-    if (ctx->callbacks.audio_sample)
-        return;
     if (v.timer_on & 8) {
         const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
         if ((cap - 1) * v.period[3] < (1u << 16) + 2 * 96)
@@ -442,6 +449,7 @@ static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
         return;
     a->step_budget += room - span;
     audio_set_span(a, room);
+    audio_unit_of(a)->stretched = true;
     audio_unit_of(a)->ctx = ctx;
 }
 
@@ -733,12 +741,14 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         return;
     }
     const Voices& v = audio_voices_kept(a);
-    bring_to_pairs(ctx, a, v);
+    if (__builtin_expect(audio_unit_of(a)->stretched, 0))
+        bring_to_pairs(ctx, a, v);
     const bool shadow = psg_shadow_enabled();
     if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
         return run_pairs(ctx, a, v, 1, cycles, shadow);
     run_one_tick(ctx, a, v, cycles);
-    put_off_pairs(ctx, a, v);
+    if (!ctx->callbacks.audio_sample)
+        put_off_pairs(ctx, a, v);
 }
 
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
@@ -750,7 +760,8 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
     if (audio_powered(a)) {
         const Voices& v = audio_voices_kept(a);
-        bring_to_pairs(ctx, a, v);
+        if (audio_unit_of(a)->stretched)
+            bring_to_pairs(ctx, a, v);
         const bool shadow = psg_shadow_enabled();
         if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
             return run_pairs(ctx, a, v, ticks, cycles, shadow);
@@ -771,7 +782,7 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
 void gb_audio_catch_up(GBContext* ctx)
 {
     GBAudio* a = ctx ? ctx->apu : nullptr;
-    if (!a || !audio_powered(a))
+    if (!a || !audio_powered(a) || !audio_unit_of(a)->stretched)
         return;
     const u32 before = a->step_budget;
     bring_to_pairs(ctx, a, audio_voices_kept(a));

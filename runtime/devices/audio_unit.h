@@ -82,10 +82,15 @@ struct AudioUnit {
     Voices voices;
     bool voices_valid;
     u32 span;
+    bool stretched; // the span reaches past the next pair
     GBContext* ctx;
 };
 
-inline void audio_set_span(GBAudio* a, u32 span) { audio_unit_of(a)->span = span; }
+inline void audio_set_span(GBAudio* a, u32 span)
+{
+    audio_unit_of(a)->span = span;
+    audio_unit_of(a)->stretched = false;
+}
 inline u32 audio_span(const GBAudio* a) { return audio_unit_of(a)->span; }
 
 // The size of the block gb_audio_create allocates.
