@@ -545,52 +545,53 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
     };
     // Each look comes in the middle of a stretch of pairs put off, and again at the tick that
     // made them and stretched the budget anew (nothing counted yet).
-    for (const Look& row : table)
-    for (const bool fresh : {false, true}) {
-        const std::string name = std::string(row.name) + (fresh ? ", as a stretch begins" : "");
-        Side put_off, pairs;
-        g_sides[0] = &put_off, g_sides[1] = &pairs, g_sides[2] = nullptr;
-        g_host_pairs[0].clear(), g_host_pairs[1].clear();
-        GBContext* sides[2] = {put_off.unit.ctx, pairs.unit.ctx};
-        for (GBContext* c : sides)
-            row.setup(c);
-        play(put_off.unit.ctx, 700, false);
-        play(pairs.unit.ctx, 700, true);
-        for (u32 k = 0; fresh && k < 100000; k++) {
-            const u32 budget = put_off.unit.ctx->apu->step_budget;
-            play(put_off.unit.ctx, 1, false);
-            play(pairs.unit.ctx, 1, true);
-            if (put_off.unit.ctx->apu->step_budget > budget && put_off.unit.ctx->apu->step_budget > 96)
-                break;
-        }
-        EXPECT_GT(put_off.unit.ctx->apu->step_budget, 96u) << name << ": the pairs are put off";
-        const u32 budget_before = put_off.unit.ctx->apu->step_budget;
-        put_off.unit.ctx->tick_look_again = 0;
-        u64 seen[2];
-        for (int i = 0; i < 2; i++) {
-            gb_audio_set_pair_by_pair(i == 1);
-            seen[i] = row.look(sides[i]);
-            gb_audio_set_pair_by_pair(false);
-        }
-        EXPECT_EQ(seen[0], seen[1]) << name;
-        EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
-        if (row.runs_channels) {
-            EXPECT_EQ(memcmp(put_off.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
-            if (row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
-                EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
+    for (const Look& row : table) {
+        for (const bool fresh : {false, true}) {
+            const std::string name = std::string(row.name) + (fresh ? ", as a stretch begins" : "");
+            Side put_off, pairs;
+            g_sides[0] = &put_off, g_sides[1] = &pairs, g_sides[2] = nullptr;
+            g_host_pairs[0].clear(), g_host_pairs[1].clear();
+            GBContext* sides[2] = {put_off.unit.ctx, pairs.unit.ctx};
+            for (GBContext* c : sides)
+                row.setup(c);
+            play(put_off.unit.ctx, 700, false);
+            play(pairs.unit.ctx, 700, true);
+            for (u32 k = 0; fresh && k < 100000; k++) {
+                const u32 budget = put_off.unit.ctx->apu->step_budget;
+                play(put_off.unit.ctx, 1, false);
+                play(pairs.unit.ctx, 1, true);
+                if (put_off.unit.ctx->apu->step_budget > budget && put_off.unit.ctx->apu->step_budget > 96)
+                    break;
             }
+            EXPECT_GT(put_off.unit.ctx->apu->step_budget, 96u) << name << ": the pairs are put off";
+            const u32 budget_before = put_off.unit.ctx->apu->step_budget;
+            put_off.unit.ctx->tick_look_again = 0;
+            u64 seen[2];
+            for (int i = 0; i < 2; i++) {
+                gb_audio_set_pair_by_pair(i == 1);
+                seen[i] = row.look(sides[i]);
+                gb_audio_set_pair_by_pair(false);
+            }
+            EXPECT_EQ(seen[0], seen[1]) << name;
+            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
+            if (row.runs_channels) {
+                EXPECT_EQ(memcmp(put_off.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
+                if (row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
+                    EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
+                }
+            }
+            play(put_off.unit.ctx, 1500, false);
+            play(pairs.unit.ctx, 1500, true);
+            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", played on";
+            // Catching up makes the pairs put off and changes nothing a save sees.
+            for (GBContext* c : sides)
+                gb_audio_catch_up(c);
+            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", caught up";
+            EXPECT_EQ(put_off.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
+            EXPECT_EQ(put_off.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
+            EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
+            g_sides[0] = g_sides[1] = nullptr;
         }
-        play(put_off.unit.ctx, 1500, false);
-        play(pairs.unit.ctx, 1500, true);
-        EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", played on";
-        // Catching up makes the pairs put off and changes nothing a save sees.
-        for (GBContext* c : sides)
-            gb_audio_catch_up(c);
-        EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", caught up";
-        EXPECT_EQ(put_off.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
-        EXPECT_EQ(put_off.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
-        EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
-        g_sides[0] = g_sides[1] = nullptr;
     }
 }
 
