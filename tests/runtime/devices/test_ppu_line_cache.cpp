@@ -191,6 +191,20 @@ const EdgeCase kCases[] = {
      },
      true},
     {"sprite_height_and_tile_data_area", [](PpuMachine& m) { m.write(0xFF40, (kLcdc | 0x04) & ~0x10); }, true},
+    {"background_priority_before_the_first_dot",
+     [](PpuMachine& m) {
+         // Written as line 60's drawing starts, before any dot is due: its sprites keep the
+         // priority latched at the OAM scan. Two frames so, the second with line 60 as in the
+         // first, then the priority stays off: the same line, with every other register as it
+         // was, must not come out as drawn with the latched one.
+         for (int frame = 0; frame < 2; ++frame) {
+             m.run_to_drawing(60);
+             m.write(0xFF40, kLcdc & ~0x01);
+             run_to_vblank(m);
+             if (frame == 0) m.write(0xFF40, kLcdc);
+         }
+     },
+     true},
     {"lcd_off_and_on",
      [](PpuMachine& m) {
          m.write(0xFF40, 0x00);
