@@ -151,6 +151,11 @@ struct GBContext {
     // Cartridge controller.
     u8 mbc_type;
     u8 ram_enabled, mbc_mode, rom_bank_upper, rtc_mode, rtc_reg;
+    // The mapped bank of cartridge RAM while the window at 0xA000 holds nothing but its bytes
+    // (RAM enabled, a RAM bank and not the clock registers, no camera or MBC2 RAM, the whole bank
+    // in the block); null otherwise. Never saved: gb_map_cart_ram makes it again from the fields
+    // above after every change of them (controller writes, cartridge load, reset, state load).
+    u8* cart_ram_window;
     // Timing.
     u32 cycles;
     u32 frame_cycles;

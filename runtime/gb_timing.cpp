@@ -173,8 +173,8 @@ static bool ret_at_once(GBContext* ctx, u32 cycles, bool reti)
         return false;
     if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
         return false;
-    const u8 lo = gb_read8(ctx, sp);
-    const u8 hi = gb_read8(ctx, (u16)(sp + 1));
+    const u8 lo = gb_read8_fast(ctx, sp);
+    const u8 hi = gb_read8_fast(ctx, (u16)(sp + 1));
     ctx->sp = (u16)(sp + 2);
     ctx->pc = (u16)(hi << 8 | lo);
     if (reti) {

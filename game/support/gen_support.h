@@ -39,6 +39,23 @@ static inline void gbt_add_batch(GBContext* ctx, u32 n)
         gb_oam_dma_step(ctx, n);
 }
 
+// The stack's two bytes, each the way gb_read8_fast and gb_write8_fast take it (the game keeps its
+// stack in cartridge RAM).
+static inline __attribute__((always_inline)) void gbt_push16(GBContext* ctx, u16 v)
+{
+    ctx->sp = (u16)(ctx->sp - 2);
+    gb_write8_fast(ctx, ctx->sp, (u8)v);
+    gb_write8_fast(ctx, (u16)(ctx->sp + 1), (u8)(v >> 8));
+}
+
+static inline __attribute__((always_inline)) u16 gbt_pop16(GBContext* ctx)
+{
+    const u8 lo = gb_read8_fast(ctx, ctx->sp);
+    const u8 hi = gb_read8_fast(ctx, (u16)(ctx->sp + 1));
+    ctx->sp = (u16)(ctx->sp + 2);
+    return (u16)(hi << 8 | lo);
+}
+
 // The generated code's steps that are not taken at almost every instruction are out of line
 // (in gen_support.cpp): a translated instruction then compiles to little code, and a unit of
 // many instructions compiles in time linear in its size.
@@ -54,6 +71,7 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
 GbtBatchState gbt_enter(GBContext* ctx);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
+
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);
