@@ -384,7 +384,9 @@ static void write_controller_register(GBContext* ctx, u16 address, u8 value)
 static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
 {
     write_controller_register(ctx, address, value);
-    gb_map_cart_ram(ctx);
+    // 0x2000-0x3FFF selects a ROM bank on every controller (MBC2's RAM is never mapped plainly).
+    if (address < 0x2000 || address >= 0x4000)
+        gb_map_cart_ram(ctx);
 }
 
 static void write_rtc_register(GBContext* ctx, u8 value)

@@ -138,6 +138,13 @@ struct GBContext {
     // catch-up that raised an interrupt request, or any access while a bus tap is installed.
     // That code looks again when it finds this set, and clears it.
     u8 tick_look_again;
+    // The slack of the generated code's batches that a translated routine hands on as it leaves
+    // for the dispatcher's next routine (0: none), with the cycle count and the dispatch count
+    // of that moment: the next routine takes it instead of a fresh look at the machine when
+    // nothing but that one dispatch came between. Never saved; a state load or reset drops it.
+    u32 carried_slack;
+    u32 carried_at_cycles;
+    u64 carried_at_dispatch;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;

@@ -107,6 +107,13 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 
 GbtBatchState gbt_enter(GBContext* ctx)
 {
+    // The slack handed on by the routine that the dispatcher left just now: every tick since was
+    // charged against it, and nothing else came between (the same cycle count, one dispatch).
+    const u32 carried = ctx->carried_slack;
+    ctx->carried_slack = 0;
+    if (carried && !ctx->tick_look_again && ctx->cycles == ctx->carried_at_cycles &&
+        ctx->dispatch_count == ctx->carried_at_dispatch + 1)
+        return GbtBatchState{carried, 1};
     ctx->tick_look_again = 0;
     const bool common = gbt_common(ctx);
     return GbtBatchState{gbt_slack(ctx, common), common};

@@ -72,6 +72,15 @@ GbtBatchState gbt_enter(GBContext* ctx);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
 
+// A routine leaving for the dispatcher's next routine hands its slack on (gbt_enter takes it).
+// Leaving with the machine stopped or halted, it hands on nothing: the run loop takes over and
+// may change what the slack was computed from (a new slice's budget) without a cycle.
+static inline void gbt_hand_on(GBContext* ctx, u32 slack)
+{
+    ctx->carried_slack = (ctx->stopped | ctx->halted) ? 0 : slack;
+    ctx->carried_at_cycles = ctx->cycles;
+    ctx->carried_at_dispatch = ctx->dispatch_count;
+}
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);
@@ -154,13 +163,19 @@ bool gbt_common_call(GBContext* ctx);
         pending = 0;                             \
     } while (0)
 
-// Leaving the routine with the batch charged.
-#define GBT_LEAVE()                          \
-    do {                                     \
-        if (pending)                         \
-            gbt_flush_call(ctx, pending);    \
-        return;                              \
+// Leaving the routine with the batch charged and the slack handed on.
+#define GBT_LEAVE()                              \
+    do {                                         \
+        if (pending) {                           \
+            gbt_flush_call(ctx, pending);        \
+            slack -= pending;                    \
+        }                                        \
+        gbt_hand_on(ctx, slack);                 \
+        return;                                  \
     } while (0)
+
+// Before leaving the routine after a transfer (a call, a jump out, a return), every tick charged.
+#define GBT_HAND_ON() gbt_hand_on(ctx, slack)
 
 // The stop test after every instruction: the routine returns to its caller as soon as the
 // machine asks for it (frame complete, an interrupt due, the slice's budget used up) or a single

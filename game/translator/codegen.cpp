@@ -76,6 +76,7 @@ struct Gen {
             stop_test();
             line("goto " + label(target) + ";");
         } else {
+            line("GBT_HAND_ON();");
             line("return;");
         }
     }
@@ -273,6 +274,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         call.changed();
         call.pc(w);
         call.tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
+        call.line("GBT_HAND_ON();");
         call.line("return;");
         if (!conditional) {
             g->out += call.out;
@@ -286,13 +288,18 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     }
-    case 0xC9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, false, slack);"); g->line("return;"); return false;
-    case 0xD9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, true, slack);"); g->line("return;"); return false;
+    case 0xC9: case 0xD9:
+        g->flush();
+        g->line(std::string("slack = gb_ret_timed_within(ctx, 0, ") + (op == 0xD9 ? "true" : "false") + ", slack);");
+        g->line("GBT_HAND_ON();");
+        g->line("return;");
+        return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
         g->line("    GBT_FLUSH();");
-        g->line("    gb_ret_timed_within(ctx, 1, false, slack);");
+        g->line("    slack = gb_ret_timed_within(ctx, 1, false, slack);");
+        g->line("    GBT_HAND_ON();");
         g->line("    return;");
         g->line("}");
         g->pc(next);
@@ -315,6 +322,7 @@ bool emit_instruction(Gen* g, const Instr& in)
             g->stop_test();
             g->line("return " + g->layout.parts[g->layout.part_of_instr[target]].name + "(ctx);");
         } else {
+            g->line("GBT_HAND_ON();");
             g->line("return;");
         }
         return false;
@@ -323,6 +331,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->flush();
         g->line("gbrt_jump_hl(ctx);");
         g->tick(OPCODE_CYCLES[op]);
+        g->line("GBT_HAND_ON();");
         g->line("return;");
         return false;
     case 0x76:

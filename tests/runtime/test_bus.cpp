@@ -259,6 +259,7 @@ TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
              gb_write8(c, 0x6000, 0);
          }},
         {"MBC2 nibbles", 0x06, 0x00, [](GBContext* c) { gb_write8(c, 0x0000, 0x0A); }},
+        {"MBC2 enabled from 0x2000 (bit 8 clear)", 0x06, 0x00, [](GBContext* c) { gb_write8(c, 0x2000, 0x0A); }},
         {"camera registers", 0xFC, 0x04, [](GBContext* c) { enable_bank(c, 0x10); }},
         {"camera RAM bank 1", 0xFC, 0x04, [](GBContext* c) { enable_bank(c, 1); }},
         {"state with bank 1 loaded over RAM disabled", 0x1B, 0x03,
