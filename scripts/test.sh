@@ -8,10 +8,22 @@ scripts/install-deps.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The optimised tree's tests run while the sanitizer tree builds (the longest of them, the
+# snapshot fuzzer, keeps one core for a fixed time); their log is printed once both are done.
+release_log=$(mktemp)
+ctest --test-dir build --output-on-failure -j "$jobs" >"$release_log" 2>&1 &
+release_pid=$!
+trap 'kill "$release_pid" 2>/dev/null || true; rm -f "$release_log"' EXIT
 # The sanitizer tree also records which instruction starts of the game code the tests run.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBRO_SANITIZE=ON -DTAMBRO_GAME_COVERAGE=ON
 cmake --build build-asan -j "$jobs"
+release_status=0
+wait "$release_pid" || release_status=$?
+cat "$release_log"
+if [ "$release_status" -ne 0 ]; then
+  echo "== The optimised tree's tests failed (status $release_status)"
+  exit "$release_status"
+fi
 # The report is printed in the log also when a test fails; the run still ends with ctest's status.
 status=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
