@@ -190,14 +190,15 @@ static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
     return gb_tick_is_plain(ctx) && cycles < gb_tick_slack(ctx) && ret_at_once(ctx, cycles, reti);
 }
 
-u32 gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack)
+void gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack)
 {
     const u32 cycles = 16 + 4u * extra_mcycles;
     const bool plain = !ctx->tick_look_again && !(ctx->dma.pending | ctx->dma.active);
-    if (cycles < slack && plain && ret_at_once(ctx, cycles, reti))
-        return slack - cycles;
+    if (cycles < slack && plain && ret_at_once(ctx, cycles, reti)) {
+        gb_hand_on_slack(ctx, slack - cycles); // a RETI's too: it found no interrupt due
+        return;
+    }
     gb_ret_timed(ctx, extra_mcycles, reti);
-    return 0;
 }
 
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)

@@ -121,6 +121,16 @@ GbtBatchState gbt_enter(GBContext* ctx)
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
+void gbt_exit_tick(GBContext* ctx, u32 n, u32 slack, bool common)
+{
+    if (__builtin_expect(n < slack && !ctx->tick_look_again, 1)) {
+        gbt_add_batch(ctx, n);
+        gb_hand_on_slack(ctx, slack - n);
+    } else {
+        gbt_batch_end(ctx, 0, n, common);
+    }
+}
+
 bool gbt_common_call(GBContext* ctx)
 {
     ctx->tick_look_again = 0;

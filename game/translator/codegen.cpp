@@ -56,6 +56,9 @@ struct Gen {
     void tick(unsigned n) { line("GBT_TICK(" + std::to_string(n) + ");"); }
     // The tick of a register-only instruction, charged in a batch.
     void btick(unsigned n) { line("GBT_BTICK(" + std::to_string(n) + ");"); }
+    // The tick of a transfer out of the routine, which hands the slack left on to the
+    // dispatcher's next routine.
+    void exit_tick(unsigned n) { line("GBT_EXIT_TICK(" + std::to_string(n) + ");"); }
     void flush() { line("GBT_FLUSH();"); }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
@@ -76,7 +79,6 @@ struct Gen {
             stop_test();
             line("goto " + label(target) + ";");
         } else {
-            line("GBT_HAND_ON();");
             line("return;");
         }
     }
@@ -224,7 +226,7 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
     } else {
         taken_path.flush();
         taken_path.pc(target);
-        taken_path.tick(taken);
+        taken_path.exit_tick(taken);
     }
     taken_path.continue_at(target);
     if (!conditional) {
@@ -273,8 +275,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         call.line("gbt_push16(ctx, 0x" + hex4(next) + ");");
         call.changed();
         call.pc(w);
-        call.tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
-        call.line("GBT_HAND_ON();");
+        call.exit_tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
         call.line("return;");
         if (!conditional) {
             g->out += call.out;
@@ -288,18 +289,13 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     }
-    case 0xC9: case 0xD9:
-        g->flush();
-        g->line(std::string("slack = gb_ret_timed_within(ctx, 0, ") + (op == 0xD9 ? "true" : "false") + ", slack);");
-        g->line("GBT_HAND_ON();");
-        g->line("return;");
-        return false;
+    case 0xC9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, false, slack);"); g->line("return;"); return false;
+    case 0xD9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, true, slack);"); g->line("return;"); return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
         g->line("    GBT_FLUSH();");
-        g->line("    slack = gb_ret_timed_within(ctx, 1, false, slack);");
-        g->line("    GBT_HAND_ON();");
+        g->line("    gb_ret_timed_within(ctx, 1, false, slack);");
         g->line("    return;");
         g->line("}");
         g->pc(next);
@@ -322,7 +318,6 @@ bool emit_instruction(Gen* g, const Instr& in)
             g->stop_test();
             g->line("return " + g->layout.parts[g->layout.part_of_instr[target]].name + "(ctx);");
         } else {
-            g->line("GBT_HAND_ON();");
             g->line("return;");
         }
         return false;
@@ -330,8 +325,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xE9:
         g->flush();
         g->line("gbrt_jump_hl(ctx);");
-        g->tick(OPCODE_CYCLES[op]);
-        g->line("GBT_HAND_ON();");
+        g->exit_tick(OPCODE_CYCLES[op]);
         g->line("return;");
         return false;
     case 0x76:

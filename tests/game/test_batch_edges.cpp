@@ -298,7 +298,7 @@ TEST(BatchEdges, AHandedOnSlackIsTakenOnlyRightAfterItsDispatch)
         const bool new_slice = hc.between == nullptr;
         c->stopped = hc.stopped || new_slice;
         c->halted = hc.halted;
-        gbt_hand_on(c, 4);
+        gb_hand_on_slack(c, 4);
         if (new_slice) {
             c->stopped = 0;
             c->run_budget = 8;
