@@ -238,6 +238,7 @@ void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* callba
     if (!ctx || !callbacks)
         return;
     bool had_loader = ctx->callbacks.load_battery_ram != nullptr;
+    gb_audio_catch_up(ctx);
     ctx->callbacks = *callbacks;
     if (!had_loader && ctx->callbacks.load_battery_ram) {
         gb_context_try_load_battery_ram(ctx);

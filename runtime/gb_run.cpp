@@ -164,6 +164,7 @@ u32 gb_run_cycles(GBContext* ctx, u32 budget)
     }
     ctx->run_budget = saved_budget;
     ctx->run_budget_start = saved_start;
+    gb_audio_catch_up(ctx); // the host takes a run's pairs by its end
     return ctx->cycles - start;
 }
 

@@ -54,18 +54,9 @@ void gbrt_open_context_traces(GBContext* ctx)
     }
 }
 
-void gbrt_log_trace(GBContext* ctx, u16 bank, u16 pc)
+void gbrt_log_entry_trace(GBContext* ctx, u16 bank, u16 pc)
 {
-    GBDispatchTraceEntry* e = &ctx->dispatch_history[ctx->dispatch_count % GB_DISPATCH_HISTORY];
-    e->cycles = ctx->cycles;
-    e->pc = pc;
-    e->sp = ctx->sp;
-    e->bank = bank;
-    e->boot_rom_mapped = ctx->boot_rom_mapped;
-    e->dma_active = ctx->dma.active;
-    ctx->dispatch_count++;
-    if (ctx->entry_trace_enabled && ctx->entry_trace_file)
-        fprintf(ctx->entry_trace_file, "%d:%04x\n", bank, pc);
+    fprintf(ctx->entry_trace_file, "%d:%04x\n", bank, pc);
 }
 
 // The frame window and file of the LCD-controller trace; null when nothing is to be written.

@@ -12,7 +12,25 @@ extern bool gbrt_log_lcd_transitions;
 void gbrt_set_trace_file(const char* name);
 void gbrt_read_ppu_trace_settings(void);
 void gbrt_open_context_traces(GBContext* ctx);
-void gbrt_log_trace(GBContext* ctx, u16 bank, u16 pc);
+// The entry trace's line of one dispatch (only while that trace is on).
+void gbrt_log_entry_trace(GBContext* ctx, u16 bank, u16 pc);
+
+// One dispatch into the history ring, which is always kept (the debug server and the fallback
+// report show it): inline, since the run loop writes it at every dispatch.
+static inline void gbrt_log_trace(GBContext* ctx, u16 bank, u16 pc)
+{
+    GBDispatchTraceEntry* e = &ctx->dispatch_history[ctx->dispatch_count % GB_DISPATCH_HISTORY];
+    e->cycles = ctx->cycles;
+    e->pc = pc;
+    e->sp = ctx->sp;
+    e->bank = bank;
+    e->boot_rom_mapped = ctx->boot_rom_mapped;
+    e->dma_active = ctx->dma.active;
+    ctx->dispatch_count++;
+    if (__builtin_expect(ctx->entry_trace_enabled, 0) && ctx->entry_trace_file)
+        gbrt_log_entry_trace(ctx, bank, pc);
+}
+
 void gbrt_log_vram_write(GBContext* ctx, u16 address, u8 value, bool accepted, const char* reason);
 void gbrt_log_oam_write(GBContext* ctx, u16 address, u8 value, bool accepted, const char* reason);
 void gbrt_log_dma_start(GBContext* ctx, u8 page);

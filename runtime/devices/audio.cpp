@@ -38,6 +38,7 @@ void gb_audio_reset(GBAudio* apu)
 {
     if (!apu)
         return;
+    audio_sync_channels(apu); // the pairs put off go out first
     audio_debug_capture_reset();
     memset(apu, 0, sizeof *apu);
     audio_forget_voices(apu);
@@ -482,9 +483,7 @@ bool gb_audio_save_state(const GBAudio* apu, void* dst, u32 size)
 {
     if (!apu || !dst || size != GB_AUDIO_STATE_SIZE)
         return false;
-    GBAudio copy = *apu;
-    audio_sync_channels(&copy);
-    copy.step_budget = 0; // rebuilt from the accumulator when the block is loaded
+    const GBAudio copy = audio_record_caught_up(apu); // its budget is rebuilt when the block is loaded
     memcpy(dst, &copy, sizeof copy);
     return true;
 }
@@ -514,6 +513,7 @@ bool gb_audio_load_state(GBAudio* apu, const void* src, u32 size)
     memcpy(&loaded, src, sizeof loaded);
     if (!state_in_range(&loaded))
         return false;
+    audio_sync_channels(apu); // the pairs put off go out first
     *apu = loaded;
     audio_forget_voices(apu);
     audio_reset_budget(apu);
@@ -536,9 +536,7 @@ u64 gb_audio_cosim_hash(const GBAudio* apu)
 {
     if (!apu)
         return FNV_BASIS;
-    GBAudio s = *apu;
-    audio_sync_channels(&s);
-    s.step_budget = 0; // as saved
+    const GBAudio s = audio_record_caught_up(apu); // as saved
     u64 h = FNV_BASIS;
     const u8 ch1_regs[5] = {s.nr10, s.nr11, s.nr12, s.nr13, s.nr14};
     for (u8 r : ch1_regs)

@@ -66,10 +66,12 @@ struct GBAudio {
     // Control.
     u8 nr50, nr51, nr52;             // 0x94: NR52 bit 7 is power, low bits as last stored
     u8 pad97;
-    // Cycles the per-instruction step may still count before the next sample falls due
-    // (while powered off: the largest value). The cycles counted so far are not yet run
-    // through the channel timers; they run in one batch when a sample falls due or before
-    // anything looks at or changes the channels. Always 0 in a saved or hashed record.
+    // Cycles the per-instruction step may still count before the unit must run: the next sample
+    // falls due, or, while the channels' outputs stay as they are, a later moment (the pairs in
+    // between come from those outputs whatever the ticks were, so they are made late); while
+    // powered off the largest value. The cycles counted so far are not yet run through the
+    // channel timers; they run in one batch when the budget runs out or before anything looks
+    // at or changes the channels. Always 0 in a saved or hashed record.
     u32 step_budget;                 // 0x98
     u32 frame_step;                  // 0x9C: frame-sequencer step 0-7
     u32 cycles;                      // 0xA0: cycles run since power-on
@@ -127,10 +129,10 @@ u8 gb_audio_read_pcm34(GBAudio* apu);
 // Clocking: cycles at 4194304 Hz (already halved in double speed), and the divider's
 // 16-bit counter before and after a tick (the frame sequencer runs on its falling edges).
 //
-// gb_audio_step runs once per emulated instruction. Its common path only counts the cycles
-// down; when a sample pair falls due in this call (or the unit is powered off),
-// gb_audio_step_due runs the channels over the counted cycles and this call's, and produces
-// the pairs.
+// gb_audio_step runs once per emulated instruction (a tick of less than 2^16 cycles). Its common
+// path only counts the cycles down; when the budget runs out in this call (or the unit is
+// powered off), gb_audio_step_due makes the pairs put off, runs the channels over the counted
+// cycles and this call's, and produces the pairs that fall due in it.
 void gb_audio_step_due(GBContext* ctx, GBAudio* apu, u32 cycles);
 inline void gb_audio_step(GBContext* ctx, u32 cycles)
 {
@@ -149,6 +151,11 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles);
 // Every pair made with the channels run for its own call and left in the record before it is
 // mixed, as the debug capture has them; a check of the runs compares against it.
 void gb_audio_set_pair_by_pair(bool on);
+// Makes the pairs put off (they are put off only while no callback takes them) and ends the
+// putting off, as the end of a run does: before the callback is changed, so that the pairs
+// that fell due before go where they went and the next go to the new one at the ends of
+// their ticks.
+void gb_audio_catch_up(GBContext* ctx);
 void gb_audio_div_tick(GBAudio* apu, u16 old_div, u16 new_div, bool double_speed);
 void gb_audio_div_reset(GBAudio* apu, u16 old_div, bool double_speed);
 

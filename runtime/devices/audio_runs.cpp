@@ -252,24 +252,6 @@ static inline u32 advance_call(Clocks& c, const Voices& v, u32 earlier, u32 cycl
     return span;
 }
 
-void audio_sync_channels(GBAudio* a)
-{
-    if (!audio_powered(a))
-        return;
-    const u32 counted = audio_counted_cycles(a);
-    if (counted) {
-        // The record may be a copy (a save, a hash), with no set-up beside it.
-        Voices v;
-        timers_of(a, v);
-        Clocks c = clocks_of(a);
-        advance_clocks(c, v, counted);
-        put_clocks(a, c);
-        a->cycles += counted;
-        a->sample_acc += counted << 16;
-    }
-    audio_reset_budget(a);
-}
-
 // ---------------------------------------------------------------------------------------
 // Mix
 
@@ -382,6 +364,129 @@ static inline u32 steady_cycles(const Clocks& c, const Voices& v)
         room = r < room ? r : room;
     }
     return (u32)room;
+}
+
+// ---------------------------------------------------------------------------------------
+// Catching up
+
+// Runs `counted` cycles from the record's clocks, over which every output stays as it is: the
+// pairs that fall due within them all come from the outputs the clocks give now, whichever ticks
+// the cycles came in (each pair's own tick ended within them), and the timers take them in one
+// call, as they would take them in the ticks' calls (whole periods add up, and the span stays
+// short of the noise channel's shift cap). The pairs go to `ctx`'s callback when there is one.
+// Returns the pairs made.
+static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counted)
+{
+    Clocks c = clocks_of(a);
+    const Clocks before = c;
+    advance_clocks(c, v, counted);
+    put_clocks(a, c);
+    a->cycles += counted;
+    u64 due = a->sample_acc + ((u64)counted << 16);
+    u32 pairs = 0;
+    if (due >= GB_AUDIO_SAMPLE_STEP) {
+        const MixIn in = mix_in(v, clock_outputs(before, v, a->wave));
+        due -= GB_AUDIO_SAMPLE_STEP;
+        i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
+        i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
+        if (ctx)
+            gb_audio_callback(ctx, left, right);
+        pairs = 1;
+        // The blocker has taken in the mix: each further pair only moves its outputs by the pole.
+        i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
+        for (; due >= GB_AUDIO_SAMPLE_STEP; pairs++) {
+            due -= GB_AUDIO_SAMPLE_STEP;
+            out_left = (i32)(((i64)out_left * 32640) >> 15);
+            out_right = (i32)(((i64)out_right * 32640) >> 15);
+            left = (i16)(out_left < -32768 ? -32768 : (out_left > 32767 ? 32767 : out_left));
+            right = (i16)(out_right < -32768 ? -32768 : (out_right > 32767 ? 32767 : out_right));
+            if (ctx)
+                gb_audio_callback(ctx, left, right);
+        }
+        a->dc_out_left = out_left, a->dc_out_right = out_right;
+        a->last_left = left, a->last_right = right;
+    }
+    a->sample_acc = (u32)due;
+    return pairs;
+}
+
+// Makes the pairs put off, if any, and leaves the budget counting to the next pair, as it would
+// stand had none been put off: the cycles counted since the last of them stay counted, except
+// that those that held the put-off pairs have run.
+static void bring_to_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
+{
+    const u32 counted = audio_counted_cycles(a);
+    const u32 whole = audio_cycles_to_sample(a->sample_acc);
+    if (counted < whole) {
+        a->step_budget = whole - counted;
+        audio_set_span(a, whole);
+        return;
+    }
+    const u32 pairs = run_unchanged(ctx, a, v, counted);
+    if (pairs)
+        audio_stats_add_generated(pairs);
+    audio_reset_budget(a);
+}
+
+// While every output stays as it is, the pairs need not be made at the ends of their ticks: the
+// budget is stretched to the next edge of the outputs, from the clocks as they stand (the cycles
+// counted since keep counting). Its caller sees that no callback takes the pairs (the host and
+// the tests note when each one comes) and that neither the re-render nor the debug capture looks
+// at each; not where a noise timer could reach its shift cap within a tick (the cap applies call
+// by call, and the calls in which the pairs put off would have fallen due are not known).
+static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
+{
+    constexpr u32 kSpanAtMost = 1u << 20;
+    if (v.timer_on & 8) {
+        const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
+        if ((cap - 1) * v.period[3] < (1u << 16) + 2 * 96)
+            return;
+    }
+    const u32 span = audio_span(a);
+    u32 room = steady_cycles(clocks_of(a), v);
+    room = room < kSpanAtMost ? room : kSpanAtMost;
+    if (room <= span)
+        return;
+    a->step_budget += room - span;
+    audio_set_span(a, room);
+    audio_unit_of(a)->stretched = true;
+    audio_unit_of(a)->ctx = ctx;
+}
+
+void audio_sync_channels(GBAudio* a)
+{
+    if (!audio_powered(a))
+        return;
+    const u32 counted = audio_counted_cycles(a);
+    const u32 before = a->step_budget;
+    AudioUnit* unit = audio_unit_of(a);
+    if (counted) {
+        const u32 pairs = run_unchanged(unit->ctx, a, audio_voices_kept(a), counted);
+        if (pairs)
+            audio_stats_add_generated(pairs);
+    }
+    audio_reset_budget(a);
+    // A budget brought nearer than it stood (pairs put off, or about to be) ends the generated
+    // code's batch, whose slack was taken from it.
+    if (a->step_budget < before && unit->ctx)
+        unit->ctx->tick_look_again = 1;
+}
+
+GBAudio audio_record_caught_up(const GBAudio* a)
+{
+    GBAudio s = *a;
+    const u32 counted = audio_counted_cycles(a);
+    if (counted) {
+        // A copy has no set-up beside it; the timers' part serves while no pair falls due.
+        Voices v;
+        if (counted >= audio_cycles_to_sample(s.sample_acc))
+            v = audio_voices_of(&s);
+        else
+            timers_of(&s, v);
+        run_unchanged(nullptr, &s, v, counted);
+    }
+    s.step_budget = 0;
+    return s;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -517,6 +622,7 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     a->cycles += ran;
     a->sample_acc = acc;
     a->step_budget = budget;
+    audio_set_span(a, audio_cycles_to_sample(acc));
     a->dc_in_left = in_left;
     a->dc_in_right = in_right;
     a->dc_out_left = out_left;
@@ -558,6 +664,7 @@ static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
     }
     a->sample_acc = (u32)due;
     a->step_budget = audio_cycles_to_sample((u32)due);
+    audio_set_span(a, a->step_budget);
 }
 
 // One pair from the channel outputs (channel i + 1 in byte i) through the float re-render (when
@@ -621,6 +728,7 @@ static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     }
     a->sample_acc = acc;
     a->step_budget = budget;
+    audio_set_span(a, audio_cycles_to_sample(acc));
     if (pairs)
         audio_stats_add_generated(pairs);
 }
@@ -629,13 +737,18 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
 {
     if (!audio_powered(a)) {
         a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
+        audio_set_span(a, UINT32_MAX);
         return;
     }
     const Voices& v = audio_voices_kept(a);
+    if (__builtin_expect(audio_unit_of(a)->stretched, 0))
+        bring_to_pairs(ctx, a, v);
     const bool shadow = psg_shadow_enabled();
     if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
         return run_pairs(ctx, a, v, 1, cycles, shadow);
     run_one_tick(ctx, a, v, cycles);
+    if (!ctx->callbacks.audio_sample)
+        put_off_pairs(ctx, a, v);
 }
 
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
@@ -647,6 +760,8 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
     if (audio_powered(a)) {
         const Voices& v = audio_voices_kept(a);
+        if (audio_unit_of(a)->stretched)
+            bring_to_pairs(ctx, a, v);
         const bool shadow = psg_shadow_enabled();
         if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
             return run_pairs(ctx, a, v, ticks, cycles, shadow);
@@ -662,4 +777,15 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         ticks -= quiet + 1;
         a->step_budget = UINT32_MAX;
     }
+}
+
+void gb_audio_catch_up(GBContext* ctx)
+{
+    GBAudio* a = ctx ? ctx->apu : nullptr;
+    if (!a || !audio_powered(a) || !audio_unit_of(a)->stretched)
+        return;
+    const u32 before = a->step_budget;
+    bring_to_pairs(ctx, a, audio_voices_kept(a));
+    if (a->step_budget < before)
+        ctx->tick_look_again = 1;
 }

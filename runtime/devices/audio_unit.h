@@ -18,20 +18,29 @@ inline u32 audio_frequency(u8 low, u8 high) { return ((u32)(high & 7) << 8) | lo
 // Whole cycles until the accumulator reaches the next sample pair (at least 1).
 inline u32 audio_cycles_to_sample(u32 acc) { return (GB_AUDIO_SAMPLE_STEP - acc + 0xFFFF) >> 16; }
 
+// The unit's record and what it keeps beside it (see AudioUnit below).
+struct AudioUnit;
+inline AudioUnit* audio_unit_of(GBAudio* a) { return reinterpret_cast<AudioUnit*>(a); }
+inline const AudioUnit* audio_unit_of(const GBAudio* a) { return reinterpret_cast<const AudioUnit*>(a); }
+inline void audio_set_span(GBAudio* a, u32 span);
+inline u32 audio_span(const GBAudio* a);
+
 // The step budget for the current accumulator, with nothing counted yet.
 inline void audio_reset_budget(GBAudio* a)
 {
     a->step_budget = audio_powered(a) ? audio_cycles_to_sample(a->sample_acc) : 0xFFFFFFFFu;
+    audio_set_span(a, a->step_budget);
 }
 
-// The cycles counted by the step's common path and not yet run through the channel timers.
-// The common path guarantees that they never complete a sample period. A live record's budget
-// is never 0 while powered; 0 (a record as saved) or a budget above the whole period means
-// nothing has been counted.
+// The cycles counted by the step's common path and not yet run through the channel timers: the
+// budget has counted down from its span. A budget of 0 is a record as saved (which may be a
+// plain copy of a block, with nothing beside it); while powered off nothing is counted.
 inline u32 audio_counted_cycles(const GBAudio* a)
 {
-    const u32 whole = audio_cycles_to_sample(a->sample_acc);
-    return a->step_budget == 0 || a->step_budget > whole ? 0 : whole - a->step_budget;
+    if (a->step_budget == 0 || !audio_powered(a))
+        return 0;
+    const u32 span = audio_span(a);
+    return a->step_budget > span ? 0 : span - a->step_budget;
 }
 
 // What the channels' timers and outputs take from the registers. Between two writes (and two
@@ -62,14 +71,27 @@ struct Voices {
     i32 left_gain, right_gain;
 };
 
-// The unit as gb_audio_create makes it: the record, then the channels' set-up that the clocking
-// takes from it. The set-up is never saved; every write, frame-sequencer step, reset and load may
-// change what it is made of, so each of them drops it and the next run makes it again.
+// The unit as gb_audio_create makes it: the record, then what the clocking keeps beside it, never
+// saved. The channels' set-up: every write, frame-sequencer step, reset and load may change what
+// it is made of, so each of them drops it and the next run makes it again. The span: the step
+// budget as it stood when the channels last ran, so that the cycles counted since are the span
+// less the budget. While the channels' outputs stay as they are the span may reach past the next
+// pairs (they are put off); `ctx` is then the context whose callback takes them when they are made.
 struct AudioUnit {
     GBAudio record;
     Voices voices;
     bool voices_valid;
+    u32 span;
+    bool stretched; // the span reaches past the next pair
+    GBContext* ctx;
 };
+
+inline void audio_set_span(GBAudio* a, u32 span)
+{
+    audio_unit_of(a)->span = span;
+    audio_unit_of(a)->stretched = false;
+}
+inline u32 audio_span(const GBAudio* a) { return audio_unit_of(a)->span; }
 
 // The size of the block gb_audio_create allocates.
 size_t audio_unit_size(void);
@@ -88,5 +110,9 @@ inline const Voices& audio_voices_kept(GBAudio* a)
     return unit->voices;
 }
 
-// Runs the counted cycles through the channel timers; no sample falls due here.
+// Runs the counted cycles through the channel timers and makes the pairs put off among them (the
+// budget then counts to the next pair): before anything reads or changes the channels.
 void audio_sync_channels(GBAudio* a);
+// The record as a save or the co-simulation sees it: a copy with the counted cycles run and the
+// pairs put off made (through no callback), its budget 0. The unit itself is left as it is.
+GBAudio audio_record_caught_up(const GBAudio* a);

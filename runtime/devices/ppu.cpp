@@ -19,6 +19,7 @@
 
 #include "runtime/devices/dmg_palettes.h"
 #include "runtime/devices/sgb.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
 #include "runtime/gb_trace.h"
 
@@ -94,30 +95,38 @@ u32 argb_of(u16 c)
 }
 
 #if PPU_HAVE_WIDE_CONVERSION
-// convert_to_rgb's lanes sixteen pixels at a time: the same products in 256-bit registers,
-// whose unpacks interleave within each 128-bit half, so the halves are put back in order.
-// Returns the pixels done (a multiple of 16).
-__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+// Sixteen pixels of convert_to_rgb's lanes: the same products in 256-bit registers. Unpacks
+// interleave within each 128-bit half, so the source's quarters are loaded in the order 0 2 1 3,
+// which makes the two unpacks come out as pixels 0-7 and 8-15.
+__attribute__((target("avx2"))) inline void convert16(const u16* src, u32* dst)
 {
     const __m256i channel = _mm256_set1_epi16(0x1F0);
     const __m256i green = _mm256_set1_epi16(0x3E0);
     const __m256i factor = _mm256_set1_epi16((short)(2106 * 16));
     const __m256i green_factor = _mm256_set1_epi16(2106 * 8);
     const __m256i alpha = _mm256_set1_epi16((short)0xFF00);
-    u32 i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_slli_epi16(c, 4), channel), factor);
-        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(c, green), green_factor);
-        const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(c, 6), channel), factor);
-        const __m256i alpha_red = _mm256_or_si256(r, alpha);
-        const __m256i green_blue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
-        const __m256i low = _mm256_unpacklo_epi16(green_blue, alpha_red);  // pixels 0-3, 8-11
-        const __m256i high = _mm256_unpackhi_epi16(green_blue, alpha_red); // pixels 4-7, 12-15
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    const __m256i c = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), 0xD8);
+    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_slli_epi16(c, 4), channel), factor);
+    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(c, green), green_factor);
+    const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(c, 6), channel), factor);
+    const __m256i alpha_red = _mm256_or_si256(r, alpha);
+    const __m256i green_blue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_unpacklo_epi16(green_blue, alpha_red));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
+}
+
+// Thirty-two pixels a turn of the loop, then sixteen if they are left. Returns the pixels done
+// (a multiple of 16).
+__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+{
+    const u32 done = count & ~15u;
+    const u16* const pairs_end = src + (count & ~31u);
+    for (; src != pairs_end; src += 32, dst += 32) {
+        convert16(src, dst);
+        convert16(src + 16, dst + 16);
     }
-    return i;
+    if (done & 16) convert16(src, dst);
+    return done;
 }
 #endif
 
@@ -190,7 +199,9 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
     ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
 }
 
-void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+// The end of the OAM scan before its STAT bookkeeping: the line's registers latched, its sprites
+// counted, the drawing period begun.
+inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
 {
     ppu->latched_scy = ppu->scy;
     ppu->latched_scx = ppu->scx;
@@ -206,6 +217,11 @@ void end_oam_scan(GBPpu* ppu, GBContext* ctx)
     ppu->latched_obp1 = ppu->obp1;
     ppu->latched_wy = ppu->wy;
     ppu->latched_wx = ppu->wx;
+}
+
+void end_oam_scan(GBPpu* ppu, GBContext* ctx)
+{
+    end_oam_scan_latches(ppu, ctx);
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "oam->draw");
 }
@@ -335,15 +351,18 @@ void fill_u32(u32* dst, u32 value, size_t count)
 void update_stat(GBPpu* ppu, GBContext* ctx)
 {
     const u8 old = ppu->stat;
+    const u8 ly = ppu->ly;
     u8 stat = (u8)((old & 0xF8) | (ppu->mode & 3));
-    if (ppu->ly == ppu->lyc) stat |= 0x04;
+    if (ly == ppu->lyc) stat |= 0x04;
     if (stat != old) {
         ppu->stat_prev = old;
         ppu->stat_changed_at = ctx->cycles - ppu->mode_cycles;
         ppu->stat = stat;
     }
-    ctx->io[IO_STAT] = ppu->stat;
-    ctx->io[IO_LY] = ppu->ly;
+    // Both bytes from locals: a byte store through ctx->io could alias the record's fields.
+    u8* io = ctx->io;
+    io[IO_STAT] = stat;
+    io[IO_LY] = ly;
 }
 
 void check_stat_interrupt(GBPpu* ppu, GBContext* ctx, const char* reason)
@@ -438,7 +457,62 @@ void ppu_reset(GBPpu* ppu, GBContext* ctx)
     sync_io(ppu, ctx);
 }
 
+bool g_ppu_whole_lines = true;
+
 namespace {
+
+// True when the lines from here can be run whole: nothing that runs inside a line can see or
+// change the STAT bookkeeping between its steps. With no STAT source enabled the STAT line
+// stays low; with no trace nothing is written per step; with the custom snapshot (line 0's OAM
+// scan) left to the steps and no game hook of the margins, nothing but the drawing and HBlank
+// DMA runs inside a line, and neither of them looks at STAT, LY or their I/O bytes.
+bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
+{
+    if (!g_ppu_whole_lines || (ppu->stat & 0x78) || ctx->ppu_trace_file || ppu->lcd_first_line)
+        return false;
+    if (gb_custom_snapshot && ppu->ly == 0)
+        return false;
+    const bool margins = (ppu->margin_left | ppu->margin_right) != 0;
+    return !margins || (!g_gbws_hooks.game_update && !g_gbws_hooks.game_bg_tile);
+}
+
+// Whole visible lines (OAM scan, drawing, HBlank) from the start of a line's OAM scan, each
+// ending at the next line's OAM scan, up to line 143's at most (the line that enters VBlank is
+// left to the steps), while whole_lines_allowed holds. The steps are those of run_due_steps, in
+// its order, but the STAT byte, its change stamp, LY's change stamp and the I/O copies of STAT
+// and LY are only written as the last line leaves them: each line's steps overwrite the
+// previous ones, and nothing reads them in between. The STAT line stays low (no source), as
+// each step's check would find.
+void run_whole_lines(GBPpu* ppu, GBContext* ctx)
+{
+    const u8 stat = ppu->stat;
+    u8 ly = ppu->ly;
+    do {
+        ppu->mode_cycles -= OAM_SCAN_CYCLES;
+        end_oam_scan_latches(ppu, ctx);
+        ppu->mode_cycles -= DRAW_CYCLES;
+        ppu_render_scanline(ppu, ctx);
+        ppu->mode = 0;
+        // HBlank DMA does nothing unless armed; most lines skip the call.
+        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+        ppu->mode_cycles -= HBLANK_CYCLES;
+        ly = (u8)(ly + 1);
+        ppu->ly = ly;
+        ppu->mode = 2;
+    } while (ppu->mode_cycles >= LINE_CYCLES && ly < PPU_HEIGHT - 1);
+    const u8 lyc = ppu->lyc;
+    const u32 at = ctx->cycles - ppu->mode_cycles;
+    // The HBlank that ended the last line, as its step left STAT.
+    const u8 hblank = (u8)((stat & 0xF8) | (ly - 1 == lyc ? 0x04 : 0));
+    ppu->ly_prev = (u8)(ly - 1);
+    ppu->ly_changed_at = at;
+    ppu->stat_prev = hblank;
+    ppu->stat_changed_at = at;
+    ppu->stat = (u8)((stat & 0xF8) | 2 | (ly == lyc ? 0x04 : 0));
+    ppu->stat_irq_state = 0;
+    ctx->io[IO_STAT] = ppu->stat;
+    ctx->io[IO_LY] = ly;
+}
 
 // Runs the mode steps that are complete by now (at least one catch-up's worth is due).
 __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
@@ -446,6 +520,11 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
+        if (ppu->mode == 2 && ppu->mode_cycles >= LINE_CYCLES && ppu->ly < PPU_HEIGHT - 1 &&
+            whole_lines_allowed(ppu, ctx)) {
+            run_whole_lines(ppu, ctx);
+            continue;
+        }
         switch (ppu->mode) {
         case 2: {
             const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;

@@ -144,6 +144,9 @@ extern bool g_ppu_line_cache;
 // use 256-bit lanes (AVX2) where the processor has them, else narrower ones; tests switch them
 // off to prove those forms too.
 extern bool g_ppu_wide_lanes;
+// A catch-up that covers whole visible lines runs each line in one piece, writing the STAT
+// bookkeeping once for all of them; tests switch it off to compare with the mode steps.
+extern bool g_ppu_whole_lines;
 // Lines this thread has taken from the line cache so far (for tests and benchmarks).
 u64 ppu_line_cache_hits();
 

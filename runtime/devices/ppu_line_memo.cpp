@@ -21,10 +21,23 @@ bool g_ppu_line_cache = true;
 
 namespace {
 
+// The registers a whole line's drawing reads, with what else decides how it draws: two words
+// that are compared at once. `low` is bytes 0-7 of the record with STAT, LY, LYC and DMA (which
+// the drawing does not read) replaced by the drawing's kind, whether VRAM is there, the byte
+// shuffles switch and the sprite count; `high` is OBP0, OBP1, WY, WX, the LCDC latched at the
+// end of the OAM scan and the window's line counter and trigger.
+struct LineRegisters {
+    u64 low, high;
+};
+static_assert(offsetof(GBPpu, lcdc) == 0 && offsetof(GBPpu, scy) == 2 && offsetof(GBPpu, scx) == 3 &&
+              offsetof(GBPpu, bgp) == 7);
+static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offsetof(GBPpu, wy) == 10 &&
+              offsetof(GBPpu, wx) == 11);
+static_assert(offsetof(GBPpu, window_triggered) == offsetof(GBPpu, window_line) + 1);
+
 // Every input of a whole line's drawing other than VRAM, byte for byte (no padding).
 struct LineInputs {
-    u8 lcdc, latched_lcdc, scx, scy, wx, wy, window_triggered, window_line;
-    u8 bgp, obp0, obp1, kind, vram_present, byte_shuffles, sprite_count, pad;
+    LineRegisters registers;
     u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
     GBPpuSprite sprites[10];
 };
@@ -77,19 +90,31 @@ int sprite_entries(const GBPpu* ppu)
     return count < 0 ? 0 : count > 10 ? 10 : count;
 }
 
-// The registers part of LineInputs.
-void take_registers(u8 out[16], const GBPpu* ppu, const GBContext* ctx)
+LineRegisters take_registers(const GBPpu* ppu, int kind, bool vram_present)
 {
-    const u8 registers[16] = {ppu->lcdc, ppu->latched_lcdc, ppu->scx, ppu->scy, ppu->wx, ppu->wy,
-                              ppu->window_triggered, ppu->window_line, ppu->bgp, ppu->obp0, ppu->obp1,
-                              (u8)ppu_render_kind(ctx), (u8)(ctx->vram != nullptr), (u8)g_ppu_byte_shuffles,
-                              (u8)sprite_entries(ppu), 0};
-    memcpy(out, registers, 16);
+    const u8* record = reinterpret_cast<const u8*>(ppu);
+    u64 low;
+    u32 palettes_window;
+    u16 window;
+    memcpy(&low, record, 8);
+    memcpy(&palettes_window, &ppu->obp0, 4);
+    memcpy(&window, &ppu->window_line, 2);
+    low &= 0xFF000000FFFF00FFull;
+    low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40 |
+           (u64)(u8)sprite_entries(ppu) << 48;
+    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)window << 40};
 }
 
-void take_inputs(LineInputs* in, const u8 registers[16], const GBPpu* ppu)
+bool same_registers(const LineRegisters& a, const LineRegisters& b)
 {
-    memcpy(in, registers, 16);
+    return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
+}
+
+int memo_sprite_count(const LineMemo& m) { return (int)(u8)(m.inputs.registers.low >> 48); }
+
+void take_inputs(LineInputs* in, const LineRegisters& registers, const GBPpu* ppu)
+{
+    in->registers = registers;
     memcpy(in->palettes, ppu->bg_palette_ram, sizeof(in->palettes));
     memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
 }
@@ -99,7 +124,7 @@ u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[of
 // Whether the memo's inputs and VRAM bytes are those of now (the registers already agree).
 bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
 {
-    const int sprites = m.inputs.sprite_count;
+    const int sprites = memo_sprite_count(m);
     if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, 128) != 0 ||
         memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
         return false;
@@ -143,7 +168,8 @@ PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* v
     if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32) ||
         !same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96))
         return false;
-    for (int i = 0; i < m.inputs.sprite_count; ++i)
+    const int sprites = memo_sprite_count(m);
+    for (int i = 0; i < sprites; ++i)
         if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
@@ -176,6 +202,14 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
     copy_wide(out.color, r.color, sizeof(r.color));
     copy_wide(out.bg_color, r.bg_color, sizeof(r.bg_color));
     copy_wide(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+}
+
+// The stored line put out if it still matches, in one call.
+PPU_WIDE bool take_memo_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, const LineOut& out)
+{
+    if (!memo_matches_wide(m, ppu, vram, native)) return false;
+    put_result_wide(m.result, out);
+    return true;
 }
 
 #endif
@@ -224,26 +258,23 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = line_memo(ppu->ly);
     const u8* vram = vram_of(ctx);
-    const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
+    const int kind = ppu_render_kind(ctx);
+    const bool native = kind == PPU_KIND_CGB;
     const LineOut out = line_out(ppu);
-    u8 registers[16];
-    take_registers(registers, ppu, ctx);
-    const bool same_registers = m && memcmp(registers, &m->inputs, 16) == 0;
-    if (same_registers && m->valid) {
+    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
+    const bool same = m && same_registers(registers, m->inputs.registers);
+    if (same && m->valid) {
         bool hit;
 #if PPU_HAVE_SHUFFLES
         if (g_ppu_wide_lanes)
-            hit = memo_matches_wide(*m, ppu, vram, native);
+            hit = take_memo_wide(*m, ppu, vram, native, out);
         else
 #endif
+        {
             hit = memo_matches(*m, ppu, vram, native);
+            if (hit) put_result(m->result, out);
+        }
         if (hit) {
-#if PPU_HAVE_SHUFFLES
-            if (g_ppu_wide_lanes)
-                put_result_wide(m->result, out);
-            else
-#endif
-                put_result(m->result, out);
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
@@ -262,10 +293,10 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
     ppu->win_rendered_line = (u8)(window_before | ppu->win_rendered_line);
     if (!m) return;
     m->valid = false;
-    if (!same_registers) {
+    if (!same) {
         // A line whose registers change from frame to frame (a scroll) is not worth keeping
         // until they stay put for a frame.
-        memcpy(&m->inputs, registers, 16);
+        m->inputs.registers = registers;
         return;
     }
     take_inputs(&m->inputs, registers, ppu);

@@ -314,15 +314,37 @@ PPU_SHUFFLES void put_dots_part(const LineOut line, const MapRow& r, const TileB
 // Columns [x0, x1) of one map row, starting at dot `fine_x` of the run's first tile: a part of a
 // tile at either end, whole tiles between them, two at a time (sixteen colour numbers, shades
 // and priorities in one store).
+// Eight dots of a tile row into columns x on.
+template <bool kNative>
+PPU_SHUFFLES inline __attribute__((always_inline)) void put_dots8(const LineOut line, const MapRow& r,
+                                                                  const TileBits& t, int x)
+{
+    const __m128i n = _mm_cvtsi64_si128((long long)t.numbers);
+    const __m128i twice = _mm_add_epi8(n, n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(t.colors, twice, true));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(line.shade + x), shuffle_shades<kNative>(r, n));
+    memcpy(line.bg_color + x, &t.numbers, 8);
+    memcpy(line.bg_priority + x, &t.priority8, 8);
+}
+
 template <bool kNative>
 PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, int x0, int x1)
 {
     int x = x0;
     unsigned column = 0;
     if (fine_x) {
-        const int to = fine_x + (x1 - x) < 8 ? fine_x + (x1 - x) : 8;
-        put_dots_part<kNative>(line, r, tile_bits<kNative>(r, column), fine_x, to, x);
-        x += to - fine_x;
+        TileBits t = tile_bits<kNative>(r, column);
+        if (x1 - x >= 8) {
+            // The tile's last 8 - fine_x dots, and after them dots that the next tile, drawn
+            // next, puts over.
+            t.numbers >>= 8 * fine_x;
+            put_dots8<kNative>(line, r, t, x);
+            x += 8 - fine_x;
+        } else {
+            const int to = fine_x + (x1 - x) < 8 ? fine_x + (x1 - x) : 8;
+            put_dots_part<kNative>(line, r, t, fine_x, to, x);
+            x += to - fine_x;
+        }
         ++column;
     }
     for (; x + 16 <= x1; x += 16, column += 2) {
@@ -339,13 +361,7 @@ PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, in
         memcpy(line.bg_priority + x + 8, &b.priority8, 8);
     }
     if (x + 8 <= x1) {
-        const TileBits t = tile_bits<kNative>(r, column);
-        const __m128i n = _mm_cvtsi64_si128((long long)t.numbers);
-        const __m128i twice = _mm_add_epi8(n, n);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.color + x), shuffle_colors(t.colors, twice, true));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(line.shade + x), shuffle_shades<kNative>(r, n));
-        memcpy(line.bg_color + x, &t.numbers, 8);
-        memcpy(line.bg_priority + x, &t.priority8, 8);
+        put_dots8<kNative>(line, r, tile_bits<kNative>(r, column), x);
         x += 8;
         ++column;
     }
@@ -514,27 +530,15 @@ u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
 #endif
 }
 
-void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
+namespace {
+
+// The sprite list of the entries in `hits` (the first ten of them), in drawing order.
+__attribute__((noinline)) void list_sprites(GBPpu* ppu, const GBContext* ctx, u64 hits, int height)
 {
-    ppu->sprite_list_built = 1;
-    ppu->scanline_sprite_list_count = 0;
     const u8* oam = ctx->oam;
-    if (!oam) return;
     const int kind = ppu_render_kind(ctx);
     const u8* vram = vram_of(ctx);
-    const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
     const int ly = ppu->ly;
-    // Entries with y <= LY < y + height, y = OAM Y - 16 (the mask's wrap around 256 only
-    // matters for lines no screen has).
-    u64 hits = 0;
-    if (ly < 240) {
-        hits = ppu_oam_line_mask(oam, ly, height);
-    } else {
-        for (int i = 0; i < 40; ++i) {
-            const int y = (int)oam[i * 4] - 16;
-            if (y <= ly && ly < y + height) hits |= 1ull << i;
-        }
-    }
     int count = 0;
     for (; hits && count < 10; hits &= hits - 1) {
         const int i = std::countr_zero(hits);
@@ -571,6 +575,31 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
         }
     }
     ppu->scanline_sprite_list_count = count;
+}
+
+} // namespace
+
+// Most lines have no sprite: they only pay for the OAM search.
+void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->sprite_list_built = 1;
+    ppu->scanline_sprite_list_count = 0;
+    const u8* oam = ctx->oam;
+    if (!oam) return;
+    const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
+    const int ly = ppu->ly;
+    // Entries with y <= LY < y + height, y = OAM Y - 16 (the mask's wrap around 256 only
+    // matters for lines no screen has).
+    u64 hits = 0;
+    if (ly < 240) {
+        hits = ppu_oam_line_mask(oam, ly, height);
+    } else {
+        for (int i = 0; i < 40; ++i) {
+            const int y = (int)oam[i * 4] - 16;
+            if (y <= ly && ly < y + height) hits |= 1ull << i;
+        }
+    }
+    if (hits) list_sprites(ppu, ctx, hits, height);
 }
 
 u16 resolve_obj_color(const GBContext* ctx, const u8* obj_palette_ram, int palette, int color, u8 obp)

@@ -10,7 +10,7 @@
 
 ShadowVerifier g_verifier;
 
-static int s_enabled = -1; // -1 not read yet
+int g_psg_shadow_switch = -1;
 static bool s_initialised = false;
 static bool g_was_proven = false;
 static float s_in_left, s_in_right, s_out_left, s_out_right;
@@ -34,14 +34,13 @@ bool psg_shadow_value_enables(const char* value)
     return value && value[0] != '\0' && strcmp(value, "0") != 0;
 }
 
-bool psg_shadow_enabled(void)
+bool psg_shadow_read_switch(void)
 {
-    if (s_enabled < 0)
-        s_enabled = psg_shadow_value_enables(gb_env(GB_ENV_ZORVEK_PSG_SHADOW)) ? 1 : 0;
-    return s_enabled != 0;
+    g_psg_shadow_switch = psg_shadow_value_enables(gb_env(GB_ENV_ZORVEK_PSG_SHADOW)) ? 1 : 0;
+    return g_psg_shadow_switch != 0;
 }
 
-void psg_shadow_set_enabled(bool on) { s_enabled = on ? 1 : 0; }
+void psg_shadow_set_enabled(bool on) { g_psg_shadow_switch = on ? 1 : 0; }
 
 void shadow_verifier_init(ShadowVerifier* v)
 {

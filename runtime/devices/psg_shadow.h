@@ -41,8 +41,14 @@ struct PsgShadowInput {
 
 extern ShadowVerifier g_verifier;
 
-// True when ZORVEK_PSG_SHADOW is set, not empty and not exactly "0"; read once.
-bool psg_shadow_enabled(void);
+// True when ZORVEK_PSG_SHADOW is set, not empty and not exactly "0"; read once (the sound unit
+// asks at every pair, so the switch as read is looked at in place).
+extern int g_psg_shadow_switch; // -1: not read yet
+bool psg_shadow_read_switch(void);
+inline bool psg_shadow_enabled(void)
+{
+    return g_psg_shadow_switch < 0 ? psg_shadow_read_switch() : g_psg_shadow_switch != 0;
+}
 // The rule above for one value of the variable (null when unset).
 bool psg_shadow_value_enables(const char* value);
 // Overrides the cached switch (tests).

@@ -256,10 +256,12 @@ void collect_pair(GBContext* ctx, i16 left, i16 right)
         }
 }
 
-// Lets the callback take `n` more pairs and then take itself out.
+// Lets the callback take `n` more pairs and then take itself out. The unit is caught up first, as
+// the host's change of callbacks does it, so that the pairs put off go where they went.
 std::function<void(GBContext*)> callback_for(long n)
 {
     return [=](GBContext* ctx) {
+        gb_audio_catch_up(ctx);
         ctx->callbacks.audio_sample = collect_pair;
         for (Side* side : g_sides)
             if (side && side->unit.ctx == ctx)
@@ -267,13 +269,27 @@ std::function<void(GBContext*)> callback_for(long n)
     };
 }
 
-void no_callback(GBContext* ctx) { ctx->callbacks.audio_sample = nullptr; }
+void no_callback(GBContext* ctx)
+{
+    gb_audio_catch_up(ctx);
+    ctx->callbacks.audio_sample = nullptr;
+}
 
 // The noise channel on its own, audible or (volume 0, DAC on) silent, at clock `nr43`.
 std::function<void(GBContext*)> noise_only(u8 nr42, u8 nr43)
 {
     return [=](GBContext* ctx) {
         write_all(ctx, {{0xFF24, 0x77}, {0xFF25, 0x88}, {0xFF21, nr42}, {0xFF22, nr43}, {0xFF23, 0x80}});
+    };
+}
+
+// The blocker's outputs set in the live record, which holds every pair only once the unit is
+// caught up (without a callback it may put pairs off).
+std::function<void(GBContext*)> poke_blocker(i32 left, i32 right)
+{
+    return [=](GBContext* ctx) {
+        gb_audio_catch_up(ctx);
+        ctx->apu->dc_out_left = left, ctx->apu->dc_out_right = right;
     };
 }
 
@@ -350,9 +366,7 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {3000, 4, [](GBContext* c) { write_all(c, {{0xFF1C, 0x40}}); }}}},
         {"a blocker far past the pairs' range, falling through the clamp over long runs",
          four_channels(0x08, 0x01),
-         {{2, 4, [](GBContext* c) { c->apu->dc_out_left = 5000000, c->apu->dc_out_right = -90000; }},
-          {3000, 2, {}},
-          {3, 4, [](GBContext* c) { c->apu->dc_out_left = -40000, c->apu->dc_out_right = 32768; }},
+         {{2, 4, poke_blocker(5000000, -90000)}, {3000, 2, {}}, {3, 4, poke_blocker(-40000, 32768)},
           {3000, 4, {}}}},
         {"a square timer loaded past its period, odd tick lengths",
          loud,
@@ -405,12 +419,178 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
                 for (Side* side : {&runs, &ticks}) {
                     EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
                     EXPECT_EQ(side->pairs, pairs.pairs) << at;
-                    EXPECT_EQ(side->unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << at;
-                    EXPECT_EQ(side->unit.ctx->apu->last_right, pairs.unit.ctx->apu->last_right) << at;
+                    // The ticks one call each may have put their pairs off (no callback takes them):
+                    // their last pair is the one the record as saved holds.
+                    GBAudio last = *side->unit.ctx->apu;
+                    if (side == &ticks)
+                        memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
+                    EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
+                    EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
                 }
             }
             EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << row.name;
             g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Pairs put off against the pair-by-pair path
+
+// What looks at the unit between two ticks: it returns what it reads (0 where it reads nothing).
+// Where it runs the channels, the live record is current afterwards. An access may come inside a
+// batch of the generated code, whose slack was taken from the budget.
+struct Look {
+    const char* name;
+    std::function<void(GBContext*)> setup;
+    std::function<u64(GBContext*)> look;
+    bool runs_channels;
+    bool access = false;
+};
+
+std::vector<std::pair<i16, i16>> g_host_pairs[2];
+void host_pair_0(GBContext*, i16 left, i16 right) { g_host_pairs[0].emplace_back(left, right); }
+void host_pair_1(GBContext*, i16 left, i16 right) { g_host_pairs[1].emplace_back(left, right); }
+
+// Without a callback, ticks one call each put their pairs off while the outputs stay as they are
+// and make them when something looks. Each row plays a steady sound for a while, looks, plays on
+// and compares with the same ticks on the pair-by-pair path: what the look read, the records as
+// saved, and where the look ran the channels the whole live record, budget included (a look
+// keeps the next pair's moment where the pair-by-pair path keeps it), and the generated code's
+// note to look again exactly when the budget came nearer.
+TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
+{
+    // Channel 1 loud at its slowest clock (an edge every few thousand cycles), the rest quiet.
+    const auto slow_square = [](GBContext* ctx) {
+        four_channels(0x08, 0x14)(ctx);
+        write_all(ctx, {{0xFF11, 0x80}, {0xFF12, 0xF0}, {0xFF13, 0x00}, {0xFF14, 0x80}});
+    };
+    // The wave channel at one level over the whole table, at half volume.
+    const auto flat_wave = [](GBContext* ctx) {
+        write_all(ctx, {{0xFF24, 0x77}, {0xFF25, 0x44}, {0xFF1A, 0x00}});
+        for (u16 i = 0; i < 16; i++)
+            gb_audio_write(ctx, (u16)(0xFF30 + i), 0xBB);
+        write_all(ctx, {{0xFF1A, 0x80}, {0xFF1C, 0x40}, {0xFF1D, 0x00}, {0xFF1E, 0x85}});
+    };
+    const auto write = [](u16 address, u8 value) {
+        return [=](GBContext* c) {
+            gb_audio_write(c, address, value);
+            return (u64)0;
+        };
+    };
+    const Look table[] = {
+        {"a volume write", slow_square, write(0xFF24, 0x35), true, true},
+        {"a routing write", slow_square, write(0xFF25, 0x12), true, true},
+        {"a trigger", slow_square, write(0xFF14, 0x87), true, true},
+        {"a wave byte written while the channel is off", four_channels(0x08, 0x14), write(0xFF31, 0x5A), true, true},
+        {"power off", slow_square, write(0xFF26, 0x00), true},
+        {"a wave read while the channel plays", flat_wave, [](GBContext* c) { return (u64)gb_audio_read(c, 0xFF33); },
+         true, true},
+        {"PCM12", slow_square, [](GBContext* c) { return (u64)gb_audio_read_pcm12(c->apu); }, true, true},
+        {"PCM34", flat_wave, [](GBContext* c) { return (u64)gb_audio_read_pcm34(c->apu); }, true, true},
+        {"NR52", slow_square, [](GBContext* c) { return (u64)gb_audio_read(c, 0xFF26); }, false},
+        {"a frame-sequencer step", slow_square,
+         [](GBContext* c) {
+             gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false);
+             return (u64)0;
+         },
+         true},
+        {"a DIV reset", flat_wave,
+         [](GBContext* c) {
+             gb_audio_div_reset(c->apu, 0x1000, false);
+             return (u64)0;
+         },
+         true},
+        {"the co-simulation hash", slow_square, [](GBContext* c) { return gb_audio_cosim_hash(c->apu); }, false},
+        {"its own block reloaded", slow_square,
+         [](GBContext* c) {
+             reload(c);
+             return (u64)0;
+         },
+         true},
+        {"another sound's block loaded", flat_wave,
+         [](GBContext* c) {
+             load_other(four_channels(0xF3, 0x30, 0x80))(c);
+             return (u64)0;
+         },
+         true},
+        {"a reset", slow_square,
+         [](GBContext* c) {
+             gb_audio_reset(c->apu);
+             return (u64)0;
+         },
+         true},
+        {"a wait's run of ticks", slow_square,
+         [](GBContext* c) {
+             gb_audio_step_ticks(c, 301, 4);
+             return (u64)0;
+         },
+         true},
+        {"a host callback set", flat_wave,
+         [](GBContext* c) {
+             GBPlatformCallbacks callbacks = {};
+             callbacks.audio_sample = c == g_sides[0]->unit.ctx ? host_pair_0 : host_pair_1;
+             gb_set_platform_callbacks(c, &callbacks);
+             return (u64)0;
+         },
+         false},
+    };
+    // Instruction-sized ticks, a pattern that never lines up with the pairs.
+    const u32 pattern[] = {4, 8, 12, 24, 4, 20, 16};
+    const auto play = [&](GBContext* ctx, u32 ticks, bool pair_by_pair) {
+        gb_audio_set_pair_by_pair(pair_by_pair);
+        for (u32 k = 0; k < ticks; k++)
+            gb_audio_step(ctx, pattern[k % std::size(pattern)]);
+        gb_audio_set_pair_by_pair(false);
+    };
+    // Each look comes in the middle of a stretch of pairs put off, and again at the tick that
+    // made them and stretched the budget anew (nothing counted yet).
+    for (const Look& row : table) {
+        for (const bool fresh : {false, true}) {
+            const std::string name = std::string(row.name) + (fresh ? ", as a stretch begins" : "");
+            Side put_off, pairs;
+            g_sides[0] = &put_off, g_sides[1] = &pairs, g_sides[2] = nullptr;
+            g_host_pairs[0].clear(), g_host_pairs[1].clear();
+            GBContext* sides[2] = {put_off.unit.ctx, pairs.unit.ctx};
+            for (GBContext* c : sides)
+                row.setup(c);
+            play(put_off.unit.ctx, 700, false);
+            play(pairs.unit.ctx, 700, true);
+            for (u32 k = 0; fresh && k < 100000; k++) {
+                const u32 budget = put_off.unit.ctx->apu->step_budget;
+                play(put_off.unit.ctx, 1, false);
+                play(pairs.unit.ctx, 1, true);
+                if (put_off.unit.ctx->apu->step_budget > budget && put_off.unit.ctx->apu->step_budget > 96)
+                    break;
+            }
+            EXPECT_GT(put_off.unit.ctx->apu->step_budget, 96u) << name << ": the pairs are put off";
+            const u32 budget_before = put_off.unit.ctx->apu->step_budget;
+            put_off.unit.ctx->tick_look_again = 0;
+            u64 seen[2];
+            for (int i = 0; i < 2; i++) {
+                gb_audio_set_pair_by_pair(i == 1);
+                seen[i] = row.look(sides[i]);
+                gb_audio_set_pair_by_pair(false);
+            }
+            EXPECT_EQ(seen[0], seen[1]) << name;
+            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
+            if (row.runs_channels) {
+                EXPECT_EQ(memcmp(put_off.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
+                if (row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
+                    EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
+                }
+            }
+            play(put_off.unit.ctx, 1500, false);
+            play(pairs.unit.ctx, 1500, true);
+            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", played on";
+            // Catching up makes the pairs put off and changes nothing a save sees.
+            for (GBContext* c : sides)
+                gb_audio_catch_up(c);
+            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", caught up";
+            EXPECT_EQ(put_off.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
+            EXPECT_EQ(put_off.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
+            EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
+            g_sides[0] = g_sides[1] = nullptr;
         }
     }
 }

@@ -3,6 +3,10 @@
 // matches what stepping cycle by cycle finds.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <vector>
+
 #include "tests/runtime/devices/test_ppu_fixture.h"
 
 namespace {
@@ -95,6 +99,145 @@ TEST(PpuCatchUp, DistanceToTheNextRequestMatchesStepping)
     PpuMachine m(KIND_CGB);
     m.write(0xFF40, 0x00);
     EXPECT_EQ(ppu_cycles_to_interrupt(m.ppu, m.ctx, 12345), 12345u);
+}
+
+// What a hook inside a line (the custom snapshot at line 0, the game's margin tile) finds of the
+// STAT bookkeeping, in call order.
+std::vector<std::array<u32, 6>> g_hook_views;
+
+void note_hook_view(GBContext* ctx)
+{
+    const GBPpu* p = ctx->ppu;
+    g_hook_views.push_back({p->ly, p->mode, p->stat, ctx->io[IO_STAT], ctx->io[IO_LY], p->stat_changed_at});
+}
+
+// The custom renderer may change the machine too: within the long catch-up it turns the HBlank
+// source on.
+bool g_in_stretch = false;
+
+void snapshot_hook(GBContext* ctx)
+{
+    note_hook_view(ctx);
+    if (g_in_stretch) gb_write8(ctx, 0xFF41, 0x08);
+}
+
+int margin_tile_hook(GBContext* ctx, int, int, u8*, u8*)
+{
+    note_hook_view(ctx);
+    return 0;
+}
+
+struct WholeLineEdge {
+    const char* name;
+    int start_line;   // caught up cycle by cycle to this line's OAM scan (-1: where reset leaves it)
+    u32 lead;         // then this many cycles in small steps
+    u32 stretch;      // then one catch-up of this many cycles
+    std::function<void(PpuMachine&)> setup;
+};
+
+void set_lyc(PpuMachine& m, u8 lyc) { m.write(0xFF45, lyc); }
+
+const WholeLineEdge kWholeLineEdges[] = {
+    {"LY=LYC on a line inside the stretch", 0, 0, 456 * 10, [](PpuMachine& m) { set_lyc(m, 5); }},
+    {"LY=LYC on the line the stretch ends in", 0, 0, 456 * 10 + 40, [](PpuMachine& m) { set_lyc(m, 10); }},
+    {"LY=LYC on the line before the end", 20, 0, 456 * 10, [](PpuMachine& m) { set_lyc(m, 29); }},
+    {"from mid-drawing to mid-HBlank", 3, 90, 456 * 7 + 200, [](PpuMachine& m) { set_lyc(m, 4); }},
+    {"from HBlank into VBlank", 130, 300, 456 * 20, [](PpuMachine& m) { set_lyc(m, 143); }},
+    {"over the whole frame and on", 0, 0, GB_FRAME_CYCLES + 456 * 3 + 8, [](PpuMachine& m) { set_lyc(m, 0); }},
+    {"LY=LYC source enabled", 0, 0, 456 * 12,
+     [](PpuMachine& m) {
+         set_lyc(m, 6);
+         m.write(0xFF41, 0x40);
+     }},
+    {"HBlank source enabled", 0, 0, 456 * 12, [](PpuMachine& m) { m.write(0xFF41, 0x08); }},
+    {"short first line after the LCD is switched on", -1, 0, 456 * 6,
+     [](PpuMachine& m) {
+         m.restart_lcd(0x91);
+         set_lyc(m, 2);
+     }},
+    {"HBlank DMA on every line", 5, 0, 456 * 12,
+     [](PpuMachine& m) {
+         for (int i = 0; i < 512; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
+         m.write(0xFF51, 0xC0);
+         m.write(0xFF52, 0x00);
+         m.write(0xFF53, 0x98);
+         m.write(0xFF54, 0x00);
+         m.write(0xFF55, 0x80 | 0x1F);
+     }},
+    {"custom snapshot at line 0", 143, 456 * 8 + 10, 456 * 10,
+     [](PpuMachine& m) {
+         gb_custom_snapshot = snapshot_hook;
+         set_lyc(m, 1);
+     }},
+    {"game tile hook in the margins", 0, 0, 456 * 8,
+     [](PpuMachine& m) {
+         ppu_set_view_margins(m.ppu, 8, 8);
+         g_gbws_hooks.game_bg_tile = margin_tile_hook;
+         set_lyc(m, 3);
+     }},
+    {"margins without game hooks", 0, 0, 456 * 8,
+     [](PpuMachine& m) {
+         ppu_set_view_margins(m.ppu, 8, 8);
+         set_lyc(m, 3);
+     }},
+};
+
+struct EdgeRun {
+    std::vector<u8> ppu, io, vram;
+    std::vector<std::array<u32, 6>> hook_views;
+    u8 stopped, frame_done;
+};
+
+EdgeRun run_edge(const WholeLineEdge& e, bool whole_lines)
+{
+    const bool saved = g_ppu_whole_lines;
+    g_ppu_whole_lines = true;
+    g_hook_views.clear();
+    EdgeRun r;
+    {
+        PpuMachine m(KIND_CGB);
+        for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)(i * 31 + (i >> 7));
+        for (int i = 0; i < 12; ++i) m.set_sprite(i, 16 + i * 3, 8 + i * 12, i, 0);
+        e.setup(m);
+        if (e.start_line >= 0) m.run_to_line(e.start_line);
+        for (u32 done = 0; done < e.lead; ++done) m.run(1);
+        m.ctx->io[IO_IF] = 0;
+        m.ctx->stopped = 0;
+        g_ppu_whole_lines = whole_lines;
+        g_in_stretch = true;
+        m.run(e.stretch);
+        g_in_stretch = false;
+        g_ppu_whole_lines = true;
+        const u8* p = reinterpret_cast<const u8*>(m.ppu);
+        r.ppu.assign(p, p + sizeof(GBPpu));
+        r.io.assign(m.ctx->io, m.ctx->io + GB_IO_SIZE);
+        r.vram.assign(m.ctx->vram, m.ctx->vram + GB_VRAM_SIZE);
+        r.stopped = m.ctx->stopped;
+        r.frame_done = m.ctx->frame_done;
+    }
+    r.hook_views = g_hook_views;
+    gb_custom_snapshot = nullptr;
+    g_gbws_hooks.game_bg_tile = nullptr;
+    g_ppu_whole_lines = saved;
+    return r;
+}
+
+// A catch-up over whole lines ends as the mode steps end, at every edge of its shortcut: the
+// STAT bookkeeping written once for the lines (coincidence inside, at and before the end of
+// the stretch), stretches that start and end inside lines, VBlank, STAT sources, the short first
+// line, HBlank DMA between the lines, and hooks that run inside a line and see STAT.
+TEST(PpuCatchUp, WholeLinesEndAsTheModeSteps)
+{
+    for (const WholeLineEdge& e : kWholeLineEdges) {
+        const EdgeRun whole = run_edge(e, true);
+        const EdgeRun steps = run_edge(e, false);
+        EXPECT_TRUE(whole.ppu == steps.ppu) << e.name;
+        EXPECT_TRUE(whole.io == steps.io) << e.name;
+        EXPECT_TRUE(whole.vram == steps.vram) << e.name;
+        EXPECT_TRUE(whole.hook_views == steps.hook_views) << e.name;
+        EXPECT_EQ(whole.stopped, steps.stopped) << e.name;
+        EXPECT_EQ(whole.frame_done, steps.frame_done) << e.name;
+    }
 }
 
 } // namespace

@@ -59,6 +59,25 @@ void set_hdma(PpuMachine& m, u16 src, u16 dst)
 // The tile shown at map 0x9800 cell `cell`.
 int tile_at(PpuMachine& m, int cell) { return m.ctx->vram[0x1800 + cell]; }
 
+// The cache sees a frame of other content (`meanwhile` makes it), then the state saved before
+// that frame comes back. (A state names its cartridge: the machine gets a blank one first.)
+void load_back_after_a_frame(PpuMachine& m, void (*meanwhile)(PpuMachine& m))
+{
+    std::vector<u8> rom(0x8000, 0x00);
+    ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
+    m.write(0xFF40, 0x00);
+    m.write(0xFF40, kLcdc);
+    run_to_vblank(m);
+    u8* blob = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
+    meanwhile(m);
+    run_to_vblank(m);
+    const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
+    free(blob);
+    ASSERT_TRUE(loaded);
+}
+
 struct EdgeCase {
     const char* name;
     std::function<void(PpuMachine&)> change;
@@ -200,23 +219,11 @@ const EdgeCase kCases[] = {
     {"view_margins_set", [](PpuMachine& m) { ppu_set_view_margins(m.ppu, 8, 24); }, true},
     {"state_loaded",
      [](PpuMachine& m) {
-         // The cache sees a frame of other content, then the state from before it comes back.
-         // (A state names its cartridge: the machine gets a blank one first.)
-         std::vector<u8> rom(0x8000, 0x00);
-         ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
-         m.write(0xFF40, 0x00);
-         m.write(0xFF40, kLcdc);
-         run_to_vblank(m);
-         u8* blob = nullptr;
-         size_t size = 0;
-         ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
-         for (int i = 0; i < 0x800; i += 5) m.ctx->vram[0x1800 + i] ^= 0x21;
-         m.ctx->oam[4 * 1] ^= 0x08;
-         m.ppu->bg_palette_ram[6] ^= 0x1F;
-         run_to_vblank(m);
-         const bool loaded = gb_snapshot_deserialize(m.ctx, blob, size);
-         free(blob);
-         ASSERT_TRUE(loaded);
+         load_back_after_a_frame(m, [](PpuMachine& m) {
+             for (int i = 0; i < 0x800; i += 5) m.ctx->vram[0x1800 + i] ^= 0x21;
+             m.ctx->oam[4 * 1] ^= 0x08;
+             m.ppu->bg_palette_ram[6] ^= 0x1F;
+         });
      },
      true},
     {"reset",
@@ -239,19 +246,30 @@ struct Frames {
     u64 hits_after_change = 0;
 };
 
-Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
+// How a run goes: its frames, the frame before which the change is made, and what happens before
+// every frame (nothing, or a scroll).
+struct Schedule {
+    int frames;
+    int change_at;
+    void (*before_frame)(PpuMachine& m, int frame);
+};
+const Schedule kStill = {kFrames, kChangeAt, nullptr};
+
+Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule& schedule, int kind, bool cached,
+                  bool wide)
 {
-    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes, saved_shuffles = g_ppu_byte_shuffles;
     g_ppu_line_cache = cached;
     g_ppu_wide_lanes = wide && saved_wide;
     Frames run;
     PpuMachine m(kind);
     build_scene(m);
     u64 hits_at_change = 0;
-    for (int f = 0; f < kFrames; ++f) {
-        if (f == kChangeAt) {
+    for (int f = 0; f < schedule.frames; ++f) {
+        if (schedule.before_frame) schedule.before_frame(m, f);
+        if (f == schedule.change_at) {
             hits_at_change = ppu_line_cache_hits();
-            c.change(m);
+            change(m);
         }
         run_to_vblank(m);
         const u8* record = reinterpret_cast<const u8*>(m.ppu);
@@ -260,7 +278,33 @@ Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
     run.hits_after_change = ppu_line_cache_hits() - hits_at_change;
     g_ppu_line_cache = saved;
     g_ppu_wide_lanes = saved_wide;
+    g_ppu_byte_shuffles = saved_shuffles;
     return run;
+}
+
+Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
+{
+    return run_frames(c.change, kStill, kind, cached, wide);
+}
+
+// Every frame's whole record as drawn without the cache.
+void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide)
+{
+    ASSERT_EQ(drawn.frames.size(), cached.frames.size());
+    for (size_t f = 0; f < drawn.frames.size(); ++f) {
+        const std::vector<u8>& a = drawn.frames[f];
+        const std::vector<u8>& b = cached.frames[f];
+        size_t first = 0;
+        while (first < a.size() && a[first] == b[first]) ++first;
+        ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
+                                   << ": records differ first at byte 0x" << std::hex << first;
+    }
+}
+
+template <class Info>
+std::string case_name(const Info& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
 class LineCacheEdge : public ::testing::TestWithParam<std::tuple<EdgeCase, KindName>> {};
@@ -279,21 +323,113 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
         const Frames cached = run_case(c, kind, true, wide);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
-        for (int f = 0; f < kFrames; ++f) {
-            const std::vector<u8>& a = drawn.frames[f];
-            const std::vector<u8>& b = cached.frames[f];
-            size_t first = 0;
-            while (first < a.size() && a[first] == b[first]) ++first;
-            ASSERT_EQ(first, a.size()) << (wide ? "wide" : "plain") << " comparisons, frame " << f
-                                       << ": records differ first at byte 0x" << std::hex << first;
-        }
+        expect_frames_as_drawn(drawn, cached, wide);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kKinds)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         [](const auto& info) { return case_name(info); });
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scrolled lines: the scene scrolls every frame, first down, then across the whole map width, so
+// every line's registers differ from the frame before (in one scroll register only) and no stored
+// line may be taken for it; one change between two frames, every frame's whole record compared
+// with the same run drawn without the cache.
+
+namespace {
+
+constexpr int kScrollFrames = 10;
+constexpr int kScrollChangeAt = 5;
+
+void scroll_for_frame(PpuMachine& m, int frame)
+{
+    const int down = frame < 4 ? frame : 3, across = frame < 4 ? 0 : frame - 3;
+    m.write(0xFF42, (u8)(5 + 11 * down));
+    m.write(0xFF43, (u8)(3 + 37 * across));
+}
+
+// The map 0x9800 cell `column` cells right of the screen's left edge on screen line `line`.
+int cell_ahead(PpuMachine& m, int line, int column)
+{
+    const int py = (m.ppu->scy + line) & 255, px = (m.ppu->scx + 8 * column) & 255;
+    return (py >> 3) * 32 + (px >> 3);
+}
+
+enum : int { SHOWS_NONE = 0, SHOWS_CGB = 1 << KIND_CGB, SHOWS_ALL = 7 }; // kinds in which the change shows
+
+struct ScrollCase {
+    const char* name;
+    std::function<void(PpuMachine&)> change;
+    int shows;
+};
+
+const ScrollCase kScrollCases[] = {
+    {"scroll_only", [](PpuMachine&) {}, SHOWS_NONE},
+    {"tile_data_by_the_bus",
+     [](PpuMachine& m) {
+         const int tile = tile_at(m, cell_ahead(m, 30, 6));
+         for (int i = 0; i < 16; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0x5A ^ (i * 17)));
+     },
+     SHOWS_ALL},
+    {"map_cells_off_screen_then_scrolled_in",
+     [](PpuMachine& m) {
+         // Right of the screen now; the next frames bring them in.
+         for (int line = 0; line < 144; line += 8)
+             m.write((u16)(0x9800 + cell_ahead(m, line, 25)), (u8)(tile_at(m, cell_ahead(m, line, 25)) + 3));
+     },
+     SHOWS_ALL},
+    {"attributes_poked_directly",
+     [](PpuMachine& m) {
+         for (int line = 0; line < 144; line += 8) m.ctx->vram[0x2000 + 0x1800 + cell_ahead(m, line, 4)] ^= 0x6D;
+     },
+     SHOWS_CGB},
+    {"palette_memory_poked_directly",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 64; i += 5) m.ppu->bg_palette_ram[i] ^= 0x39;
+     },
+     SHOWS_ALL},
+    {"monochrome_palette", [](PpuMachine& m) { m.write(0xFF47, 0x93); }, SHOWS_ALL},
+    {"tile_data_area", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x10); }, SHOWS_ALL},
+    {"background_map", [](PpuMachine& m) { m.write(0xFF40, kLcdc | 0x08); }, SHOWS_ALL},
+    {"window_off", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x20); }, SHOWS_ALL},
+    {"portable_drawing", [](PpuMachine&) { g_ppu_byte_shuffles = false; }, SHOWS_NONE},
+    {"state_loaded",
+     [](PpuMachine& m) {
+         load_back_after_a_frame(m, [](PpuMachine& m) {
+             for (int i = 0; i < 0x1800; i += 3) m.ctx->vram[i] ^= 0x42;
+             m.ppu->bg_palette_ram[9] ^= 0x0F;
+             scroll_for_frame(m, 3);
+         });
+     },
+     SHOWS_ALL},
+};
+
+const Schedule kScrolling = {kScrollFrames, kScrollChangeAt, scroll_for_frame};
+
+class LineCacheScroll : public ::testing::TestWithParam<std::tuple<ScrollCase, KindName>> {};
+
+TEST_P(LineCacheScroll, EveryScrolledFrameAsDrawnWithoutTheCache)
+{
+    const ScrollCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    const Frames drawn = run_frames(c.change, kScrolling, kind, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.shows & (1 << kind)) {
+        const Frames unchanged = run_frames(kScrollCases[0].change, kScrolling, kind, false, false);
+        EXPECT_NE(drawn.frames, unchanged.frames) << "the change must show in the picture";
+    }
+    for (const bool wide : {false, true}) {
+        const Frames cached = run_frames(c.change, kScrolling, kind, true, wide);
+        ASSERT_FALSE(HasFatalFailure());
+        expect_frames_as_drawn(drawn, cached, wide);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LineCacheScroll,
+                         ::testing::Combine(::testing::ValuesIn(kScrollCases), ::testing::ValuesIn(kKinds)),
+                         [](const auto& info) { return case_name(info); });
 
 } // namespace
