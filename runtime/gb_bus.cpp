@@ -67,13 +67,25 @@ static const u8 CAMERA = 0xFC;
 // through a controller without a RAM of its own layout (not the clock registers, the camera's or
 // MBC2's RAM), where a read or write only touches the byte; null otherwise (the full path
 // decides then, out-of-range offsets included). The game keeps most of its variables there.
-static inline u8* plain_cart_ram_byte(GBContext* ctx, u16 address)
+static inline bool cart_ram_mapped_plainly(const GBContext* ctx)
 {
     const u8 t = ctx->mbc_type;
-    if (!ctx->ram_enabled || ctx->rtc_mode || t == CAMERA || is_mbc2(t) || !ctx->eram)
+    return ctx->ram_enabled && !ctx->rtc_mode && t != CAMERA && !is_mbc2(t) && ctx->eram;
+}
+
+static inline u8* plain_cart_ram_byte(GBContext* ctx, u16 address)
+{
+    if (!cart_ram_mapped_plainly(ctx))
         return nullptr;
     const u64 off = (u64)ctx->ram_bank * 0x2000 + (address - 0xA000);
     return off < ctx->eram_size ? ctx->eram + off : nullptr;
+}
+
+void gb_map_cart_ram(GBContext* ctx)
+{
+    const u64 start = (u64)ctx->ram_bank * 0x2000;
+    const bool whole = cart_ram_mapped_plainly(ctx) && start + 0x2000 <= ctx->eram_size;
+    ctx->cart_ram_window = whole ? ctx->eram + start : nullptr;
 }
 
 static u8 read_cart_ram(GBContext* ctx, u16 address)
@@ -341,7 +353,7 @@ static void write_mbc5(GBContext* ctx, u16 address, u8 value)
         ctx->ram_bank = value & 0x0F;
 }
 
-static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
+static void write_controller_register(GBContext* ctx, u16 address, u8 value)
 {
     u8 t = ctx->mbc_type;
     if (is_mbc1(t)) {
@@ -367,6 +379,14 @@ static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
     } else if (address >= 0x2000 && address < 0x4000) {
         ctx->rom_bank = at_least_1(value & 0x1F);
     }
+}
+
+static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
+{
+    write_controller_register(ctx, address, value);
+    // 0x2000-0x3FFF selects a ROM bank on every controller (MBC2's RAM is never mapped plainly).
+    if (address < 0x2000 || address >= 0x4000)
+        gb_map_cart_ram(ctx);
 }
 
 static void write_rtc_register(GBContext* ctx, u8 value)

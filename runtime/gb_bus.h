@@ -12,6 +12,9 @@ u8 gb_read8(GBContext* ctx, u16 address);
 void gb_write8(GBContext* ctx, u16 address, u8 value);
 u16 gb_read16(GBContext* ctx, u16 address);
 void gb_write16(GBContext* ctx, u16 address, u16 value);
+// Makes ctx->cart_ram_window again from the controller's fields, the cartridge RAM block and its
+// size; whatever changes one of them outside the bus's controller writes calls it.
+void gb_map_cart_ram(GBContext* ctx);
 // Catches the LCD controller and the external serial countdown up to the cycle counter.
 void gb_sync(GBContext* ctx);
 
@@ -42,3 +45,51 @@ struct GBExtendedViewHooks {
     int (*game_bg_tile)(GBContext* ctx, int column, int line, u8* tile, u8* attribute);
 };
 extern GBExtendedViewHooks g_gbws_hooks;
+
+// gb_read8 and gb_write8 for the translated routines and the timed returns, inline. Cartridge RAM
+// (the game's variables and its stack), work RAM and HRAM are read and written in place when
+// the bus would do nothing else there: no bus tap or read override is installed, no OAM DMA
+// locks the bus (below 0xFF00), cartridge RAM is mapped plainly (ctx->cart_ram_window) and no
+// extended view follows work-RAM writes. Every other access goes through the bus. The caller
+// charges the access's cycles either way; a constant address leaves only its own area's test.
+static inline __attribute__((always_inline)) u8 gb_read8_fast(GBContext* ctx, u16 address)
+{
+    if (__builtin_expect(!gb_custom_read_tap && !gb_custom_read_override, 1)) {
+        if ((u16)(address - 0xA000) < 0x2000) {
+            if (__builtin_expect(ctx->cart_ram_window && !ctx->dma.active, 1))
+                return ctx->cart_ram_window[address - 0xA000];
+        } else if ((u16)(address - 0xC000) < 0x2000) {
+            if (__builtin_expect(!ctx->dma.active, 1))
+                return address < 0xD000 ? ctx->wram[address - 0xC000]
+                                        : ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
+        } else if ((u16)(address - 0xFF80) < 0x7F) {
+            return ctx->hram[address - 0xFF80];
+        }
+    }
+    return gb_read8(ctx, address);
+}
+
+static inline __attribute__((always_inline)) void gb_write8_fast(GBContext* ctx, u16 address, u8 value)
+{
+    if (__builtin_expect(!gb_custom_write_tap, 1)) {
+        if ((u16)(address - 0xA000) < 0x2000) {
+            if (__builtin_expect(ctx->cart_ram_window && !ctx->dma.active, 1)) {
+                ctx->cart_ram_window[address - 0xA000] = value;
+                ctx->eram_dirty = 1;
+                return;
+            }
+        } else if ((u16)(address - 0xC000) < 0x2000) {
+            if (__builtin_expect(!ctx->dma.active && !g_gbws_active, 1)) {
+                if (address < 0xD000)
+                    ctx->wram[address - 0xC000] = value;
+                else
+                    ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)] = value;
+                return;
+            }
+        } else if ((u16)(address - 0xFF80) < 0x7F) {
+            ctx->hram[address - 0xFF80] = value;
+            return;
+        }
+    }
+    gb_write8(ctx, address, value);
+}

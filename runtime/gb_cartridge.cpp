@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "runtime/gb_sha256.h"
+#include "runtime/gb_bus.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_context.h"
 #include "runtime/gb_env.h"
@@ -371,6 +372,7 @@ bool gb_context_load_rom(GBContext* ctx, const u8* data, size_t size)
             }
         }
     }
+    gb_map_cart_ram(ctx);
     if (ctx->config.model == 0 && size >= 0x134)
         draw_boot_logo(ctx);
     return true;

@@ -9,6 +9,7 @@
 #include "runtime/devices/ir.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/devices/sgb.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_rewind.h"
 #include "runtime/gb_trace.h"
@@ -188,6 +189,8 @@ void gb_context_reset(GBContext* ctx, bool skip_bootrom)
     ctx->ram_enabled = ctx->mbc_mode = ctx->rom_bank_upper = ctx->rtc_mode = ctx->rtc_reg = 0;
     ctx->rom_bank = 1;
     ctx->ram_bank = 0;
+    gb_map_cart_ram(ctx);
+    ctx->carried_slack = 0;
     ctx->wram_bank = 1;
     ctx->vram_bank = 0;
     memset(ctx->io, 0, GB_IO_SIZE);

@@ -138,6 +138,13 @@ struct GBContext {
     // catch-up that raised an interrupt request, or any access while a bus tap is installed.
     // That code looks again when it finds this set, and clears it.
     u8 tick_look_again;
+    // The slack of the generated code's batches that a translated routine hands on as it leaves
+    // for the dispatcher's next routine (0: none), with the cycle count and the dispatch count
+    // of that moment: the next routine takes it instead of a fresh look at the machine when
+    // nothing but that one dispatch came between. Never saved; a state load or reset drops it.
+    u32 carried_slack;
+    u32 carried_at_cycles;
+    u64 carried_at_dispatch;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;
@@ -151,6 +158,11 @@ struct GBContext {
     // Cartridge controller.
     u8 mbc_type;
     u8 ram_enabled, mbc_mode, rom_bank_upper, rtc_mode, rtc_reg;
+    // The mapped bank of cartridge RAM while the window at 0xA000 holds nothing but its bytes
+    // (RAM enabled, a RAM bank and not the clock registers, no camera or MBC2 RAM, the whole bank
+    // in the block); null otherwise. Never saved: gb_map_cart_ram makes it again from the fields
+    // above after every change of them (controller writes, cartridge load, reset, state load).
+    u8* cart_ram_window;
     // Timing.
     u32 cycles;
     u32 frame_cycles;

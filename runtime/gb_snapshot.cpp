@@ -138,6 +138,8 @@ void gbrt_restore_core_state(GBContext* ctx, const u8 core[GB_SNAPSHOT_CORE_SIZE
     u8* base = (u8*)ctx;
     for (const CoreField& f : kCoreFields)
         memcpy(base + f.ctx_at, core + f.at, f.width);
+    gb_map_cart_ram(ctx);
+    ctx->carried_slack = 0;
 }
 
 // The core block's own rules, and its agreement with the machine it is loaded into.

@@ -139,6 +139,17 @@ static inline u32 gb_tick_slack(const GBContext* ctx)
     return div_left < slack ? div_left : slack;
 }
 
+// A translated routine leaving for the dispatcher's next routine hands on its slack, the CPU
+// cycles still below gb_tick_slack (the next routine's entry takes it, see `carried_slack`).
+// Leaving with the machine stopped or halted, it hands on nothing: the run loop takes over and
+// may change what the slack was computed from (a new slice's budget) without a cycle.
+static inline void gb_hand_on_slack(GBContext* ctx, u32 slack)
+{
+    ctx->carried_slack = (ctx->stopped | ctx->halted) ? 0 : slack;
+    ctx->carried_at_cycles = ctx->cycles;
+    ctx->carried_at_dispatch = ctx->dispatch_count;
+}
+
 // n CPU cycles (each tick a multiple of 4) below gb_tick_slack, charged at once.
 static inline void gb_tick_add_quiet(GBContext* ctx, u32 n)
 {

@@ -173,8 +173,8 @@ static bool ret_at_once(GBContext* ctx, u32 cycles, bool reti)
         return false;
     if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
         return false;
-    const u8 lo = gb_read8(ctx, sp);
-    const u8 hi = gb_read8(ctx, (u16)(sp + 1));
+    const u8 lo = gb_read8_fast(ctx, sp);
+    const u8 hi = gb_read8_fast(ctx, (u16)(sp + 1));
     ctx->sp = (u16)(sp + 2);
     ctx->pc = (u16)(hi << 8 | lo);
     if (reti) {
@@ -194,8 +194,10 @@ void gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack)
 {
     const u32 cycles = 16 + 4u * extra_mcycles;
     const bool plain = !ctx->tick_look_again && !(ctx->dma.pending | ctx->dma.active);
-    if (cycles < slack && plain && ret_at_once(ctx, cycles, reti))
+    if (cycles < slack && plain && ret_at_once(ctx, cycles, reti)) {
+        gb_hand_on_slack(ctx, slack - cycles); // a RETI's too: it found no interrupt due
         return;
+    }
     gb_ret_timed(ctx, extra_mcycles, reti);
 }
 

@@ -6,8 +6,14 @@ int (*g_game_dispatch_override_hook)(GBContext* ctx, u16 pc) = nullptr;
 
 int game_dispatch_override(GBContext* ctx, u16 pc)
 {
-    if (__builtin_expect(g_game_dispatch_override_hook != nullptr, 0))
-        return g_game_dispatch_override_hook(ctx, pc);
+    if (__builtin_expect(g_game_dispatch_override_hook != nullptr, 0)) {
+        const int taken = g_game_dispatch_override_hook(ctx, pc);
+        // What ran in place of the code may have changed anything without a cycle: the next
+        // routine takes no slack handed on from before it.
+        if (taken)
+            ctx->carried_slack = 0;
+        return taken;
+    }
     return 0;
 }
 

@@ -107,12 +107,29 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 
 GbtBatchState gbt_enter(GBContext* ctx)
 {
+    // The slack handed on by the routine that the dispatcher left just now: every tick since was
+    // charged against it, and nothing else came between (the same cycle count, one dispatch).
+    const u32 carried = ctx->carried_slack;
+    ctx->carried_slack = 0;
+    if (carried && !ctx->tick_look_again && ctx->cycles == ctx->carried_at_cycles &&
+        ctx->dispatch_count == ctx->carried_at_dispatch + 1)
+        return GbtBatchState{carried, 1};
     ctx->tick_look_again = 0;
     const bool common = gbt_common(ctx);
     return GbtBatchState{gbt_slack(ctx, common), common};
 }
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
+
+void gbt_exit_tick(GBContext* ctx, u32 n, u32 slack, bool common)
+{
+    if (__builtin_expect(n < slack && !ctx->tick_look_again, 1)) {
+        gbt_add_batch(ctx, n);
+        gb_hand_on_slack(ctx, slack - n);
+    } else {
+        gbt_batch_end(ctx, 0, n, common);
+    }
+}
 
 bool gbt_common_call(GBContext* ctx)
 {

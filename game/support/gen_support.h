@@ -39,6 +39,25 @@ static inline void gbt_add_batch(GBContext* ctx, u32 n)
         gb_oam_dma_step(ctx, n);
 }
 
+// The stack's two bytes, each the way gb_read8_fast and gb_write8_fast take it (the game keeps its
+// stack in cartridge RAM). Left to the compiler: forced inline at each of the game's thousands of
+// pushes, they made the generated units a quarter larger and a third slower to compile for
+// hardly fewer instructions run.
+static inline void gbt_push16(GBContext* ctx, u16 v)
+{
+    ctx->sp = (u16)(ctx->sp - 2);
+    gb_write8_fast(ctx, ctx->sp, (u8)v);
+    gb_write8_fast(ctx, (u16)(ctx->sp + 1), (u8)(v >> 8));
+}
+
+static inline u16 gbt_pop16(GBContext* ctx)
+{
+    const u8 lo = gb_read8_fast(ctx, ctx->sp);
+    const u8 hi = gb_read8_fast(ctx, (u16)(ctx->sp + 1));
+    ctx->sp = (u16)(ctx->sp + 2);
+    return (u16)(hi << 8 | lo);
+}
+
 // The generated code's steps that are not taken at almost every instruction are out of line
 // (in gen_support.cpp): a translated instruction then compiles to little code, and a unit of
 // many instructions compiles in time linear in its size.
@@ -54,6 +73,11 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
 GbtBatchState gbt_enter(GBContext* ctx);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
+// GBT_TICK of an instruction that leaves the routine, out of line (inline at each exit, it made
+// the generated units a fifth larger): the slack left is handed on to the dispatcher's next
+// routine when the tick finds it; a tick that needs a fresh look hands on nothing.
+void gbt_exit_tick(GBContext* ctx, u32 n, u32 slack, bool common);
+
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);
@@ -106,6 +130,10 @@ bool gbt_common_call(GBContext* ctx);
         }                                                                           \
     } while (0)
 
+// The tick of a transfer out of the routine (a call, a jump out of the part), as GBT_TICK, and
+// the slack left handed on (see gbt_exit_tick).
+#define GBT_EXIT_TICK(n) gbt_exit_tick(ctx, (n), slack, common)
+
 // After a write, EI, DI or STOP: what the common path relies on may have changed. Only an
 // access that the bus notes can change it, and EI, which leaves an EI delay pending; DI and
 // STOP only make the rare steps rarer.
@@ -136,12 +164,25 @@ bool gbt_common_call(GBContext* ctx);
         pending = 0;                             \
     } while (0)
 
-// Leaving the routine with the batch charged.
-#define GBT_LEAVE()                          \
+// Leaving the routine with the batch charged, for the stop test: stopped or single-stepped, the
+// routine has no slack to hand on (and written at every instruction, a hand-on made the
+// generated units a third larger).
+#define GBT_QUIT()                           \
     do {                                     \
         if (pending)                         \
             gbt_flush_call(ctx, pending);    \
         return;                              \
+    } while (0)
+
+// Leaving the routine with the batch charged and the slack handed on.
+#define GBT_LEAVE()                              \
+    do {                                         \
+        if (pending) {                           \
+            gbt_flush_call(ctx, pending);        \
+            slack -= pending;                    \
+        }                                        \
+        gb_hand_on_slack(ctx, slack);            \
+        return;                                  \
     } while (0)
 
 // The stop test after every instruction: the routine returns to its caller as soon as the
@@ -150,7 +191,7 @@ bool gbt_common_call(GBContext* ctx);
 #define GBT_STOP_TEST()                                                                        \
     do {                                                                                       \
         if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) \
-            GBT_LEAVE();                                                                       \
+            GBT_QUIT();                                                                        \
     } while (0)
 
 // Coverage of the translated instructions: with TAMBRO_GAME_COVERAGE every instruction start's

@@ -56,6 +56,9 @@ struct Gen {
     void tick(unsigned n) { line("GBT_TICK(" + std::to_string(n) + ");"); }
     // The tick of a register-only instruction, charged in a batch.
     void btick(unsigned n) { line("GBT_BTICK(" + std::to_string(n) + ");"); }
+    // The tick of a transfer out of the routine, which hands the slack left on to the
+    // dispatcher's next routine.
+    void exit_tick(unsigned n) { line("GBT_EXIT_TICK(" + std::to_string(n) + ");"); }
     void flush() { line("GBT_FLUSH();"); }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
@@ -102,20 +105,20 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
     int r = op & 7, d = (op >> 3) & 7, p = (op >> 4) & 3;
     if (op >= 0x40 && op < 0x80) {
         if (r == 6)
-            return std::string(REG[d]) + " = gb_read8(ctx, " + at + ");";
+            return std::string(REG[d]) + " = gb_read8_fast(ctx, " + at + ");";
         if (d == 6)
-            return "gb_write8(ctx, " + at + ", " + std::string(REG[r]) + ");";
+            return "gb_write8_fast(ctx, " + at + ", " + std::string(REG[r]) + ");";
         return std::string(REG[d]) + " = " + REG[r] + ";";
     }
     if (op >= 0x80 && op < 0xC0) {
-        std::string v = r == 6 ? "gb_read8(ctx, " + at + ")" : REG[r];
+        std::string v = r == 6 ? "gb_read8_fast(ctx, " + at + ")" : REG[r];
         return std::string(ALU_FN[d]) + "(ctx, " + v + ");";
     }
     switch (op) {
     case 0x00: return "";
     case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, std::string("0x") + hex4(w));
-    case 0x02: case 0x12: return "gb_write8(ctx, " + at + ", ctx->a);";
-    case 0x0A: case 0x1A: return "ctx->a = gb_read8(ctx, " + at + ");";
+    case 0x02: case 0x12: return "gb_write8_fast(ctx, " + at + ", ctx->a);";
+    case 0x0A: case 0x1A: return "ctx->a = gb_read8_fast(ctx, " + at + ");";
     case 0x03: case 0x13: case 0x23: case 0x33: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " + 1)");
     case 0x0B: case 0x1B: case 0x2B: case 0x3B: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " - 1)");
     case 0x09: case 0x19: case 0x29: case 0x39: return std::string("gb_add16(ctx, ") + PAIR_GET[p] + ");";
@@ -125,7 +128,7 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
         return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
     case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
         return std::string(REG[d]) + " = 0x" + hex2(b1) + ";";
-    case 0x36: return "gb_write8(ctx, " + at + ", 0x" + hex2(b1) + ");";
+    case 0x36: return "gb_write8_fast(ctx, " + at + ", 0x" + hex2(b1) + ");";
     case 0x07: return "gb_rlca(ctx);";
     case 0x0F: return "gb_rrca(ctx);";
     case 0x17: return "gb_rla(ctx);";
@@ -135,14 +138,14 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
     case 0x37: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c = 1;";
     case 0x3F: return "ctx->f_n = 0; ctx->f_h = 0; ctx->f_c ^= 1;";
     case 0x08: return "gb_write16(ctx, 0x" + hex4(w) + ", ctx->sp);";
-    case 0xC1: case 0xD1: case 0xE1: return set_pair(p, "gb_pop16(ctx)");
-    case 0xF1: return "{ u16 v = gb_pop16(ctx); ctx->a = (u8)(v >> 8); gb_unpack_flags(ctx, (u8)v); }";
-    case 0xC5: case 0xD5: case 0xE5: return std::string("gb_push16(ctx, ") + PAIR_GET[p] + ");";
-    case 0xF5: return "gb_pack_flags(ctx); gb_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
+    case 0xC1: case 0xD1: case 0xE1: return set_pair(p, "gbt_pop16(ctx)");
+    case 0xF1: return "{ u16 v = gbt_pop16(ctx); ctx->a = (u8)(v >> 8); gb_unpack_flags(ctx, (u8)v); }";
+    case 0xC5: case 0xD5: case 0xE5: return std::string("gbt_push16(ctx, ") + PAIR_GET[p] + ");";
+    case 0xF5: return "gb_pack_flags(ctx); gbt_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
     case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
         return std::string(ALU_FN[d]) + "(ctx, 0x" + hex2(b1) + ");";
-    case 0xE0: case 0xE2: case 0xEA: return "gb_write8(ctx, " + at + ", ctx->a);";
-    case 0xF0: case 0xF2: case 0xFA: return "ctx->a = gb_read8(ctx, " + at + ");";
+    case 0xE0: case 0xE2: case 0xEA: return "gb_write8_fast(ctx, " + at + ", ctx->a);";
+    case 0xF0: case 0xF2: case 0xFA: return "ctx->a = gb_read8_fast(ctx, " + at + ");";
     case 0xE8: return "gb_add_sp(ctx, 0x" + hex2(b1) + ");";
     case 0xF8: return "gb_ld_hl_sp_n(ctx, 0x" + hex2(b1) + ");";
     case 0xF9: return "ctx->sp = gb_hl(ctx);";
@@ -191,9 +194,9 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
         g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
-        g->line("    u8 v = " + cb_value(cb, "gb_read8(ctx, hl)") + ";");
+        g->line("    u8 v = " + cb_value(cb, "gb_read8_fast(ctx, hl)") + ";");
         g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
-        g->line("    gb_write8(ctx, hl, v);");
+        g->line("    gb_write8_fast(ctx, hl, v);");
         g->changed("    ");
         g->line("}");
     } else {
@@ -201,7 +204,7 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");
         g->line("    u16 addr = gb_hl(ctx);");
-        g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8(ctx, addr));");
+        g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
         g->line("    GBT_AFTER_ACCESS(addr);");
         g->line("}");
     }
@@ -223,7 +226,7 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
     } else {
         taken_path.flush();
         taken_path.pc(target);
-        taken_path.tick(taken);
+        taken_path.exit_tick(taken);
     }
     taken_path.continue_at(target);
     if (!conditional) {
@@ -269,10 +272,10 @@ bool emit_instruction(Gen* g, const Instr& in)
         bool conditional = op != 0xCD;
         Gen call{g->prog, g->layout, g->part_index, g->retest, ""};
         call.flush();
-        call.line("gb_push16(ctx, 0x" + hex4(next) + ");");
+        call.line("gbt_push16(ctx, 0x" + hex4(next) + ");");
         call.changed();
         call.pc(w);
-        call.tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
+        call.exit_tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
         call.line("return;");
         if (!conditional) {
             g->out += call.out;
@@ -302,7 +305,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 vector = op & 0x38;
         g->flush();
-        g->line("gb_push16(ctx, 0x" + hex4(next) + ");");
+        g->line("gbt_push16(ctx, 0x" + hex4(next) + ");");
         g->changed();
         g->pc(vector);
         g->tick(OPCODE_CYCLES[op]);
@@ -322,7 +325,7 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xE9:
         g->flush();
         g->line("gbrt_jump_hl(ctx);");
-        g->tick(OPCODE_CYCLES[op]);
+        g->exit_tick(OPCODE_CYCLES[op]);
         g->line("return;");
         return false;
     case 0x76:
@@ -383,9 +386,9 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
         g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
-        g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8(ctx, hl));");
+        g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8_fast(ctx, hl));");
         g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
-        g->line("    gb_write8(ctx, hl, v);");
+        g->line("    gb_write8_fast(ctx, hl, v);");
         g->changed("    ");
         g->line("}");
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
@@ -394,7 +397,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
-        g->line(op == 0x22 || op == 0x32 ? "    gb_write8(ctx, hl, ctx->a);" : "    ctx->a = gb_read8(ctx, hl);");
+        g->line(op == 0x22 || op == 0x32 ? "    gb_write8_fast(ctx, hl, ctx->a);" : "    ctx->a = gb_read8_fast(ctx, hl);");
         g->changed("    ");
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
         g->line("    GBT_AFTER_ACCESS(hl);");

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "diagnostics/state_hash.h"
+#include "game/support/game_hooks.h"
+#include "game/support/gen_support.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_run.h"
 #include "runtime/gb_snapshot.h"
@@ -209,6 +211,113 @@ TEST(BatchEdges, EveryWayAgreesAtEveryMarkAndAtTheEnd)
             }
             free_run(first);
         }
+    }
+}
+
+// A routine leaving for the dispatcher's next routine hands its slack on, and the next one takes
+// it in place of a fresh look only when nothing but that one dispatch came between. At each
+// edge the entry must find what a fresh look at the same machine finds (or, where the slack is
+// taken, the slack handed on: 4 cycles, never what a fresh look gives here).
+struct HandOnCase {
+    const char* name;
+    bool stopped, halted;          // how the routine leaves
+    void (*between)(GBContext* c); // what comes before the next entry
+    bool taken;
+};
+
+void one_dispatch(GBContext* c) { c->dispatch_count++; }
+int take_every_address(GBContext*, u16) { return 1; }
+int decline_every_address(GBContext*, u16) { return 0; }
+void override_hook(GBContext* c, int (*hook)(GBContext*, u16))
+{
+    int (*saved)(GBContext*, u16) = g_game_dispatch_override_hook;
+    g_game_dispatch_override_hook = hook;
+    game_dispatch_override(c, c->pc);
+    g_game_dispatch_override_hook = saved;
+    one_dispatch(c);
+}
+
+TEST(BatchEdges, AHandedOnSlackIsTakenOnlyRightAfterItsDispatch)
+{
+    const HandOnCase cases[] = {
+        {"one dispatch and nothing else", false, false, one_dispatch, true},
+        {"entered directly, without a dispatch", false, false, [](GBContext*) {}, false},
+        {"two dispatches", false, false, [](GBContext* c) { c->dispatch_count += 2; }, false},
+        {"left stopped, then a new slice", false, false, nullptr, false},
+        {"left halted", false, true,
+         [](GBContext* c) {
+             c->halted = 0;
+             one_dispatch(c);
+         },
+         false},
+        {"an instruction interpreted between", false, false,
+         [](GBContext* c) {
+             one_dispatch(c);
+             gb_tick(c, 4);
+         },
+         false},
+        {"an access noted by the bus", false, false,
+         [](GBContext* c) {
+             one_dispatch(c);
+             gb_write8(c, 0xFFFF, c->io[GB_IE_INDEX]);
+         },
+         false},
+        {"a state saved and loaded at the same cycle", false, false,
+         [](GBContext* c) {
+             one_dispatch(c);
+             u8* blob = nullptr;
+             size_t size = 0;
+             ASSERT_TRUE(gb_snapshot_serialize(c, &blob, &size));
+             EXPECT_TRUE(gb_snapshot_deserialize(c, blob, size));
+             free(blob);
+         },
+         false},
+        {"a reset that ends on the same counts", false, false,
+         [](GBContext* c) {
+             const u32 cycles = c->cycles;
+             const u64 dispatches = c->dispatch_count;
+             gb_context_reset(c, true);
+             c->cycles = cycles;
+             c->dispatch_count = dispatches + 1;
+         },
+         false},
+        {"the override took the address", false, false, [](GBContext* c) { override_hook(c, take_every_address); },
+         false},
+        {"the override declined it", false, false, [](GBContext* c) { override_hook(c, decline_every_address); },
+         true},
+    };
+    const RigCart rom = rig_cartridge();
+    for (const HandOnCase& hc : cases) {
+        SCOPED_TRACE(hc.name);
+        GBContext* c = rig_machine(rom);
+        c->stopped = 0;
+        c->carried_slack = 0;
+        const GbtBatchState fresh = gbt_enter(c);
+        ASSERT_TRUE(fresh.common);
+        ASSERT_GT(fresh.slack, 4u);
+        const bool new_slice = hc.between == nullptr;
+        c->stopped = hc.stopped || new_slice;
+        c->halted = hc.halted;
+        gb_hand_on_slack(c, 4);
+        if (new_slice) {
+            c->stopped = 0;
+            c->run_budget = 8;
+            c->run_budget_start = c->cycles;
+            one_dispatch(c);
+        } else {
+            hc.between(c);
+        }
+        const GbtBatchState entered = gbt_enter(c);
+        c->carried_slack = 0;
+        const GbtBatchState look = gbt_enter(c);
+        if (hc.taken) {
+            EXPECT_EQ(entered.slack, 4u);
+            EXPECT_EQ(entered.common, 1u);
+        } else {
+            EXPECT_EQ(entered.slack, look.slack);
+            EXPECT_EQ(entered.common, look.common);
+        }
+        rig_destroy(c);
     }
 }
 

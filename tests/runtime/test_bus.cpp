@@ -1,11 +1,17 @@
 // The memory bus: bank controllers, blocked areas and the side effects of register writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "game/support/gen_support.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
+#include "runtime/gb_cheats.h"
+#include "runtime/gb_snapshot.h"
 #include "runtime/gb_timing.h"
 #include "tests/runtime/machine_fixture.h"
 
@@ -193,6 +199,171 @@ TEST(Bus, CartridgeRamAccessGoesWhereTheControllerMapsIt)
             ASSERT_EQ(m.ctx->eram[i], expect) << "offset " << i;
         }
         EXPECT_EQ(m.ctx->eram_dirty, c.written_at >= 0 ? 1 : 0);
+    }
+}
+
+// The translated routines read and write cartridge RAM, work RAM and HRAM in place through the
+// cached mapping of the cartridge RAM window. At each edge of that mapping (a controller write,
+// the clock registers, a state load, a reset, OAM DMA, a tap, a cheat, the extended view) two
+// machines set up alike must agree: one accessed the generated code's way, the other through
+// the bus. Every address of the three areas' ends and middles is written, then read, with the
+// RAM blocks, the dirty mark, the taps' calls and the look-again note compared after each.
+struct Taps {
+    std::vector<std::pair<u16, int>> seen; // address, value (-1 for a read)
+};
+Taps* s_taps = nullptr;
+void note_read(GBContext*, u16 address) { s_taps->seen.push_back({address, -1}); }
+void note_write(GBContext*, u16 address, u8 value) { s_taps->seen.push_back({address, value}); }
+u8 flip_read(GBContext*, u16 address, u8 value) { return address >= 0xA000 && address < 0xC000 ? (u8)~value : value; }
+void note_view_write(GBContext*, u16 address, u8 value) { s_taps->seen.push_back({address, 0x100 | value}); }
+
+struct EdgeCase {
+    const char* name;
+    u8 type, ram_code;
+    void (*setup)(GBContext* ctx); // through the bus, on both machines
+};
+
+void enable_bank(GBContext* ctx, u8 bank)
+{
+    gb_write8(ctx, 0x0000, 0x0A);
+    gb_write8(ctx, 0x4000, bank);
+}
+
+// A state saved with `bank` mapped, then another mapping, then the state loaded back.
+void load_over(GBContext* ctx, void (*after_save)(GBContext*))
+{
+    u8* blob = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(ctx, &blob, &size));
+    after_save(ctx);
+    ASSERT_TRUE(gb_snapshot_deserialize(ctx, blob, size));
+    free(blob);
+}
+
+TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
+{
+    const EdgeCase cases[] = {
+        {"RAM never enabled", 0x1B, 0x03, [](GBContext*) {}},
+        {"MBC5 bank 0", 0x1B, 0x03, [](GBContext* c) { enable_bank(c, 0); }},
+        {"MBC5 bank switched to 3", 0x1B, 0x03, [](GBContext* c) { enable_bank(c, 1); gb_write8(c, 0x4000, 3); }},
+        {"enabled, then disabled", 0x1B, 0x03, [](GBContext* c) { enable_bank(c, 2); gb_write8(c, 0x0000, 0); }},
+        {"bank beyond an 8 KiB RAM", 0x1B, 0x02, [](GBContext* c) { enable_bank(c, 1); }},
+        {"2 KiB RAM, less than a bank", 0x1B, 0x01, [](GBContext* c) { enable_bank(c, 0); }},
+        {"MBC3 clock registers", 0x10, 0x03, [](GBContext* c) { enable_bank(c, 1); gb_write8(c, 0x4000, 0x08); }},
+        {"MBC3 clock, then RAM bank 2", 0x10, 0x03,
+         [](GBContext* c) { enable_bank(c, 0x0A); gb_write8(c, 0x4000, 0x02); }},
+        {"MBC1 RAM banking mode, then ROM mode", 0x03, 0x03,
+         [](GBContext* c) {
+             gb_write8(c, 0x6000, 1);
+             enable_bank(c, 2);
+             gb_write8(c, 0x6000, 0);
+         }},
+        {"MBC2 nibbles", 0x06, 0x00, [](GBContext* c) { gb_write8(c, 0x0000, 0x0A); }},
+        {"MBC2 enabled from 0x2000 (bit 8 clear)", 0x06, 0x00, [](GBContext* c) { gb_write8(c, 0x2000, 0x0A); }},
+        {"camera registers", 0xFC, 0x04, [](GBContext* c) { enable_bank(c, 0x10); }},
+        {"camera RAM bank 1", 0xFC, 0x04, [](GBContext* c) { enable_bank(c, 1); }},
+        {"state with bank 1 loaded over RAM disabled", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 1);
+             load_over(c, [](GBContext* d) { gb_write8(d, 0x0000, 0); });
+         }},
+        {"state with RAM disabled loaded over bank 2", 0x1B, 0x03,
+         [](GBContext* c) { load_over(c, [](GBContext* d) { enable_bank(d, 2); }); }},
+        {"state with the clock mapped loaded over a RAM bank", 0x10, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 0x09);
+             load_over(c, [](GBContext* d) { gb_write8(d, 0x4000, 1); });
+         }},
+        {"reset after bank 3", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 3);
+             gb_context_reset(c, true);
+         }},
+        {"OAM DMA from work RAM", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 1);
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+         }},
+        {"a cheat's byte in bank 0", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 0);
+             g_cheat_count = 1;
+             g_cheats[0] = GBCheat{};
+             g_cheats[0].enabled = 1;
+             g_cheats[0].op_count = 1;
+             g_cheats[0].ops[0] = GBCheatOp{GB_CHEAT_RAM_WRITE, 0x77, 0, 0xA010, -1};
+             gb_cheats_tick(c);
+             g_cheat_count = 0;
+         }},
+        {"read and write taps", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 1);
+             gb_custom_read_tap = note_read;
+             gb_custom_write_tap = note_write;
+         }},
+        {"read override", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 1);
+             gb_custom_read_override = flip_read;
+         }},
+        {"extended view on work RAM", 0x1B, 0x03,
+         [](GBContext* c) {
+             enable_bank(c, 1);
+             g_gbws_active = 1;
+             g_gbws_hooks.wram_write_tap = note_view_write;
+         }},
+    };
+    const u16 addresses[] = {0xA000, 0xA010, 0xA7FF, 0xA800, 0xBFFF, 0xC000, 0xCFFF, 0xD000,
+                             0xDFFF, 0xFF80, 0xFFC3, 0xFFFE, 0xFF44, 0xFFFF, 0x9FFF, 0xE010};
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine bus(cart(c.type, c.ram_code, 16)), generated(cart(c.type, c.ram_code, 16));
+        Taps bus_taps, generated_taps;
+        for (Machine* m : {&bus, &generated}) {
+            for (u64 i = 0; i < m->ctx->eram_size; i++)
+                m->ctx->eram[i] = (u8)(i * 7 + 3);
+            s_taps = m == &bus ? &bus_taps : &generated_taps;
+            c.setup(m->ctx);
+            m->ctx->eram_dirty = 0;
+            m->ctx->tick_look_again = 0;
+        }
+        bus_taps.seen.clear(); // the taps came in on the first machine's setup
+        generated_taps.seen.clear();
+        for (size_t k = 0; k < std::size(addresses); k++) {
+            const u16 a = addresses[k];
+            const u8 v = (u8)(0x31 + 13 * k);
+            SCOPED_TRACE(a);
+            s_taps = &bus_taps;
+            u8 before_bus = gb_read8(bus.ctx, a);
+            gb_write8(bus.ctx, a, v);
+            u8 after_bus = gb_read8(bus.ctx, a);
+            s_taps = &generated_taps;
+            u8 before_generated = gb_read8_fast(generated.ctx, a);
+            gb_write8_fast(generated.ctx, a, v);
+            u8 after_generated = gb_read8_fast(generated.ctx, a);
+            EXPECT_EQ(before_generated, before_bus);
+            EXPECT_EQ(after_generated, after_bus);
+            ASSERT_EQ(generated.ctx->eram_size, bus.ctx->eram_size);
+            EXPECT_EQ(memcmp(generated.ctx->eram, bus.ctx->eram, bus.ctx->eram_size), 0);
+            EXPECT_EQ(memcmp(generated.ctx->wram, bus.ctx->wram, GB_WRAM_SIZE), 0);
+            EXPECT_EQ(memcmp(generated.ctx->hram, bus.ctx->hram, GB_HRAM_SIZE), 0);
+            EXPECT_EQ(generated.ctx->eram_dirty, bus.ctx->eram_dirty);
+            EXPECT_EQ(generated.ctx->tick_look_again, bus.ctx->tick_look_again);
+            EXPECT_EQ(generated_taps.seen, bus_taps.seen);
+        }
+        // The stack's two bytes go the same way.
+        bus.ctx->sp = generated.ctx->sp = 0xA801;
+        gb_push16(bus.ctx, 0x1234);
+        gbt_push16(generated.ctx, 0x1234);
+        EXPECT_EQ(gbt_pop16(generated.ctx), gb_pop16(bus.ctx));
+        EXPECT_EQ(memcmp(generated.ctx->eram, bus.ctx->eram, bus.ctx->eram_size), 0);
+        gb_custom_read_tap = nullptr;
+        gb_custom_write_tap = nullptr;
+        gb_custom_read_override = nullptr;
+        g_gbws_active = 0;
+        g_gbws_hooks.wram_write_tap = nullptr;
+        s_taps = nullptr;
     }
 }
 
