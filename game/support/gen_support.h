@@ -177,10 +177,7 @@ bool gbt_common_call(GBContext* ctx);
 // Leaving the routine with the batch charged and the slack handed on.
 #define GBT_LEAVE()                              \
     do {                                         \
-        if (pending) {                           \
-            gbt_flush_call(ctx, pending);        \
-            slack -= pending;                    \
-        }                                        \
+        GBT_FLUSH();                             \
         gb_hand_on_slack(ctx, slack);            \
         return;                                  \
     } while (0)
