@@ -163,3 +163,15 @@ static inline void gb_tick_add_quiet(GBContext* ctx, u32 n)
     if (ctx->apu)
         ctx->apu->step_budget -= r;
 }
+
+// A batch of n CPU cycles below gb_tick_slack, charged at once: the counters take it as the
+// common path's ticks would have (the clock counts while the common path holds), and an OAM DMA
+// runs on by its cycles: a transfer steps alike in one run or in the instructions' ticks (all
+// multiples of 4), and what it changes (OAM, the bus lock) is seen only by an access or an LCD
+// catch-up, never inside a batch.
+static inline void gb_tick_add_batch(GBContext* ctx, u32 n)
+{
+    gb_tick_add_quiet(ctx, n);
+    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
+        gb_oam_dma_step(ctx, n);
+}

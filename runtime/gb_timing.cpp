@@ -163,13 +163,14 @@ void gb_handle_interrupts(GBContext* ctx)
 
 // A return whose ticks reach no event and whose stack lies in cartridge RAM (where this game
 // keeps it), work RAM or HRAM, where a read does the same at any cycle: the two reads, then all
-// its cycles at once. A RETI must also find no interrupt due, which its last tick would
+// its cycles at once. A bus tap or a read override could see the reads' cycle, so either keeps
+// the return tick by tick. A RETI must also find no interrupt due, which its last tick would
 // otherwise catch up for.
-static bool ret_at_once(GBContext* ctx, u32 cycles, bool reti)
+static inline __attribute__((always_inline)) bool ret_at_once(GBContext* ctx, u32 cycles, bool reti)
 {
     const u16 sp = ctx->sp;
     const bool stack_quiet = (sp >= 0xA000 && sp < 0xDFFF) || (sp >= 0xFF80 && sp < 0xFFFE);
-    if (!stack_quiet || gb_custom_read_tap)
+    if (!stack_quiet || gb_custom_read_tap || gb_custom_read_override)
         return false;
     if (reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
         return false;
@@ -190,14 +191,23 @@ static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
     return gb_tick_is_plain(ctx) && cycles < gb_tick_slack(ctx) && ret_at_once(ctx, cycles, reti);
 }
 
-void gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack)
+void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack)
 {
     const u32 cycles = 16 + 4u * extra_mcycles;
+    // The batch joins the return's cycles (the stack's bytes read alike at any cycle) unless an
+    // OAM DMA steps by it.
+    if (pending && (ctx->dma.pending | ctx->dma.active)) {
+        gb_tick_add_batch(ctx, pending);
+        slack -= pending;
+        pending = 0;
+    }
     const bool plain = !ctx->tick_look_again && !(ctx->dma.pending | ctx->dma.active);
-    if (cycles < slack && plain && ret_at_once(ctx, cycles, reti)) {
-        gb_hand_on_slack(ctx, slack - cycles); // a RETI's too: it found no interrupt due
+    if (pending + cycles < slack && plain && ret_at_once(ctx, pending + cycles, reti)) {
+        gb_hand_on_slack(ctx, slack - pending - cycles); // a RETI's too: it found no interrupt due
         return;
     }
+    if (pending)
+        gb_tick_add_batch(ctx, pending);
     gb_ret_timed(ctx, extra_mcycles, reti);
 }
 

@@ -7,10 +7,11 @@ static inline void gb_tick(GBContext* ctx, u32 cycles) { gb_tick_internal(ctx, c
 void gb_handle_interrupts(GBContext* ctx);
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti);
 // gb_ret_timed from a translated routine, which knows the CPU cycles left before any event of the
-// tick's common path (its batch slack, 0 when it knows none): a return within them, with no OAM
-// DMA on and nothing noted since the slack was taken, needs no fresh look at the machine.
-// Such a return hands the slack left on to the dispatcher's next routine (gb_hand_on_slack).
-void gb_ret_timed_within(GBContext* ctx, u8 extra_mcycles, bool reti, u32 slack);
+// tick's common path (its batch slack, 0 when it knows none), after the routine's batch of
+// `pending` cycles not yet charged: a return within them, with no OAM DMA on and nothing noted
+// since the slack was taken, needs no fresh look at the machine, and the batch is charged with
+// it. Such a return hands the slack left on to the dispatcher's next routine (gb_hand_on_slack).
+void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack);
 void gb_halt(GBContext* ctx);
 void gb_stop(GBContext* ctx);
 bool gb_stop_should_resume(GBContext* ctx);

@@ -47,7 +47,7 @@ static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx,
 {
     if (__builtin_expect(!common, 0)) {
         if (pending)
-            gbt_add_batch(ctx, pending);
+            gb_tick_add_batch(ctx, pending);
         gbt_tick(ctx, n, common);
         return;
     }
@@ -82,7 +82,7 @@ static inline void gbt_flush(GBContext* ctx, u32& pending)
         return;
     u32 n = pending;
     pending = 0;
-    gbt_add_batch(ctx, n);
+    gb_tick_add_batch(ctx, n);
 }
 
 } // namespace
@@ -121,14 +121,81 @@ GbtBatchState gbt_enter(GBContext* ctx)
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
-void gbt_exit_tick(GBContext* ctx, u32 n, u32 slack, bool common)
+// The tick of an instruction that leaves the routine: the slack left is handed on when the tick
+// finds it; a tick that needs a fresh look hands on nothing.
+static void exit_tick(GBContext* ctx, u32 n, u32 slack, bool common)
 {
     if (__builtin_expect(n < slack && !ctx->tick_look_again, 1)) {
-        gbt_add_batch(ctx, n);
+        gb_tick_add_batch(ctx, n);
         gb_hand_on_slack(ctx, slack - n);
     } else {
         gbt_batch_end(ctx, 0, n, common);
     }
+}
+
+// The batch and the transfer's cycles in one sum, when no event is due within both and no OAM
+// DMA runs (which steps by them); `pending` is below `slack` whenever it is not 0.
+static inline bool transfer_at_once(const GBContext* ctx, u32 pending, u32 n, u32 slack)
+{
+    return pending + n < slack && !(ctx->tick_look_again | ctx->dma.pending | ctx->dma.active);
+}
+
+void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common)
+{
+    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack), 1)) {
+        gb_tick_add_quiet(ctx, pending + n);
+        gb_hand_on_slack(ctx, slack - pending - n);
+        return;
+    }
+    if (pending) {
+        gb_tick_add_batch(ctx, pending);
+        slack -= pending;
+    }
+    exit_tick(ctx, n, slack, common);
+}
+
+// The byte of cartridge RAM, work RAM or HRAM that gb_write8_fast writes in place while no write
+// tap is installed and no OAM DMA runs; null where its write goes through the bus.
+static inline u8* in_place_byte(GBContext* ctx, u16 address)
+{
+    if ((u16)(address - 0xA000) < 0x2000)
+        return ctx->cart_ram_window ? ctx->cart_ram_window + (address - 0xA000) : nullptr;
+    if ((u16)(address - 0xC000) < 0x2000) {
+        if (g_gbws_active)
+            return nullptr;
+        return address < 0xD000 ? ctx->wram + (address - 0xC000)
+                                : ctx->wram + ctx->wram_bank * 0x1000 + (address - 0xD000);
+    }
+    if ((u16)(address - 0xFF80) < 0x7F)
+        return ctx->hram + (address - 0xFF80);
+    return nullptr;
+}
+
+bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
+{
+    const u32 n = 24;
+    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
+    // fresh look (an EI delay pending would ask for one after it).
+    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending && !gb_custom_write_tap, 1)) {
+        const u16 sp = (u16)(ctx->sp - 2);
+        u8* lo = in_place_byte(ctx, sp);
+        u8* hi = in_place_byte(ctx, (u16)(sp + 1));
+        if (__builtin_expect(lo && hi, 1)) {
+            ctx->sp = sp;
+            *lo = (u8)ret;
+            *hi = (u8)(ret >> 8);
+            if ((u16)(sp - 0xA000) < 0x2000 || (u16)(sp + 1 - 0xA000) < 0x2000)
+                ctx->eram_dirty = 1;
+            ctx->pc = target;
+            gb_tick_add_quiet(ctx, pending + n);
+            gb_hand_on_slack(ctx, slack - pending - n);
+            return true;
+        }
+    }
+    if (pending)
+        gb_tick_add_batch(ctx, pending);
+    gbt_push16(ctx, ret);
+    return false;
 }
 
 bool gbt_common_call(GBContext* ctx)

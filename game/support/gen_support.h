@@ -26,18 +26,7 @@ static inline bool gbt_common(const GBContext* ctx)
 // `pending` collects them while they stay below `slack`, the CPU cycles left before any event of
 // the tick's common path (see gbt_slack in gen_support.cpp). Adding the batch at once before the
 // next memory access, call, transfer out of the body or return leaves the machine exactly as
-// instruction-by-instruction ticks would.
-//
-// Adds the batch to the counters, as the common path's ticks would have (gb_tick_add_quiet: the
-// clock counts while the common path holds), and runs an OAM DMA on by its cycles: a transfer
-// steps alike in one run or in the instructions' ticks (all multiples of 4), and what it changes
-// (OAM, the bus lock) is seen only by an access or an LCD catch-up, never inside a batch.
-static inline void gbt_add_batch(GBContext* ctx, u32 n)
-{
-    gb_tick_add_quiet(ctx, n);
-    if (__builtin_expect(ctx->dma.pending | ctx->dma.active, 0))
-        gb_oam_dma_step(ctx, n);
-}
+// instruction-by-instruction ticks would (gb_tick_add_batch).
 
 // The stack's two bytes, each the way gb_read8_fast and gb_write8_fast take it (the game keeps its
 // stack in cartridge RAM). Left to the compiler: forced inline at each of the game's thousands of
@@ -73,10 +62,18 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common);
 GbtBatchState gbt_enter(GBContext* ctx);
 // The batch charged (nothing when it is empty).
 void gbt_flush_call(GBContext* ctx, u32 pending);
-// GBT_TICK of an instruction that leaves the routine, out of line (inline at each exit, it made
-// the generated units a fifth larger): the slack left is handed on to the dispatcher's next
-// routine when the tick finds it; a tick that needs a fresh look hands on nothing.
-void gbt_exit_tick(GBContext* ctx, u32 n, u32 slack, bool common);
+// A transfer out of the routine (a jump out of the part, JP HL; pc at the target already) in one
+// out-of-line step: the batch charged, the transfer's `n` cycles charged and the slack left
+// handed on to the dispatcher's next routine (none when the tick needed a fresh look). Inline at
+// each exit, these steps made the generated units a fifth larger. While no event is due within
+// the batch and the transfer, the two are charged in one sum: they add up to the same counts
+// (and the batch's charge never looks at pc).
+void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common);
+// A call to `target` that returns to `ret`, when it can be taken in one step as gbt_jump_out's
+// (with the return address pushed where the cycle count makes no difference, see gbt_call):
+// true then. Otherwise it has charged the batch and pushed, and false says that the look the
+// push may ask for and the call's cycles (gbt_jump_out) are still to come.
+bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack);
 
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
@@ -110,7 +107,7 @@ bool gbt_common_call(GBContext* ctx);
         if (__builtin_expect(pending + (n) < slack, 1)) {                  \
             pending += (n);                                                \
             slack -= pending;                                              \
-            gbt_add_batch(ctx, pending);                                   \
+            gb_tick_add_batch(ctx, pending);                                   \
         } else {                                                           \
             GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));      \
         }                                                                  \
@@ -124,15 +121,11 @@ bool gbt_common_call(GBContext* ctx);
     do {                                                                            \
         if (__builtin_expect((n) < slack && !ctx->tick_look_again, 1)) {            \
             slack -= (n);                                                           \
-            gbt_add_batch(ctx, (n));                                                \
+            gb_tick_add_batch(ctx, (n));                                                \
         } else {                                                                    \
             GBT_NEXT_BATCH(gbt_batch_end(ctx, 0, (n), common));                     \
         }                                                                           \
     } while (0)
-
-// The tick of a transfer out of the routine (a call, a jump out of the part), as GBT_TICK, and
-// the slack left handed on (see gbt_exit_tick).
-#define GBT_EXIT_TICK(n) gbt_exit_tick(ctx, (n), slack, common)
 
 // After a write, EI, DI or STOP: what the common path relies on may have changed. Only an
 // access that the bus notes can change it, and EI, which leaves an EI delay pending; DI and

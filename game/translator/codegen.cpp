@@ -56,9 +56,9 @@ struct Gen {
     void tick(unsigned n) { line("GBT_TICK(" + std::to_string(n) + ");"); }
     // The tick of a register-only instruction, charged in a batch.
     void btick(unsigned n) { line("GBT_BTICK(" + std::to_string(n) + ");"); }
-    // The tick of a transfer out of the routine, which hands the slack left on to the
-    // dispatcher's next routine.
-    void exit_tick(unsigned n) { line("GBT_EXIT_TICK(" + std::to_string(n) + ");"); }
+    // A transfer out of the routine, after its pc store: the batch and the transfer's cycles
+    // charged, the slack left handed on to the dispatcher's next routine.
+    void jump_out(unsigned n) { line("gbt_jump_out(ctx, pending, " + std::to_string(n) + ", slack, common);"); }
     void flush() { line("GBT_FLUSH();"); }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
@@ -224,9 +224,8 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
         taken_path.pc(target);
         taken_path.btick(taken);
     } else {
-        taken_path.flush();
         taken_path.pc(target);
-        taken_path.exit_tick(taken);
+        taken_path.jump_out(taken);
     }
     taken_path.continue_at(target);
     if (!conditional) {
@@ -269,13 +268,16 @@ bool emit_instruction(Gen* g, const Instr& in)
     case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
         // A call always goes back to the dispatcher, also into its own body. Not taken, it only
         // charges its cycles, like any register-only instruction.
+        // Taken, every call takes 24 cycles. gbt_call charges them with the batch when it can;
+        // else it has charged the batch and pushed, and the rest follows as for any write.
         bool conditional = op != 0xCD;
         Gen call{g->prog, g->layout, g->part_index, g->retest, ""};
-        call.flush();
-        call.line("gbt_push16(ctx, 0x" + hex4(next) + ");");
-        call.changed();
-        call.pc(w);
-        call.exit_tick(conditional ? OPCODE_CYCLES[op] + 12 : OPCODE_CYCLES[op]);
+        call.line("if (!gbt_call(ctx, pending, 0x" + hex4(next) + ", 0x" + hex4(w) + ", slack)) {");
+        call.line("    slack -= pending;");
+        call.changed("    ");
+        call.line("    ctx->pc = 0x" + hex4(w) + ";");
+        call.line("    gbt_jump_out(ctx, 0, 24, slack, common);");
+        call.line("}");
         call.line("return;");
         if (!conditional) {
             g->out += call.out;
@@ -289,13 +291,12 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->stop_test();
         return true;
     }
-    case 0xC9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, false, slack);"); g->line("return;"); return false;
-    case 0xD9: g->flush(); g->line("gb_ret_timed_within(ctx, 0, true, slack);"); g->line("return;"); return false;
+    case 0xC9: g->line("gb_ret_timed_within(ctx, pending, 0, false, slack);"); g->line("return;"); return false;
+    case 0xD9: g->line("gb_ret_timed_within(ctx, pending, 0, true, slack);"); g->line("return;"); return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
-        g->line("    GBT_FLUSH();");
-        g->line("    gb_ret_timed_within(ctx, 1, false, slack);");
+        g->line("    gb_ret_timed_within(ctx, pending, 1, false, slack);");
         g->line("    return;");
         g->line("}");
         g->pc(next);
@@ -323,9 +324,8 @@ bool emit_instruction(Gen* g, const Instr& in)
         return false;
     }
     case 0xE9:
-        g->flush();
         g->line("gbrt_jump_hl(ctx);");
-        g->exit_tick(OPCODE_CYCLES[op]);
+        g->jump_out(OPCODE_CYCLES[op]);
         g->line("return;");
         return false;
     case 0x76:

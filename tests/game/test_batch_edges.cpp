@@ -321,4 +321,172 @@ TEST(BatchEdges, AHandedOnSlackIsTakenOnlyRightAfterItsDispatch)
     }
 }
 
+
+// A routine leaves through a call, a jump out of its part or a return, and charges the batch
+// before it with the transfer's own cycles in one sum where it can. Each must end as the same
+// instructions ticked one by one end: with the stack at every edge of the memories written or read
+// in place, the bus's hooks on, an OAM DMA, an EI pending, a note of the bus after the routine's
+// look, a batch that reaches an LCD catch-up or a sound pair, an interrupt due, double speed.
+enum TransferKind { CALL, JUMP_OUT, JP_HL, RET, RETI, RET_CONDITIONAL };
+
+struct TransferCase {
+    const char* name;
+    u16 sp;
+    void (*setup)(GBContext* c);      // before the routine's look at the machine
+    void (*after_look)(GBContext* c); // between that look and the transfer
+};
+
+std::vector<std::string> s_transfer_taps;
+void note_transfer_write(GBContext* c, u16 address, u8 value)
+{
+    s_transfer_taps.push_back("write " + std::to_string(address) + "=" + std::to_string(value) + " at " +
+                              std::to_string(c->cycles));
+}
+void note_transfer_read(GBContext* c, u16 address)
+{
+    s_transfer_taps.push_back("read " + std::to_string(address) + " at " + std::to_string(c->cycles));
+}
+u8 cycle_read_override(GBContext* c, u16, u8 value) { return (u8)(value ^ c->cycles); }
+
+// The instructions as the translator writes them: a batch of register-only instructions of 4
+// cycles each, then the transfer.
+void transfer_as_generated(GBContext* ctx, TransferKind kind, u32 batch, void (*after_look)(GBContext* c))
+{
+    const GbtBatchState entry_ = gbt_enter(ctx);
+    bool common = entry_.common != 0;
+    u32 pending = 0, slack = entry_.slack;
+    if (after_look)
+        after_look(ctx);
+    for (u32 i = 0; i < batch; i += 4)
+        GBT_BTICK(4);
+    switch (kind) {
+    case CALL:
+        if (!gbt_call(ctx, pending, 0x4BCD, 0x4567, slack)) {
+            slack -= pending;
+            GBT_RETEST();
+            ctx->pc = 0x4567;
+            gbt_jump_out(ctx, 0, 24, slack, common);
+        }
+        return;
+    case JUMP_OUT:
+        ctx->pc = 0x4567;
+        gbt_jump_out(ctx, pending, 16, slack, common);
+        return;
+    case JP_HL:
+        gbrt_jump_hl(ctx);
+        gbt_jump_out(ctx, pending, 4, slack, common);
+        return;
+    case RET: gb_ret_timed_within(ctx, pending, 0, false, slack); return;
+    case RETI: gb_ret_timed_within(ctx, pending, 0, true, slack); return;
+    case RET_CONDITIONAL: gb_ret_timed_within(ctx, pending, 1, false, slack); return;
+    }
+}
+
+TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
+{
+    const TransferCase cases[] = {
+        {"cartridge RAM stack", 0xA102, nullptr, nullptr},
+        {"stack across cartridge RAM and work RAM", 0xC001, nullptr, nullptr},
+        {"stack across the work RAM banks", 0xD001, [](GBContext* c) { gb_write8(c, 0xFF70, 3); }, nullptr},
+        {"stack across work RAM and its echo", 0xE001, nullptr, nullptr},
+        {"stack across the registers and HRAM", 0xFF81, nullptr, nullptr},
+        {"HRAM stack", 0xFFF0, nullptr, nullptr},
+        {"stack across HRAM and IE", 0x0000, nullptr, nullptr},
+        {"OAM stack", 0xFE10, nullptr, nullptr},
+        {"VRAM stack", 0x9002, nullptr, nullptr},
+        {"cartridge RAM disabled", 0xA102, [](GBContext* c) { gb_write8(c, 0x0000, 0x00); }, nullptr},
+        {"bus taps", 0xC100,
+         [](GBContext*) {
+             gb_custom_write_tap = note_transfer_write;
+             gb_custom_read_tap = note_transfer_read;
+         },
+         nullptr},
+        {"a read override that sees the cycle count", 0xC100,
+         [](GBContext*) { gb_custom_read_override = cycle_read_override; }, nullptr},
+        {"extended view on work RAM", 0xC100,
+         [](GBContext*) {
+             g_gbws_active = 1;
+             g_gbws_hooks.wram_write_tap = note_transfer_write;
+         },
+         nullptr},
+        {"OAM DMA on", 0xFFF0,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+         },
+         nullptr},
+        {"OAM DMA starting", 0xFFF0, [](GBContext* c) { gb_write8(c, 0xFF46, 0xC0); }, nullptr},
+        {"EI pending", 0xC100, [](GBContext* c) { c->ime_pending = 2; }, nullptr},
+        {"a write noted by the bus after the look", 0xC100, nullptr,
+         [](GBContext* c) { gb_write8(c, 0xFFFF, c->io[GB_IE_INDEX]); }},
+        {"VBlank due with IME on", 0xC100,
+         [](GBContext* c) {
+             c->ime = 1;
+             c->io[GB_IE_INDEX] = 0x01;
+             c->io[IO_IF] |= 0x01;
+         },
+         nullptr},
+        {"VBlank requested, IME off", 0xC100,
+         [](GBContext* c) {
+             c->io[GB_IE_INDEX] = 0x01;
+             c->io[IO_IF] |= 0x01;
+         },
+         nullptr},
+        {"the batch reaches an LCD catch-up", 0xC100,
+         [](GBContext* c) { gb_tick(c, (256 - 20 - (c->cycles & 0xFF)) & 0xFF); }, nullptr},
+        {"the transfer reaches a sound pair", 0xC100,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             while (c->apu->step_budget > 20)
+                 gb_tick(c, 4);
+         },
+         nullptr},
+        {"double speed", 0xA102, [](GBContext* c) { c->cgb_double_speed = 1; }, nullptr},
+    };
+    const struct {
+        TransferKind kind;
+        const char* name;
+    } kinds[] = {{CALL, "call"},  {JUMP_OUT, "jump out of the part"}, {JP_HL, "JP HL"},
+                 {RET, "return"}, {RETI, "RETI"},                   {RET_CONDITIONAL, "conditional return"}};
+    const RigCart rom = rig_cartridge();
+    for (const TransferCase& tc : cases) {
+        for (const auto& k : kinds) {
+            for (u32 batch : {0u, 12u}) {
+                SCOPED_TRACE(std::string(tc.name) + ", " + k.name + ", batch of " + std::to_string(batch));
+                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                std::vector<std::string> taps[2];
+                for (int i = 0; i < 2; i++) {
+                    GBContext* c = machines[i];
+                    c->stopped = 0;
+                    c->ime = 0;
+                    c->carried_slack = 0;
+                    c->h = 0x45;
+                    c->l = 0x67;
+                    gb_write8(c, c->sp = tc.sp, 0xCD);
+                    gb_write8(c, (u16)(tc.sp + 1), 0x4B);
+                    s_transfer_taps.clear();
+                    if (tc.setup)
+                        tc.setup(c);
+                    gbrt_tick_step_by_step = i == 1;
+                    c->tick_look_again = 0;
+                    transfer_as_generated(c, k.kind, batch, tc.after_look);
+                    gbrt_tick_step_by_step = false;
+                    gb_custom_write_tap = nullptr;
+                    gb_custom_read_tap = nullptr;
+                    gb_custom_read_override = nullptr;
+                    g_gbws_active = 0;
+                    g_gbws_hooks.wram_write_tap = nullptr;
+                    taps[i] = s_transfer_taps;
+                }
+                EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+                EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
+                EXPECT_EQ(machines[0]->rtc.last_time, machines[1]->rtc.last_time);
+                EXPECT_EQ(taps[0], taps[1]);
+                for (GBContext* c : machines)
+                    rig_destroy(c);
+            }
+        }
+    }
+}
+
 } // namespace

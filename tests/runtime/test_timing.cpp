@@ -182,7 +182,10 @@ struct ReturnCase {
     bool reti;
     void (*setup)(GBContext* ctx);
     bool slack_known = true; // false: the routine hands over 0
+    u32 batch = 0;           // register-only cycles before the return, not yet charged
 };
+
+u8 cycle_read_override(GBContext* c, u16, u8 value) { return (u8)(value ^ c->cycles); }
 
 TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
 {
@@ -216,6 +219,31 @@ TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
          }},
         {"double speed", 0xC100, 1, false, [](GBContext* c) { c->cgb_double_speed = 1; }},
         {"slack unknown", 0xC100, 0, false, nullptr, false},
+        {"a batch before the return", 0xC100, 0, false, nullptr, true, 12},
+        {"a batch before a return from cartridge RAM, double speed", 0xA200, 1, false,
+         [](GBContext* c) {
+             gb_write8(c, 0x0000, 0x0A);
+             c->cgb_double_speed = 1;
+         },
+         true, 8},
+        {"a batch before a RETI, VBlank due", 0xC100, 0, true,
+         [](GBContext* c) {
+             c->io[GB_IE_INDEX] = 0x01;
+             c->io[IO_IF] |= 0x01;
+         },
+         true, 12},
+        {"a batch before a return from VRAM", 0x9000, 0, false, nullptr, true, 12},
+        {"a batch and a read override that sees the cycle count", 0xC100, 0, false,
+         [](GBContext*) { gb_custom_read_override = cycle_read_override; }, true, 12},
+        {"a batch, OAM DMA on", 0xFFF0, 0, false,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+             c->tick_look_again = 0;
+         },
+         true, 12},
+        {"a batch that reaches an LCD catch-up with the return", 0xC100, 0, false,
+         [](GBContext* c) { gb_tick(c, (256 - 20 - (c->cycles & 0xFF)) & 0xFF); }, true, 12},
     };
     for (const ReturnCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,13 +261,16 @@ TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
             gb_write8(ctx, (u16)(c.sp + 1), 0x43);
             if (i == 0) {
                 const u32 slack = c.slack_known ? gb_tick_slack(ctx) : 0;
-                gb_ret_timed_within(ctx, c.extra_mcycles, c.reti, slack);
+                gb_ret_timed_within(ctx, c.batch, c.extra_mcycles, c.reti, slack);
             } else {
                 gbrt_tick_step_by_step = true;
+                for (u32 k = 0; k < c.batch; k += 4)
+                    gb_tick(ctx, 4);
                 gb_ret_timed(ctx, c.extra_mcycles, c.reti);
                 gbrt_tick_step_by_step = false;
             }
         }
+        gb_custom_read_override = nullptr;
         const GBContext* a = machines[0];
         const GBContext* b = machines[1];
         EXPECT_EQ(a->pc, b->pc);
