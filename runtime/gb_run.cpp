@@ -3,6 +3,7 @@
 #include "runtime/gb_run.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/devices/audio.h"
 #include "runtime/devices/ppu.h"
@@ -14,6 +15,7 @@
 #include "runtime/gb_trace.h"
 
 void (*g_gbrt_dispatch)(GBContext* ctx, u16 pc) = nullptr;
+int (*g_game_dispatch_override_hook)(GBContext* ctx, u16 pc) = nullptr;
 
 static inline bool irq_pending(const GBContext* ctx) { return ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F; }
 
@@ -275,6 +277,10 @@ static bool hram_routine_matches(GBContext* ctx, u16 pc)
         start |= routine.starts[i] == pc;
     if (!start)
         return false;
+    // In HRAM, with no tap or override to see the reads, the bytes are compared in place.
+    const bool in_hram = routine.base >= 0xFF80 && routine.base + routine.length <= 0xFFFF;
+    if (in_hram && !gb_custom_read_tap && !gb_custom_read_override)
+        return memcmp(ctx->hram + (routine.base - 0xFF80), routine.bytes, routine.length) == 0;
     for (u16 i = 0; i < routine.length; i++)
         if (gb_read8(ctx, (u16)(routine.base + i)) != routine.bytes[i])
             return false;
@@ -306,7 +312,7 @@ void gb_dispatch(GBContext* ctx, u16 pc)
         pc = ctx->pc;
         u16 bank = pc < 0x4000 ? 0 : ctx->rom_bank;
         u8 bank8 = (u8)bank;
-        if (game_dispatch_override(ctx, pc)) {
+        if (__builtin_expect(g_game_dispatch_override_hook != nullptr, 0) && game_dispatch_override(ctx, pc)) {
             if (ctx->single_step || ctx->stopped)
                 return;
             continue;

@@ -17,7 +17,10 @@ void gbrt_dispatch(GBContext* ctx, u16 pc);
 void gb_dispatch(GBContext* ctx, u16 pc);
 
 // The game program's hook in front of the page tables; nonzero when it ran the code itself.
+// The dispatcher asks it only while the hook it consults (game_hooks.h) is set: unset, it
+// declines every address.
 int game_dispatch_override(GBContext* ctx, u16 pc);
+extern int (*g_game_dispatch_override_hook)(GBContext* ctx, u16 pc);
 // True while that hook declines every address whatever the machine does.
 bool game_dispatch_override_declines_all(void);
 // Optional replacement dispatcher, null in the game program.

@@ -2,8 +2,6 @@
 #include "game/support/game_hooks.h"
 #include "runtime/gb_run.h"
 
-int (*g_game_dispatch_override_hook)(GBContext* ctx, u16 pc) = nullptr;
-
 int game_dispatch_override(GBContext* ctx, u16 pc)
 {
     if (__builtin_expect(g_game_dispatch_override_hook != nullptr, 0)) {
