@@ -52,6 +52,30 @@ extern GBExtendedViewHooks g_gbws_hooks;
 // locks the bus (below 0xFF00), cartridge RAM is mapped plainly (ctx->cart_ram_window) and no
 // extended view follows work-RAM writes. Every other access goes through the bus. The caller
 // charges the access's cycles either way; a constant address leaves only its own area's test.
+// True where gb_read8_fast reads, or gb_write8_fast writes, the byte at `address` in place: the
+// access then touches that byte alone, whatever the cycle.
+static inline __attribute__((always_inline)) bool gb_reads_in_place(const GBContext* ctx, u16 address)
+{
+    if (gb_custom_read_tap || gb_custom_read_override)
+        return false;
+    if ((u16)(address - 0xA000) < 0x2000)
+        return ctx->cart_ram_window && !ctx->dma.active;
+    if ((u16)(address - 0xC000) < 0x2000)
+        return !ctx->dma.active;
+    return (u16)(address - 0xFF80) < 0x7F;
+}
+
+static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBContext* ctx, u16 address)
+{
+    if (gb_custom_write_tap)
+        return false;
+    if ((u16)(address - 0xA000) < 0x2000)
+        return ctx->cart_ram_window && !ctx->dma.active;
+    if ((u16)(address - 0xC000) < 0x2000)
+        return !ctx->dma.active && !g_gbws_active;
+    return (u16)(address - 0xFF80) < 0x7F;
+}
+
 static inline __attribute__((always_inline)) u8 gb_read8_fast(GBContext* ctx, u16 address)
 {
     if (__builtin_expect(!gb_custom_read_tap && !gb_custom_read_override, 1)) {

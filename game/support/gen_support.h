@@ -99,19 +99,28 @@ bool gbt_common_call(GBContext* ctx);
         }                                                                 \
     } while (0)
 
-// The tick of an instruction whose cycles all come before its one memory access: it joins the
-// batch when no event is due, and the batch is then charged before the access; `slack` keeps
-// counting from there.
-#define GBT_MTICK(n)                                                       \
-    do {                                                                   \
-        if (__builtin_expect(pending + (n) < slack, 1)) {                  \
-            pending += (n);                                                \
-            slack -= pending;                                              \
-            gb_tick_add_batch(ctx, pending);                                   \
-        } else {                                                           \
-            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));      \
-        }                                                                  \
-        pending = 0;                                                       \
+// A batch goes on through an access that touches its byte alone whatever the cycle: in place
+// (`in_place_`: gb_reads_in_place or gb_writes_in_place), with no OAM DMA to step by the batch and
+// no fresh look asked for. Nothing can tell the counters then, so they may take the batch later.
+#define GBT_GOES_ON_THROUGH(in_place_, address)                                                     \
+    (!(ctx->dma.pending | ctx->dma.active | ctx->tick_look_again) && in_place_(ctx, (address)))
+
+// The tick of an instruction whose cycles all come before its one memory access at `address`: it
+// joins the batch when no event is due, and the batch is charged before the access unless it
+// goes on through it; `slack` keeps counting from the charge.
+#define GBT_MTICK_AT(n, address, in_place_)                                  \
+    do {                                                                     \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                    \
+            pending += (n);                                                  \
+            if (!GBT_GOES_ON_THROUGH(in_place_, address)) {                  \
+                slack -= pending;                                            \
+                gbt_flush_call(ctx, pending);                                \
+                pending = 0;                                                 \
+            }                                                                \
+        } else {                                                             \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));        \
+            pending = 0;                                                     \
+        }                                                                    \
     } while (0)
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
@@ -138,7 +147,7 @@ bool gbt_common_call(GBContext* ctx);
         }                                                                         \
     } while (0)
 
-// After the access of an instruction charged by GBT_MTICK.
+// After the access of an instruction charged by GBT_MTICK_AT.
 #define GBT_AFTER_ACCESS(address)                                                     \
     do {                                                                              \
         (void)(address);                                                              \

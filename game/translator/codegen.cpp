@@ -1,7 +1,8 @@
 // Emits the translated form of each instruction. Every instruction stores the next pc, charges
 // its cycles and performs its operation, in the order its kind demands:
 //   register and stack operations: operation, pc store, cycles;
-//   memory accesses: pc store, cycles, access;
+//   memory accesses: pc store, cycles, access (the cycles join the batch when the access is one
+//   that no counter can tell at another cycle);
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
 //   then pc at the next instruction;
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
@@ -60,6 +61,13 @@ struct Gen {
     // charged, the slack left handed on to the dispatcher's next routine.
     void jump_out(unsigned n) { line("gbt_jump_out(ctx, pending, " + std::to_string(n) + ", slack, common);"); }
     void flush() { line("GBT_FLUSH();"); }
+    // The tick of an instruction whose cycles all come before its one access, at the address
+    // that the variable `at` holds (inside the instruction's block).
+    void mtick(unsigned n, const char* at, bool write)
+    {
+        line(std::string("    GBT_MTICK_AT(") + std::to_string(n) + ", " + at + ", " +
+             (write ? "gb_writes_in_place" : "gb_reads_in_place") + ");");
+    }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
     const Part& part() const { return layout.parts[part_index]; }
@@ -201,9 +209,9 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("}");
     } else {
         g->pc(next);
-        g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");
         g->line("    u16 addr = gb_hl(ctx);");
+        g->mtick(n, "addr", false);
         g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
         g->line("    GBT_AFTER_ACCESS(addr);");
         g->line("}");
@@ -394,9 +402,9 @@ bool emit_instruction(Gen* g, const Instr& in)
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
         g->pc(in.addr);
-        g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
+        g->mtick(n, "hl", op == 0x22 || op == 0x32);
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8_fast(ctx, hl, ctx->a);" : "    ctx->a = gb_read8_fast(ctx, hl);");
         g->changed("    ");
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
@@ -406,9 +414,9 @@ bool emit_instruction(Gen* g, const Instr& in)
     } else if (single_access) {
         std::string access = operation(op, b1, w, "addr");
         g->pc(next);
-        g->line("GBT_MTICK(" + std::to_string(n) + ");");
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
+        g->mtick(n, "addr", g->retest); // of the single accesses, exactly the writes retest
         g->line("    " + access);
         g->changed("    ");
         g->line("    GBT_AFTER_ACCESS(addr);");

@@ -489,4 +489,118 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
     }
 }
 
+
+// A batch goes on through a memory access that touches its byte alone whatever the cycle, and is
+// charged before any other. Around a read or a write at every edge of the memories, with the
+// bus's hooks, an OAM DMA, a note of the bus, an LCD catch-up or a sound pair within reach, the
+// machine must end as one tick per instruction leaves it, and read the same byte.
+struct AccessCase {
+    const char* name;
+    void (*setup)(GBContext* c);      // before the routine's look at the machine
+    void (*after_look)(GBContext* c) = nullptr; // between that look and the batch
+};
+
+void access_as_generated(GBContext* ctx, u16 address, bool write, void (*after_look)(GBContext* c))
+{
+    const GbtBatchState entry_ = gbt_enter(ctx);
+    bool common = entry_.common != 0;
+    u32 pending = 0, slack = entry_.slack;
+    if (after_look)
+        after_look(ctx);
+    for (int i = 0; i < 3; i++)
+        GBT_BTICK(4);
+    ctx->pc = 0x4002;
+    {
+        u16 addr = address;
+        if (write) {
+            GBT_MTICK_AT(8, addr, gb_writes_in_place);
+            gb_write8_fast(ctx, addr, 0x5A);
+            GBT_RETEST();
+        } else {
+            GBT_MTICK_AT(8, addr, gb_reads_in_place);
+            ctx->b = gb_read8_fast(ctx, addr);
+        }
+        GBT_AFTER_ACCESS(addr);
+    }
+    for (int i = 0; i < 3; i++)
+        GBT_BTICK(4);
+    gb_ret_timed_within(ctx, pending, 0, false, slack);
+}
+
+TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
+{
+    const AccessCase cases[] = {
+        {"plain", nullptr},
+        {"cartridge RAM disabled", [](GBContext* c) { gb_write8(c, 0x0000, 0x00); }},
+        {"bus taps",
+         [](GBContext*) {
+             gb_custom_write_tap = note_transfer_write;
+             gb_custom_read_tap = note_transfer_read;
+         }},
+        {"a read override that sees the cycle count", [](GBContext*) { gb_custom_read_override = cycle_read_override; }},
+        {"extended view on work RAM",
+         [](GBContext*) {
+             g_gbws_active = 1;
+             g_gbws_hooks.wram_write_tap = note_transfer_write;
+         }},
+        {"OAM DMA on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+         }},
+        {"a write noted by the bus after the look", nullptr,
+         [](GBContext* c) { gb_write8(c, 0xFFFF, c->io[GB_IE_INDEX]); }},
+        {"the batch reaches an LCD catch-up",
+         [](GBContext* c) { gb_tick(c, (256 - 24 - (c->cycles & 0xFF)) & 0xFF); }},
+        {"the batch reaches a sound pair",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             while (c->apu->step_budget > 24)
+                 gb_tick(c, 4);
+         }},
+        {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
+    };
+    const u16 addresses[] = {0x9FFF, 0xA000, 0xBFFF, 0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000,
+                             0xFE00, 0xFF0F, 0xFF44, 0xFF7F, 0xFF80, 0xFFFE, 0xFFFF};
+    const RigCart rom = rig_cartridge();
+    for (const AccessCase& ac : cases) {
+        for (u16 address : addresses) {
+            for (bool write : {false, true}) {
+                SCOPED_TRACE(std::string(ac.name) + (write ? ", write at " : ", read at ") + std::to_string(address));
+                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                std::vector<std::string> taps[2];
+                for (int i = 0; i < 2; i++) {
+                    GBContext* c = machines[i];
+                    c->stopped = 0;
+                    c->ime = 0;
+                    c->carried_slack = 0;
+                    gb_write8(c, 0xFF70, 2);
+                    c->sp = 0xC100;
+                    gb_write8(c, 0xC100, 0x00);
+                    gb_write8(c, 0xC101, 0x45);
+                    s_transfer_taps.clear();
+                    if (ac.setup)
+                        ac.setup(c);
+                    gbrt_tick_step_by_step = i == 1;
+                    c->tick_look_again = 0;
+                    access_as_generated(c, address, write, ac.after_look);
+                    gbrt_tick_step_by_step = false;
+                    gb_custom_write_tap = nullptr;
+                    gb_custom_read_tap = nullptr;
+                    gb_custom_read_override = nullptr;
+                    g_gbws_active = 0;
+                    g_gbws_hooks.wram_write_tap = nullptr;
+                    taps[i] = s_transfer_taps;
+                }
+                EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+                EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
+                EXPECT_EQ(machines[0]->rtc.last_time, machines[1]->rtc.last_time);
+                EXPECT_EQ(taps[0], taps[1]);
+                for (GBContext* c : machines)
+                    rig_destroy(c);
+            }
+        }
+    }
+}
+
 } // namespace
