@@ -105,6 +105,12 @@ bool gbt_common_call(GBContext* ctx);
 #define GBT_GOES_ON_THROUGH(in_place_, address)                                                     \
     (!(ctx->dma.pending | ctx->dma.active | ctx->tick_look_again) && in_place_(ctx, (address)))
 
+// True when a push or pop of `n` cycles joins the batch: no event due within it, and its two
+// bytes from SP + `first` on go on through (a push's at SP - 2, a pop's at SP).
+#define GBT_STACK_GOES_ON(n, in_place_, first)                                               \
+    (pending + (n) < slack && GBT_GOES_ON_THROUGH(in_place_, (u16)(ctx->sp + (first))) &&     \
+     in_place_(ctx, (u16)(ctx->sp + (first) + 1)))
+
 // The tick of an instruction whose cycles all come before its one memory access at `address`: it
 // joins the batch when no event is due, and the batch is charged before the access unless it
 // goes on through it; `slack` keeps counting from the charge.

@@ -1,6 +1,7 @@
 // Emits the translated form of each instruction. Every instruction stores the next pc, charges
 // its cycles and performs its operation, in the order its kind demands:
-//   register and stack operations: operation, pc store, cycles;
+//   register and stack operations: operation, pc store, cycles (a push's or pop's join the batch
+//   while the stack's bytes are in place);
 //   memory accesses: pc store, cycles, access (the cycles join the batch when the access is one
 //   that no counter can tell at another cycle);
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
@@ -386,7 +387,9 @@ bool emit_instruction(Gen* g, const Instr& in)
     std::string text = operation(op, b1, w, addr);
     bool touches_memory = kind != 0 || sm83_accesses_memory(in.bytes);
     bool single_access = (kind == 1 || kind == 2);
-    if (touches_memory && !single_access)
+    const bool push = op == 0xC5 || op == 0xD5 || op == 0xE5 || op == 0xF5;
+    const bool pop = op == 0xC1 || op == 0xD1 || op == 0xE1 || op == 0xF1;
+    if (touches_memory && !single_access && !push && !pop)
         g->flush();
     if (kind == 3) {
         const char* fn = op == 0x34 ? "gb_inc8" : "gb_dec8";
@@ -427,6 +430,21 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->tick(n);
         g->line(text);
         g->changed();
+    } else if (push || pop) {
+        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON).
+        g->line("{");
+        g->line(std::string("    const bool on_ = GBT_STACK_GOES_ON(") + std::to_string(n) + ", " +
+                (push ? "gb_writes_in_place, -2" : "gb_reads_in_place, 0") + ");");
+        g->line("    if (!on_)");
+        g->line("        GBT_FLUSH();");
+        g->line("    " + text);
+        g->changed("    ");
+        g->line("    ctx->pc = 0x" + hex4(next) + ";");
+        g->line("    if (on_)");
+        g->line("        pending += " + std::to_string(n) + ";");
+        g->line("    else");
+        g->line("        GBT_TICK(" + std::to_string(n) + ");");
+        g->line("}");
     } else {
         if (!text.empty())
             g->line(text);

@@ -491,16 +491,18 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
 
 
 // A batch goes on through a memory access that touches its byte alone whatever the cycle, and is
-// charged before any other. Around a read or a write at every edge of the memories, with the
-// bus's hooks, an OAM DMA, a note of the bus, an LCD catch-up or a sound pair within reach, the
-// machine must end as one tick per instruction leaves it, and read the same byte.
+// charged before any other. Around a read, a write, a push or a pop at every edge of the
+// memories, with the bus's hooks, an OAM DMA, a note of the bus, an LCD catch-up or a sound pair
+// within reach, the machine must end as one tick per instruction leaves it, and read the same.
 struct AccessCase {
     const char* name;
     void (*setup)(GBContext* c);      // before the routine's look at the machine
     void (*after_look)(GBContext* c) = nullptr; // between that look and the batch
 };
 
-void access_as_generated(GBContext* ctx, u16 address, bool write, void (*after_look)(GBContext* c))
+enum AccessKind { READ, WRITE, PUSH, POP };
+
+void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c))
 {
     const GbtBatchState entry_ = gbt_enter(ctx);
     bool common = entry_.common != 0;
@@ -510,9 +512,26 @@ void access_as_generated(GBContext* ctx, u16 address, bool write, void (*after_l
     for (int i = 0; i < 3; i++)
         GBT_BTICK(4);
     ctx->pc = 0x4002;
-    {
+    if (kind == PUSH || kind == POP) {
+        // The stack's two bytes at `address` and the next.
+        ctx->sp = (u16)(kind == PUSH ? address + 2 : address);
+        const bool on_ = kind == PUSH ? GBT_STACK_GOES_ON(16, gb_writes_in_place, -2)
+                                      : GBT_STACK_GOES_ON(12, gb_reads_in_place, 0);
+        if (!on_)
+            GBT_FLUSH();
+        if (kind == PUSH)
+            gbt_push16(ctx, 0x4BCD);
+        else
+            gb_set_bc(ctx, gbt_pop16(ctx));
+        GBT_RETEST();
+        ctx->pc = 0x4003;
+        if (on_)
+            pending += kind == PUSH ? 16 : 12;
+        else
+            GBT_TICK(kind == PUSH ? 16 : 12);
+    } else {
         u16 addr = address;
-        if (write) {
+        if (kind == WRITE) {
             GBT_MTICK_AT(8, addr, gb_writes_in_place);
             gb_write8_fast(ctx, addr, 0x5A);
             GBT_RETEST();
@@ -565,8 +584,9 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
     const RigCart rom = rig_cartridge();
     for (const AccessCase& ac : cases) {
         for (u16 address : addresses) {
-            for (bool write : {false, true}) {
-                SCOPED_TRACE(std::string(ac.name) + (write ? ", write at " : ", read at ") + std::to_string(address));
+            for (AccessKind kind : {READ, WRITE, PUSH, POP}) {
+                static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from "};
+                SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
                 GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
                 std::vector<std::string> taps[2];
                 for (int i = 0; i < 2; i++) {
@@ -583,7 +603,7 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                         ac.setup(c);
                     gbrt_tick_step_by_step = i == 1;
                     c->tick_look_again = 0;
-                    access_as_generated(c, address, write, ac.after_look);
+                    access_as_generated(c, address, kind, ac.after_look);
                     gbrt_tick_step_by_step = false;
                     gb_custom_write_tap = nullptr;
                     gb_custom_read_tap = nullptr;
