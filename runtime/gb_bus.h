@@ -53,27 +53,25 @@ extern GBExtendedViewHooks g_gbws_hooks;
 // extended view follows work-RAM writes. Every other access goes through the bus. The caller
 // charges the access's cycles either way; a constant address leaves only its own area's test.
 // True where gb_read8_fast reads, or gb_write8_fast writes, the byte at `address` in place: the
-// access then touches that byte alone, whatever the cycle.
+// access then touches that byte alone, whatever the cycle. The tests are combined without
+// branches: an address that moves between the areas would otherwise mispredict them once more
+// than the access itself does.
 static inline __attribute__((always_inline)) bool gb_reads_in_place(const GBContext* ctx, u16 address)
 {
-    if (gb_custom_read_tap || gb_custom_read_override)
-        return false;
-    if ((u16)(address - 0xA000) < 0x2000)
-        return ctx->cart_ram_window && !ctx->dma.active;
-    if ((u16)(address - 0xC000) < 0x2000)
-        return !ctx->dma.active;
-    return (u16)(address - 0xFF80) < 0x7F;
+    const bool cart = (u16)(address - 0xA000) < 0x2000, work = (u16)(address - 0xC000) < 0x2000;
+    const bool high = (u16)(address - 0xFF80) < 0x7F;
+    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
+    const bool unlocked = !ctx->dma.active;
+    return unhooked & ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked) | high);
 }
 
 static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBContext* ctx, u16 address)
 {
-    if (gb_custom_write_tap)
-        return false;
-    if ((u16)(address - 0xA000) < 0x2000)
-        return ctx->cart_ram_window && !ctx->dma.active;
-    if ((u16)(address - 0xC000) < 0x2000)
-        return !ctx->dma.active && !g_gbws_active;
-    return (u16)(address - 0xFF80) < 0x7F;
+    const bool cart = (u16)(address - 0xA000) < 0x2000, work = (u16)(address - 0xC000) < 0x2000;
+    const bool high = (u16)(address - 0xFF80) < 0x7F;
+    const bool unlocked = !ctx->dma.active;
+    return (gb_custom_write_tap == nullptr) &
+           ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked & (g_gbws_active == 0)) | high);
 }
 
 static inline __attribute__((always_inline)) u8 gb_read8_fast(GBContext* ctx, u16 address)

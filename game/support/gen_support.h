@@ -99,17 +99,22 @@ bool gbt_common_call(GBContext* ctx);
         }                                                                 \
     } while (0)
 
-// A batch goes on through an access that touches its byte alone whatever the cycle: in place
+// A batch goes on through accesses that touch their bytes alone whatever the cycle: in place
 // (`in_place_`: gb_reads_in_place or gb_writes_in_place), with no OAM DMA to step by the batch and
 // no fresh look asked for. Nothing can tell the counters then, so they may take the batch later.
-#define GBT_GOES_ON_THROUGH(in_place_, address)                                                     \
-    (!(ctx->dma.pending | ctx->dma.active | ctx->tick_look_again) && in_place_(ctx, (address)))
+// Combined without branches (see gb_reads_in_place).
+static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* ctx, bool in_place, bool next_in_place)
+{
+    const bool quiet = !(ctx->dma.pending | ctx->dma.active | ctx->tick_look_again);
+    return quiet & in_place & next_in_place;
+}
+#define GBT_GOES_ON_THROUGH(in_place_, address) gbt_goes_on(ctx, in_place_(ctx, (address)), true)
 
 // True when a push or pop of `n` cycles joins the batch: no event due within it, and its two
 // bytes from SP + `first` on go on through (a push's at SP - 2, a pop's at SP).
-#define GBT_STACK_GOES_ON(n, in_place_, first)                                               \
-    (pending + (n) < slack && GBT_GOES_ON_THROUGH(in_place_, (u16)(ctx->sp + (first))) &&     \
-     in_place_(ctx, (u16)(ctx->sp + (first) + 1)))
+#define GBT_STACK_GOES_ON(n, in_place_, first)                                                 \
+    (pending + (n) < slack && gbt_goes_on(ctx, in_place_(ctx, (u16)(ctx->sp + (first))),      \
+                                          in_place_(ctx, (u16)(ctx->sp + (first) + 1))))
 
 // The tick of an instruction whose cycles all come before its one memory access at `address`: it
 // joins the batch when no event is due, and the batch is charged before the access unless it
