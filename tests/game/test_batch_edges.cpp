@@ -348,6 +348,29 @@ void note_transfer_read(GBContext* c, u16 address)
 }
 u8 cycle_read_override(GBContext* c, u16, u8 value) { return (u8)(value ^ c->cycles); }
 
+// The end of a run with the bus's hooks: every hook off again, and what the taps saw.
+std::vector<std::string> end_hooked_run()
+{
+    gbrt_tick_step_by_step = false;
+    gb_custom_write_tap = nullptr;
+    gb_custom_read_tap = nullptr;
+    gb_custom_read_override = nullptr;
+    g_gbws_active = 0;
+    g_gbws_hooks.wram_write_tap = nullptr;
+    return s_transfer_taps;
+}
+
+// The batched run and the run ticked one by one end alike, and the taps saw the same.
+void expect_alike_and_free(GBContext* const machines[2], const std::vector<std::string> taps[2])
+{
+    EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+    EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
+    EXPECT_EQ(machines[0]->rtc.last_time, machines[1]->rtc.last_time);
+    EXPECT_EQ(taps[0], taps[1]);
+    for (int i = 0; i < 2; i++)
+        rig_destroy(machines[i]);
+}
+
 // The instructions as the translator writes them: a batch of register-only instructions of 4
 // cycles each, then the transfer.
 void transfer_as_generated(GBContext* ctx, TransferKind kind, u32 batch, void (*after_look)(GBContext* c))
@@ -470,20 +493,9 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
                     gbrt_tick_step_by_step = i == 1;
                     c->tick_look_again = 0;
                     transfer_as_generated(c, k.kind, batch, tc.after_look);
-                    gbrt_tick_step_by_step = false;
-                    gb_custom_write_tap = nullptr;
-                    gb_custom_read_tap = nullptr;
-                    gb_custom_read_override = nullptr;
-                    g_gbws_active = 0;
-                    g_gbws_hooks.wram_write_tap = nullptr;
-                    taps[i] = s_transfer_taps;
+                    taps[i] = end_hooked_run();
                 }
-                EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
-                EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
-                EXPECT_EQ(machines[0]->rtc.last_time, machines[1]->rtc.last_time);
-                EXPECT_EQ(taps[0], taps[1]);
-                for (GBContext* c : machines)
-                    rig_destroy(c);
+                expect_alike_and_free(machines, taps);
             }
         }
     }
@@ -604,20 +616,9 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                     gbrt_tick_step_by_step = i == 1;
                     c->tick_look_again = 0;
                     access_as_generated(c, address, kind, ac.after_look);
-                    gbrt_tick_step_by_step = false;
-                    gb_custom_write_tap = nullptr;
-                    gb_custom_read_tap = nullptr;
-                    gb_custom_read_override = nullptr;
-                    g_gbws_active = 0;
-                    g_gbws_hooks.wram_write_tap = nullptr;
-                    taps[i] = s_transfer_taps;
+                    taps[i] = end_hooked_run();
                 }
-                EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
-                EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
-                EXPECT_EQ(machines[0]->rtc.last_time, machines[1]->rtc.last_time);
-                EXPECT_EQ(taps[0], taps[1]);
-                for (GBContext* c : machines)
-                    rig_destroy(c);
+                expect_alike_and_free(machines, taps);
             }
         }
     }
