@@ -75,13 +75,32 @@ struct LineMemo {
     LineResult result;
 };
 
-thread_local std::unique_ptr<LineMemo[]> t_line_memo;
+// The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
+// needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
+thread_local LineMemo* t_line_memo = nullptr;
 thread_local u64 t_line_memo_hits = 0;
+
+struct ForgetLineMemo {
+    void operator()(LineMemo* table) const
+    {
+        t_line_memo = nullptr;
+        delete[] table;
+    }
+};
+thread_local std::unique_ptr<LineMemo[], ForgetLineMemo> t_line_memo_owner;
+
+__attribute__((noinline)) LineMemo* make_line_memo()
+{
+    t_line_memo_owner.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
+    t_line_memo = t_line_memo_owner.get();
+    return t_line_memo;
+}
 
 LineMemo* line_memo(int ly)
 {
-    if (!t_line_memo) t_line_memo.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
-    return t_line_memo ? &t_line_memo[ly] : nullptr;
+    LineMemo* table = t_line_memo;
+    if (!table) table = make_line_memo();
+    return table ? &table[ly] : nullptr;
 }
 
 int sprite_entries(const GBPpu* ppu)
@@ -205,10 +224,10 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
 }
 
 // The stored line put out if it still matches, in one call.
-PPU_WIDE bool take_memo_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, const LineOut& out)
+PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
 {
     if (!memo_matches_wide(m, ppu, vram, native)) return false;
-    put_result_wide(m.result, out);
+    put_result_wide(m.result, line_out(ppu));
     return true;
 }
 
@@ -253,35 +272,14 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
 
 } // namespace
 
-void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+namespace {
+
+// The line drawn, and kept in `m` (when there is one) if its registers are those it keeps.
+__attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMemo* m, const LineRegisters& registers)
 {
-    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
-    LineMemo* m = line_memo(ppu->ly);
     const u8* vram = vram_of(ctx);
-    const int kind = ppu_render_kind(ctx);
-    const bool native = kind == PPU_KIND_CGB;
-    const LineOut out = line_out(ppu);
-    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
+    const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
     const bool same = m && same_registers(registers, m->inputs.registers);
-    if (same && m->valid) {
-        bool hit;
-#if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_lanes)
-            hit = take_memo_wide(*m, ppu, vram, native, out);
-        else
-#endif
-        {
-            hit = memo_matches(*m, ppu, vram, native);
-            if (hit) put_result(m->result, out);
-        }
-        if (hit) {
-            if (m->window_drawn) ppu->win_rendered_line = 1;
-            ppu->window_triggered = m->window_triggered;
-            ppu->render_x = 160;
-            ++t_line_memo_hits;
-            return;
-        }
-    }
     // Whether this drawing shows the window, apart from what the record said before.
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
@@ -299,6 +297,7 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
         m->inputs.registers = registers;
         return;
     }
+    const LineOut out = line_out(ppu);
     take_inputs(&m->inputs, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     memcpy(m->result.shade, out.shade, sizeof(m->result.shade));
@@ -308,6 +307,36 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
     m->valid = true;
+}
+
+// The stored line put out if it still matches.
+bool take_memo(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
+#endif
+    if (!memo_matches(m, ppu, vram, native)) return false;
+    put_result(m.result, line_out(ppu));
+    return true;
+}
+
+} // namespace
+
+void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+{
+    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
+    LineMemo* m = line_memo(ppu->ly);
+    const int kind = ppu_render_kind(ctx);
+    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
+    if (m && m->valid && same_registers(registers, m->inputs.registers) &&
+        take_memo(*m, ppu, vram_of(ctx), kind == PPU_KIND_CGB)) {
+        if (m->window_drawn) ppu->win_rendered_line = 1;
+        ppu->window_triggered = m->window_triggered;
+        ppu->render_x = 160;
+        ++t_line_memo_hits;
+        return;
+    }
+    draw_and_keep(ppu, ctx, m, registers);
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
