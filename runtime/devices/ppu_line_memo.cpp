@@ -309,15 +309,20 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     m->valid = true;
 }
 
+__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+{
+    if (!memo_matches(m, ppu, vram, native)) return false;
+    put_result(m.result, line_out(ppu));
+    return true;
+}
+
 // The stored line put out if it still matches.
 bool take_memo(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
 #endif
-    if (!memo_matches(m, ppu, vram, native)) return false;
-    put_result(m.result, line_out(ppu));
-    return true;
+    return take_memo_narrow(m, ppu, vram, native);
 }
 
 } // namespace
