@@ -57,14 +57,15 @@ struct LineReads {
     u32 word[MEMO_MAX_WORDS]; // the two bytes, little-endian
 };
 
-// The line's columns in the frame buffers and line buffers, in this order.
+// The line's columns in the frame buffers and line buffers: the colours as they are, and the
+// shade (0-3), background colour number (0-3) and background priority (0-1) of each column in one
+// byte, bits 0-1, 2-3 and 4, so that taking a stored line reads 480 bytes and not 800. A line
+// whose buffers hold anything else is not kept.
 struct LineResult {
-    u8 shade[160];
     u16 color[160];
-    u8 bg_color[160];
-    u8 bg_priority[160];
+    u8 packed[160];
 };
-static_assert(sizeof(LineResult) == 800);
+static_assert(sizeof(LineResult) == 480);
 
 struct LineMemo {
     bool valid;
@@ -159,10 +160,26 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
 
 void put_result(const LineResult& r, const LineOut& out)
 {
-    memcpy(out.shade, r.shade, sizeof(r.shade));
     memcpy(out.color, r.color, sizeof(r.color));
-    memcpy(out.bg_color, r.bg_color, sizeof(r.bg_color));
-    memcpy(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+    for (int x = 0; x < 160; ++x) {
+        const u8 p = r.packed[x];
+        out.shade[x] = p & 3;
+        out.bg_color[x] = (p >> 2) & 3;
+        out.bg_priority[x] = (p >> 4) & 1;
+    }
+}
+
+// The line's columns into the memo's form; false when one of them does not fit it.
+bool keep_result(LineResult* r, const LineOut& out)
+{
+    memcpy(r->color, out.color, sizeof(r->color));
+    u8 beyond = 0;
+    for (int x = 0; x < 160; ++x) {
+        const u8 shade = out.shade[x], number = out.bg_color[x], priority = out.bg_priority[x];
+        beyond |= (u8)((shade | number) >> 2 | priority >> 1);
+        r->packed[x] = (u8)(shade | number << 2 | priority << 4);
+    }
+    return beyond == 0;
 }
 
 #if PPU_HAVE_SHUFFLES
@@ -217,10 +234,17 @@ PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
 
 PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
 {
-    copy_wide(out.shade, r.shade, sizeof(r.shade));
     copy_wide(out.color, r.color, sizeof(r.color));
-    copy_wide(out.bg_color, r.bg_color, sizeof(r.bg_color));
-    copy_wide(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+    const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
+    // 160 columns: five lanes of 32.
+    for (int x = 0; x < 160; x += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.packed + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.shade + x), _mm256_and_si256(p, two_bits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_color + x),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 2), two_bits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_priority + x),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 4), one_bit));
+    }
 }
 
 // The stored line put out if it still matches, in one call.
@@ -300,10 +324,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     const LineOut out = line_out(ppu);
     take_inputs(&m->inputs, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
-    memcpy(m->result.shade, out.shade, sizeof(m->result.shade));
-    memcpy(m->result.color, out.color, sizeof(m->result.color));
-    memcpy(m->result.bg_color, out.bg_color, sizeof(m->result.bg_color));
-    memcpy(m->result.bg_priority, out.bg_priority, sizeof(m->result.bg_priority));
+    if (!keep_result(&m->result, out)) return;
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
     m->valid = true;
