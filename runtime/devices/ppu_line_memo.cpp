@@ -53,8 +53,7 @@ struct LineReads {
     u16 row_at[2];
     u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
     int words;
-    i32 word_at[MEMO_MAX_WORDS];
-    u32 word[MEMO_MAX_WORDS]; // the two bytes, little-endian
+    u32 word[MEMO_MAX_WORDS]; // where the row is (bits 0-15) and its two bytes, little-endian
 };
 
 // The line's columns in the frame buffers and line buffers: the colours as they are, and the
@@ -154,7 +153,7 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
         if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
     }
     u32 differ = 0;
-    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, r.word_at[i]) ^ r.word[i];
+    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, (int)(r.word[i] & 0xFFFF)) ^ (r.word[i] >> 16);
     return differ == 0;
 }
 
@@ -217,10 +216,10 @@ PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* v
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     __m256i differ = _mm256_setzero_si256();
     for (int i = 0; i < r.words; i += 8) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word_at + i));
-        const __m256i got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1);
-        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), want));
+        const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
+        const __m256i got =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm256_and_si256(noted, low), 1);
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), _mm256_srli_epi32(noted, 16)));
     }
     return _mm256_testz_si256(differ, differ);
 }
@@ -282,13 +281,11 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
             if (offset == last) continue;
             last = offset;
-            r->word_at[r->words] = offset;
-            r->word[r->words] = vram_word(vram, offset);
+            r->word[r->words] = (u32)offset | (u32)vram_word(vram, offset) << 16;
             ++r->words;
         }
     }
     while (r->words % 8 && r->words > 0) {
-        r->word_at[r->words] = r->word_at[0];
         r->word[r->words] = r->word[0];
         ++r->words;
     }
