@@ -35,7 +35,8 @@ static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offset
               offsetof(GBPpu, wx) == 11);
 static_assert(offsetof(GBPpu, window_triggered) == offsetof(GBPpu, window_line) + 1);
 
-// Every input of a whole line's drawing other than VRAM, byte for byte (no padding).
+// Every input of a whole line's drawing other than VRAM, byte for byte (no padding). A line
+// without sprites does not read the sprite palettes, so its match leaves them out.
 struct LineInputs {
     LineRegisters registers;
     u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
@@ -144,7 +145,7 @@ u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[of
 bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
 {
     const int sprites = memo_sprite_count(m);
-    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, 128) != 0 ||
+    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
         memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
         return false;
     const LineReads& r = m.reads;
@@ -200,10 +201,11 @@ PPU_WIDE inline bool same16(const u8* a, const u8* b)
 PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
 {
     const u8* palettes = ppu->bg_palette_ram;
-    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32) ||
-        !same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96))
-        return false;
     const int sprites = memo_sprite_count(m);
+    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32)) return false;
+    if (sprites &&
+        (!same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96)))
+        return false;
     for (int i = 0; i < sprites; ++i)
         if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
     const LineReads& r = m.reads;
