@@ -316,6 +316,18 @@ void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide
     }
 }
 
+// The cached runs, with the cache's comparisons in narrow form, then in 256-bit lanes where the
+// processor has them: lines come from the cache, and every frame is as drawn without it.
+void expect_cached_runs_as_drawn(const Frames& drawn, const std::function<Frames(bool wide)>& cached_run)
+{
+    for (const bool wide : {false, true}) {
+        const Frames cached = cached_run(wide);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_GT(cached.hits_after_change, 0u) << "lines must come from the cache";
+        expect_frames_as_drawn(drawn, cached, wide);
+    }
+}
+
 template <class Info>
 std::string case_name(const Info& info)
 {
@@ -333,13 +345,7 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
     if (c.shows) {
         EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
     }
-    // The cache's comparisons in narrow form, then in 256-bit lanes where the processor has them.
-    for (const bool wide : {false, true}) {
-        const Frames cached = run_case(c, kind, true, wide);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
-        expect_frames_as_drawn(drawn, cached, wide);
-    }
+    expect_cached_runs_as_drawn(drawn, [&](bool wide) { return run_case(c, kind, true, wide); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
@@ -514,12 +520,7 @@ TEST_P(LineCacheSharing, EveryFrameOfEveryMachineAsDrawnWithoutTheCache)
     const int kind = std::get<1>(GetParam()).kind;
     const Frames drawn = c.run(kind, false, false);
     ASSERT_FALSE(HasFatalFailure());
-    for (const bool wide : {false, true}) {
-        const Frames cached = c.run(kind, true, wide);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_GT(cached.hits_after_change, 0u) << "lines must come from the cache";
-        expect_frames_as_drawn(drawn, cached, wide);
-    }
+    expect_cached_runs_as_drawn(drawn, [&](bool wide) { return c.run(kind, true, wide); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, LineCacheSharing,
