@@ -199,18 +199,9 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
     ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
 }
 
-// The end of the OAM scan before its STAT bookkeeping: the line's registers latched, its sprites
-// counted, the drawing period begun.
-inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
+// The line's registers as its drawing takes them at the end of the OAM scan.
+inline void latch_registers(GBPpu* ppu)
 {
-    ppu->latched_scy = ppu->scy;
-    ppu->latched_scx = ppu->scx;
-    if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
-    count_line_sprites(ppu, ctx);
-    ppu->mode = 3;
-    ppu->render_x = 0;
-    ppu->win_rendered_line = 0;
-    ppu->sprite_list_built = 0;
     ppu->latched_lcdc = ppu->lcdc;
     ppu->latched_bgp = ppu->bgp;
     ppu->latched_obp0 = ppu->obp0;
@@ -219,9 +210,30 @@ inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
     ppu->latched_wx = ppu->wx;
 }
 
+// The drawing period begun at dot 0.
+inline void begin_drawing(GBPpu* ppu)
+{
+    ppu->mode = 3;
+    ppu->render_x = 0;
+    ppu->win_rendered_line = 0;
+    ppu->sprite_list_built = 0;
+}
+
+// The end of the OAM scan before its STAT bookkeeping and the line's sprite count (which reads
+// nothing that this changes but the latched SCX, and runs after the hook).
+inline void latch_line(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->latched_scy = ppu->scy;
+    ppu->latched_scx = ppu->scx;
+    if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
+    begin_drawing(ppu);
+    latch_registers(ppu);
+}
+
 void end_oam_scan(GBPpu* ppu, GBContext* ctx)
 {
-    end_oam_scan_latches(ppu, ctx);
+    latch_line(ppu, ctx);
+    count_line_sprites(ppu, ctx);
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "oam->draw");
 }
@@ -476,32 +488,68 @@ bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
     return !margins || (!g_gbws_hooks.game_update && !g_gbws_hooks.game_bg_tile);
 }
 
-// Whole visible lines (OAM scan, drawing, HBlank) from the start of a line's OAM scan, each
-// ending at the next line's OAM scan, up to line 143's at most (the line that enters VBlank is
-// left to the steps), while whole_lines_allowed holds. The steps are those of run_due_steps, in
-// its order, but the STAT byte, its change stamp, LY's change stamp and the I/O copies of STAT
-// and LY are only written as the last line leaves them: each line's steps overwrite the
-// previous ones, and nothing reads them in between. The STAT line stays low (no source), as
-// each step's check would find.
+// Cycles from the start of the current mode to the next line's OAM scan, for a visible line
+// that is not the first after the LCD is switched on.
+u32 rest_of_line(u32 mode)
+{
+    static const u32 kRest[4] = {HBLANK_CYCLES, LINE_CYCLES, LINE_CYCLES, DRAW_CYCLES + HBLANK_CYCLES};
+    return kRest[mode & 3];
+}
+
+// True when the current visible line (mode 0, 2 or 3) ends within the due cycles and the next
+// one is visible too.
+bool line_end_due(const GBPpu* ppu)
+{
+    return ppu->mode != 1 && ppu->ly < PPU_HEIGHT - 1 && ppu->mode_cycles >= rest_of_line(ppu->mode);
+}
+
+// The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
+// lines, each ending at the next line's OAM scan, up to line 143's at most (the line that enters
+// VBlank is left to the steps), while whole_lines_allowed holds. The steps are those of
+// run_due_steps, in its order, but the STAT byte, its change stamp, LY's change stamp and the
+// I/O copies of STAT and LY are only written as the last line leaves them: each line's steps
+// overwrite the previous ones, and nothing reads them in between. The STAT line stays low (no
+// source), as each step's check would find.
+// Only the drawing and HBlank DMA run inside the lines, and neither changes an LCD register or
+// OAM, nor reads the mode or its cycles: so every line latches the same registers (latched once
+// here), the mode between the steps is seen by no one, and of the lines' sprite counts, each of
+// which overwrites the one before, only the last line's is taken. No line is line 0's OAM scan
+// with the custom snapshot set (whole_lines_allowed), so the hook is not called here.
 void run_whole_lines(GBPpu* ppu, GBContext* ctx)
 {
     const u8 stat = ppu->stat;
+    u32 spent = ppu->mode_cycles;
     u8 ly = ppu->ly;
-    do {
-        ppu->mode_cycles -= OAM_SCAN_CYCLES;
-        end_oam_scan_latches(ppu, ctx);
-        ppu->mode_cycles -= DRAW_CYCLES;
-        ppu_render_scanline(ppu, ctx);
-        ppu->mode = 0;
-        // HBlank DMA does nothing unless armed; most lines skip the call.
-        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
-        ppu->mode_cycles -= HBLANK_CYCLES;
-        ly = (u8)(ly + 1);
-        ppu->ly = ly;
-        ppu->mode = 2;
-    } while (ppu->mode_cycles >= LINE_CYCLES && ly < PPU_HEIGHT - 1);
+    if (ppu->mode != 2) { // the rest of a line caught up in its drawing period or HBlank
+        if (ppu->mode == 3) {
+            spent -= DRAW_CYCLES;
+            ppu_render_scanline(ppu, ctx);
+            // HBlank DMA does nothing unless armed; most lines skip the call.
+            if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+        }
+        spent -= HBLANK_CYCLES;
+        ppu->ly = ++ly;
+    }
+    u32 lines = spent / LINE_CYCLES;
+    if (lines > (u32)(PPU_HEIGHT - 1 - ly)) lines = PPU_HEIGHT - 1 - ly;
+    if (lines) {
+        spent -= lines * LINE_CYCLES;
+        ppu->latched_scy = ppu->scy;
+        ppu->latched_scx = ppu->scx;
+        latch_registers(ppu);
+        for (;;) {
+            begin_drawing(ppu);
+            if (--lines == 0) count_line_sprites(ppu, ctx);
+            ppu_render_scanline(ppu, ctx);
+            if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+            ppu->ly = ++ly;
+            if (!lines) break;
+        }
+    }
+    ppu->mode = 2;
+    ppu->mode_cycles = spent;
     const u8 lyc = ppu->lyc;
-    const u32 at = ctx->cycles - ppu->mode_cycles;
+    const u32 at = ctx->cycles - spent;
     // The HBlank that ended the last line, as its step left STAT.
     const u8 hblank = (u8)((stat & 0xF8) | (ly - 1 == lyc ? 0x04 : 0));
     ppu->ly_prev = (u8)(ly - 1);
@@ -520,8 +568,7 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
-        if (ppu->mode == 2 && ppu->mode_cycles >= LINE_CYCLES && ppu->ly < PPU_HEIGHT - 1 &&
-            whole_lines_allowed(ppu, ctx)) {
+        if (line_end_due(ppu) && whole_lines_allowed(ppu, ctx)) {
             run_whole_lines(ppu, ctx);
             continue;
         }
