@@ -496,20 +496,19 @@ u32 rest_of_line(u32 mode)
     return kRest[mode & 3];
 }
 
-// True when the current visible line (mode 0, 2 or 3) ends within the due cycles and the next
-// one is visible too.
+// True when the current visible line (mode 0, 2 or 3) ends within the due cycles.
 bool line_end_due(const GBPpu* ppu)
 {
-    return ppu->mode != 1 && ppu->ly < PPU_HEIGHT - 1 && ppu->mode_cycles >= rest_of_line(ppu->mode);
+    return ppu->mode != 1 && ppu->mode_cycles >= rest_of_line(ppu->mode);
 }
 
 // The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
-// lines, each ending at the next line's OAM scan, up to line 143's at most (the line that enters
-// VBlank is left to the steps), while whole_lines_allowed holds. The steps are those of
-// run_due_steps, in its order, but the STAT byte, its change stamp, LY's change stamp and the
-// I/O copies of STAT and LY are only written as the last line leaves them: each line's steps
-// overwrite the previous ones, and nothing reads them in between. The STAT line stays low (no
-// source), as each step's check would find.
+// lines, each ending at the next line's OAM scan or, for line 143, in VBlank, while
+// whole_lines_allowed holds. The steps are those of run_due_steps, in its order, but the STAT
+// byte, its change stamp, LY's change stamp and the I/O copies of STAT and LY are only written
+// as the last line leaves them: each line's steps overwrite the previous ones, and nothing reads
+// them in between (the frame's end, which VBlank brings, looks at the frame buffer only). The
+// STAT line stays low (no source), as each step's check would find.
 // Only the drawing and HBlank DMA run inside the lines, and neither changes an LCD register or
 // OAM, nor reads the mode or its cycles: so every line latches the same registers (latched once
 // here), the mode between the steps is seen by no one, and of the lines' sprite counts, each of
@@ -531,7 +530,7 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         ppu->ly = ++ly;
     }
     u32 lines = spent / LINE_CYCLES;
-    if (lines > (u32)(PPU_HEIGHT - 1 - ly)) lines = PPU_HEIGHT - 1 - ly;
+    if (lines > (u32)(PPU_HEIGHT - ly)) lines = PPU_HEIGHT - ly;
     if (lines) {
         spent -= lines * LINE_CYCLES;
         ppu->latched_scy = ppu->scy;
@@ -546,8 +545,14 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
             if (!lines) break;
         }
     }
-    ppu->mode = 2;
     ppu->mode_cycles = spent;
+    u8 mode = 2;
+    if (ly < PPU_HEIGHT) {
+        ppu->mode = 2;
+    } else {
+        enter_vblank(ppu, ctx);
+        mode = 1;
+    }
     const u8 lyc = ppu->lyc;
     const u32 at = ctx->cycles - spent;
     // The HBlank that ended the last line, as its step left STAT.
@@ -556,7 +561,7 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
     ppu->ly_changed_at = at;
     ppu->stat_prev = hblank;
     ppu->stat_changed_at = at;
-    ppu->stat = (u8)((stat & 0xF8) | 2 | (ly == lyc ? 0x04 : 0));
+    ppu->stat = (u8)((stat & 0xF8) | mode | (ly == lyc ? 0x04 : 0));
     ppu->stat_irq_state = 0;
     ctx->io[IO_STAT] = ppu->stat;
     ctx->io[IO_LY] = ly;
