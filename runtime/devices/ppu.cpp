@@ -251,7 +251,8 @@ void end_drawing(GBPpu* ppu, GBContext* ctx)
     ppu->mode = 0;
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "draw->hblank");
-    gbrt_hdma_hblank(ctx);
+    // HBlank DMA does nothing unless armed; most lines skip the call.
+    if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
 }
 
 void enter_vblank(GBPpu* ppu, GBContext* ctx)
