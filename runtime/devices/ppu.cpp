@@ -500,7 +500,7 @@ u32 rest_of_line(u32 mode)
 // True when the current visible line (mode 0, 2 or 3) ends within the due cycles.
 bool line_end_due(const GBPpu* ppu)
 {
-    return ppu->mode != 1 && ppu->mode_cycles >= rest_of_line(ppu->mode);
+    return ppu->mode != 1 && ppu->ly < PPU_HEIGHT && ppu->mode_cycles >= rest_of_line(ppu->mode);
 }
 
 // The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
@@ -810,6 +810,9 @@ bool ppu_state_valid(const GBPpu* ppu)
 {
     if (!ppu) return false;
     if (ppu->mode > 3 || ppu->ly > 153) return false;
+    // A line is scanned, drawn or in HBlank only on the visible lines (the drawing indexes its
+    // line tables with LY).
+    if (ppu->mode != 1 && ppu->ly >= PPU_HEIGHT) return false;
     if (ppu->margin_left < 0 || ppu->margin_left > PPU_MAX_MARGIN) return false;
     if (ppu->margin_right < 0 || ppu->margin_right > PPU_MAX_MARGIN) return false;
     if (ppu->view_width != 160 + ppu->margin_left + ppu->margin_right) return false;
