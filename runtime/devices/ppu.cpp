@@ -489,18 +489,11 @@ bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
     return !margins || (!g_gbws_hooks.game_update && !g_gbws_hooks.game_bg_tile);
 }
 
-// Cycles from the start of the current mode to the next line's OAM scan, for a visible line
-// that is not the first after the LCD is switched on.
-u32 rest_of_line(u32 mode)
+// True when the current line, whose end is due, and the lines after it can run whole (from a
+// visible line only).
+bool whole_from_here(const GBPpu* ppu, const GBContext* ctx)
 {
-    static const u32 kRest[4] = {HBLANK_CYCLES, LINE_CYCLES, LINE_CYCLES, DRAW_CYCLES + HBLANK_CYCLES};
-    return kRest[mode & 3];
-}
-
-// True when the current visible line (mode 0, 2 or 3) ends within the due cycles.
-bool line_end_due(const GBPpu* ppu)
-{
-    return ppu->mode != 1 && ppu->ly < PPU_HEIGHT && ppu->mode_cycles >= rest_of_line(ppu->mode);
+    return ppu->ly < PPU_HEIGHT && whole_lines_allowed(ppu, ctx);
 }
 
 // The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
@@ -574,14 +567,14 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
-        if (line_end_due(ppu) && whole_lines_allowed(ppu, ctx)) {
-            run_whole_lines(ppu, ctx);
-            continue;
-        }
         switch (ppu->mode) {
         case 2: {
             const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
             if (ppu->mode_cycles < length) return;
+            if (ppu->mode_cycles >= LINE_CYCLES && whole_from_here(ppu, ctx)) {
+                run_whole_lines(ppu, ctx);
+                break;
+            }
             ppu->mode_cycles -= length;
             end_oam_scan(ppu, ctx);
             break;
@@ -594,6 +587,10 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
                 if (!ppu->sprite_list_built && due_dot(ppu) > ppu->render_x) ppu_build_sprite_list(ppu, ctx);
                 return;
             }
+            if (ppu->mode_cycles >= DRAW_CYCLES + HBLANK_CYCLES && whole_from_here(ppu, ctx)) {
+                run_whole_lines(ppu, ctx);
+                break;
+            }
             ppu->mode_cycles -= DRAW_CYCLES;
             end_drawing(ppu, ctx);
             break;
@@ -601,6 +598,10 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
             u32 length = HBLANK_CYCLES;
             if (ppu->lcd_first_line) length = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
             if (ppu->mode_cycles < length) return;
+            if (whole_from_here(ppu, ctx)) { // never on the short first line
+                run_whole_lines(ppu, ctx);
+                break;
+            }
             ppu->mode_cycles -= length;
             end_hblank(ppu, ctx);
             break;
