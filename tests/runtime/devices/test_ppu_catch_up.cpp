@@ -224,6 +224,8 @@ const WholeLineEdge kWholeLineEdges[] = {
      }},
     {"from HBlank", 7, 300, 456 * 3 + 5, [](PpuMachine& m) { set_lyc(m, 8); }},
     {"from HBlank to the next line's OAM scan exactly", 7, 300, 456 - 300, [](PpuMachine& m) { set_lyc(m, 8); }},
+    {"from the drawing, its sprite list taken by a catch-up", 4, 150, 456 * 3 + 10,
+     [](PpuMachine& m) { set_lyc(m, 5); }},
     {"from the drawing, its first dots drawn by a register write", 4, 120, 456 * 5 + 17,
      [](PpuMachine& m) { set_lyc(m, 6); }, [](PpuMachine& m) { m.write(0xFF43, 0x05); }},
     {"from a state loaded in the drawing", 9, 100, 456 * 6 + 250,
