@@ -184,6 +184,8 @@ const WholeLineEdge kWholeLineEdges[] = {
     {"LY=LYC on the line before the end", 20, 0, 456 * 10, [](PpuMachine& m) { set_lyc(m, 29); }},
     {"from mid-drawing to mid-HBlank", 3, 90, 456 * 7 + 200, [](PpuMachine& m) { set_lyc(m, 4); }},
     {"from HBlank into VBlank", 130, 300, 456 * 20, [](PpuMachine& m) { set_lyc(m, 143); }},
+    {"from the drawing of line 143 into VBlank", 143, 100, 456 * 2, [](PpuMachine& m) { set_lyc(m, 144); }},
+    {"from the HBlank of line 143 into VBlank", 143, 300, 456, [](PpuMachine& m) { set_lyc(m, 143); }},
     {"whole lines into VBlank, LY=LYC on its first line", 120, 0, 456 * 24 + 10,
      [](PpuMachine& m) { set_lyc(m, 144); }},
     {"over the whole frame and on", 0, 0, GB_FRAME_CYCLES + 456 * 3 + 8, [](PpuMachine& m) { set_lyc(m, 0); }},
