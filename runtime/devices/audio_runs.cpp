@@ -300,6 +300,32 @@ static inline i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
     return (i16)out;
 }
 
+static inline i16 clamp_pair(i32 out) { return (i16)(out < -32768 ? -32768 : (out > 32767 ? 32767 : out)); }
+
+static inline i32 pole(i32 out) { return (i32)(((i64)out * 32640) >> 15); }
+
+// The pole takes x to floor(x - x / 256): from above 0 it falls by at least 1 a pair, from below
+// -255 it rises, and from -255 up to 0 it stays where it is.
+static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
+
+// `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
+// moves the outputs by the pole, and goes to the host's callback. With no callback only the last
+// outputs are wanted, and once both have settled they are the outputs of every further pair.
+static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
+{
+    i32 left = out_left, right = out_right;
+    if (ctx && ctx->callbacks.audio_sample) {
+        for (u64 k = 0; k < n; k++) {
+            left = pole(left), right = pole(right);
+            gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
+        }
+    } else {
+        for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right)); k++)
+            left = pole(left), right = pole(right);
+    }
+    out_left = left, out_right = right;
+}
+
 // ---------------------------------------------------------------------------------------
 // Edges of the outputs
 
@@ -392,17 +418,12 @@ static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counte
         if (ctx)
             gb_audio_callback(ctx, left, right);
         pairs = 1;
-        // The blocker has taken in the mix: each further pair only moves its outputs by the pole.
         i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
-        for (; due >= GB_AUDIO_SAMPLE_STEP; pairs++) {
-            due -= GB_AUDIO_SAMPLE_STEP;
-            out_left = (i32)(((i64)out_left * 32640) >> 15);
-            out_right = (i32)(((i64)out_right * 32640) >> 15);
-            left = (i16)(out_left < -32768 ? -32768 : (out_left > 32767 ? 32767 : out_left));
-            right = (i16)(out_right < -32768 ? -32768 : (out_right > 32767 ? 32767 : out_right));
-            if (ctx)
-                gb_audio_callback(ctx, left, right);
-        }
+        const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
+        due -= rest * GB_AUDIO_SAMPLE_STEP;
+        pairs += (u32)rest;
+        pole_pairs(ctx, rest, out_left, out_right);
+        left = clamp_pair(out_left), right = clamp_pair(out_right);
         a->dc_out_left = out_left, a->dc_out_right = out_right;
         a->last_left = left, a->last_right = right;
     }
@@ -492,8 +513,6 @@ GBAudio audio_record_caught_up(const GBAudio* a)
 // ---------------------------------------------------------------------------------------
 // Runs of ticks
 
-static inline i16 clamp_pair(i32 out) { return (i16)(out < -32768 ? -32768 : (out > 32767 ? 32767 : out)); }
-
 // A stretch of pairs on a constant mix that the blocker has already taken in (its last input is
 // the mix), so each pair only moves its output by the pole: what run_spans hands to steady_pairs
 // and takes back.
@@ -506,30 +525,25 @@ struct Stretch {
 };
 
 // The stretch's pairs on ticks of 1 << kShift cycles, up to the next edge or the end of the run.
-// Apart from the host's callback this loop keeps everything in registers. The pole only brings
-// the outputs nearer to 0, so outputs that start within the pair's range need no clamping.
+// A tick of 2 or 4 cycles holds at most one pair: the n-th falls due in the first tick t with
+// acc + t x cycles x 2^16 >= n x STEP, and the stretch takes the ticks up to the last one that it
+// has and that ends short of the edge.
 template <u32 kShift>
 __attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
 {
-    u32 ticks = s.ticks, room = s.room, acc = s.acc, pairs = 0;
-    i32 out_left = s.out_left, out_right = s.out_right;
-    for (;;) {
-        const u32 quiet = (audio_cycles_to_sample(acc) - 1) >> kShift;
-        if (quiet >= ticks)
-            break;
-        const u32 span = (quiet + 1) << kShift;
-        if (span >= room)
-            break;
-        ticks -= quiet + 1;
-        room -= span;
-        acc = acc + (span << 16) - GB_AUDIO_SAMPLE_STEP; // one pair: a tick of 2 or 4 cycles ends under two periods past it
-        out_left = (i32)(((i64)out_left * 32640) >> 15);
-        out_right = (i32)(((i64)out_right * 32640) >> 15);
-        gb_audio_callback(ctx, (i16)out_left, (i16)out_right);
-        pairs++;
-    }
-    s.ticks = ticks, s.room = room, s.acc = acc, s.pairs = pairs;
-    s.out_left = out_left, s.out_right = out_right;
+    constexpr u32 kTick = 16 + kShift;
+    const u32 reach = s.room ? (s.room - 1) >> kShift : 0;
+    const u64 last = reach < s.ticks ? reach : s.ticks;
+    const u64 pairs = ((u64)s.acc + (last << kTick)) / GB_AUDIO_SAMPLE_STEP;
+    s.pairs = (u32)pairs;
+    if (pairs == 0)
+        return;
+    const u64 owed = pairs * GB_AUDIO_SAMPLE_STEP - s.acc;
+    const u64 taken = (owed + (1u << kTick) - 1) >> kTick;
+    s.ticks -= (u32)taken;
+    s.room -= (u32)taken << kShift;
+    s.acc = (u32)((taken << kTick) - owed);
+    pole_pairs(ctx, pairs, s.out_left, s.out_right);
 }
 
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one

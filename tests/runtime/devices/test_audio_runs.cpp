@@ -386,6 +386,22 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {900, 4, [](GBContext* c) { write_all(c, {{0xFF23, 0x80}}); }},
           {900, 4, [](GBContext* c) { write_all(c, {{0xFF22, 0x30}, {0xFF23, 0x80}}); }},
           {900, 2, [](GBContext* c) { write_all(c, {{0xFF23, 0x80}}); }}}},
+        {"a blocker settling, settled and stirred again over silent runs: writes, loads, steps and callbacks",
+         four_channels(0x08, 0x14),
+         {{5, 2, poke_blocker(300, -600)},
+          {4000, 2, {}},
+          {3000, 4, poke_blocker(-255, 0)},
+          {3000, 2, poke_blocker(-257, -1)},
+          {3000, 4, poke_blocker(2, 0)},
+          {3000, 2, poke_blocker(0, 256)},
+          {2000, 2, [](GBContext* c) { write_all(c, {{0xFF21, 0xF0}, {0xFF23, 0x80}}); }},
+          {2000, 2, [](GBContext* c) { write_all(c, {{0xFF21, 0x08}}); }},
+          {3000, 2, reload},
+          {3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
+          {3000, 2, callback_for(5)},
+          {3000, 2, poke_blocker(1, -1)},
+          {3000, 4, callback_for(-1)},
+          {3000, 2, no_callback}}},
         {"the callback installed and removed between runs, and taking itself out mid-run",
          loud,
          {{500, 4, no_callback},
@@ -520,6 +536,13 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
              return (u64)0;
          },
          true},
+        {"a volume write after a silent stretch whose blocker settles among the pairs put off",
+         [](GBContext* c) {
+             four_channels(0x08, 0x14)(c);
+             gb_audio_step_ticks(c, 10, 4);
+             c->apu->dc_out_left = 150, c->apu->dc_out_right = -300;
+         },
+         write(0xFF24, 0x35), true, true},
         {"a wait's run of ticks", slow_square,
          [](GBContext* c) {
              gb_audio_step_ticks(c, 301, 4);
