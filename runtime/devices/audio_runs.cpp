@@ -67,26 +67,33 @@ static constexpr u32 noise_shift_few(u32 lfsr, u32 k, bool short_mode)
 }
 
 // The shifts are linear in the register's 15 bits: 2^j shifts of the register are the sum of the
-// columns of the bits set in it, column i being 2^j shifts of bit i alone.
+// columns of the bits set in it, column i being 2^j shifts of bit i alone. The sums are kept for
+// each five bits of the register, so that 2^j shifts take three looks.
 struct NoiseJumps {
-    u16 column[2][15][15]; // [7-bit mode][j][i]
+    u16 part[2][15][3][32]; // [7-bit mode][j][bits 5c to 5c + 4][those bits]
 };
 
 static constexpr NoiseJumps noise_jumps()
 {
+    u16 column[2][15][15] = {}; // [7-bit mode][j][i]
     NoiseJumps jumps = {};
     for (u32 mode = 0; mode < 2; mode++) {
         for (u32 i = 0; i < 15; i++)
-            jumps.column[mode][0][i] = (u16)noise_shift_few(1u << i, 1, mode != 0);
+            column[mode][0][i] = (u16)noise_shift_few(1u << i, 1, mode != 0);
         for (u32 j = 1; j < 15; j++)
             for (u32 i = 0; i < 15; i++) {
-                const u32 once = jumps.column[mode][j - 1][i];
+                const u32 once = column[mode][j - 1][i];
                 u32 twice = 0;
                 for (u32 b = 0; b < 15; b++)
                     if ((once >> b) & 1)
-                        twice ^= jumps.column[mode][j - 1][b];
-                jumps.column[mode][j][i] = (u16)twice;
+                        twice ^= column[mode][j - 1][b];
+                column[mode][j][i] = (u16)twice;
             }
+        for (u32 j = 0; j < 15; j++)
+            for (u32 c = 0; c < 3; c++)
+                for (u32 bits = 1; bits < 32; bits++)
+                    jumps.part[mode][j][c][bits] = (u16)(jumps.part[mode][j][c][bits & (bits - 1)] ^
+                                                         column[mode][j][5 * c + (u32)__builtin_ctz(bits)]);
     }
     return jumps;
 }
@@ -99,14 +106,10 @@ static constexpr NoiseJumps kNoiseJumps = noise_jumps();
 static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
 {
     if (steps >= 96 && steps < (1u << 15) && lfsr <= 0x7FFF) {
-        const auto& columns = kNoiseJumps.column[short_mode ? 1 : 0];
-        for (u32 j = 0, left = (u32)steps; left; j++, left >>= 1) {
-            if (!(left & 1))
-                continue;
-            u32 next = 0;
-            for (u32 bits = lfsr; bits; bits &= bits - 1)
-                next ^= columns[j][__builtin_ctz(bits)];
-            lfsr = next;
+        const auto& parts = kNoiseJumps.part[short_mode ? 1 : 0];
+        for (u32 left = (u32)steps; left; left &= left - 1) {
+            const auto& part = parts[__builtin_ctz(left)];
+            lfsr = part[0][lfsr & 31] ^ part[1][(lfsr >> 5) & 31] ^ part[2][lfsr >> 10];
         }
         return lfsr;
     }
