@@ -314,13 +314,19 @@ static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
 // outputs are wanted, and once both have settled they are the outputs of every further pair.
+// The pole only brings the outputs nearer to 0, so outputs that start within the pairs' range
+// (kInRange) need no clamping.
+template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
     i32 left = out_left, right = out_right;
     if (ctx && ctx->callbacks.audio_sample) {
         for (u64 k = 0; k < n; k++) {
             left = pole(left), right = pole(right);
-            gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
+            if (kInRange)
+                gb_audio_callback(ctx, (i16)left, (i16)right);
+            else
+                gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
         }
     } else {
         for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right)); k++)
@@ -425,7 +431,7 @@ static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counte
         const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
         due -= rest * GB_AUDIO_SAMPLE_STEP;
         pairs += (u32)rest;
-        pole_pairs(ctx, rest, out_left, out_right);
+        pole_pairs<false>(ctx, rest, out_left, out_right);
         left = clamp_pair(out_left), right = clamp_pair(out_right);
         a->dc_out_left = out_left, a->dc_out_right = out_right;
         a->last_left = left, a->last_right = right;
@@ -477,8 +483,21 @@ static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
     audio_unit_of(a)->ctx = ctx;
 }
 
+void audio_run_lag(GBAudio* a)
+{
+    if (!audio_lag(a))
+        return;
+    AudioUnit* unit = audio_unit_of(a);
+    Clocks c = clocks_of(a);
+    advance_clocks(c, audio_voices_kept(a), unit->lag);
+    put_clocks(a, c);
+    unit->lag = 0;
+    unit->lag_room = 0;
+}
+
 void audio_sync_channels(GBAudio* a)
 {
+    audio_run_lag(a);
     if (!audio_powered(a))
         return;
     const u32 counted = audio_counted_cycles(a);
@@ -499,6 +518,13 @@ void audio_sync_channels(GBAudio* a)
 GBAudio audio_record_caught_up(const GBAudio* a)
 {
     GBAudio s = *a;
+    if (const u32 lag = audio_lag(a)) {
+        Voices v;
+        timers_of(&s, v);
+        Clocks c = clocks_of(&s);
+        advance_clocks(c, v, lag);
+        put_clocks(&s, c);
+    }
     const u32 counted = audio_counted_cycles(a);
     if (counted) {
         // A copy has no set-up beside it; the timers' part serves while no pair falls due.
@@ -546,7 +572,7 @@ __attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
     s.ticks -= (u32)taken;
     s.room -= (u32)taken << kShift;
     s.acc = (u32)((taken << kTick) - owed);
-    pole_pairs(ctx, pairs, s.out_left, s.out_right);
+    pole_pairs<true>(ctx, pairs, s.out_left, s.out_right); // run_spans hands over outputs in range
 }
 
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
@@ -652,12 +678,12 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
 }
 
 // One tick on a powered unit (gb_audio_step's call when a pair falls due): run_spans for a single
-// tick without looking for edges.
-static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
+// tick without looking for edges. Returns whether it made pairs.
+static bool run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
 {
     if (cycles < a->step_budget) {
         a->step_budget -= cycles;
-        return;
+        return false;
     }
     const u32 counted = audio_counted_cycles(a);
     Clocks c = clocks_of(a);
@@ -665,7 +691,8 @@ static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
     put_clocks(a, c);
     a->cycles += span;
     u64 due = a->sample_acc + ((u64)counted << 16) + ((u64)cycles << 16);
-    if (due >= GB_AUDIO_SAMPLE_STEP) {
+    const bool made = due >= GB_AUDIO_SAMPLE_STEP;
+    if (made) {
         const MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
         u32 pairs = 0;
         do {
@@ -682,6 +709,44 @@ static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
     a->sample_acc = (u32)due;
     a->step_budget = audio_cycles_to_sample((u32)due);
     audio_set_span(a, a->step_budget);
+    return made;
+}
+
+// gb_audio_step's call when a pair falls due, with a callback, while the clocks stand in a stretch
+// over which every output stays as it is (see AudioUnit): the pairs come from the outputs the
+// clocks give (which the last pair took in, so each only moves the blocker's outputs by the
+// pole), at the end of the tick as ever, and the timers stay where they are. False where the tick
+// would reach past the stretch (the timers then run as ever, over the lag first: whole periods
+// add up, and the stretch stays short of the noise channel's shift cap).
+static bool run_tick_in_lag(GBContext* ctx, GBAudio* a, u32 cycles)
+{
+    AudioUnit* unit = audio_unit_of(a);
+    if (cycles < a->step_budget) {
+        a->step_budget -= cycles;
+        return true;
+    }
+    const u32 span = audio_counted_cycles(a) + cycles;
+    if (span < cycles || (u64)unit->lag + span >= unit->lag_room)
+        return false;
+    unit->lag += span;
+    a->cycles += span;
+    u64 due = a->sample_acc + ((u64)span << 16);
+    u32 pairs = 0;
+    while (due >= GB_AUDIO_SAMPLE_STEP) {
+        due -= GB_AUDIO_SAMPLE_STEP;
+        a->dc_out_left = pole(a->dc_out_left);
+        a->dc_out_right = pole(a->dc_out_right);
+        a->last_left = clamp_pair(a->dc_out_left);
+        a->last_right = clamp_pair(a->dc_out_right);
+        gb_audio_callback(ctx, a->last_left, a->last_right);
+        pairs++;
+    }
+    if (pairs)
+        audio_stats_add_generated(pairs);
+    a->sample_acc = (u32)due;
+    a->step_budget = audio_cycles_to_sample((u32)due);
+    unit->span = a->step_budget;
+    return true;
 }
 
 // One pair from the channel outputs (channel i + 1 in byte i) through the float re-render (when
@@ -757,15 +822,23 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         audio_set_span(a, UINT32_MAX);
         return;
     }
-    const Voices& v = audio_voices_kept(a);
-    if (__builtin_expect(audio_unit_of(a)->stretched, 0))
-        bring_to_pairs(ctx, a, v);
+    AudioUnit* unit = audio_unit_of(a);
     const bool shadow = psg_shadow_enabled();
-    if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
+    const bool watched = shadow | g_audio_debug_active | s_pair_by_pair;
+    const bool callback = ctx->callbacks.audio_sample != nullptr;
+    if (unit->lag_room && callback && !watched && run_tick_in_lag(ctx, a, cycles))
+        return;
+    audio_run_lag(a);
+    const Voices& v = audio_voices_kept(a);
+    if (__builtin_expect(unit->stretched, 0))
+        bring_to_pairs(ctx, a, v);
+    if (__builtin_expect(watched, 0))
         return run_pairs(ctx, a, v, 1, cycles, shadow);
-    run_one_tick(ctx, a, v, cycles);
-    if (!ctx->callbacks.audio_sample)
+    const bool made = run_one_tick(ctx, a, v, cycles);
+    if (!callback)
         put_off_pairs(ctx, a, v);
+    else if (made)
+        unit->lag_room = steady_cycles(clocks_of(a), v);
 }
 
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
@@ -775,6 +848,7 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return;
     if (cycles == 0)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
+    audio_run_lag(a);
     if (audio_powered(a)) {
         const Voices& v = audio_voices_kept(a);
         if (audio_unit_of(a)->stretched)

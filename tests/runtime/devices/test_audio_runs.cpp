@@ -474,7 +474,8 @@ void host_pair_1(GBContext*, i16 left, i16 right) { g_host_pairs[1].emplace_back
 // saved, and where the look ran the channels the whole live record, budget included (a look
 // keeps the next pair's moment where the pair-by-pair path keeps it), and the generated code's
 // note to look again exactly when the budget came nearer.
-TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
+// The looks, each with a sound that it plays first.
+std::vector<Look> looks()
 {
     // Channel 1 loud at its slowest clock (an edge every few thousand cycles), the rest quiet.
     const auto slow_square = [](GBContext* ctx) {
@@ -494,7 +495,7 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
             return (u64)0;
         };
     };
-    const Look table[] = {
+    return {
         {"a volume write", slow_square, write(0xFF24, 0x35), true, true},
         {"a routing write", slow_square, write(0xFF25, 0x12), true, true},
         {"a trigger", slow_square, write(0xFF14, 0x87), true, true},
@@ -558,14 +559,21 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
          },
          false},
     };
-    // Instruction-sized ticks, a pattern that never lines up with the pairs.
-    const u32 pattern[] = {4, 8, 12, 24, 4, 20, 16};
-    const auto play = [&](GBContext* ctx, u32 ticks, bool pair_by_pair) {
-        gb_audio_set_pair_by_pair(pair_by_pair);
-        for (u32 k = 0; k < ticks; k++)
-            gb_audio_step(ctx, pattern[k % std::size(pattern)]);
-        gb_audio_set_pair_by_pair(false);
-    };
+}
+
+// Instruction-sized ticks, a pattern that never lines up with the pairs.
+void play(GBContext* ctx, u32 ticks, bool pair_by_pair)
+{
+    static const u32 pattern[] = {4, 8, 12, 24, 4, 20, 16};
+    gb_audio_set_pair_by_pair(pair_by_pair);
+    for (u32 k = 0; k < ticks; k++)
+        gb_audio_step(ctx, pattern[k % std::size(pattern)]);
+    gb_audio_set_pair_by_pair(false);
+}
+
+TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
+{
+    const std::vector<Look> table = looks();
     // Each look comes in the middle of a stretch of pairs put off, and again at the tick that
     // made them and stretched the budget anew (nothing counted yet).
     for (const Look& row : table) {
@@ -613,6 +621,79 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
             EXPECT_EQ(put_off.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
             EXPECT_EQ(put_off.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
             EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
+            g_sides[0] = g_sides[1] = nullptr;
+        }
+    }
+}
+
+// With a callback the pairs come at the ends of their ticks, but while the outputs stay as they
+// are the timers stay behind them and run when something looks. Each row plays a steady sound
+// for a while with a callback on both sides, looks, plays on, and compares with the same ticks on
+// the pair-by-pair path: what the look read, the records as saved, where the look ran the
+// channels the whole live record, and the pairs each callback was given. The looks also come a
+// few ticks on, at other places among the pairs; a fault injected into the noise register while
+// the timers stand behind lands where the pair-by-pair path puts it.
+TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
+{
+    std::vector<Look> table = looks();
+    table.push_back({"a fault injected into the noise register and taken out",
+                     [](GBContext* c) { write_all(c, {{0xFF21, 0xF0}, {0xFF22, 0x57}, {0xFF23, 0x80}}); },
+                     [](GBContext* c) {
+                         gb_audio_cosim_inject(c->apu);
+                         const u64 hash = gb_audio_cosim_hash(c->apu);
+                         gb_audio_cosim_inject(c->apu);
+                         return hash;
+                     },
+                     false});
+    table.push_back({"the pair-by-pair path switched on for a few ticks", table[0].setup,
+                     [](GBContext* c) {
+                         gb_audio_set_pair_by_pair(true);
+                         for (u32 k = 0; k < 40; k++)
+                             gb_audio_step(c, 8);
+                         return (u64)0;
+                     },
+                     true});
+    table.push_back({"the callback taken out", table[0].setup,
+                     [](GBContext* c) {
+                         GBPlatformCallbacks callbacks = {};
+                         gb_set_platform_callbacks(c, &callbacks);
+                         return (u64)0;
+                     },
+                     false});
+    for (const Look& row : table) {
+        for (const u32 later : {0u, 3u, 11u}) {
+            const std::string name = std::string(row.name) + ", " + std::to_string(later) + " ticks on";
+            Side behind, pairs;
+            g_sides[0] = &behind, g_sides[1] = &pairs, g_sides[2] = nullptr;
+            g_host_pairs[0].clear(), g_host_pairs[1].clear();
+            GBContext* sides[2] = {behind.unit.ctx, pairs.unit.ctx};
+            behind.unit.ctx->callbacks.audio_sample = host_pair_0;
+            pairs.unit.ctx->callbacks.audio_sample = host_pair_1;
+            for (GBContext* c : sides)
+                row.setup(c);
+            for (int i = 0; i < 2; i++)
+                play(sides[i], 700 + later, i == 1);
+            u64 seen[2];
+            for (int i = 0; i < 2; i++) {
+                gb_audio_set_pair_by_pair(i == 1);
+                seen[i] = row.look(sides[i]);
+                gb_audio_set_pair_by_pair(false);
+            }
+            EXPECT_EQ(seen[0], seen[1]) << name;
+            EXPECT_EQ(saved(behind.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
+            if (row.runs_channels) {
+                EXPECT_EQ(memcmp(behind.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
+            }
+            EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
+            for (int i = 0; i < 2; i++)
+                play(sides[i], 1500, i == 1);
+            EXPECT_EQ(saved(behind.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", played on";
+            for (GBContext* c : sides)
+                gb_audio_catch_up(c);
+            EXPECT_EQ(behind.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
+            EXPECT_EQ(behind.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
+            EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name << ", played on";
+            EXPECT_GT(g_host_pairs[0].size(), 50u) << name;
             g_sides[0] = g_sides[1] = nullptr;
         }
     }
