@@ -315,22 +315,32 @@ static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
 // outputs are wanted, and once both have settled they are the outputs of every further pair.
 // The pole only brings the outputs nearer to 0, so outputs that start within the pairs' range
-// (kInRange) need no clamping.
+// (kInRange) need no clamping, and their products with the pole stay within 32 bits. Without a
+// callback the settled outputs are looked for every eighth pair (the pole keeps them).
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
+    const auto step = [](i32 out) {
+        if constexpr (kInRange)
+            return (out * 32640) >> 15;
+        else
+            return pole(out);
+    };
     i32 left = out_left, right = out_right;
     if (ctx && ctx->callbacks.audio_sample) {
         for (u64 k = 0; k < n; k++) {
-            left = pole(left), right = pole(right);
+            left = step(left), right = step(right);
             if (kInRange)
                 gb_audio_callback(ctx, (i16)left, (i16)right);
             else
                 gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
         }
     } else {
-        for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right)); k++)
-            left = pole(left), right = pole(right);
+        for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right));) {
+            const u64 next = n - k < 8 ? n : k + 8;
+            for (; k < next; k++)
+                left = step(left), right = step(right);
+        }
     }
     out_left = left, out_right = right;
 }
@@ -815,6 +825,8 @@ static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         audio_stats_add_generated(pairs);
 }
 
+__attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAudio* a, u32 cycles);
+
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
 {
     if (!audio_powered(a)) {
@@ -822,12 +834,20 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         audio_set_span(a, UINT32_MAX);
         return;
     }
+    const bool watched = psg_shadow_enabled() | g_audio_debug_active | s_pair_by_pair;
+    if (audio_unit_of(a)->lag_room && ctx->callbacks.audio_sample && !watched && run_tick_in_lag(ctx, a, cycles))
+        return;
+    step_due_with_clocks(ctx, a, cycles);
+}
+
+// gb_audio_step_due where the channels' clocks have to run (kept apart from the common path, so
+// that the tick in a stretch with the clocks behind does not pay for this one's frame).
+__attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAudio* a, u32 cycles)
+{
     AudioUnit* unit = audio_unit_of(a);
     const bool shadow = psg_shadow_enabled();
     const bool watched = shadow | g_audio_debug_active | s_pair_by_pair;
     const bool callback = ctx->callbacks.audio_sample != nullptr;
-    if (unit->lag_room && callback && !watched && run_tick_in_lag(ctx, a, cycles))
-        return;
     audio_run_lag(a);
     const Voices& v = audio_voices_kept(a);
     if (__builtin_expect(unit->stretched, 0))
