@@ -571,6 +571,23 @@ void play(GBContext* ctx, u32 ticks, bool pair_by_pair)
     gb_audio_set_pair_by_pair(false);
 }
 
+// The look on both sides, the second on the pair-by-pair path: what it read, the records as saved,
+// and where it ran the channels the whole live record.
+void look_at_both(const Look& row, GBContext* const sides[2], const std::string& name)
+{
+    u64 seen[2];
+    for (int i = 0; i < 2; i++) {
+        gb_audio_set_pair_by_pair(i == 1);
+        seen[i] = row.look(sides[i]);
+        gb_audio_set_pair_by_pair(false);
+    }
+    EXPECT_EQ(seen[0], seen[1]) << name;
+    EXPECT_EQ(saved(sides[0]->apu), saved(sides[1]->apu)) << name;
+    if (row.runs_channels) {
+        EXPECT_EQ(memcmp(sides[0]->apu, sides[1]->apu, sizeof(GBAudio)), 0) << name;
+    }
+}
+
 TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
 {
     const std::vector<Look> table = looks();
@@ -597,19 +614,9 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
             EXPECT_GT(put_off.unit.ctx->apu->step_budget, 96u) << name << ": the pairs are put off";
             const u32 budget_before = put_off.unit.ctx->apu->step_budget;
             put_off.unit.ctx->tick_look_again = 0;
-            u64 seen[2];
-            for (int i = 0; i < 2; i++) {
-                gb_audio_set_pair_by_pair(i == 1);
-                seen[i] = row.look(sides[i]);
-                gb_audio_set_pair_by_pair(false);
-            }
-            EXPECT_EQ(seen[0], seen[1]) << name;
-            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
-            if (row.runs_channels) {
-                EXPECT_EQ(memcmp(put_off.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
-                if (row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
-                    EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
-                }
+            look_at_both(row, sides, name);
+            if (row.runs_channels && row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
+                EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
             }
             play(put_off.unit.ctx, 1500, false);
             play(pairs.unit.ctx, 1500, true);
@@ -673,17 +680,7 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                 row.setup(c);
             for (int i = 0; i < 2; i++)
                 play(sides[i], 700 + later, i == 1);
-            u64 seen[2];
-            for (int i = 0; i < 2; i++) {
-                gb_audio_set_pair_by_pair(i == 1);
-                seen[i] = row.look(sides[i]);
-                gb_audio_set_pair_by_pair(false);
-            }
-            EXPECT_EQ(seen[0], seen[1]) << name;
-            EXPECT_EQ(saved(behind.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
-            if (row.runs_channels) {
-                EXPECT_EQ(memcmp(behind.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
-            }
+            look_at_both(row, sides, name);
             EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
             for (int i = 0; i < 2; i++)
                 play(sides[i], 1500, i == 1);
