@@ -594,6 +594,8 @@ u64 gb_audio_cosim_hash(const GBAudio* apu)
 
 void gb_audio_cosim_inject(GBAudio* apu)
 {
-    if (apu)
-        apu->ch4_lfsr ^= 1;
+    if (!apu)
+        return;
+    audio_run_lag(apu); // the bit of the register as it stands
+    apu->ch4_lfsr ^= 1;
 }

@@ -132,7 +132,8 @@ u8 gb_audio_read_pcm34(GBAudio* apu);
 // gb_audio_step runs once per emulated instruction (a tick of less than 2^16 cycles). Its common
 // path only counts the cycles down; when the budget runs out in this call (or the unit is
 // powered off), gb_audio_step_due makes the pairs put off, runs the channels over the counted
-// cycles and this call's, and produces the pairs that fall due in it.
+// cycles and this call's, and produces the pairs that fall due in it (while every output stays
+// as it is, the channels' timers may wait for a later call; they run before anything looks).
 void gb_audio_step_due(GBContext* ctx, GBAudio* apu, u32 cycles);
 inline void gb_audio_step(GBContext* ctx, u32 cycles)
 {

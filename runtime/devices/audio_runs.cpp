@@ -9,8 +9,10 @@
 // Between two edges of the channels' outputs (a timer period after which an audible channel's
 // output changes, a write, a frame-sequencer step) the mix is constant, so a run of ticks finds
 // the next edge once and runs its pairs as the blocker's recurrence on a constant input, the
-// timers advanced by the whole span at the edge. The re-render and the debug capture look at
-// every pair's channels; with either on, each pair runs the channels for itself.
+// timers advanced by the whole span at the edge; single ticks do the same with the timers left
+// behind the pairs (with a callback) or the pairs put off (without one). The re-render and the
+// debug capture look at every pair's channels; with either on, each pair runs the channels for
+// itself.
 #include <cstdint>
 #include <cstring>
 
@@ -67,26 +69,33 @@ static constexpr u32 noise_shift_few(u32 lfsr, u32 k, bool short_mode)
 }
 
 // The shifts are linear in the register's 15 bits: 2^j shifts of the register are the sum of the
-// columns of the bits set in it, column i being 2^j shifts of bit i alone.
+// columns of the bits set in it, column i being 2^j shifts of bit i alone. The sums are kept for
+// each five bits of the register, so that 2^j shifts take three looks.
 struct NoiseJumps {
-    u16 column[2][15][15]; // [7-bit mode][j][i]
+    u16 part[2][15][3][32]; // [7-bit mode][j][bits 5c to 5c + 4][those bits]
 };
 
 static constexpr NoiseJumps noise_jumps()
 {
+    u16 column[2][15][15] = {}; // [7-bit mode][j][i]
     NoiseJumps jumps = {};
     for (u32 mode = 0; mode < 2; mode++) {
         for (u32 i = 0; i < 15; i++)
-            jumps.column[mode][0][i] = (u16)noise_shift_few(1u << i, 1, mode != 0);
+            column[mode][0][i] = (u16)noise_shift_few(1u << i, 1, mode != 0);
         for (u32 j = 1; j < 15; j++)
             for (u32 i = 0; i < 15; i++) {
-                const u32 once = jumps.column[mode][j - 1][i];
+                const u32 once = column[mode][j - 1][i];
                 u32 twice = 0;
                 for (u32 b = 0; b < 15; b++)
                     if ((once >> b) & 1)
-                        twice ^= jumps.column[mode][j - 1][b];
-                jumps.column[mode][j][i] = (u16)twice;
+                        twice ^= column[mode][j - 1][b];
+                column[mode][j][i] = (u16)twice;
             }
+        for (u32 j = 0; j < 15; j++)
+            for (u32 c = 0; c < 3; c++)
+                for (u32 bits = 1; bits < 32; bits++)
+                    jumps.part[mode][j][c][bits] = (u16)(jumps.part[mode][j][c][bits & (bits - 1)] ^
+                                                         column[mode][j][5 * c + (u32)__builtin_ctz(bits)]);
     }
     return jumps;
 }
@@ -99,14 +108,10 @@ static constexpr NoiseJumps kNoiseJumps = noise_jumps();
 static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
 {
     if (steps >= 96 && steps < (1u << 15) && lfsr <= 0x7FFF) {
-        const auto& columns = kNoiseJumps.column[short_mode ? 1 : 0];
-        for (u32 j = 0, left = (u32)steps; left; j++, left >>= 1) {
-            if (!(left & 1))
-                continue;
-            u32 next = 0;
-            for (u32 bits = lfsr; bits; bits &= bits - 1)
-                next ^= columns[j][__builtin_ctz(bits)];
-            lfsr = next;
+        const auto& parts = kNoiseJumps.part[short_mode ? 1 : 0];
+        for (u32 left = (u32)steps; left; left &= left - 1) {
+            const auto& part = parts[__builtin_ctz(left)];
+            lfsr = part[0][lfsr & 31] ^ part[1][(lfsr >> 5) & 31] ^ part[2][lfsr >> 10];
         }
         return lfsr;
     }
@@ -300,6 +305,48 @@ static inline i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
     return (i16)out;
 }
 
+static inline i16 clamp_pair(i32 out) { return (i16)(out < -32768 ? -32768 : (out > 32767 ? 32767 : out)); }
+
+static inline i32 pole(i32 out) { return (i32)(((i64)out * 32640) >> 15); }
+
+// The pole takes x to floor(x - x / 256): from above 0 it falls by at least 1 a pair, from below
+// -255 it rises, and from -255 up to 0 it stays where it is.
+static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
+
+// `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
+// moves the outputs by the pole, and goes to the host's callback. With no callback only the last
+// outputs are wanted, and once both have settled they are the outputs of every further pair.
+// The pole only brings the outputs nearer to 0, so outputs that start within the pairs' range
+// (kInRange) need no clamping, and their products with the pole stay within 32 bits. Without a
+// callback the settled outputs are looked for every eighth pair (the pole keeps them).
+template <bool kInRange>
+static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
+{
+    const auto step = [](i32 out) {
+        if constexpr (kInRange)
+            return (out * 32640) >> 15;
+        else
+            return pole(out);
+    };
+    i32 left = out_left, right = out_right;
+    if (ctx && ctx->callbacks.audio_sample) {
+        for (u64 k = 0; k < n; k++) {
+            left = step(left), right = step(right);
+            if (kInRange)
+                gb_audio_callback(ctx, (i16)left, (i16)right);
+            else
+                gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
+        }
+    } else {
+        for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right));) {
+            const u64 next = n - k < 8 ? n : k + 8;
+            for (; k < next; k++)
+                left = step(left), right = step(right);
+        }
+    }
+    out_left = left, out_right = right;
+}
+
 // ---------------------------------------------------------------------------------------
 // Edges of the outputs
 
@@ -392,17 +439,12 @@ static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counte
         if (ctx)
             gb_audio_callback(ctx, left, right);
         pairs = 1;
-        // The blocker has taken in the mix: each further pair only moves its outputs by the pole.
         i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
-        for (; due >= GB_AUDIO_SAMPLE_STEP; pairs++) {
-            due -= GB_AUDIO_SAMPLE_STEP;
-            out_left = (i32)(((i64)out_left * 32640) >> 15);
-            out_right = (i32)(((i64)out_right * 32640) >> 15);
-            left = (i16)(out_left < -32768 ? -32768 : (out_left > 32767 ? 32767 : out_left));
-            right = (i16)(out_right < -32768 ? -32768 : (out_right > 32767 ? 32767 : out_right));
-            if (ctx)
-                gb_audio_callback(ctx, left, right);
-        }
+        const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
+        due -= rest * GB_AUDIO_SAMPLE_STEP;
+        pairs += (u32)rest;
+        pole_pairs<false>(ctx, rest, out_left, out_right);
+        left = clamp_pair(out_left), right = clamp_pair(out_right);
         a->dc_out_left = out_left, a->dc_out_right = out_right;
         a->last_left = left, a->last_right = right;
     }
@@ -453,8 +495,21 @@ static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
     audio_unit_of(a)->ctx = ctx;
 }
 
+void audio_run_lag(GBAudio* a)
+{
+    if (!audio_lag(a))
+        return;
+    AudioUnit* unit = audio_unit_of(a);
+    Clocks c = clocks_of(a);
+    advance_clocks(c, audio_voices_kept(a), unit->lag);
+    put_clocks(a, c);
+    unit->lag = 0;
+    unit->lag_room = 0;
+}
+
 void audio_sync_channels(GBAudio* a)
 {
+    audio_run_lag(a);
     if (!audio_powered(a))
         return;
     const u32 counted = audio_counted_cycles(a);
@@ -475,6 +530,13 @@ void audio_sync_channels(GBAudio* a)
 GBAudio audio_record_caught_up(const GBAudio* a)
 {
     GBAudio s = *a;
+    if (const u32 lag = audio_lag(a)) {
+        Voices v;
+        timers_of(&s, v);
+        Clocks c = clocks_of(&s);
+        advance_clocks(c, v, lag);
+        put_clocks(&s, c);
+    }
     const u32 counted = audio_counted_cycles(a);
     if (counted) {
         // A copy has no set-up beside it; the timers' part serves while no pair falls due.
@@ -492,8 +554,6 @@ GBAudio audio_record_caught_up(const GBAudio* a)
 // ---------------------------------------------------------------------------------------
 // Runs of ticks
 
-static inline i16 clamp_pair(i32 out) { return (i16)(out < -32768 ? -32768 : (out > 32767 ? 32767 : out)); }
-
 // A stretch of pairs on a constant mix that the blocker has already taken in (its last input is
 // the mix), so each pair only moves its output by the pole: what run_spans hands to steady_pairs
 // and takes back.
@@ -506,30 +566,25 @@ struct Stretch {
 };
 
 // The stretch's pairs on ticks of 1 << kShift cycles, up to the next edge or the end of the run.
-// Apart from the host's callback this loop keeps everything in registers. The pole only brings
-// the outputs nearer to 0, so outputs that start within the pair's range need no clamping.
+// A tick of 2 or 4 cycles holds at most one pair: the n-th falls due in the first tick t with
+// acc + t x cycles x 2^16 >= n x STEP, and the stretch takes the ticks up to the last one that it
+// has and that ends short of the edge.
 template <u32 kShift>
 __attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
 {
-    u32 ticks = s.ticks, room = s.room, acc = s.acc, pairs = 0;
-    i32 out_left = s.out_left, out_right = s.out_right;
-    for (;;) {
-        const u32 quiet = (audio_cycles_to_sample(acc) - 1) >> kShift;
-        if (quiet >= ticks)
-            break;
-        const u32 span = (quiet + 1) << kShift;
-        if (span >= room)
-            break;
-        ticks -= quiet + 1;
-        room -= span;
-        acc = acc + (span << 16) - GB_AUDIO_SAMPLE_STEP; // one pair: a tick of 2 or 4 cycles ends under two periods past it
-        out_left = (i32)(((i64)out_left * 32640) >> 15);
-        out_right = (i32)(((i64)out_right * 32640) >> 15);
-        gb_audio_callback(ctx, (i16)out_left, (i16)out_right);
-        pairs++;
-    }
-    s.ticks = ticks, s.room = room, s.acc = acc, s.pairs = pairs;
-    s.out_left = out_left, s.out_right = out_right;
+    constexpr u32 kTick = 16 + kShift;
+    const u32 reach = s.room ? (s.room - 1) >> kShift : 0;
+    const u64 last = reach < s.ticks ? reach : s.ticks;
+    const u64 pairs = ((u64)s.acc + (last << kTick)) / GB_AUDIO_SAMPLE_STEP;
+    s.pairs = (u32)pairs;
+    if (pairs == 0)
+        return;
+    const u64 owed = pairs * GB_AUDIO_SAMPLE_STEP - s.acc;
+    const u64 taken = (owed + (1u << kTick) - 1) >> kTick;
+    s.ticks -= (u32)taken;
+    s.room -= (u32)taken << kShift;
+    s.acc = (u32)((taken << kTick) - owed);
+    pole_pairs<true>(ctx, pairs, s.out_left, s.out_right); // run_spans hands over outputs in range
 }
 
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
@@ -635,12 +690,12 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
 }
 
 // One tick on a powered unit (gb_audio_step's call when a pair falls due): run_spans for a single
-// tick without looking for edges.
-static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
+// tick without looking for edges. Returns whether it made pairs.
+static bool run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
 {
     if (cycles < a->step_budget) {
         a->step_budget -= cycles;
-        return;
+        return false;
     }
     const u32 counted = audio_counted_cycles(a);
     Clocks c = clocks_of(a);
@@ -648,7 +703,8 @@ static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
     put_clocks(a, c);
     a->cycles += span;
     u64 due = a->sample_acc + ((u64)counted << 16) + ((u64)cycles << 16);
-    if (due >= GB_AUDIO_SAMPLE_STEP) {
+    const bool made = due >= GB_AUDIO_SAMPLE_STEP;
+    if (made) {
         const MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
         u32 pairs = 0;
         do {
@@ -665,6 +721,44 @@ static void run_one_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
     a->sample_acc = (u32)due;
     a->step_budget = audio_cycles_to_sample((u32)due);
     audio_set_span(a, a->step_budget);
+    return made;
+}
+
+// gb_audio_step's call when a pair falls due, with a callback, while the clocks stand in a stretch
+// over which every output stays as it is (see AudioUnit): the pairs come from the outputs the
+// clocks give (which the last pair took in, so each only moves the blocker's outputs by the
+// pole), at the end of the tick as ever, and the timers stay where they are. False where the tick
+// would reach past the stretch (the timers then run as ever, over the lag first: whole periods
+// add up, and the stretch stays short of the noise channel's shift cap).
+static bool run_tick_in_lag(GBContext* ctx, GBAudio* a, u32 cycles)
+{
+    AudioUnit* unit = audio_unit_of(a);
+    if (cycles < a->step_budget) {
+        a->step_budget -= cycles;
+        return true;
+    }
+    const u32 span = audio_counted_cycles(a) + cycles;
+    if (span < cycles || (u64)unit->lag + span >= unit->lag_room)
+        return false;
+    unit->lag += span;
+    a->cycles += span;
+    u64 due = a->sample_acc + ((u64)span << 16);
+    u32 pairs = 0;
+    while (due >= GB_AUDIO_SAMPLE_STEP) {
+        due -= GB_AUDIO_SAMPLE_STEP;
+        a->dc_out_left = pole(a->dc_out_left);
+        a->dc_out_right = pole(a->dc_out_right);
+        a->last_left = clamp_pair(a->dc_out_left);
+        a->last_right = clamp_pair(a->dc_out_right);
+        gb_audio_callback(ctx, a->last_left, a->last_right);
+        pairs++;
+    }
+    if (pairs)
+        audio_stats_add_generated(pairs);
+    a->sample_acc = (u32)due;
+    a->step_budget = audio_cycles_to_sample((u32)due);
+    unit->span = a->step_budget;
+    return true;
 }
 
 // One pair from the channel outputs (channel i + 1 in byte i) through the float re-render (when
@@ -733,6 +827,8 @@ static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         audio_stats_add_generated(pairs);
 }
 
+__attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAudio* a, u32 cycles);
+
 void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
 {
     if (!audio_powered(a)) {
@@ -740,15 +836,31 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         audio_set_span(a, UINT32_MAX);
         return;
     }
-    const Voices& v = audio_voices_kept(a);
-    if (__builtin_expect(audio_unit_of(a)->stretched, 0))
-        bring_to_pairs(ctx, a, v);
+    const bool watched = psg_shadow_enabled() | g_audio_debug_active | s_pair_by_pair;
+    if (audio_unit_of(a)->lag_room && ctx->callbacks.audio_sample && !watched && run_tick_in_lag(ctx, a, cycles))
+        return;
+    step_due_with_clocks(ctx, a, cycles);
+}
+
+// gb_audio_step_due where the channels' clocks have to run (kept apart from the common path, so
+// that the tick in a stretch with the clocks behind does not pay for this one's frame).
+__attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAudio* a, u32 cycles)
+{
+    AudioUnit* unit = audio_unit_of(a);
     const bool shadow = psg_shadow_enabled();
-    if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
+    const bool watched = shadow | g_audio_debug_active | s_pair_by_pair;
+    const bool callback = ctx->callbacks.audio_sample != nullptr;
+    audio_run_lag(a);
+    const Voices& v = audio_voices_kept(a);
+    if (__builtin_expect(unit->stretched, 0))
+        bring_to_pairs(ctx, a, v);
+    if (__builtin_expect(watched, 0))
         return run_pairs(ctx, a, v, 1, cycles, shadow);
-    run_one_tick(ctx, a, v, cycles);
-    if (!ctx->callbacks.audio_sample)
+    const bool made = run_one_tick(ctx, a, v, cycles);
+    if (!callback)
         put_off_pairs(ctx, a, v);
+    else if (made)
+        unit->lag_room = steady_cycles(clocks_of(a), v);
 }
 
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
@@ -758,6 +870,7 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return;
     if (cycles == 0)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
+    audio_run_lag(a);
     if (audio_powered(a)) {
         const Voices& v = audio_voices_kept(a);
         if (audio_unit_of(a)->stretched)

@@ -61,7 +61,6 @@ static void add_single_writer(std::atomic<u32>& window, std::atomic<u64>& total,
     total.store(total.load(r) + n, r);
 }
 
-void audio_stats_add_generated(u32 n) { add_single_writer(g_audio_stats.generated, g_audio_stats.total_generated, n); }
 void audio_stats_add_queued(u32 n) { add_single_writer(g_audio_stats.queued, g_audio_stats.total_queued, n); }
 void audio_stats_add_dropped(u32 n) { add_single_writer(g_audio_stats.dropped, g_audio_stats.total_dropped, n); }
 void audio_stats_add_underrun(void) { add(g_audio_stats.underruns, g_audio_stats.total_underruns, 1); }

@@ -47,7 +47,18 @@ const char* audio_stats_get_summary(void);
 
 // Counters; each counts only while the statistics are enabled. The first three belong to the
 // machine thread (they are written without a locked add); underruns may come from any thread.
-void audio_stats_add_generated(u32 n); // sound unit, per sample pair
+inline void audio_stats_add_generated(u32 n); // sound unit, per sample pair (below)
 void audio_stats_add_queued(u32 n);    // host, per pair put into its ring
 void audio_stats_add_dropped(u32 n);   // host, per pair refused by a full ring
 void audio_stats_add_underrun(void);   // host audio callback that ran out of pairs
+
+// The sound unit counts every tick that makes pairs, so this one is written in place.
+inline void audio_stats_add_generated(u32 n)
+{
+    GBAudioStats& s = g_audio_stats;
+    const auto r = std::memory_order_relaxed;
+    if (s.enabled.load(r) == 0)
+        return;
+    s.generated.store(s.generated.load(r) + n, r);
+    s.total_generated.store(s.total_generated.load(r) + n, r);
+}

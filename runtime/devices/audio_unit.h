@@ -77,6 +77,10 @@ struct Voices {
 // budget as it stood when the channels last ran, so that the cycles counted since are the span
 // less the budget. While the channels' outputs stay as they are the span may reach past the next
 // pairs (they are put off); `ctx` is then the context whose callback takes them when they are made.
+// With a callback the pairs are made at the ends of their ticks, but while the outputs stay as
+// they are the timers need not run for them: the channels' clocks then stand `lag` cycles behind
+// the pairs made, less than `lag_room`, the cycles from those clocks over which every output
+// stays (0: the last pair made did not start such a stretch).
 struct AudioUnit {
     GBAudio record;
     Voices voices;
@@ -84,14 +88,24 @@ struct AudioUnit {
     u32 span;
     bool stretched; // the span reaches past the next pair
     GBContext* ctx;
+    u32 lag;
+    u32 lag_room;
 };
 
 inline void audio_set_span(GBAudio* a, u32 span)
 {
     audio_unit_of(a)->span = span;
     audio_unit_of(a)->stretched = false;
+    audio_unit_of(a)->lag_room = 0;
 }
 inline u32 audio_span(const GBAudio* a) { return audio_unit_of(a)->span; }
+
+// The cycles the channels' clocks stand behind the pairs made; none in a record as saved (a
+// budget of 0, and maybe nothing beside it) and while powered off.
+inline u32 audio_lag(const GBAudio* a)
+{
+    return a->step_budget == 0 || !audio_powered(a) ? 0 : audio_unit_of(a)->lag;
+}
 
 // The size of the block gb_audio_create allocates.
 size_t audio_unit_size(void);
@@ -110,6 +124,8 @@ inline const Voices& audio_voices_kept(GBAudio* a)
     return unit->voices;
 }
 
+// Runs the channels' clocks over the cycles they stand behind the pairs made (see AudioUnit).
+void audio_run_lag(GBAudio* a);
 // Runs the counted cycles through the channel timers and makes the pairs put off among them (the
 // budget then counts to the next pair): before anything reads or changes the channels.
 void audio_sync_channels(GBAudio* a);

@@ -199,18 +199,9 @@ void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
     ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
 }
 
-// The end of the OAM scan before its STAT bookkeeping: the line's registers latched, its sprites
-// counted, the drawing period begun.
-inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
+// The line's registers as its drawing takes them at the end of the OAM scan.
+inline void latch_registers(GBPpu* ppu)
 {
-    ppu->latched_scy = ppu->scy;
-    ppu->latched_scx = ppu->scx;
-    if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
-    count_line_sprites(ppu, ctx);
-    ppu->mode = 3;
-    ppu->render_x = 0;
-    ppu->win_rendered_line = 0;
-    ppu->sprite_list_built = 0;
     ppu->latched_lcdc = ppu->lcdc;
     ppu->latched_bgp = ppu->bgp;
     ppu->latched_obp0 = ppu->obp0;
@@ -219,9 +210,30 @@ inline void end_oam_scan_latches(GBPpu* ppu, GBContext* ctx)
     ppu->latched_wx = ppu->wx;
 }
 
+// The drawing period begun at dot 0.
+inline void begin_drawing(GBPpu* ppu)
+{
+    ppu->mode = 3;
+    ppu->render_x = 0;
+    ppu->win_rendered_line = 0;
+    ppu->sprite_list_built = 0;
+}
+
+// The end of the OAM scan before its STAT bookkeeping and the line's sprite count (which reads
+// nothing that this changes but the latched SCX, and runs after the hook).
+inline void latch_line(GBPpu* ppu, GBContext* ctx)
+{
+    ppu->latched_scy = ppu->scy;
+    ppu->latched_scx = ppu->scx;
+    if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
+    begin_drawing(ppu);
+    latch_registers(ppu);
+}
+
 void end_oam_scan(GBPpu* ppu, GBContext* ctx)
 {
-    end_oam_scan_latches(ppu, ctx);
+    latch_line(ppu, ctx);
+    count_line_sprites(ppu, ctx);
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "oam->draw");
 }
@@ -239,7 +251,8 @@ void end_drawing(GBPpu* ppu, GBContext* ctx)
     ppu->mode = 0;
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "draw->hblank");
-    gbrt_hdma_hblank(ctx);
+    // HBlank DMA does nothing unless armed; most lines skip the call.
+    if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
 }
 
 void enter_vblank(GBPpu* ppu, GBContext* ctx)
@@ -476,39 +489,73 @@ bool whole_lines_allowed(const GBPpu* ppu, const GBContext* ctx)
     return !margins || (!g_gbws_hooks.game_update && !g_gbws_hooks.game_bg_tile);
 }
 
-// Whole visible lines (OAM scan, drawing, HBlank) from the start of a line's OAM scan, each
-// ending at the next line's OAM scan, up to line 143's at most (the line that enters VBlank is
-// left to the steps), while whole_lines_allowed holds. The steps are those of run_due_steps, in
-// its order, but the STAT byte, its change stamp, LY's change stamp and the I/O copies of STAT
-// and LY are only written as the last line leaves them: each line's steps overwrite the
-// previous ones, and nothing reads them in between. The STAT line stays low (no source), as
-// each step's check would find.
+// True when the current line, whose end is due, and the lines after it can run whole (from a
+// visible line only).
+bool whole_from_here(const GBPpu* ppu, const GBContext* ctx)
+{
+    return ppu->ly < PPU_HEIGHT && whole_lines_allowed(ppu, ctx);
+}
+
+// The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
+// lines, each ending at the next line's OAM scan or, for line 143, in VBlank, while
+// whole_lines_allowed holds. The steps are those of run_due_steps, in its order, but the STAT
+// byte, its change stamp, LY's change stamp and the I/O copies of STAT and LY are only written
+// as the last line leaves them: each line's steps overwrite the previous ones, and nothing reads
+// them in between (the frame's end, which VBlank brings, looks at the frame buffer only). The
+// STAT line stays low (no source), as each step's check would find.
+// Only the drawing and HBlank DMA run inside the lines, and neither changes an LCD register or
+// OAM, nor reads the mode or its cycles: so every line latches the same registers (latched once
+// here), the mode between the steps is seen by no one, and of the lines' sprite counts, each of
+// which overwrites the one before, only the last line's is taken. No line is line 0's OAM scan
+// with the custom snapshot set (whole_lines_allowed), so the hook is not called here.
 void run_whole_lines(GBPpu* ppu, GBContext* ctx)
 {
     const u8 stat = ppu->stat;
+    u32 spent = ppu->mode_cycles;
     u8 ly = ppu->ly;
-    do {
-        ppu->mode_cycles -= OAM_SCAN_CYCLES;
-        end_oam_scan_latches(ppu, ctx);
-        ppu->mode_cycles -= DRAW_CYCLES;
-        ppu_render_scanline(ppu, ctx);
-        ppu->mode = 0;
-        // HBlank DMA does nothing unless armed; most lines skip the call.
-        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
-        ppu->mode_cycles -= HBLANK_CYCLES;
-        ly = (u8)(ly + 1);
-        ppu->ly = ly;
+    if (ppu->mode != 2) { // the rest of a line caught up in its drawing period or HBlank
+        if (ppu->mode == 3) {
+            spent -= DRAW_CYCLES;
+            ppu_render_scanline(ppu, ctx);
+            // HBlank DMA does nothing unless armed; most lines skip the call.
+            if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+        }
+        spent -= HBLANK_CYCLES;
+        ppu->ly = ++ly;
+    }
+    u32 lines = spent / LINE_CYCLES;
+    if (lines > (u32)(PPU_HEIGHT - ly)) lines = PPU_HEIGHT - ly;
+    if (lines) {
+        spent -= lines * LINE_CYCLES;
+        ppu->latched_scy = ppu->scy;
+        ppu->latched_scx = ppu->scx;
+        latch_registers(ppu);
+        for (;;) {
+            begin_drawing(ppu);
+            if (--lines == 0) count_line_sprites(ppu, ctx);
+            ppu_render_scanline(ppu, ctx);
+            if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+            ppu->ly = ++ly;
+            if (!lines) break;
+        }
+    }
+    ppu->mode_cycles = spent;
+    u8 mode = 2;
+    if (ly < PPU_HEIGHT) {
         ppu->mode = 2;
-    } while (ppu->mode_cycles >= LINE_CYCLES && ly < PPU_HEIGHT - 1);
+    } else {
+        enter_vblank(ppu, ctx);
+        mode = 1;
+    }
     const u8 lyc = ppu->lyc;
-    const u32 at = ctx->cycles - ppu->mode_cycles;
+    const u32 at = ctx->cycles - spent;
     // The HBlank that ended the last line, as its step left STAT.
     const u8 hblank = (u8)((stat & 0xF8) | (ly - 1 == lyc ? 0x04 : 0));
     ppu->ly_prev = (u8)(ly - 1);
     ppu->ly_changed_at = at;
     ppu->stat_prev = hblank;
     ppu->stat_changed_at = at;
-    ppu->stat = (u8)((stat & 0xF8) | 2 | (ly == lyc ? 0x04 : 0));
+    ppu->stat = (u8)((stat & 0xF8) | mode | (ly == lyc ? 0x04 : 0));
     ppu->stat_irq_state = 0;
     ctx->io[IO_STAT] = ppu->stat;
     ctx->io[IO_LY] = ly;
@@ -520,15 +567,14 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
     while (ppu->lcdc & LCDC_ON) {
-        if (ppu->mode == 2 && ppu->mode_cycles >= LINE_CYCLES && ppu->ly < PPU_HEIGHT - 1 &&
-            whole_lines_allowed(ppu, ctx)) {
-            run_whole_lines(ppu, ctx);
-            continue;
-        }
         switch (ppu->mode) {
         case 2: {
             const u32 length = ppu->lcd_first_line ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
             if (ppu->mode_cycles < length) return;
+            if (ppu->mode_cycles >= LINE_CYCLES && whole_from_here(ppu, ctx)) {
+                run_whole_lines(ppu, ctx);
+                break;
+            }
             ppu->mode_cycles -= length;
             end_oam_scan(ppu, ctx);
             break;
@@ -541,6 +587,10 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
                 if (!ppu->sprite_list_built && due_dot(ppu) > ppu->render_x) ppu_build_sprite_list(ppu, ctx);
                 return;
             }
+            if (ppu->mode_cycles >= DRAW_CYCLES + HBLANK_CYCLES && whole_from_here(ppu, ctx)) {
+                run_whole_lines(ppu, ctx);
+                break;
+            }
             ppu->mode_cycles -= DRAW_CYCLES;
             end_drawing(ppu, ctx);
             break;
@@ -548,6 +598,10 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
             u32 length = HBLANK_CYCLES;
             if (ppu->lcd_first_line) length = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
             if (ppu->mode_cycles < length) return;
+            if (whole_from_here(ppu, ctx)) { // never on the short first line
+                run_whole_lines(ppu, ctx);
+                break;
+            }
             ppu->mode_cycles -= length;
             end_hblank(ppu, ctx);
             break;
@@ -757,6 +811,9 @@ bool ppu_state_valid(const GBPpu* ppu)
 {
     if (!ppu) return false;
     if (ppu->mode > 3 || ppu->ly > 153) return false;
+    // A line is scanned, drawn or in HBlank only on the visible lines (the drawing indexes its
+    // line tables with LY).
+    if (ppu->mode != 1 && ppu->ly >= PPU_HEIGHT) return false;
     if (ppu->margin_left < 0 || ppu->margin_left > PPU_MAX_MARGIN) return false;
     if (ppu->margin_right < 0 || ppu->margin_right > PPU_MAX_MARGIN) return false;
     if (ppu->view_width != 160 + ppu->margin_left + ppu->margin_right) return false;

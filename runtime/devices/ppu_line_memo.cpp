@@ -35,7 +35,8 @@ static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offset
               offsetof(GBPpu, wx) == 11);
 static_assert(offsetof(GBPpu, window_triggered) == offsetof(GBPpu, window_line) + 1);
 
-// Every input of a whole line's drawing other than VRAM, byte for byte (no padding).
+// Every input of a whole line's drawing other than VRAM, byte for byte (no padding). A line
+// without sprites does not read the sprite palettes, so its match leaves them out.
 struct LineInputs {
     LineRegisters registers;
     u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
@@ -53,18 +54,18 @@ struct LineReads {
     u16 row_at[2];
     u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
     int words;
-    i32 word_at[MEMO_MAX_WORDS];
-    u32 word[MEMO_MAX_WORDS]; // the two bytes, little-endian
+    u32 word[MEMO_MAX_WORDS]; // where the row is (bits 0-15) and its two bytes, little-endian
 };
 
-// The line's columns in the frame buffers and line buffers, in this order.
+// The line's columns in the frame buffers and line buffers: the colours as they are, and the
+// shade (0-3), background colour number (0-3) and background priority (0-1) of each column in one
+// byte, bits 0-1, 2-3 and 4, so that taking a stored line reads 480 bytes and not 800. A line
+// whose buffers hold anything else is not kept.
 struct LineResult {
-    u8 shade[160];
     u16 color[160];
-    u8 bg_color[160];
-    u8 bg_priority[160];
+    u8 packed[160];
 };
-static_assert(sizeof(LineResult) == 800);
+static_assert(sizeof(LineResult) == 480);
 
 struct LineMemo {
     bool valid;
@@ -75,13 +76,32 @@ struct LineMemo {
     LineResult result;
 };
 
-thread_local std::unique_ptr<LineMemo[]> t_line_memo;
+// The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
+// needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
+thread_local LineMemo* t_line_memo = nullptr;
 thread_local u64 t_line_memo_hits = 0;
+
+struct ForgetLineMemo {
+    void operator()(LineMemo* table) const
+    {
+        t_line_memo = nullptr;
+        delete[] table;
+    }
+};
+thread_local std::unique_ptr<LineMemo[], ForgetLineMemo> t_line_memo_owner;
+
+__attribute__((noinline)) LineMemo* make_line_memo()
+{
+    t_line_memo_owner.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
+    t_line_memo = t_line_memo_owner.get();
+    return t_line_memo;
+}
 
 LineMemo* line_memo(int ly)
 {
-    if (!t_line_memo) t_line_memo.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
-    return t_line_memo ? &t_line_memo[ly] : nullptr;
+    LineMemo* table = t_line_memo;
+    if (!table) table = make_line_memo();
+    return table ? &table[ly] : nullptr;
 }
 
 int sprite_entries(const GBPpu* ppu)
@@ -125,7 +145,7 @@ u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[of
 bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
 {
     const int sprites = memo_sprite_count(m);
-    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, 128) != 0 ||
+    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
         memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
         return false;
     const LineReads& r = m.reads;
@@ -134,16 +154,32 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
         if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
     }
     u32 differ = 0;
-    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, r.word_at[i]) ^ r.word[i];
+    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, (int)(r.word[i] & 0xFFFF)) ^ (r.word[i] >> 16);
     return differ == 0;
 }
 
 void put_result(const LineResult& r, const LineOut& out)
 {
-    memcpy(out.shade, r.shade, sizeof(r.shade));
     memcpy(out.color, r.color, sizeof(r.color));
-    memcpy(out.bg_color, r.bg_color, sizeof(r.bg_color));
-    memcpy(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+    for (int x = 0; x < 160; ++x) {
+        const u8 p = r.packed[x];
+        out.shade[x] = p & 3;
+        out.bg_color[x] = (p >> 2) & 3;
+        out.bg_priority[x] = (p >> 4) & 1;
+    }
+}
+
+// The line's columns into the memo's form; false when one of them does not fit it.
+bool keep_result(LineResult* r, const LineOut& out)
+{
+    memcpy(r->color, out.color, sizeof(r->color));
+    u8 beyond = 0;
+    for (int x = 0; x < 160; ++x) {
+        const u8 shade = out.shade[x], number = out.bg_color[x], priority = out.bg_priority[x];
+        beyond |= (u8)((shade | number) >> 2 | priority >> 1);
+        r->packed[x] = (u8)(shade | number << 2 | priority << 4);
+    }
+    return beyond == 0;
 }
 
 #if PPU_HAVE_SHUFFLES
@@ -165,10 +201,11 @@ PPU_WIDE inline bool same16(const u8* a, const u8* b)
 PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
 {
     const u8* palettes = ppu->bg_palette_ram;
-    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32) ||
-        !same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96))
-        return false;
     const int sprites = memo_sprite_count(m);
+    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32)) return false;
+    if (sprites &&
+        (!same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96)))
+        return false;
     for (int i = 0; i < sprites; ++i)
         if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
     const LineReads& r = m.reads;
@@ -181,10 +218,10 @@ PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* v
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     __m256i differ = _mm256_setzero_si256();
     for (int i = 0; i < r.words; i += 8) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word_at + i));
-        const __m256i got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1);
-        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), want));
+        const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
+        const __m256i got =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm256_and_si256(noted, low), 1);
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), _mm256_srli_epi32(noted, 16)));
     }
     return _mm256_testz_si256(differ, differ);
 }
@@ -198,17 +235,24 @@ PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
 
 PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
 {
-    copy_wide(out.shade, r.shade, sizeof(r.shade));
     copy_wide(out.color, r.color, sizeof(r.color));
-    copy_wide(out.bg_color, r.bg_color, sizeof(r.bg_color));
-    copy_wide(out.bg_priority, r.bg_priority, sizeof(r.bg_priority));
+    const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
+    // 160 columns: five lanes of 32.
+    for (int x = 0; x < 160; x += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.packed + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.shade + x), _mm256_and_si256(p, two_bits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_color + x),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 2), two_bits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_priority + x),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 4), one_bit));
+    }
 }
 
 // The stored line put out if it still matches, in one call.
-PPU_WIDE bool take_memo_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, const LineOut& out)
+PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
 {
     if (!memo_matches_wide(m, ppu, vram, native)) return false;
-    put_result_wide(m.result, out);
+    put_result_wide(m.result, line_out(ppu));
     return true;
 }
 
@@ -239,13 +283,11 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
             if (offset == last) continue;
             last = offset;
-            r->word_at[r->words] = offset;
-            r->word[r->words] = vram_word(vram, offset);
+            r->word[r->words] = (u32)offset | (u32)vram_word(vram, offset) << 16;
             ++r->words;
         }
     }
     while (r->words % 8 && r->words > 0) {
-        r->word_at[r->words] = r->word_at[0];
         r->word[r->words] = r->word[0];
         ++r->words;
     }
@@ -253,35 +295,14 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
 
 } // namespace
 
-void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+namespace {
+
+// The line drawn, and kept in `m` (when there is one) if its registers are those it keeps.
+__attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMemo* m, const LineRegisters& registers)
 {
-    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
-    LineMemo* m = line_memo(ppu->ly);
     const u8* vram = vram_of(ctx);
-    const int kind = ppu_render_kind(ctx);
-    const bool native = kind == PPU_KIND_CGB;
-    const LineOut out = line_out(ppu);
-    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
+    const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
     const bool same = m && same_registers(registers, m->inputs.registers);
-    if (same && m->valid) {
-        bool hit;
-#if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_lanes)
-            hit = take_memo_wide(*m, ppu, vram, native, out);
-        else
-#endif
-        {
-            hit = memo_matches(*m, ppu, vram, native);
-            if (hit) put_result(m->result, out);
-        }
-        if (hit) {
-            if (m->window_drawn) ppu->win_rendered_line = 1;
-            ppu->window_triggered = m->window_triggered;
-            ppu->render_x = 160;
-            ++t_line_memo_hits;
-            return;
-        }
-    }
     // Whether this drawing shows the window, apart from what the record said before.
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
@@ -299,15 +320,48 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
         m->inputs.registers = registers;
         return;
     }
+    const LineOut out = line_out(ppu);
     take_inputs(&m->inputs, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
-    memcpy(m->result.shade, out.shade, sizeof(m->result.shade));
-    memcpy(m->result.color, out.color, sizeof(m->result.color));
-    memcpy(m->result.bg_color, out.bg_color, sizeof(m->result.bg_color));
-    memcpy(m->result.bg_priority, out.bg_priority, sizeof(m->result.bg_priority));
+    if (!keep_result(&m->result, out)) return;
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
     m->valid = true;
+}
+
+__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+{
+    if (!memo_matches(m, ppu, vram, native)) return false;
+    put_result(m.result, line_out(ppu));
+    return true;
+}
+
+// The stored line put out if it still matches.
+bool take_memo(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
+#endif
+    return take_memo_narrow(m, ppu, vram, native);
+}
+
+} // namespace
+
+void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+{
+    if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
+    LineMemo* m = line_memo(ppu->ly);
+    const int kind = ppu_render_kind(ctx);
+    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
+    if (m && m->valid && same_registers(registers, m->inputs.registers) &&
+        take_memo(*m, ppu, vram_of(ctx), kind == PPU_KIND_CGB)) {
+        if (m->window_drawn) ppu->win_rendered_line = 1;
+        ppu->window_triggered = m->window_triggered;
+        ppu->render_x = 160;
+        ++t_line_memo_hits;
+        return;
+    }
+    draw_and_keep(ppu, ctx, m, registers);
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }

@@ -237,15 +237,27 @@ constexpr std::array<AttrPlan, 256> make_attr_plans()
 }
 constexpr std::array<AttrPlan, 256> kAttrPlans = make_attr_plans();
 
+// Where in the tile data a native CGB tile's row of map line fine y begins, from the tile's
+// start: [fine y][attributes], the bank and the Y flip applied.
+constexpr std::array<std::array<u16, 256>, 8> make_row_parts()
+{
+    std::array<std::array<u16, 256>, 8> t{};
+    for (u32 y = 0; y < 8; ++y)
+        for (u32 a = 0; a < 256; ++a) t[y][a] = (u16)(kAttrPlans[a].bank + ((y * 2) ^ kAttrPlans[a].row_flip));
+    return t;
+}
+constexpr std::array<std::array<u16, 256>, 8> kRowParts = make_row_parts();
+
 // One map row as its tiles are drawn, held by value so that it stays in registers across the
 // byte stores (which, as far as the compiler knows, could change anything in memory).
 struct MapRow {
-    const u8* map;       // the run's tile numbers in order, the row's wrap undone; attributes 64 on
-    const u8* tile_data; // where tile 0 is (0x8800 for signed tile numbers)
-    const u16* colors;   // colours of colour numbers 0-3 (native CGB: palette 0's, the others after them)
-    u32 shades;          // outside native CGB: the shades of colour numbers 0-3, one a byte
-    u32 tile_xor;        // 0x80 for signed tile numbers
-    u32 row_offset;      // fine y x 2
+    const u8* map;        // the run's tile numbers in order (signed ones with bit 7 flipped), the row's wrap
+                          // undone; attributes 64 on
+    const u8* tile_data;  // where tile 0 is (0x8800 for signed tile numbers)
+    const u16* colors;    // colours of colour numbers 0-3 (native CGB: palette 0's, the others after them)
+    const u16* row_parts; // native CGB: the line's row in a tile by attributes (kRowParts)
+    u32 shades;           // outside native CGB: the shades of colour numbers 0-3, one a byte
+    u32 row_offset;       // fine y x 2
 };
 
 // One tile row: its colour numbers, one a byte for its eight dots, leftmost first; its
@@ -262,11 +274,12 @@ struct TileBits {
 template <bool kNative>
 PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, unsigned k)
 {
-    const u8* row = r.tile_data + ((r.map[k] ^ r.tile_xor) << 4);
+    const u8* row = r.tile_data + (r.map[k] << 4);
     TileBits t;
     if (kNative) {
-        const AttrPlan& plan = kAttrPlans[r.map[64 + k]];
-        row += plan.bank + (r.row_offset ^ plan.row_flip);
+        const u8 attr = r.map[64 + k];
+        const AttrPlan& plan = kAttrPlans[attr];
+        row += r.row_parts[attr];
         t.numbers = plan.spread[row[0]] | plan.spread[row[1]] << 1;
         t.priority8 = plan.priority8;
         t.colors = r.colors + plan.palette_offset;
@@ -385,11 +398,13 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
         const u8* row = vram + map_offset + ((py >> 3) & 31) * 32;
         alignas(16) u8 cells[128];
         memcpy(cells, row, 32);
-        memcpy(cells + 32, row, 32);
+        if (!unsigned_tiles)
+            for (int i = 0; i < 32; ++i) cells[i] ^= 0x80;
+        memcpy(cells + 32, cells, 32);
         memcpy(cells + 64, row + 0x2000, 32);
         memcpy(cells + 96, row + 0x2000, 32);
-        const MapRow r{cells + ((px >> 3) & 31), vram + (unsigned_tiles ? 0 : 0x800), pal.color, shades,
-                       unsigned_tiles ? 0u : 0x80u, (u32)(py & 7) * 2};
+        const MapRow r{cells + ((px >> 3) & 31), vram + (unsigned_tiles ? 0 : 0x800), pal.color,
+                       kRowParts[py & 7].data(), shades, (u32)(py & 7) * 2};
         if (native)
             put_map_row<true>(out, r, px & 7, x0, x1);
         else

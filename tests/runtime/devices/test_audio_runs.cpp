@@ -386,6 +386,22 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {900, 4, [](GBContext* c) { write_all(c, {{0xFF23, 0x80}}); }},
           {900, 4, [](GBContext* c) { write_all(c, {{0xFF22, 0x30}, {0xFF23, 0x80}}); }},
           {900, 2, [](GBContext* c) { write_all(c, {{0xFF23, 0x80}}); }}}},
+        {"a blocker settling, settled and stirred again over silent runs: writes, loads, steps and callbacks",
+         four_channels(0x08, 0x14),
+         {{5, 2, poke_blocker(300, -600)},
+          {4000, 2, {}},
+          {3000, 4, poke_blocker(-255, 0)},
+          {3000, 2, poke_blocker(-257, -1)},
+          {3000, 4, poke_blocker(2, 0)},
+          {3000, 2, poke_blocker(0, 256)},
+          {2000, 2, [](GBContext* c) { write_all(c, {{0xFF21, 0xF0}, {0xFF23, 0x80}}); }},
+          {2000, 2, [](GBContext* c) { write_all(c, {{0xFF21, 0x08}}); }},
+          {3000, 2, reload},
+          {3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
+          {3000, 2, callback_for(5)},
+          {3000, 2, poke_blocker(1, -1)},
+          {3000, 4, callback_for(-1)},
+          {3000, 2, no_callback}}},
         {"the callback installed and removed between runs, and taking itself out mid-run",
          loud,
          {{500, 4, no_callback},
@@ -458,7 +474,8 @@ void host_pair_1(GBContext*, i16 left, i16 right) { g_host_pairs[1].emplace_back
 // saved, and where the look ran the channels the whole live record, budget included (a look
 // keeps the next pair's moment where the pair-by-pair path keeps it), and the generated code's
 // note to look again exactly when the budget came nearer.
-TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
+// The looks, each with a sound that it plays first.
+std::vector<Look> looks()
 {
     // Channel 1 loud at its slowest clock (an edge every few thousand cycles), the rest quiet.
     const auto slow_square = [](GBContext* ctx) {
@@ -478,7 +495,7 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
             return (u64)0;
         };
     };
-    const Look table[] = {
+    return {
         {"a volume write", slow_square, write(0xFF24, 0x35), true, true},
         {"a routing write", slow_square, write(0xFF25, 0x12), true, true},
         {"a trigger", slow_square, write(0xFF14, 0x87), true, true},
@@ -520,6 +537,13 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
              return (u64)0;
          },
          true},
+        {"a volume write after a silent stretch whose blocker settles among the pairs put off",
+         [](GBContext* c) {
+             four_channels(0x08, 0x14)(c);
+             gb_audio_step_ticks(c, 10, 4);
+             c->apu->dc_out_left = 150, c->apu->dc_out_right = -300;
+         },
+         write(0xFF24, 0x35), true, true},
         {"a wait's run of ticks", slow_square,
          [](GBContext* c) {
              gb_audio_step_ticks(c, 301, 4);
@@ -535,14 +559,38 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
          },
          false},
     };
-    // Instruction-sized ticks, a pattern that never lines up with the pairs.
-    const u32 pattern[] = {4, 8, 12, 24, 4, 20, 16};
-    const auto play = [&](GBContext* ctx, u32 ticks, bool pair_by_pair) {
-        gb_audio_set_pair_by_pair(pair_by_pair);
-        for (u32 k = 0; k < ticks; k++)
-            gb_audio_step(ctx, pattern[k % std::size(pattern)]);
+}
+
+// Instruction-sized ticks, a pattern that never lines up with the pairs.
+void play(GBContext* ctx, u32 ticks, bool pair_by_pair)
+{
+    static const u32 pattern[] = {4, 8, 12, 24, 4, 20, 16};
+    gb_audio_set_pair_by_pair(pair_by_pair);
+    for (u32 k = 0; k < ticks; k++)
+        gb_audio_step(ctx, pattern[k % std::size(pattern)]);
+    gb_audio_set_pair_by_pair(false);
+}
+
+// The look on both sides, the second on the pair-by-pair path: what it read, the records as saved,
+// and where it ran the channels the whole live record.
+void look_at_both(const Look& row, GBContext* const sides[2], const std::string& name)
+{
+    u64 seen[2];
+    for (int i = 0; i < 2; i++) {
+        gb_audio_set_pair_by_pair(i == 1);
+        seen[i] = row.look(sides[i]);
         gb_audio_set_pair_by_pair(false);
-    };
+    }
+    EXPECT_EQ(seen[0], seen[1]) << name;
+    EXPECT_EQ(saved(sides[0]->apu), saved(sides[1]->apu)) << name;
+    if (row.runs_channels) {
+        EXPECT_EQ(memcmp(sides[0]->apu, sides[1]->apu, sizeof(GBAudio)), 0) << name;
+    }
+}
+
+TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
+{
+    const std::vector<Look> table = looks();
     // Each look comes in the middle of a stretch of pairs put off, and again at the tick that
     // made them and stretched the budget anew (nothing counted yet).
     for (const Look& row : table) {
@@ -566,19 +614,9 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
             EXPECT_GT(put_off.unit.ctx->apu->step_budget, 96u) << name << ": the pairs are put off";
             const u32 budget_before = put_off.unit.ctx->apu->step_budget;
             put_off.unit.ctx->tick_look_again = 0;
-            u64 seen[2];
-            for (int i = 0; i < 2; i++) {
-                gb_audio_set_pair_by_pair(i == 1);
-                seen[i] = row.look(sides[i]);
-                gb_audio_set_pair_by_pair(false);
-            }
-            EXPECT_EQ(seen[0], seen[1]) << name;
-            EXPECT_EQ(saved(put_off.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name;
-            if (row.runs_channels) {
-                EXPECT_EQ(memcmp(put_off.unit.ctx->apu, pairs.unit.ctx->apu, sizeof(GBAudio)), 0) << name;
-                if (row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
-                    EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
-                }
+            look_at_both(row, sides, name);
+            if (row.runs_channels && row.access && put_off.unit.ctx->apu->step_budget < budget_before) {
+                EXPECT_NE(put_off.unit.ctx->tick_look_again, 0) << name << ": the budget came nearer";
             }
             play(put_off.unit.ctx, 1500, false);
             play(pairs.unit.ctx, 1500, true);
@@ -590,6 +628,69 @@ TEST(AudioRuns, PairsPutOffMatchThePairByPairPathAtEveryLook)
             EXPECT_EQ(put_off.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
             EXPECT_EQ(put_off.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
             EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
+            g_sides[0] = g_sides[1] = nullptr;
+        }
+    }
+}
+
+// With a callback the pairs come at the ends of their ticks, but while the outputs stay as they
+// are the timers stay behind them and run when something looks. Each row plays a steady sound
+// for a while with a callback on both sides, looks, plays on, and compares with the same ticks on
+// the pair-by-pair path: what the look read, the records as saved, where the look ran the
+// channels the whole live record, and the pairs each callback was given. The looks also come a
+// few ticks on, at other places among the pairs; a fault injected into the noise register while
+// the timers stand behind lands where the pair-by-pair path puts it.
+TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
+{
+    std::vector<Look> table = looks();
+    table.push_back({"a fault injected into the noise register and taken out",
+                     [](GBContext* c) { write_all(c, {{0xFF21, 0xF0}, {0xFF22, 0x57}, {0xFF23, 0x80}}); },
+                     [](GBContext* c) {
+                         gb_audio_cosim_inject(c->apu);
+                         const u64 hash = gb_audio_cosim_hash(c->apu);
+                         gb_audio_cosim_inject(c->apu);
+                         return hash;
+                     },
+                     false});
+    table.push_back({"the pair-by-pair path switched on for a few ticks", table[0].setup,
+                     [](GBContext* c) {
+                         gb_audio_set_pair_by_pair(true);
+                         for (u32 k = 0; k < 40; k++)
+                             gb_audio_step(c, 8);
+                         return (u64)0;
+                     },
+                     true});
+    table.push_back({"the callback taken out", table[0].setup,
+                     [](GBContext* c) {
+                         GBPlatformCallbacks callbacks = {};
+                         gb_set_platform_callbacks(c, &callbacks);
+                         return (u64)0;
+                     },
+                     false});
+    for (const Look& row : table) {
+        for (const u32 later : {0u, 3u, 11u}) {
+            const std::string name = std::string(row.name) + ", " + std::to_string(later) + " ticks on";
+            Side behind, pairs;
+            g_sides[0] = &behind, g_sides[1] = &pairs, g_sides[2] = nullptr;
+            g_host_pairs[0].clear(), g_host_pairs[1].clear();
+            GBContext* sides[2] = {behind.unit.ctx, pairs.unit.ctx};
+            behind.unit.ctx->callbacks.audio_sample = host_pair_0;
+            pairs.unit.ctx->callbacks.audio_sample = host_pair_1;
+            for (GBContext* c : sides)
+                row.setup(c);
+            for (int i = 0; i < 2; i++)
+                play(sides[i], 700 + later, i == 1);
+            look_at_both(row, sides, name);
+            EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name;
+            for (int i = 0; i < 2; i++)
+                play(sides[i], 1500, i == 1);
+            EXPECT_EQ(saved(behind.unit.ctx->apu), saved(pairs.unit.ctx->apu)) << name << ", played on";
+            for (GBContext* c : sides)
+                gb_audio_catch_up(c);
+            EXPECT_EQ(behind.unit.ctx->apu->last_left, pairs.unit.ctx->apu->last_left) << name << ", caught up";
+            EXPECT_EQ(behind.unit.ctx->apu->dc_out_right, pairs.unit.ctx->apu->dc_out_right) << name << ", caught up";
+            EXPECT_EQ(g_host_pairs[0], g_host_pairs[1]) << name << ", played on";
+            EXPECT_GT(g_host_pairs[0].size(), 50u) << name;
             g_sides[0] = g_sides[1] = nullptr;
         }
     }

@@ -497,6 +497,10 @@ TEST(PpuState, ValidityChecksTheIndexingRanges)
     const Damage damages[] = {
         {"mode", [](GBPpu* p) { p->mode = 4; }},
         {"ly", [](GBPpu* p) { p->ly = 154; }},
+        {"a line's drawing on a VBlank line", [](GBPpu* p) {
+             p->ly = 150;
+             p->mode = 3;
+         }},
         {"margin", [](GBPpu* p) { p->margin_left = 49; }},
         {"negative margin", [](GBPpu* p) { p->margin_right = -1; }},
         {"width", [](GBPpu* p) { p->view_width = 161; }},

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "runtime/gb_snapshot.h"
 #include "tests/runtime/devices/test_ppu_fixture.h"
 
 namespace {
@@ -133,9 +135,48 @@ struct WholeLineEdge {
     u32 lead;         // then this many cycles in small steps
     u32 stretch;      // then one catch-up of this many cycles
     std::function<void(PpuMachine&)> setup;
+    std::function<void(PpuMachine&)> before_stretch = {}; // after the lead, if given
 };
 
 void set_lyc(PpuMachine& m, u8 lyc) { m.write(0xFF45, lyc); }
+
+// HBlank DMA of 32 blocks from work RAM into the first tile map.
+void arm_hblank_dma(PpuMachine& m)
+{
+    for (int i = 0; i < 512; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
+    m.write(0xFF51, 0xC0);
+    m.write(0xFF52, 0x00);
+    m.write(0xFF53, 0x98);
+    m.write(0xFF54, 0x00);
+    m.write(0xFF55, 0x80 | 0x1F);
+}
+
+// The scene every edge is drawn from: varied tile data and maps, twelve sprites on the top lines.
+void fill_scene(PpuMachine& m)
+{
+    for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)(i * 31 + (i >> 7));
+    for (int i = 0; i < 12; ++i) m.set_sprite(i, 16 + i * 3, 8 + i * 12, i, 0);
+}
+
+// A state names its cartridge: the machine gets a blank one (and the scene again) first.
+void give_blank_cartridge(PpuMachine& m)
+{
+    std::vector<u8> rom(0x8000, 0x00);
+    ASSERT_TRUE(gb_context_load_rom(m.ctx, rom.data(), rom.size()));
+    fill_scene(m);
+}
+
+// A state saved here, some other cycles run, and the state loaded back.
+void load_saved_state(PpuMachine& m)
+{
+    u8* blob = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(m.ctx, &blob, &size));
+    m.write(0xFF43, 0x55);
+    m.run(456 * 2 + 33);
+    EXPECT_TRUE(gb_snapshot_deserialize(m.ctx, blob, size));
+    free(blob);
+}
 
 const WholeLineEdge kWholeLineEdges[] = {
     {"LY=LYC on a line inside the stretch", 0, 0, 456 * 10, [](PpuMachine& m) { set_lyc(m, 5); }},
@@ -143,6 +184,10 @@ const WholeLineEdge kWholeLineEdges[] = {
     {"LY=LYC on the line before the end", 20, 0, 456 * 10, [](PpuMachine& m) { set_lyc(m, 29); }},
     {"from mid-drawing to mid-HBlank", 3, 90, 456 * 7 + 200, [](PpuMachine& m) { set_lyc(m, 4); }},
     {"from HBlank into VBlank", 130, 300, 456 * 20, [](PpuMachine& m) { set_lyc(m, 143); }},
+    {"from the drawing of line 143 into VBlank", 143, 100, 456 * 2, [](PpuMachine& m) { set_lyc(m, 144); }},
+    {"from the HBlank of line 143 into VBlank", 143, 300, 456, [](PpuMachine& m) { set_lyc(m, 143); }},
+    {"whole lines into VBlank, LY=LYC on its first line", 120, 0, 456 * 24 + 10,
+     [](PpuMachine& m) { set_lyc(m, 144); }},
     {"over the whole frame and on", 0, 0, GB_FRAME_CYCLES + 456 * 3 + 8, [](PpuMachine& m) { set_lyc(m, 0); }},
     {"LY=LYC source enabled", 0, 0, 456 * 12,
      [](PpuMachine& m) {
@@ -155,15 +200,8 @@ const WholeLineEdge kWholeLineEdges[] = {
          m.restart_lcd(0x91);
          set_lyc(m, 2);
      }},
-    {"HBlank DMA on every line", 5, 0, 456 * 12,
-     [](PpuMachine& m) {
-         for (int i = 0; i < 512; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
-         m.write(0xFF51, 0xC0);
-         m.write(0xFF52, 0x00);
-         m.write(0xFF53, 0x98);
-         m.write(0xFF54, 0x00);
-         m.write(0xFF55, 0x80 | 0x1F);
-     }},
+    {"HBlank DMA on every line", 5, 0, 456 * 12, arm_hblank_dma},
+    {"HBlank DMA, from the HBlank of a line it copied in", 5, 300, 456 * 4 + 100, arm_hblank_dma},
     {"custom snapshot at line 0", 143, 456 * 8 + 10, 456 * 10,
      [](PpuMachine& m) {
          gb_custom_snapshot = snapshot_hook;
@@ -180,6 +218,30 @@ const WholeLineEdge kWholeLineEdges[] = {
          ppu_set_view_margins(m.ppu, 8, 8);
          set_lyc(m, 3);
      }},
+    // Each line's sprite count overwrites the one before it; the stretch counts its last line.
+    {"tall sprites, the stretch ending on a line with others than the lines before", 0, 0, 456 * 9 + 100,
+     [](PpuMachine& m) {
+         m.write(0xFF40, 0x95);
+         set_lyc(m, 8);
+     }},
+    {"from HBlank", 7, 300, 456 * 3 + 5, [](PpuMachine& m) { set_lyc(m, 8); }},
+    {"from HBlank to the next line's OAM scan exactly", 7, 300, 456 - 300, [](PpuMachine& m) { set_lyc(m, 8); }},
+    {"from the drawing, its sprite list taken by a catch-up", 4, 150, 456 * 3 + 10,
+     [](PpuMachine& m) { set_lyc(m, 5); }},
+    {"from the drawing, its first dots drawn by a register write", 4, 120, 456 * 5 + 17,
+     [](PpuMachine& m) { set_lyc(m, 6); }, [](PpuMachine& m) { m.write(0xFF43, 0x05); }},
+    {"from a state loaded in the drawing", 9, 100, 456 * 6 + 250,
+     [](PpuMachine& m) {
+         give_blank_cartridge(m);
+         set_lyc(m, 12);
+     },
+     load_saved_state},
+    {"from a state loaded in HBlank", 9, 390, 456 * 6,
+     [](PpuMachine& m) {
+         give_blank_cartridge(m);
+         set_lyc(m, 10);
+     },
+     load_saved_state},
 };
 
 struct EdgeRun {
@@ -196,11 +258,11 @@ EdgeRun run_edge(const WholeLineEdge& e, bool whole_lines)
     EdgeRun r;
     {
         PpuMachine m(KIND_CGB);
-        for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)(i * 31 + (i >> 7));
-        for (int i = 0; i < 12; ++i) m.set_sprite(i, 16 + i * 3, 8 + i * 12, i, 0);
+        fill_scene(m);
         e.setup(m);
         if (e.start_line >= 0) m.run_to_line(e.start_line);
         for (u32 done = 0; done < e.lead; ++done) m.run(1);
+        if (e.before_stretch) e.before_stretch(m);
         m.ctx->io[IO_IF] = 0;
         m.ctx->stopped = 0;
         g_ppu_whole_lines = whole_lines;

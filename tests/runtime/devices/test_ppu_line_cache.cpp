@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "runtime/gb_snapshot.h"
@@ -315,6 +316,18 @@ void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide
     }
 }
 
+// The cached runs, with the cache's comparisons in narrow form, then in 256-bit lanes where the
+// processor has them: lines come from the cache, and every frame is as drawn without it.
+void expect_cached_runs_as_drawn(const Frames& drawn, const std::function<Frames(bool wide)>& cached_run)
+{
+    for (const bool wide : {false, true}) {
+        const Frames cached = cached_run(wide);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_GT(cached.hits_after_change, 0u) << "lines must come from the cache";
+        expect_frames_as_drawn(drawn, cached, wide);
+    }
+}
+
 template <class Info>
 std::string case_name(const Info& info)
 {
@@ -332,13 +345,7 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
     if (c.shows) {
         EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
     }
-    // The cache's comparisons in narrow form, then in 256-bit lanes where the processor has them.
-    for (const bool wide : {false, true}) {
-        const Frames cached = run_case(c, kind, true, wide);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_GT(cached.hits_after_change, 0u) << "lines after the change must come from the cache";
-        expect_frames_as_drawn(drawn, cached, wide);
-    }
+    expect_cached_runs_as_drawn(drawn, [&](bool wide) { return run_case(c, kind, true, wide); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
@@ -444,6 +451,80 @@ TEST_P(LineCacheScroll, EveryScrolledFrameAsDrawnWithoutTheCache)
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheScroll,
                          ::testing::Combine(::testing::ValuesIn(kScrollCases), ::testing::ValuesIn(kKinds)),
+                         [](const auto& info) { return case_name(info); });
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The cache belongs to the thread, not to a machine: two machines taking turns frame by frame on
+// one thread, the second showing other tile data under the same registers (so that a line the
+// first left in the cache matches it in everything but VRAM), and a machine on a thread of its own
+// (whose cache is made there and goes with the thread). Every frame of every machine as drawn
+// without the cache.
+
+namespace {
+
+// The second machine's scene: the tiles of the screen's top rows drawn otherwise.
+void change_tile_data(PpuMachine& m)
+{
+    for (int cell = 0; cell < 4 * 32; cell += 3) m.ctx->vram[tile_at(m, cell) * 16 + (cell & 15)] ^= 0x5A;
+}
+
+// Both machines' records at each of their VBlanks, in turn.
+Frames run_two_machines(int kind, bool cached, bool wide)
+{
+    const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
+    g_ppu_line_cache = cached;
+    g_ppu_wide_lanes = wide && saved_wide;
+    Frames run;
+    PpuMachine first(kind), second(kind);
+    build_scene(first);
+    build_scene(second);
+    change_tile_data(second);
+    const u64 hits_before = ppu_line_cache_hits();
+    for (int f = 0; f < kFrames; ++f)
+        for (PpuMachine* m : {&first, &second}) {
+            run_to_vblank(*m);
+            const u8* record = reinterpret_cast<const u8*>(m->ppu);
+            run.frames.emplace_back(record, record + sizeof(GBPpu));
+        }
+    run.hits_after_change = ppu_line_cache_hits() - hits_before;
+    g_ppu_line_cache = saved;
+    g_ppu_wide_lanes = saved_wide;
+    return run;
+}
+
+// The edge scene on a new thread (the switches are read there as this thread set them).
+Frames run_on_own_thread(int kind, bool cached, bool wide)
+{
+    Frames run;
+    std::thread worker([&run, kind, cached, wide] { run = run_frames(kCases[0].change, kStill, kind, cached, wide); });
+    worker.join();
+    return run;
+}
+
+struct SharingCase {
+    const char* name;
+    Frames (*run)(int kind, bool cached, bool wide);
+};
+const SharingCase kSharingCases[] = {
+    {"two_machines_taking_turns", run_two_machines},
+    {"machine_on_its_own_thread", run_on_own_thread},
+};
+
+class LineCacheSharing : public ::testing::TestWithParam<std::tuple<SharingCase, KindName>> {};
+
+TEST_P(LineCacheSharing, EveryFrameOfEveryMachineAsDrawnWithoutTheCache)
+{
+    const SharingCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    const Frames drawn = c.run(kind, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    expect_cached_runs_as_drawn(drawn, [&](bool wide) { return c.run(kind, true, wide); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, LineCacheSharing,
+                         ::testing::Combine(::testing::ValuesIn(kSharingCases), ::testing::ValuesIn(kKinds)),
                          [](const auto& info) { return case_name(info); });
 
 } // namespace
