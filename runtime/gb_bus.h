@@ -46,12 +46,6 @@ struct GBExtendedViewHooks {
 };
 extern GBExtendedViewHooks g_gbws_hooks;
 
-// gb_read8 and gb_write8 for the translated routines and the timed returns, inline. Cartridge RAM
-// (the game's variables and its stack), work RAM and HRAM are read and written in place when
-// the bus would do nothing else there: no bus tap or read override is installed, no OAM DMA
-// locks the bus (below 0xFF00), cartridge RAM is mapped plainly (ctx->cart_ram_window) and no
-// extended view follows work-RAM writes. Every other access goes through the bus. The caller
-// charges the access's cycles either way; a constant address leaves only its own area's test.
 // True where gb_read8_fast reads, or gb_write8_fast writes, the byte at `address` in place: the
 // access then touches that byte alone, whatever the cycle. The tests are combined without
 // branches: an address that moves between the areas would otherwise mispredict them once more
@@ -74,6 +68,12 @@ static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBCon
            ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked & (g_gbws_active == 0)) | high);
 }
 
+// gb_read8 and gb_write8 for the translated routines and the timed returns, inline. Cartridge RAM
+// (the game's variables and its stack), work RAM and HRAM are read and written in place when
+// the bus would do nothing else there: no bus tap or read override is installed, no OAM DMA
+// locks the bus (below 0xFF00), cartridge RAM is mapped plainly (ctx->cart_ram_window) and no
+// extended view follows work-RAM writes. Every other access goes through the bus. The caller
+// charges the access's cycles either way; a constant address leaves only its own area's test.
 static inline __attribute__((always_inline)) u8 gb_read8_fast(GBContext* ctx, u16 address)
 {
     if (__builtin_expect(!gb_custom_read_tap && !gb_custom_read_override, 1)) {
