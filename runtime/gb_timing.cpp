@@ -9,6 +9,7 @@
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
+#include "runtime/gb_interp.h"
 #include "runtime/gb_ops.h"
 #include "runtime/gb_trace.h"
 
@@ -17,6 +18,7 @@ u64 gbrt_instruction_count = 0;
 void (*gbrt_instruction_limit_callback)(void) = nullptr;
 bool gbrt_trace_enabled = false;
 bool gbrt_tick_step_by_step = false;
+bool gbrt_lcd_catch_up_on_grid = false;
 
 static u32 s_last_tick_trace = 0;
 
@@ -118,9 +120,30 @@ void gb_timer_reload_step(GBContext* ctx, u32 n)
     }
 }
 
+// The tick's LCD catch-up at a multiple of 256 cycles may wait for a later one while the LCD
+// raises no request before now: the request (and the frame's end, which VBlank brings) is then
+// raised at the same multiple of 256 as before, and everything else a catch-up moves on is seen
+// only by an access, which catches up itself. What could see a catch-up's own cycle keeps every
+// catch-up: HBlank DMA (it copies at the catch-up, unless halted), OAM DMA (the sprite list is
+// taken from OAM at the first catch-up in the drawing period), the serial countdown that the
+// catch-up ends, the hooks that run inside lines or look at the machine mid-run, and the traces.
+static bool lcd_catch_up_can_wait(const GBContext* ctx)
+{
+    const GBPpu* ppu = ctx->ppu;
+    const bool watched = gb_custom_snapshot || gb_custom_read_tap || gb_custom_read_override || gb_custom_write_tap ||
+                         g_gbws_hooks.game_update || g_gbws_hooks.game_bg_tile || gbrt_interp_opcode_hook ||
+                         gbrt_trace_enabled || gbrt_lcd_catch_up_on_grid;
+    if (!ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
+        ctx->serial_cycles_remaining > 0)
+        return false;
+    const u32 behind = ctx->cycles - ctx->last_sync_cycles;
+    return ppu_cycles_to_interrupt(ppu, ctx, behind + 1) > behind;
+}
+
 void gb_tick_catch_up(GBContext* ctx)
 {
-    gb_sync(ctx);
+    if (!lcd_catch_up_can_wait(ctx))
+        gb_sync(ctx);
     if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)))
         ctx->stopped = 1;
 }

@@ -29,3 +29,6 @@ extern bool gbrt_trace_enabled;
 // returns' single charge stand aside (gb_tick_slack answers 0). The results are the same; tests
 // prove it with this switch.
 extern bool gbrt_tick_step_by_step;
+// Makes the tick catch the LCD up at every multiple of 256 cycles, even where it can wait for the
+// LCD's next request. The results are the same; tests prove it with this switch.
+extern bool gbrt_lcd_catch_up_on_grid;

@@ -134,6 +134,77 @@ TEST(WaitEvents, SyntheticCartridgeEndsEveryFrameAlike)
     }
 }
 
+// Never sleeps: a loop that reads IF (folded into D) and writes the source of an HBlank DMA
+// that it arms every 256 passes, and only every 32 passes reads LY (folded into C), writes VRAM
+// and clears IF with interrupts on (accesses that catch the LCD up themselves), through phases of
+// the LCD's requests: VBlank alone, then HBlank STAT requests too, then the LCD off for a while.
+// The tick's LCD catch-ups that wait for the next request must leave every read, interrupt and
+// copy where the catch-ups at every multiple of 256 cycles put them.
+std::vector<u8> polling_cartridge()
+{
+    std::vector<u8> rom(0x8000, 0x00);
+    Code c{&rom, 0};
+    c.at = 0x40;
+    c.op({0x1C, 0xD9}); // VBlank: INC E; RETI
+    c.at = 0x48;
+    c.op({0x2C, 0xD9}); // STAT: INC L; RETI
+    c.at = 0x100;
+    c.op({0x00, 0xC3, 0x50, 0x01});
+    memcpy(&rom[0x134], "POLLS", 5);
+    rom[0x143] = 0x80;
+    c.at = 0x150;
+    c.set_io(0xFF, 0x01); // IE: VBlank
+    c.op({0xFB});         // EI
+    u16 loop = c.at;
+    c.op({0x04});                    // INC B
+    c.op({0xF0, 0x0F, 0xAA, 0x57});  // LDH A,[IF]; XOR D; LD D,A
+    c.op({0x78, 0xEA, 0x10, 0xC0});  // LD A,B; LD [0xC010],A (the DMA's source)
+    c.op({0x78, 0xE6, 0x1F});        // LD A,B; AND 0x1F
+    u16 now_and_then = c.jr_ahead(JR_NZ); // the accesses that catch the LCD up, every 32 passes
+    c.op({0xF0, 0x44, 0x81, 0x4F});  // LDH A,[LY]; ADD A,C; LD C,A
+    c.op({0x78, 0xEA, 0x00, 0x98});  // LD A,B; LD [0x9800],A
+    c.op({0xAF, 0xE0, 0x0F});        // XOR A; LDH [IF],A
+    c.land(now_and_then);
+    c.op({0x78, 0xFE, 0x40});        // LD A,B; CP 0x40
+    u16 no_hdma = c.jr_ahead(JR_NZ);
+    c.set_io(0x51, 0xC0);
+    c.set_io(0x52, 0x10);
+    c.set_io(0x53, 0x80);
+    c.set_io(0x54, 0x00);
+    c.set_io(0x55, 0x83);            // four blocks, one per HBlank
+    c.land(no_hdma);
+    c.op({0x78, 0xFE, 0x80});        // LD A,B; CP 0x80
+    u16 no_hblank = c.jr_ahead(JR_NZ);
+    c.set_io(0x41, 0x08);            // STAT: HBlank
+    c.set_io(0xFF, 0x03);
+    c.land(no_hblank);
+    c.op({0x78, 0xFE, 0xC0});        // LD A,B; CP 0xC0
+    u16 lcd_stays_on = c.jr_ahead(JR_NZ);
+    c.set_io(0x41, 0x00);
+    c.set_io(0xFF, 0x01);
+    c.set_io(0x40, 0x11);            // LCD off until B wraps
+    c.land(lcd_stays_on);
+    c.op({0x78, 0xB7});              // LD A,B; OR A
+    c.jr(JR_NZ, loop);
+    c.set_io(0x40, 0x91);            // LCD on
+    c.jr(JR, loop);
+    return rom;
+}
+
+TEST(WaitEvents, PollingCartridgeEndsEveryFrameAlike)
+{
+    std::vector<u8> rom = polling_cartridge();
+    for (u32 cap : {0u, 70224u, 4567u}) {
+        WaitTwin twin;
+        ASSERT_TRUE(wait_twin_load(&twin, rom, 1));
+        wait_twin_expect_alike(&twin, 300, cap, "polling cartridge");
+        const GBContext* ctx = twin.fast.ctx;
+        EXPECT_GT(ctx->e, 0) << "VBlank";
+        EXPECT_GT(ctx->l, 0) << "STAT";
+        wait_twin_free(&twin);
+    }
+}
+
 // The conformance ROMs that sleep in HALT (or switch speed, or time interrupts), each for a
 // few hundred frames, open-ended and in capped slices.
 TEST(WaitEvents, ConformanceRomsEndEveryFrameAlike)

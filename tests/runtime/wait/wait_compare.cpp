@@ -100,16 +100,16 @@ void wait_twin_free(WaitTwin* twin)
         m->ctx = nullptr;
     }
     s_machines[0] = s_machines[1] = nullptr;
-    gbrt_wait_step_by_step = gbrt_tick_step_by_step = false;
+    gbrt_wait_step_by_step = gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = false;
 }
 
 void wait_twin_frame(WaitTwin* twin, u32 cap)
 {
     gbrt_wait_step_by_step = false;
     run_frame(twin->fast.ctx, cap);
-    gbrt_wait_step_by_step = gbrt_tick_step_by_step = true;
+    gbrt_wait_step_by_step = gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = true;
     run_frame(twin->stepwise.ctx, cap);
-    gbrt_wait_step_by_step = gbrt_tick_step_by_step = false;
+    gbrt_wait_step_by_step = gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = false;
 }
 
 std::string wait_twin_difference(const WaitTwin* twin)

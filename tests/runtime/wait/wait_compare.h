@@ -1,6 +1,7 @@
 // Two machines on one cartridge, one waiting in HALT and STOP the fast way (and charging
-// translated code in batches) and one tick by tick, run frame by frame and compared after every
-// frame.
+// translated code in batches, its LCD catch-ups waiting for the LCD's next request) and one tick
+// by tick with an LCD catch-up at every multiple of 256 cycles, run frame by frame and compared
+// after every frame.
 #pragma once
 #include <string>
 #include <vector>
