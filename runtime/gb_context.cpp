@@ -191,6 +191,7 @@ void gb_context_reset(GBContext* ctx, bool skip_bootrom)
     ctx->ram_bank = 0;
     gb_map_cart_ram(ctx);
     ctx->carried_slack = 0;
+    ctx->lcd_quiet_known = 0;
     ctx->wram_bank = 1;
     ctx->vram_bank = 0;
     memset(ctx->io, 0, GB_IO_SIZE);

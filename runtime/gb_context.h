@@ -145,6 +145,13 @@ struct GBContext {
     u32 carried_slack;
     u32 carried_at_cycles;
     u64 carried_at_dispatch;
+    // The tick's LCD catch-ups may wait: the LCD, as last caught up at cycle `lcd_quiet_from`,
+    // raises no request in the `lcd_quiet_cycles` after it (known while `lcd_quiet_known`). Any
+    // catch-up moves the LCD on and so retires it; what changes the LCD otherwise (its registers,
+    // the DMAs) catches it up first. Never saved; a state load or reset drops it.
+    u32 lcd_quiet_from;
+    u32 lcd_quiet_cycles;
+    u8 lcd_quiet_known;
     GBOamDma dma;
     GBHdma hdma;
     i32 serial_cycles_remaining;

@@ -140,6 +140,7 @@ void gbrt_restore_core_state(GBContext* ctx, const u8 core[GB_SNAPSHOT_CORE_SIZE
         memcpy(base + f.ctx_at, core + f.at, f.width);
     gb_map_cart_ram(ctx);
     ctx->carried_slack = 0;
+    ctx->lcd_quiet_known = 0;
 }
 
 // The core block's own rules, and its agreement with the machine it is loaded into.

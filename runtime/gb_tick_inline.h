@@ -14,6 +14,10 @@ void gb_timer_step(GBContext* ctx, u16 old_div, u32 n);
 void gb_timer_reload_step(GBContext* ctx, u32 n);
 // LCD catch-up, then the return request when the frame is complete or an interrupt is due.
 void gb_tick_catch_up(GBContext* ctx);
+// The same for the generated code's ticks, whose LCD catch-up waits while the LCD raises no
+// request and nothing can see the catch-up's own cycle (the interpreter's ticks, and the ticks
+// that tests and hosts charge, keep it at every multiple of 256 cycles, where they may look).
+void gb_tick_catch_up_when_due(GBContext* ctx);
 
 // The real-time counters (and the LCD-off statistics while the LCD is off).
 static inline void gb_count_cycles(GBContext* ctx, u32 n)

@@ -120,14 +120,14 @@ void gb_timer_reload_step(GBContext* ctx, u32 n)
     }
 }
 
-// The tick's LCD catch-up at a multiple of 256 cycles may wait for a later one while the LCD
+// The generated code's LCD catch-up at a multiple of 256 cycles may wait for a later one while the LCD
 // raises no request before now: the request (and the frame's end, which VBlank brings) is then
 // raised at the same multiple of 256 as before, and everything else a catch-up moves on is seen
 // only by an access, which catches up itself. What could see a catch-up's own cycle keeps every
 // catch-up: HBlank DMA (it copies at the catch-up, unless halted), OAM DMA (the sprite list is
 // taken from OAM at the first catch-up in the drawing period), the serial countdown that the
 // catch-up ends, the hooks that run inside lines or look at the machine mid-run, and the traces.
-static bool lcd_catch_up_can_wait(const GBContext* ctx)
+static bool lcd_catch_up_can_wait(GBContext* ctx)
 {
     const GBPpu* ppu = ctx->ppu;
     const bool watched = gb_custom_snapshot || gb_custom_read_tap || gb_custom_read_override || gb_custom_write_tap ||
@@ -136,11 +136,22 @@ static bool lcd_catch_up_can_wait(const GBContext* ctx)
     if (!ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
         ctx->serial_cycles_remaining > 0)
         return false;
-    const u32 behind = ctx->cycles - ctx->last_sync_cycles;
-    return ppu_cycles_to_interrupt(ppu, ctx, behind + 1) > behind;
+    if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
+        ctx->lcd_quiet_from = ctx->last_sync_cycles;
+        ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ppu, ctx, GB_FRAME_CYCLES);
+        ctx->lcd_quiet_known = 1;
+    }
+    return ctx->cycles - ctx->last_sync_cycles < ctx->lcd_quiet_cycles;
 }
 
 void gb_tick_catch_up(GBContext* ctx)
+{
+    gb_sync(ctx);
+    if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)))
+        ctx->stopped = 1;
+}
+
+void gb_tick_catch_up_when_due(GBContext* ctx)
 {
     if (!lcd_catch_up_can_wait(ctx))
         gb_sync(ctx);

@@ -29,7 +29,7 @@ static inline __attribute__((always_inline)) void gbt_tick(GBContext* ctx, u32 n
     if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && ctx->apu)
         gb_audio_div_tick(ctx->apu, old_div, new_div, double_speed);
     if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
-        gb_tick_catch_up(ctx);
+        gb_tick_catch_up_when_due(ctx);
     gb_audio_step(ctx, r);
 }
 
@@ -71,7 +71,7 @@ static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx,
     if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && apu)
         gb_audio_div_tick(apu, old_div, new_div, double_speed);
     if (__builtin_expect((ctx->cycles & 0xFF) < total || gb_irq_due_with_ime(ctx), 0))
-        gb_tick_catch_up(ctx);
+        gb_tick_catch_up_when_due(ctx);
     gb_audio_step(ctx, r);
 }
 

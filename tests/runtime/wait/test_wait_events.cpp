@@ -138,8 +138,9 @@ TEST(WaitEvents, SyntheticCartridgeEndsEveryFrameAlike)
 // that it arms every 256 passes, and only every 32 passes reads LY (folded into C), writes VRAM
 // and clears IF with interrupts on (accesses that catch the LCD up themselves), through phases of
 // the LCD's requests: VBlank alone, then HBlank STAT requests too, then the LCD off for a while.
-// The tick's LCD catch-ups that wait for the next request must leave every read, interrupt and
-// copy where the catch-ups at every multiple of 256 cycles put them.
+// Should the interpreter's ticks ever let their LCD catch-ups wait for the LCD's next request,
+// as the generated code's do, every read, interrupt and copy must stay where the catch-ups at
+// every multiple of 256 cycles put them.
 std::vector<u8> polling_cartridge()
 {
     std::vector<u8> rom(0x8000, 0x00);
