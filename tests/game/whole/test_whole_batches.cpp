@@ -1,9 +1,11 @@
 // The whole game along the input script on two machines: one as it runs (instructions charged
-// in batches, timed returns at once), one with every instruction's tick charged on its own. The
-// two are compared after every frame (the whole state, the sound samples so far, the frame the
-// LCD completed); the frames run in slices of a few thousand cycles, and now and then the first
-// machine saves its state in the middle of a frame and loads it back. The road takes the game
-// through its colour start-up's switch to double speed, every screen, a soft reset and a level.
+// in batches, timed returns at once, the LCD caught up when it can raise a request), one with
+// every instruction's tick charged on its own and the LCD caught up at every multiple of 256
+// cycles. The two are compared after every frame (the whole state, the sound samples so far, the
+// frame the LCD completed); the frames run in slices of a few thousand cycles, and now and then
+// the first machine saves its state in the middle of a frame and loads it back. The road takes
+// the game through its colour start-up's switch to double speed, every screen, a soft reset and
+// a level.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,7 +50,7 @@ void on_sample(GBContext* ctx, i16 left, i16 right)
 void run_frame(WholeRun* run, u32 cap, bool tick_by_tick, bool reload)
 {
     GBContext* ctx = run->ctx;
-    gbrt_tick_step_by_step = tick_by_tick;
+    gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = tick_by_tick;
     run->script.frame = run->frames;
     gb_diff_apply_input_state(&run->script, ctx, run->joypad);
     gb_reset_frame(ctx);
@@ -65,7 +67,7 @@ void run_frame(WholeRun* run, u32 cap, bool tick_by_tick, bool reload)
         if (ctx->frame_done || !(ctx->ppu->lcdc & 0x80))
             break;
     }
-    gbrt_tick_step_by_step = false;
+    gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = false;
     if (ctx->frame_done)
         run->frames++;
 }
