@@ -317,10 +317,8 @@ static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
 // outputs are wanted, and once both have settled they are the outputs of every further pair.
 // The pole only brings the outputs nearer to 0, so outputs that start within the pairs' range
-// (kInRange) need no clamping, and their products with the pole stay within 32 bits. With a
-// callback the pairs of a batch are worked out before any goes out, so that the pole's chain does
-// not wait on each call. Without a callback the settled outputs are looked for every eighth pair
-// (the pole keeps them).
+// (kInRange) need no clamping, and their products with the pole stay within 32 bits. Without a
+// callback the settled outputs are looked for every eighth pair (the pole keeps them).
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
@@ -332,18 +330,15 @@ static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_rig
     };
     i32 left = out_left, right = out_right;
     if (ctx && ctx->callbacks.audio_sample) {
-        constexpr u32 kBatch = 32;
-        i16 lefts[kBatch], rights[kBatch];
-        for (u64 k = 0; k < n;) {
-            const u32 m = n - k < kBatch ? (u32)(n - k) : kBatch;
-            for (u32 j = 0; j < m; j++) {
-                left = step(left), right = step(right);
-                lefts[j] = kInRange ? (i16)left : clamp_pair(left);
-                rights[j] = kInRange ? (i16)right : clamp_pair(right);
-            }
-            for (u32 j = 0; j < m; j++)
-                gb_audio_callback(ctx, lefts[j], rights[j]);
-            k += m;
+        for (u64 k = 0; k < n; k++) {
+            left = step(left), right = step(right);
+            // Both outputs stay in general registers, which the call keeps (paired in a vector
+            // register they went through memory around every call).
+            asm("" : "+r"(left), "+r"(right));
+            if (kInRange)
+                gb_audio_callback(ctx, (i16)left, (i16)right);
+            else
+                gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
         }
     } else {
         for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right));) {
