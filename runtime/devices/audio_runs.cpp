@@ -332,6 +332,9 @@ static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_rig
     if (ctx && ctx->callbacks.audio_sample) {
         for (u64 k = 0; k < n; k++) {
             left = step(left), right = step(right);
+            // Both outputs stay in general registers, which the call keeps (paired in a vector
+            // register they went through memory around every call).
+            asm("" : "+r"(left), "+r"(right));
             if (kInRange)
                 gb_audio_callback(ctx, (i16)left, (i16)right);
             else
