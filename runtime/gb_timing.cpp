@@ -136,12 +136,17 @@ static bool lcd_catch_up_can_wait(GBContext* ctx)
     if (!ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
         ctx->serial_cycles_remaining > 0)
         return false;
+    // Caught up already: nothing to wait for, and no LCD write at this cycle (which would not
+    // catch up again) may find a memo taken before it.
+    const u32 behind = ctx->cycles - ctx->last_sync_cycles;
+    if (behind == 0)
+        return true;
     if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
         ctx->lcd_quiet_from = ctx->last_sync_cycles;
         ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ppu, ctx, GB_FRAME_CYCLES);
         ctx->lcd_quiet_known = 1;
     }
-    return ctx->cycles - ctx->last_sync_cycles < ctx->lcd_quiet_cycles;
+    return behind < ctx->lcd_quiet_cycles;
 }
 
 void gb_tick_catch_up(GBContext* ctx)
