@@ -624,4 +624,56 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
     }
 }
 
+// A routine as the translator writes it that keeps rewriting HBlank DMA's source block in place:
+// each block copied shows the bytes as they stood at the HBlank's own catch-up, so a catch-up
+// put off past an HBlank shows in VRAM.
+void rewrite_source_as_generated(GBContext* ctx, u32 writes)
+{
+    const GbtBatchState entry_ = gbt_enter(ctx);
+    bool common = entry_.common != 0;
+    u32 pending = 0, slack = entry_.slack;
+    for (u32 k = 0; k < writes; k++) {
+        for (int i = 0; i < 3; i++)
+            GBT_BTICK(4);
+        ctx->pc = 0x4002;
+        u16 addr = (u16)(0xC000 + (k & 0xFF));
+        GBT_MTICK_AT(8, addr, gb_writes_in_place);
+        gb_write8_fast(ctx, addr, (u8)(k >> 8 ^ k));
+        GBT_RETEST();
+        GBT_AFTER_ACCESS(addr);
+    }
+    gb_ret_timed_within(ctx, pending, 0, false, slack);
+}
+
+TEST(BatchEdges, HBlankDmaCopiesAtEachHBlankAsTickByTick)
+{
+    const RigCart rom = rig_cartridge();
+    for (const u32 start : {0u, 100u, 300u}) {
+        SCOPED_TRACE("armed " + std::to_string(start) + " cycles on");
+        GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+        const std::vector<std::string> taps[2];
+        for (int i = 0; i < 2; i++) {
+            GBContext* c = machines[i];
+            c->stopped = 0;
+            c->ime = 0;
+            c->carried_slack = 0;
+            c->sp = 0xC100;
+            gb_write8(c, 0xC100, 0x00);
+            gb_write8(c, 0xC101, 0x45);
+            gb_tick(c, start);
+            const u8 hdma[] = {0xC0, 0x00, 0x80, 0x00, 0x8F}; // 0xC000 -> 0x8000, 16 blocks at HBlanks
+            for (u16 k = 0; k < 5; k++)
+                gb_write8(c, (u16)(0xFF51 + k), hdma[k]);
+            ASSERT_NE(c->hdma.hblank_mode, 0);
+            gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = i == 1;
+            c->tick_look_again = 0;
+            rewrite_source_as_generated(c, 500);
+            gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = false;
+            gb_sync(c);
+        }
+        EXPECT_LT(machines[0]->hdma.blocks_remaining, 12u) << "the copies ran";
+        expect_alike_and_free(machines, taps);
+    }
+}
+
 } // namespace
