@@ -154,38 +154,17 @@ void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common)
     exit_tick(ctx, n, slack, common);
 }
 
-// The byte of cartridge RAM, work RAM or HRAM that gb_write8_fast writes in place while no write
-// tap is installed and no OAM DMA runs; null where its write goes through the bus.
-static inline u8* in_place_byte(GBContext* ctx, u16 address)
-{
-    if ((u16)(address - 0xA000) < 0x2000)
-        return ctx->cart_ram_window ? ctx->cart_ram_window + (address - 0xA000) : nullptr;
-    if ((u16)(address - 0xC000) < 0x2000) {
-        if (g_gbws_active)
-            return nullptr;
-        return address < 0xD000 ? ctx->wram + (address - 0xC000)
-                                : ctx->wram + ctx->wram_bank * 0x1000 + (address - 0xD000);
-    }
-    if ((u16)(address - 0xFF80) < 0x7F)
-        return ctx->hram + (address - 0xFF80);
-    return nullptr;
-}
-
 bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
 {
     const u32 n = 24;
     // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
     // fresh look (an EI delay pending would ask for one after it).
-    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending && !gb_custom_write_tap, 1)) {
+    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
         const u16 sp = (u16)(ctx->sp - 2);
-        u8* lo = in_place_byte(ctx, sp);
-        u8* hi = in_place_byte(ctx, (u16)(sp + 1));
-        if (__builtin_expect(lo && hi, 1)) {
+        if (__builtin_expect(gb_writes_in_place(ctx, sp) & gb_writes_in_place(ctx, (u16)(sp + 1)), 1)) {
             ctx->sp = sp;
-            *lo = (u8)ret;
-            *hi = (u8)(ret >> 8);
-            if ((u16)(sp - 0xA000) < 0x2000 || (u16)(sp + 1 - 0xA000) < 0x2000)
-                ctx->eram_dirty = 1;
+            gb_write8_fast(ctx, sp, (u8)ret);
+            gb_write8_fast(ctx, (u16)(sp + 1), (u8)(ret >> 8));
             ctx->pc = target;
             gb_tick_add_quiet(ctx, pending + n);
             gb_hand_on_slack(ctx, slack - pending - n);

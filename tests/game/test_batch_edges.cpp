@@ -371,13 +371,29 @@ void expect_alike_and_free(GBContext* const machines[2], const std::vector<std::
         rig_destroy(machines[i]);
 }
 
+// A machine ready to enter a routine: running, interrupts off, no slack carried, and the stack at
+// `sp` holding the address the routine returns to.
+void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
+{
+    c->stopped = 0;
+    c->ime = 0;
+    c->carried_slack = 0;
+    c->sp = sp;
+    gb_write8(c, sp, (u8)return_to);
+    gb_write8(c, (u16)(sp + 1), (u8)(return_to >> 8));
+}
+
+// A routine's entry as the translator writes it: the look, and the batch it begins.
+#define ROUTINE_ENTRY()                          \
+    const GbtBatchState entry_ = gbt_enter(ctx); \
+    bool common = entry_.common != 0;            \
+    u32 pending = 0, slack = entry_.slack
+
 // The instructions as the translator writes them: a batch of register-only instructions of 4
 // cycles each, then the transfer.
 void transfer_as_generated(GBContext* ctx, TransferKind kind, u32 batch, void (*after_look)(GBContext* c))
 {
-    const GbtBatchState entry_ = gbt_enter(ctx);
-    bool common = entry_.common != 0;
-    u32 pending = 0, slack = entry_.slack;
+    ROUTINE_ENTRY();
     if (after_look)
         after_look(ctx);
     for (u32 i = 0; i < batch; i += 4)
@@ -480,13 +496,9 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
                 std::vector<std::string> taps[2];
                 for (int i = 0; i < 2; i++) {
                     GBContext* c = machines[i];
-                    c->stopped = 0;
-                    c->ime = 0;
-                    c->carried_slack = 0;
+                    ready_to_enter(c, tc.sp, 0x4BCD);
                     c->h = 0x45;
                     c->l = 0x67;
-                    gb_write8(c, c->sp = tc.sp, 0xCD);
-                    gb_write8(c, (u16)(tc.sp + 1), 0x4B);
                     s_transfer_taps.clear();
                     if (tc.setup)
                         tc.setup(c);
@@ -516,9 +528,7 @@ enum AccessKind { READ, WRITE, PUSH, POP };
 
 void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c))
 {
-    const GbtBatchState entry_ = gbt_enter(ctx);
-    bool common = entry_.common != 0;
-    u32 pending = 0, slack = entry_.slack;
+    ROUTINE_ENTRY();
     if (after_look)
         after_look(ctx);
     for (int i = 0; i < 3; i++)
@@ -603,13 +613,8 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                 std::vector<std::string> taps[2];
                 for (int i = 0; i < 2; i++) {
                     GBContext* c = machines[i];
-                    c->stopped = 0;
-                    c->ime = 0;
-                    c->carried_slack = 0;
                     gb_write8(c, 0xFF70, 2);
-                    c->sp = 0xC100;
-                    gb_write8(c, 0xC100, 0x00);
-                    gb_write8(c, 0xC101, 0x45);
+                    ready_to_enter(c, 0xC100, 0x4500);
                     s_transfer_taps.clear();
                     if (ac.setup)
                         ac.setup(c);
@@ -629,9 +634,7 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
 // put off past an HBlank shows in VRAM.
 void rewrite_source_as_generated(GBContext* ctx, u32 writes)
 {
-    const GbtBatchState entry_ = gbt_enter(ctx);
-    bool common = entry_.common != 0;
-    u32 pending = 0, slack = entry_.slack;
+    ROUTINE_ENTRY();
     for (u32 k = 0; k < writes; k++) {
         for (int i = 0; i < 3; i++)
             GBT_BTICK(4);
@@ -654,12 +657,7 @@ TEST(BatchEdges, HBlankDmaCopiesAtEachHBlankAsTickByTick)
         const std::vector<std::string> taps[2];
         for (int i = 0; i < 2; i++) {
             GBContext* c = machines[i];
-            c->stopped = 0;
-            c->ime = 0;
-            c->carried_slack = 0;
-            c->sp = 0xC100;
-            gb_write8(c, 0xC100, 0x00);
-            gb_write8(c, 0xC101, 0x45);
+            ready_to_enter(c, 0xC100, 0x4500);
             gb_tick(c, start);
             const u8 hdma[] = {0xC0, 0x00, 0x80, 0x00, 0x8F}; // 0xC000 -> 0x8000, 16 blocks at HBlanks
             for (u16 k = 0; k < 5; k++)
