@@ -313,12 +313,37 @@ static inline i32 pole(i32 out) { return (i32)(((i64)out * 32640) >> 15); }
 // -255 it rises, and from -255 up to 0 it stays where it is.
 static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
 
+// `n` moves of one output by the pole at once. The pole takes x to x - ceil(x / 256), so over a
+// band of 256 outputs where that ceiling stays one value the output moves by the same step each
+// pair: from above 0 it falls by k = ceil(x / 256) for ceil((x - 256 (k - 1)) / k) more pairs,
+// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. A band takes
+// one division; far from 0 it holds few pairs, and those go one at a time.
+static i32 pole_run(i32 x, u64 n)
+{
+    constexpr i32 kFar = 32 * 256;
+    for (; n && (x > kFar || x < -kFar); n--)
+        x = pole(x);
+    while (n && !pole_settled(x)) {
+        u32 step, pairs;
+        if (x > 0) {
+            step = ((u32)x + 255) >> 8;
+            pairs = ((u32)x - 256 * (step - 1) + step - 1) / step;
+        } else {
+            step = (0u - (u32)x) >> 8;
+            pairs = ((0u - (u32)x) & 255) / step + 1;
+        }
+        const u32 taken = n < pairs ? (u32)n : pairs;
+        x = x > 0 ? x - (i32)(taken * step) : x + (i32)(taken * step);
+        n -= taken;
+    }
+    return x;
+}
+
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
-// outputs are wanted, and once both have settled they are the outputs of every further pair.
-// The pole only brings the outputs nearer to 0, so outputs that start within the pairs' range
-// (kInRange) need no clamping, and their products with the pole stay within 32 bits. Without a
-// callback the settled outputs are looked for every eighth pair (the pole keeps them).
+// outputs are wanted, which the pole gives band by band. The pole only brings the outputs nearer
+// to 0, so outputs that start within the pairs' range (kInRange) need no clamping, and their
+// products with the pole stay within 32 bits.
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
@@ -341,11 +366,7 @@ static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_rig
                 gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
         }
     } else {
-        for (u64 k = 0; k < n && !(pole_settled(left) && pole_settled(right));) {
-            const u64 next = n - k < 8 ? n : k + 8;
-            for (; k < next; k++)
-                left = step(left), right = step(right);
-        }
+        left = pole_run(left, n), right = pole_run(right, n);
     }
     out_left = left, out_right = right;
 }

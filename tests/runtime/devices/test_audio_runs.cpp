@@ -302,6 +302,29 @@ std::function<void(GBContext*)> noise_timer(u32 timer)
     };
 }
 
+// Silent runs of many lengths from blocker outputs at the edges of the pole's bands (the outputs
+// over which it moves the same amount a pair): next to 0, where it moves by 1 or 2, where the
+// bands first hold a single pair, and at the ends of the pairs' range; each run is followed by a
+// longer one that carries on from where it stopped.
+std::vector<Step> blocker_at_band_edges()
+{
+    static const i32 kOutputs[] = {1,     2,     255,   256,   257,   511,   512,   513,   767,  4096,
+                                   4097,  8191,  8192,  8193,  8448,  8449,  32767, -256,  -257, -258,
+                                   -511,  -512,  -513,  -4096, -4097, -8191, -8192, -8193, -8447,
+                                   -8448, -8449, -8704, -32768};
+    static const u32 kTicks[] = {1, 2, 3, 20, 49, 97, 389, 2999};
+    std::vector<Step> steps;
+    for (size_t i = 0; i < std::size(kOutputs); i++) {
+        const i32 right = kOutputs[(i * 7 + 3) % std::size(kOutputs)];
+        const u32 cycles = i % 2 ? 2 : 4;
+        steps.push_back({kTicks[i % std::size(kTicks)], cycles, poke_blocker(kOutputs[i], right)});
+        steps.push_back({kTicks[(i + 3) % std::size(kTicks)] * 11, 6 - cycles, {}});
+    }
+    steps.push_back({3, 4, poke_blocker(32767, -32768)});
+    steps.push_back({40000, 4, {}});
+    return steps;
+}
+
 TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
 {
     // Channels that sound: square duties 12.5 % and 75 %, a wave with runs of equal samples at
@@ -402,6 +425,8 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {3000, 2, poke_blocker(1, -1)},
           {3000, 4, callback_for(-1)},
           {3000, 2, no_callback}}},
+        {"a blocker let go from the edges of the pole's bands over silent runs of many lengths",
+         four_channels(0x08, 0x14), blocker_at_band_edges()},
         {"the callback installed and removed between runs, and taking itself out mid-run",
          loud,
          {{500, 4, no_callback},
