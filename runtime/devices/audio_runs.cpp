@@ -339,36 +339,54 @@ static i32 pole_run(i32 x, u64 n)
     return x;
 }
 
+// One move of an output by the pole; outputs within the pairs' range (kInRange) keep their
+// products with the pole within 32 bits.
+template <bool kInRange>
+static inline i32 pole_step(i32 out)
+{
+    if constexpr (kInRange)
+        return (out * 32640) >> 15;
+    else
+        return pole(out);
+}
+
+struct PoleOut {
+    i32 left, right;
+};
+
+// pole_pairs with a callback, each pair handed out as it is made. Only the context, the count and
+// the two outputs live across the call, each in a register that the call keeps (paired in a vector
+// register the outputs went through memory around every call); the callback may take itself out
+// among the pairs.
+template <bool kInRange>
+__attribute__((noinline)) static PoleOut pole_pairs_to_host(GBContext* ctx, u64 n, i32 left, i32 right)
+{
+    for (; n; n--) {
+        left = pole_step<kInRange>(left), right = pole_step<kInRange>(right);
+        asm("" : "+r"(left), "+r"(right));
+        if (const auto take = ctx->callbacks.audio_sample) {
+            if constexpr (kInRange)
+                take(ctx, (i16)left, (i16)right);
+            else
+                take(ctx, clamp_pair(left), clamp_pair(right));
+        }
+    }
+    return {left, right};
+}
+
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
 // outputs are wanted, which the pole gives band by band. The pole only brings the outputs nearer
-// to 0, so outputs that start within the pairs' range (kInRange) need no clamping, and their
-// products with the pole stay within 32 bits.
+// to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
-    const auto step = [](i32 out) {
-        if constexpr (kInRange)
-            return (out * 32640) >> 15;
-        else
-            return pole(out);
-    };
-    i32 left = out_left, right = out_right;
     if (ctx && ctx->callbacks.audio_sample) {
-        for (u64 k = 0; k < n; k++) {
-            left = step(left), right = step(right);
-            // Both outputs stay in general registers, which the call keeps (paired in a vector
-            // register they went through memory around every call).
-            asm("" : "+r"(left), "+r"(right));
-            if (kInRange)
-                gb_audio_callback(ctx, (i16)left, (i16)right);
-            else
-                gb_audio_callback(ctx, clamp_pair(left), clamp_pair(right));
-        }
+        const PoleOut out = pole_pairs_to_host<kInRange>(ctx, n, out_left, out_right);
+        out_left = out.left, out_right = out.right;
     } else {
-        left = pole_run(left, n), right = pole_run(right, n);
+        out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
     }
-    out_left = left, out_right = right;
 }
 
 // ---------------------------------------------------------------------------------------
