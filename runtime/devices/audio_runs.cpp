@@ -871,7 +871,8 @@ static void run_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
 
 __attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAudio* a, u32 cycles);
 
-void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
+// gb_audio_step_due apart from the tick that makes one pair with the clocks behind.
+__attribute__((noinline)) static void step_due_other(GBContext* ctx, GBAudio* a, u32 cycles)
 {
     if (!audio_powered(a)) {
         a->step_budget = UINT32_MAX; // nothing runs and nothing is counted while off
@@ -882,6 +883,42 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
     if (audio_unit_of(a)->lag_room && ctx->callbacks.audio_sample && !watched && run_tick_in_lag(ctx, a, cycles))
         return;
     step_due_with_clocks(ctx, a, cycles);
+}
+
+// With a callback, nearly every pair comes from a tick that makes it with the clocks behind, and
+// makes only it, from blocker outputs within the pairs' range (which the pole keeps there):
+// run_tick_in_lag for that one pair, the record brought up to date before the pair goes to the
+// host (as the pairs of a wait's stretch go), so that the call is the last thing done. Anything
+// else takes the whole path, and so does a re-render switch not read yet.
+void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
+{
+    AudioUnit* unit = audio_unit_of(a);
+    const auto take = ctx->callbacks.audio_sample;
+    if (unit->lag_room && take && audio_powered(a) && !(g_psg_shadow_switch | g_audio_debug_active | s_pair_by_pair)) {
+        // The cycles counted since the clocks last ran (see audio_counted_cycles), from a budget
+        // that has counted down from its span and runs out in this tick.
+        const u32 budget = a->step_budget;
+        const u32 span = unit->span - budget + cycles;
+        const u64 due = a->sample_acc + ((u64)span << 16);
+        const i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
+        if (budget - 1 < unit->span && cycles >= budget && span >= cycles && (u64)unit->lag + span < unit->lag_room &&
+            due - GB_AUDIO_SAMPLE_STEP < GB_AUDIO_SAMPLE_STEP && (u32)out_left + 32768u <= 0xFFFFu &&
+            (u32)out_right + 32768u <= 0xFFFFu) {
+            unit->lag += span;
+            a->cycles += span;
+            const i32 left = pole_step<true>(out_left), right = pole_step<true>(out_right);
+            a->dc_out_left = left;
+            a->dc_out_right = right;
+            a->last_left = (i16)left;
+            a->last_right = (i16)right;
+            a->sample_acc = (u32)(due - GB_AUDIO_SAMPLE_STEP);
+            a->step_budget = audio_cycles_to_sample(a->sample_acc);
+            unit->span = a->step_budget;
+            audio_stats_add_generated(1);
+            return take(ctx, (i16)left, (i16)right);
+        }
+    }
+    step_due_other(ctx, a, cycles);
 }
 
 // gb_audio_step_due where the channels' clocks have to run (kept apart from the common path, so

@@ -685,6 +685,20 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                          return (u64)0;
                      },
                      true});
+    table.push_back({"the blocker pushed past the pairs' range, to fall back into it over the pairs",
+                     table[0].setup,
+                     [](GBContext* c) {
+                         poke_blocker(40000, -33000)(c);
+                         return (u64)0;
+                     },
+                     false});
+    table.push_back({"ticks long enough for two and three pairs each", table[0].setup,
+                     [](GBContext* c) {
+                         for (const u32 cycles : {191u, 200u, 285u, 96u, 190u})
+                             gb_audio_step(c, cycles);
+                         return (u64)0;
+                     },
+                     false});
     table.push_back({"the callback taken out", table[0].setup,
                      [](GBContext* c) {
                          GBPlatformCallbacks callbacks = {};
