@@ -635,7 +635,9 @@ __attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
 // accumulator then holds, each from the channels as they stand at the end of that call. Between
 // two of these calls nothing else reaches the unit, so the pairs come one after another from the
 // one loop. The timers run only at an edge of the outputs (or at the end); until then the calls'
-// cycles are kept `ahead` of the clocks.
+// cycles are kept `ahead` of the clocks, from the cycles the clocks stood behind the pairs made
+// (see AudioUnit): over those every output stays as it is, and they stay short of the noise
+// channel's shift cap, so they run in the first call of the timers as well as on their own.
 static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles)
 {
     // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair, and a loop of
@@ -644,8 +646,14 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     const u32 shift = (u32)__builtin_ctz(cycles);
     const bool wait_ticks = cycles == 2 || cycles == 4;
     Clocks c = clocks_of(a);
-    u32 ahead = 0;
+    u32 ahead = audio_lag(a);
+    audio_unit_of(a)->lag = 0;
     u32 room = steady_cycles(c, v);
+    if (ahead && ahead >= room) { // the lag is kept below its room, and the loop counts on it
+        advance_clocks(c, v, ahead);
+        ahead = 0;
+        room = steady_cycles(c, v);
+    }
     MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
     i32 in_left = a->dc_in_left, in_right = a->dc_in_right;
     i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
@@ -949,15 +957,17 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         return;
     if (cycles == 0)
         return gb_audio_step(ctx, 0); // a zero step only falls due with nothing left to count
-    audio_run_lag(a);
     if (audio_powered(a)) {
         const Voices& v = audio_voices_kept(a);
-        if (audio_unit_of(a)->stretched)
-            bring_to_pairs(ctx, a, v);
         const bool shadow = psg_shadow_enabled();
-        if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair, 0))
-            return run_pairs(ctx, a, v, ticks, cycles, shadow);
-        return run_spans(ctx, a, v, ticks, cycles);
+        if (__builtin_expect(shadow | g_audio_debug_active | s_pair_by_pair | audio_unit_of(a)->stretched, 0)) {
+            audio_run_lag(a);
+            if (audio_unit_of(a)->stretched)
+                bring_to_pairs(ctx, a, v);
+            if (shadow | g_audio_debug_active | s_pair_by_pair)
+                return run_pairs(ctx, a, v, ticks, cycles, shadow);
+        }
+        return run_spans(ctx, a, v, ticks, cycles); // the clocks may stand behind
     }
     // Powered off: the calls count down and the one that falls due starts the count again.
     while (ticks) {

@@ -685,6 +685,14 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                          return (u64)0;
                      },
                      true});
+    table.push_back({"a wait's run of ticks past the silent 7-bit noise channel's shift cap, from the clocks behind",
+                     noise_only(0x08, 0x08),
+                     [](GBContext* c) {
+                         gb_audio_step_ticks(c, 301, 4);
+                         gb_audio_step_ticks(c, 77, 2);
+                         return (u64)0;
+                     },
+                     true});
     table.push_back({"the blocker pushed past the pairs' range, to fall back into it over the pairs",
                      table[0].setup,
                      [](GBContext* c) {
