@@ -161,9 +161,8 @@ static void clock_envelope(u8 nrx2, i32* volume, i32* countdown)
     }
 }
 
-static void frame_sequencer_step(GBAudio* a)
+static void frame_sequencer_clock(GBAudio* a)
 {
-    audio_forget_voices(a);
     const u32 previous = a->frame_step;
     a->frame_step = (previous + 1) & 7;
     if (previous & 1) {
@@ -182,6 +181,38 @@ static void frame_sequencer_step(GBAudio* a)
         if (a->ch4_enabled)
             clock_envelope(a->nr42, &a->ch4_volume, &a->ch4_envelope);
     }
+}
+
+// What a frame-sequencer step may change of what the channels' set-up is made of: lengths and
+// sweeps end channels, envelopes move volumes, sweeps write the frequency.
+struct SteppedInputs {
+    u8 enabled[4];
+    i32 volume[3];
+    u8 nr13, nr14;
+};
+
+static SteppedInputs stepped_inputs(const GBAudio* a)
+{
+    return SteppedInputs{{a->ch1_enabled, a->ch2_enabled, a->ch3_enabled, a->ch4_enabled},
+                         {a->ch1_volume, a->ch2_volume, a->ch4_volume},
+                         a->nr13,
+                         a->nr14};
+}
+
+static bool same_stepped_inputs(const SteppedInputs& x, const SteppedInputs& y)
+{
+    return memcmp(x.enabled, y.enabled, sizeof x.enabled) == 0 && memcmp(x.volume, y.volume, sizeof x.volume) == 0 &&
+           x.nr13 == y.nr13 && x.nr14 == y.nr14;
+}
+
+// The channels' set-up is kept over a step that changes nothing it is made of (most steps only
+// count lengths and envelopes down).
+static void frame_sequencer_step(GBAudio* a)
+{
+    const SteppedInputs before = stepped_inputs(a);
+    frame_sequencer_clock(a);
+    if (!same_stepped_inputs(before, stepped_inputs(a)))
+        audio_forget_voices(a);
 }
 
 void gb_audio_div_tick(GBAudio* a, u16 old_div, u16 new_div, bool double_speed)

@@ -72,8 +72,9 @@ struct Voices {
 };
 
 // The unit as gb_audio_create makes it: the record, then what the clocking keeps beside it, never
-// saved. The channels' set-up: every write, frame-sequencer step, reset and load may change what
-// it is made of, so each of them drops it and the next run makes it again. The span: the step
+// saved. The channels' set-up: every write, reset and load may change what it is made of, so each
+// of them drops it and the next run makes it again; so does a frame-sequencer step that changes a
+// channel's volume, frequency or whether it is on. The span: the step
 // budget as it stood when the channels last ran, so that the cycles counted since are the span
 // less the budget. While the channels' outputs stay as they are the span may reach past the next
 // pairs (they are put off); `ctx` is then the context whose callback takes them when they are made.

@@ -125,6 +125,30 @@ std::function<void(GBContext*)> load_other(std::function<void(GBContext*)> setup
     };
 }
 
+// Four channels that sound, each changed by the frame sequencer in its own way and at steps of its
+// own: channel 1's sweep retunes it and its envelope rises, channel 2's envelope falls to silence,
+// channel 3's length runs out, channel 4's envelope rises; then runs with one sequencer step before
+// each, most of them changing nothing that the channels' outputs are made of.
+std::function<void(GBContext*)> channels_the_sequencer_changes()
+{
+    return [](GBContext* ctx) {
+        for (u16 i = 0; i < 16; i++)
+            gb_audio_write(ctx, (u16)(0xFF30 + i), (u8)(i * 0x37 + 0x1E));
+        write_all(ctx, {{0xFF24, 0x77}, {0xFF25, 0xF5}, {0xFF10, 0x71}, {0xFF11, 0x80}, {0xFF12, 0x8B},
+                        {0xFF13, 0x00}, {0xFF14, 0x81}, {0xFF16, 0x40}, {0xFF17, 0x31}, {0xFF18, 0x90},
+                        {0xFF19, 0x86}, {0xFF1A, 0x80}, {0xFF1B, 0xF0}, {0xFF1C, 0x20}, {0xFF1D, 0x30},
+                        {0xFF1E, 0xC7}, {0xFF21, 0x1A}, {0xFF22, 0x24}, {0xFF23, 0x80}});
+    };
+}
+
+std::vector<Step> one_sequencer_step_each(u32 runs)
+{
+    std::vector<Step> steps;
+    for (u32 i = 0; i < runs; i++)
+        steps.push_back({397, i % 3 ? 4u : 2u, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }});
+    return steps;
+}
+
 TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
 {
     const auto loud_then_muted = [](GBContext* ctx) {
@@ -198,6 +222,8 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
           {900, 4, load_other(four_channels(0xF3, 0x30, 0x80))},
           {900, 4, load_other(four_channels(0x08, 0x02))},
           {900, 4, load_other(four_channels(0xA1, 0x0C))}}},
+        {"frame-sequencer steps one at a time that retune, quieten, raise and stop channels, or change nothing",
+         channels_the_sequencer_changes(), one_sequencer_step_each(72)},
         {"frame-sequencer steps between runs stop and quieten channels",
          four_channels(0x0B, 0x09),
          {{3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
