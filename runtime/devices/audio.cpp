@@ -105,11 +105,18 @@ void gb_audio_channel_outputs(const GBAudio* apu, u8 out[4]) { channel_outputs(a
 
 // ---------------------------------------------------------------------------------------
 // Frame sequencer
+//
+// Each clock returns whether it changed what the channels' set-up is made of (a channel on, a
+// volume, the frequency); the set-up is kept over a step where none did (most steps only count
+// lengths and envelopes down).
 
-static void clock_length(i32* length, u8 length_enable, u8* enabled)
+static bool clock_length(i32* length, u8 length_enable, u8* enabled)
 {
-    if (length_enable && *length > 0 && --*length == 0)
+    if (length_enable && *length > 0 && --*length == 0) {
         *enabled = 0;
+        return true;
+    }
+    return false;
 }
 
 static u32 sweep_next(const GBAudio* a)
@@ -119,99 +126,75 @@ static u32 sweep_next(const GBAudio* a)
     return (a->nr10 & 0x08) ? (u16)(shadow - delta) : (u16)(shadow + delta);
 }
 
-static void clock_sweep(GBAudio* a)
+static bool clock_sweep(GBAudio* a)
 {
     if (!a->sweep_enabled || !a->ch1_enabled)
-        return;
+        return false;
     if (--a->sweep_countdown > 0)
-        return;
+        return false;
     const u32 period = (a->nr10 >> 4) & 7;
     a->sweep_countdown = period ? (i32)period : 8;
     if (period == 0 || (a->nr10 & 7) == 0)
-        return;
+        return false;
     const u32 next = sweep_next(a);
     if (next > 0x7FF) {
         a->ch1_enabled = 0;
-        return;
+        return true;
     }
     a->sweep_shadow = (u16)next;
     a->nr13 = (u8)(next & 0xFF);
     a->nr14 = (u8)((a->nr14 & ~7u) | (next >> 8));
     if (sweep_next(a) >= 0x800)
         a->ch1_enabled = 0;
+    return true;
 }
 
-static void clock_envelope(u8 nrx2, i32* volume, i32* countdown)
+static bool clock_envelope(u8 nrx2, i32* volume, i32* countdown)
 {
     if (*countdown > 0)
         --*countdown;
     if (*countdown != 0)
-        return;
+        return false;
     const i32 period = nrx2 & 7;
     if (period == 0) {
         *countdown = 8;
-        return;
+        return false;
     }
     *countdown = period;
     if (nrx2 & 0x08) {
-        if (*volume < 15)
+        if (*volume < 15) {
             ++*volume;
+            return true;
+        }
     } else if (*volume > 0) {
         --*volume;
+        return true;
     }
+    return false;
 }
 
-static void frame_sequencer_clock(GBAudio* a)
+static void frame_sequencer_step(GBAudio* a)
 {
     const u32 previous = a->frame_step;
     a->frame_step = (previous + 1) & 7;
+    bool changed = false;
     if (previous & 1) {
-        clock_length(&a->ch1_length, a->ch1_length_enable, &a->ch1_enabled);
-        clock_length(&a->ch2_length, a->ch2_length_enable, &a->ch2_enabled);
-        clock_length(&a->ch3_length, a->ch3_length_enable, &a->ch3_enabled);
-        clock_length(&a->ch4_length, a->ch4_length_enable, &a->ch4_enabled);
+        changed |= clock_length(&a->ch1_length, a->ch1_length_enable, &a->ch1_enabled);
+        changed |= clock_length(&a->ch2_length, a->ch2_length_enable, &a->ch2_enabled);
+        changed |= clock_length(&a->ch3_length, a->ch3_length_enable, &a->ch3_enabled);
+        changed |= clock_length(&a->ch4_length, a->ch4_length_enable, &a->ch4_enabled);
     }
     if (a->frame_step == 2 || a->frame_step == 6)
-        clock_sweep(a);
+        changed |= clock_sweep(a);
     if (a->frame_step == 7) {
         if (a->ch1_enabled)
-            clock_envelope(a->nr12, &a->ch1_volume, &a->ch1_envelope);
+            changed |= clock_envelope(a->nr12, &a->ch1_volume, &a->ch1_envelope);
         if (a->ch2_enabled)
-            clock_envelope(a->nr22, &a->ch2_volume, &a->ch2_envelope);
+            changed |= clock_envelope(a->nr22, &a->ch2_volume, &a->ch2_envelope);
         if (a->ch4_enabled)
-            clock_envelope(a->nr42, &a->ch4_volume, &a->ch4_envelope);
+            changed |= clock_envelope(a->nr42, &a->ch4_volume, &a->ch4_envelope);
     }
-}
-
-// What a frame-sequencer step may change of what the channels' set-up is made of: lengths and
-// sweeps end channels, envelopes move volumes, sweeps write the frequency.
-struct SteppedInputs {
-    u8 enabled[4];
-    i32 volume[3];
-    u8 nr13, nr14;
-};
-
-static SteppedInputs stepped_inputs(const GBAudio* a)
-{
-    return SteppedInputs{{a->ch1_enabled, a->ch2_enabled, a->ch3_enabled, a->ch4_enabled},
-                         {a->ch1_volume, a->ch2_volume, a->ch4_volume},
-                         a->nr13,
-                         a->nr14};
-}
-
-static bool same_stepped_inputs(const SteppedInputs& x, const SteppedInputs& y)
-{
-    return memcmp(x.enabled, y.enabled, sizeof x.enabled) == 0 && memcmp(x.volume, y.volume, sizeof x.volume) == 0 &&
-           x.nr13 == y.nr13 && x.nr14 == y.nr14;
-}
-
-// The channels' set-up is kept over a step that changes nothing it is made of (most steps only
-// count lengths and envelopes down).
-static void frame_sequencer_step(GBAudio* a)
-{
-    const SteppedInputs before = stepped_inputs(a);
-    frame_sequencer_clock(a);
-    if (!same_stepped_inputs(before, stepped_inputs(a)))
+    if (changed)
         audio_forget_voices(a);
 }
 

@@ -224,6 +224,12 @@ TEST(AudioRuns, RunsOfTicksMatchTheTicksOneByOne)
           {900, 4, load_other(four_channels(0xA1, 0x0C))}}},
         {"frame-sequencer steps one at a time that retune, quieten, raise and stop channels, or change nothing",
          channels_the_sequencer_changes(), one_sequencer_step_each(72)},
+        {"a sweep that overflows at its first step after a shift written since the trigger",
+         [](GBContext* ctx) {
+             channels_the_sequencer_changes()(ctx);
+             write_all(ctx, {{0xFF10, 0x17}, {0xFF13, 0xF0}, {0xFF14, 0x87}, {0xFF10, 0x11}});
+         },
+         one_sequencer_step_each(12)},
         {"frame-sequencer steps between runs stop and quieten channels",
          four_channels(0x0B, 0x09),
          {{3000, 4, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
