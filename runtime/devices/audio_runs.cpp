@@ -307,6 +307,9 @@ static inline i16 dc_block(i32 in, i32* prev_in, i32* prev_out)
 
 static inline i16 clamp_pair(i32 out) { return (i16)(out < -32768 ? -32768 : (out > 32767 ? 32767 : out)); }
 
+// Whether clamp_pair leaves `out` as it is.
+static inline bool in_pair_range(i32 out) { return (u32)out + 32768u <= 0xFFFFu; }
+
 static inline i32 pole(i32 out) { return (i32)(((i64)out * 32640) >> 15); }
 
 // The pole takes x to floor(x - x / 256): from above 0 it falls by at least 1 a pair, from below
@@ -680,8 +683,8 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 ran = 0;
     u32 pairs = 0;
     while (ticks) {
-        if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && out_left == clamp_pair(out_left) &&
-            out_right == clamp_pair(out_right)) {
+        if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
+            in_pair_range(out_right)) {
             Stretch s = {ticks, room - ahead, acc, 0, out_left, out_right};
             (shift == 1 ? steady_pairs<1> : steady_pairs<2>)(ctx, s);
             if (s.pairs) {
@@ -692,7 +695,7 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
                 acc = s.acc;
                 budget = audio_cycles_to_sample(acc);
                 out_left = s.out_left, out_right = s.out_right;
-                left = clamp_pair(out_left), right = clamp_pair(out_right);
+                left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
                 pairs += s.pairs;
             }
         }
@@ -926,8 +929,7 @@ void gb_audio_step_due(GBContext* ctx, GBAudio* a, u32 cycles)
         const u64 due = a->sample_acc + ((u64)span << 16);
         const i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
         if (budget - 1 < unit->span && cycles >= budget && span >= cycles && (u64)unit->lag + span < unit->lag_room &&
-            due - GB_AUDIO_SAMPLE_STEP < GB_AUDIO_SAMPLE_STEP && (u32)out_left + 32768u <= 0xFFFFu &&
-            (u32)out_right + 32768u <= 0xFFFFu) {
+            due - GB_AUDIO_SAMPLE_STEP < GB_AUDIO_SAMPLE_STEP && in_pair_range(out_left) && in_pair_range(out_right)) {
             unit->lag += span;
             a->cycles += span;
             const i32 left = pole_step<true>(out_left), right = pole_step<true>(out_right);
