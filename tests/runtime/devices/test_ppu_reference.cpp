@@ -573,7 +573,7 @@ TEST(FrameConversion, EveryPixelOfEveryViewWidth)
 {
     PpuMachine m(KIND_CGB);
     GBPpu* const own = m.ppu;
-    std::vector<u8> space(sizeof(GBPpu) + 64);
+    std::vector<u8> space(64 + 32 + sizeof(GBPpu)); // a 64-byte boundary, then up to 28 bytes past it
     u8* const line_start = space.data() + ((64 - (reinterpret_cast<uintptr_t>(space.data()) & 63)) & 63);
     const bool saved = g_ppu_wide_lanes;
     for (bool wide : {false, true}) {
