@@ -270,11 +270,12 @@ struct TileBits {
 
 #define PPU_SHUFFLES __attribute__((target("ssse3")))
 
-// The row of the run's tile k.
+// The row of the run's tile k (counted in address-wide integers, so that the map's tile and
+// attribute bytes are read at fixed offsets from one pointer, without sign or wrap fixes).
 template <bool kNative>
-PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, unsigned k)
+PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, size_t k)
 {
-    const u8* row = r.tile_data + (r.map[k] << 4);
+    const u8* row = r.tile_data + ((size_t)r.map[k] << 4);
     TileBits t;
     if (kNative) {
         const u8 attr = r.map[64 + k];
@@ -344,7 +345,7 @@ template <bool kNative>
 PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, int x0, int x1)
 {
     int x = x0;
-    unsigned column = 0;
+    size_t column = 0;
     if (fine_x) {
         TileBits t = tile_bits<kNative>(r, column);
         if (x1 - x >= 8) {
