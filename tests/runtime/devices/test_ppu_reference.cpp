@@ -366,14 +366,24 @@ struct KindCase {
     const char* name;
     int kind;
     bool shuffles; // the background drawn with byte shuffles (where the processor has them)
+    bool wide;     // and their whole tiles in 256-bit lanes (where it has them)
 };
 
 // Each mode with each form of the background drawing.
 class ReferenceDrawing : public ::testing::TestWithParam<KindCase> {
 protected:
-    void SetUp() override { g_ppu_byte_shuffles = GetParam().shuffles && saved_; }
-    void TearDown() override { g_ppu_byte_shuffles = saved_; }
+    void SetUp() override
+    {
+        g_ppu_byte_shuffles = GetParam().shuffles && saved_;
+        g_ppu_wide_lanes = GetParam().wide && saved_wide_;
+    }
+    void TearDown() override
+    {
+        g_ppu_byte_shuffles = saved_;
+        g_ppu_wide_lanes = saved_wide_;
+    }
     const bool saved_ = g_ppu_byte_shuffles;
+    const bool saved_wide_ = g_ppu_wide_lanes;
 };
 
 // Whole lines in random segments (a register, palette or VRAM byte changing between them),
@@ -464,10 +474,15 @@ TEST_P(ReferenceDrawing, SpriteListForEveryLineNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReferenceDrawing,
-                         ::testing::Values(KindCase{"dmg", KIND_DMG, true}, KindCase{"compat", KIND_COMPAT, true},
-                                           KindCase{"cgb", KIND_CGB, true}, KindCase{"dmg_portable", KIND_DMG, false},
-                                           KindCase{"compat_portable", KIND_COMPAT, false},
-                                           KindCase{"cgb_portable", KIND_CGB, false}),
+                         ::testing::Values(KindCase{"dmg", KIND_DMG, true, true},
+                                           KindCase{"compat", KIND_COMPAT, true, true},
+                                           KindCase{"cgb", KIND_CGB, true, true},
+                                           KindCase{"dmg_narrow", KIND_DMG, true, false},
+                                           KindCase{"compat_narrow", KIND_COMPAT, true, false},
+                                           KindCase{"cgb_narrow", KIND_CGB, true, false},
+                                           KindCase{"dmg_portable", KIND_DMG, false, false},
+                                           KindCase{"compat_portable", KIND_COMPAT, false, false},
+                                           KindCase{"cgb_portable", KIND_CGB, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
