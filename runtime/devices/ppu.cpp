@@ -6,6 +6,7 @@
 // dots happens in bulk at those catch-ups (ppu_render.cpp).
 #include "runtime/devices/ppu.h"
 
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,18 +116,24 @@ __attribute__((target("avx2"))) inline void convert16(const u16* src, u32* dst)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
 }
 
-// Thirty-two pixels a turn of the loop, then sixteen if they are left. Returns the pixels done
-// (a multiple of 16).
+// Thirty-two pixels a turn of the loop, then sixteen if they are left. The pixels before the
+// first 32-byte boundary of `dst` are converted one by one, so that no store of the loop
+// splits two cache lines. Returns the pixels done (all but fewer than sixteen).
 __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
 {
-    const u32 done = count & ~15u;
-    const u16* const pairs_end = src + (count & ~31u);
+    u32 head = (u32)((0u - (uintptr_t)dst) & 31) / 4;
+    if (head > count) head = count;
+    for (u32 i = 0; i < head; ++i) dst[i] = argb_of(src[i]);
+    src += head;
+    dst += head;
+    const u32 body = (count - head) & ~15u;
+    const u16* const pairs_end = src + (body & ~31u);
     for (; src != pairs_end; src += 32, dst += 32) {
         convert16(src, dst);
         convert16(src + 16, dst + 16);
     }
-    if (done & 16) convert16(src, dst);
-    return done;
+    if (body & 16) convert16(src, dst);
+    return head + body;
 }
 #endif
 

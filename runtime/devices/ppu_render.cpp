@@ -270,11 +270,12 @@ struct TileBits {
 
 #define PPU_SHUFFLES __attribute__((target("ssse3")))
 
-// The row of the run's tile k.
+// The row of the run's tile k (counted in address-wide integers, so that the map's tile and
+// attribute bytes are read at fixed offsets from one pointer, without sign or wrap fixes).
 template <bool kNative>
-PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, unsigned k)
+PPU_SHUFFLES inline __attribute__((always_inline)) TileBits tile_bits(const MapRow r, size_t k)
 {
-    const u8* row = r.tile_data + (r.map[k] << 4);
+    const u8* row = r.tile_data + ((size_t)r.map[k] << 4);
     TileBits t;
     if (kNative) {
         const u8 attr = r.map[64 + k];
@@ -324,9 +325,6 @@ PPU_SHUFFLES void put_dots_part(const LineOut line, const MapRow& r, const TileB
     }
 }
 
-// Columns [x0, x1) of one map row, starting at dot `fine_x` of the run's first tile: a part of a
-// tile at either end, whole tiles between them, two at a time (sixteen colour numbers, shades
-// and priorities in one store).
 // Eight dots of a tile row into columns x on.
 template <bool kNative>
 PPU_SHUFFLES inline __attribute__((always_inline)) void put_dots8(const LineOut line, const MapRow& r,
@@ -340,11 +338,93 @@ PPU_SHUFFLES inline __attribute__((always_inline)) void put_dots8(const LineOut 
     memcpy(line.bg_priority + x, &t.priority8, 8);
 }
 
+// The four colours at `low` in the low half's first eight bytes, those at `high` in the high
+// half's.
+PPU_WIDE inline __m256i colors_in_halves(const u16* low, const u16* high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// `quads` times four whole tiles of the run from its tile `column` on into columns x on, in
+// 256-bit lanes (AVX2). Only the tile rows' addresses are worked out tile by tile: the four
+// rows' bytes go into one word, and the lanes spread their bits into the 32 dots' colour
+// numbers (byte j of a lane tests bit 7 - j % 8 of its tile's bytes, bit j % 8 under X flip).
+// The colour shuffles see tiles 0 and 2, then 1 and 3, one in each half, so that each tile's
+// own four colours are the table of its half.
 template <bool kNative>
-PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, int x0, int x1)
+PPU_WIDE __attribute__((noinline)) void put_tile_quads(const LineOut line, const MapRow r, size_t column, int x,
+                                                       int quads)
+{
+    // For dot j of the 32 (each half counting from its own start, as the shuffles do): where
+    // its tile's low bit plane lies in the word (the high plane is the byte after it), and
+    // where its tile's attributes lie in the four.
+    const __m256i low_bytes = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, //
+                                               4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const __m256i high_bytes = _mm256_add_epi8(low_bytes, _mm256_set1_epi8(1));
+    const __m256i attr_bytes = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, //
+                                                2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i as_stored = _mm256_set1_epi64x((long long)0x0102040810204080ull);
+    const __m256i mirrored = _mm256_set1_epi64x((long long)0x8040201008040201ull);
+    const __m256i one = _mm256_set1_epi8(1), two = _mm256_set1_epi8(2);
+    const __m256i x_flip = _mm256_set1_epi8(ATTR_XFLIP);
+    for (; quads > 0; --quads, x += 32, column += 4) {
+        const u8* cell = r.map + column;
+        u64 rows = 0;
+        const u16* colors[4];
+        for (int k = 0; k < 4; ++k) {
+            size_t offset = (size_t)cell[k] << 4;
+            if (kNative) {
+                offset += r.row_parts[cell[64 + k]];
+                colors[k] = r.colors + kAttrPlans[cell[64 + k]].palette_offset;
+            } else {
+                offset += r.row_offset;
+                colors[k] = r.colors;
+            }
+            u16 bytes;
+            memcpy(&bytes, r.tile_data + offset, 2);
+            rows |= (u64)bytes << (16 * k);
+        }
+        const __m256i word = _mm256_set1_epi64x((long long)rows);
+        __m256i bit = as_stored, attrs = _mm256_setzero_si256();
+        if (kNative) {
+            u32 four;
+            memcpy(&four, cell + 64, 4);
+            attrs = _mm256_shuffle_epi8(_mm256_set1_epi32((int)four), attr_bytes);
+            bit = _mm256_blendv_epi8(as_stored, mirrored,
+                                     _mm256_cmpeq_epi8(_mm256_and_si256(attrs, x_flip), x_flip));
+        }
+        const __m256i low = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(word, low_bytes), bit), bit);
+        const __m256i high = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(word, high_bytes), bit), bit);
+        // low is -1 where the low bit plane is set: subtracting it adds 1.
+        const __m256i n = _mm256_sub_epi8(_mm256_and_si256(high, two), low);
+        const __m256i twice = _mm256_add_epi8(n, n);
+        const __m256i next = _mm256_add_epi8(twice, one);
+        const __m256i of_0_2 =
+            _mm256_shuffle_epi8(colors_in_halves(colors[0], colors[2]), _mm256_unpacklo_epi8(twice, next));
+        const __m256i of_1_3 =
+            _mm256_shuffle_epi8(colors_in_halves(colors[1], colors[3]), _mm256_unpackhi_epi8(twice, next));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.color + x),
+                            _mm256_permute2x128_si256(of_0_2, of_1_3, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.color + x + 16),
+                            _mm256_permute2x128_si256(of_0_2, of_1_3, 0x31));
+        const __m256i shades = kNative ? n : _mm256_shuffle_epi8(_mm256_set1_epi32((int)r.shades), n);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.shade + x), shades);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.bg_color + x), n);
+        // The priority is attribute bit 7, in each dot's byte.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.bg_priority + x),
+                            _mm256_and_si256(_mm256_srli_epi16(attrs, 7), one));
+    }
+}
+
+// Columns [x0, x1) of one map row, starting at dot `fine_x` of the run's first tile: a part of a
+// tile at either end, whole tiles between them, four at a time in 256-bit lanes when `wide`,
+// then two at a time (sixteen colour numbers, shades and priorities in one store).
+template <bool kNative>
+PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, int x0, int x1, bool wide)
 {
     int x = x0;
-    unsigned column = 0;
+    size_t column = 0;
     if (fine_x) {
         TileBits t = tile_bits<kNative>(r, column);
         if (x1 - x >= 8) {
@@ -359,6 +439,12 @@ PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, in
             x += to - fine_x;
         }
         ++column;
+    }
+    if (wide && x + 32 <= x1) {
+        const int quads = (x1 - x) >> 5;
+        put_tile_quads<kNative>(line, r, column, x, quads);
+        x += quads * 32;
+        column += (size_t)quads * 4;
     }
     for (; x + 16 <= x1; x += 16, column += 2) {
         const TileBits a = tile_bits<kNative>(r, column);
@@ -406,9 +492,9 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
         const MapRow r{cells + ((px >> 3) & 31), vram + (unsigned_tiles ? 0 : 0x800), pal.color,
                        kRowParts[py & 7].data(), shades, (u32)(py & 7) * 2};
         if (native)
-            put_map_row<true>(out, r, px & 7, x0, x1);
+            put_map_row<true>(out, r, px & 7, x0, x1, g_ppu_wide_lanes);
         else
-            put_map_row<false>(out, r, px & 7, x0, x1);
+            put_map_row<false>(out, r, px & 7, x0, x1, g_ppu_wide_lanes);
         return;
     }
 #endif

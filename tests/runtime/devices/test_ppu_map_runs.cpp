@@ -112,7 +112,9 @@ const ModeCase kModes[] = {
     {"cgb, each cell its own, signed tiles", KIND_CGB, -1, 0x81},
 };
 
-// Each test runs over every mode, on a pair filled for it; the drawing form is put back after.
+// Each test runs over every mode, on a pair filled for it, with the shuffles' whole tiles in
+// 256-bit lanes (where the processor has them) and in 128-bit ones; the drawing forms are put
+// back after.
 class MapRuns : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,18 +122,28 @@ protected:
         if (!g_ppu_byte_shuffles)
             GTEST_SKIP() << "this processor has no byte shuffles";
     }
-    void TearDown() override { g_ppu_byte_shuffles = saved_; }
+    void TearDown() override
+    {
+        g_ppu_byte_shuffles = saved_;
+        g_ppu_wide_lanes = saved_wide_;
+    }
     template <typename F> void for_each_mode(F f)
     {
-        for (const ModeCase& mode : kModes) {
-            Pair pair(mode.kind);
-            pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
-            f(mode, pair);
-            if (HasFatalFailure())
-                return;
+        for (const bool wide : {true, false}) {
+            if (wide && !saved_wide_) continue;
+            g_ppu_wide_lanes = wide;
+            SCOPED_TRACE(wide ? "256-bit lanes" : "128-bit lanes");
+            for (const ModeCase& mode : kModes) {
+                Pair pair(mode.kind);
+                pair.both([&](PpuMachine& m) { fill(m, mode.attr); });
+                f(mode, pair);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
     const bool saved_ = g_ppu_byte_shuffles;
+    const bool saved_wide_ = g_ppu_wide_lanes;
 };
 
 // Every fine scroll (and the map row's wrap: SCX near 255), runs starting and ending at every

@@ -5,9 +5,11 @@
 // their one-line definitions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "test_ppu_fixture.h"
 
@@ -364,14 +366,24 @@ struct KindCase {
     const char* name;
     int kind;
     bool shuffles; // the background drawn with byte shuffles (where the processor has them)
+    bool wide;     // and their whole tiles in 256-bit lanes (where it has them)
 };
 
 // Each mode with each form of the background drawing.
 class ReferenceDrawing : public ::testing::TestWithParam<KindCase> {
 protected:
-    void SetUp() override { g_ppu_byte_shuffles = GetParam().shuffles && saved_; }
-    void TearDown() override { g_ppu_byte_shuffles = saved_; }
+    void SetUp() override
+    {
+        g_ppu_byte_shuffles = GetParam().shuffles && saved_;
+        g_ppu_wide_lanes = GetParam().wide && saved_wide_;
+    }
+    void TearDown() override
+    {
+        g_ppu_byte_shuffles = saved_;
+        g_ppu_wide_lanes = saved_wide_;
+    }
     const bool saved_ = g_ppu_byte_shuffles;
+    const bool saved_wide_ = g_ppu_wide_lanes;
 };
 
 // Whole lines in random segments (a register, palette or VRAM byte changing between them),
@@ -462,10 +474,15 @@ TEST_P(ReferenceDrawing, SpriteListForEveryLineNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReferenceDrawing,
-                         ::testing::Values(KindCase{"dmg", KIND_DMG, true}, KindCase{"compat", KIND_COMPAT, true},
-                                           KindCase{"cgb", KIND_CGB, true}, KindCase{"dmg_portable", KIND_DMG, false},
-                                           KindCase{"compat_portable", KIND_COMPAT, false},
-                                           KindCase{"cgb_portable", KIND_CGB, false}),
+                         ::testing::Values(KindCase{"dmg", KIND_DMG, true, true},
+                                           KindCase{"compat", KIND_COMPAT, true, true},
+                                           KindCase{"cgb", KIND_CGB, true, true},
+                                           KindCase{"dmg_narrow", KIND_DMG, true, false},
+                                           KindCase{"compat_narrow", KIND_COMPAT, true, false},
+                                           KindCase{"cgb_narrow", KIND_CGB, true, false},
+                                           KindCase{"dmg_portable", KIND_DMG, false, false},
+                                           KindCase{"compat_portable", KIND_COMPAT, false, false},
+                                           KindCase{"cgb_portable", KIND_CGB, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -528,52 +545,66 @@ TEST(SpriteCount, DrawingLengthCountsTheLineSprites)
 // ---------------------------------------------------------------------------------------------
 // Frame conversion
 
-// The frame conversion of every pixel of every view width (the test below says what it checks).
-void check_every_view_width()
+// The frame conversion of every pixel of every view width (the test below says what it checks),
+// of the record at `ppu`.
+void check_every_view_width(GBPpu* ppu, GBContext* ctx)
 {
-    PpuMachine m(KIND_CGB);
     Scene s(3);
     for (int width : {160, 161, 163, 167, 208, 256}) {
         const int left = (width - 160) / 2;
-        ppu_set_view_margins(m.ppu, left, width - 160 - left);
-        ASSERT_EQ(m.ppu->view_width, width);
+        ppu_set_view_margins(ppu, left, width - 160 - left);
+        ASSERT_EQ(ppu->view_width, width);
         const int pixels = width * PPU_HEIGHT;
         for (int i = 0; i < PPU_MAX_WIDTH * PPU_HEIGHT; ++i) {
-            m.ppu->color_framebuffer[i] = i < 65536 ? (u16)i : (u16)s.rng();
-            m.ppu->rgb_framebuffer[i] = 0x12345678u;
+            ppu->color_framebuffer[i] = i < 65536 ? (u16)i : (u16)s.rng();
+            ppu->rgb_framebuffer[i] = 0x12345678u;
         }
         // End of line 143's HBlank: VBlank begins and the frame is converted.
-        m.ppu->lcdc = 0x80;
-        m.ppu->ly = 143;
-        m.ppu->mode = 0;
-        m.ppu->mode_cycles = 0;
-        m.ppu->lcd_first_line = 0;
-        m.ppu->frame_ready = 0;
-        ppu_tick(m.ppu, m.ctx, 204);
-        ASSERT_EQ(m.ppu->mode, 1u);
-        ASSERT_EQ(m.ppu->frame_ready, 1);
+        ppu->lcdc = 0x80;
+        ppu->ly = 143;
+        ppu->mode = 0;
+        ppu->mode_cycles = 0;
+        ppu->lcd_first_line = 0;
+        ppu->frame_ready = 0;
+        ppu_tick(ppu, ctx, 204);
+        ASSERT_EQ(ppu->mode, 1u);
+        ASSERT_EQ(ppu->frame_ready, 1);
         for (int i = 0; i < PPU_MAX_WIDTH * PPU_HEIGHT; ++i) {
-            const u16 c = m.ppu->color_framebuffer[i];
+            const u16 c = ppu->color_framebuffer[i];
             const u32 expected = i >= pixels ? 0x12345678u
                                              : 0xFF000000u | ((c & 31) * 255 / 31) << 16 |
                                                    (((c >> 5) & 31) * 255 / 31) << 8 | ((c >> 10) & 31) * 255 / 31;
-            ASSERT_EQ(m.ppu->rgb_framebuffer[i], expected) << "width " << width << " pixel " << i;
+            ASSERT_EQ(ppu->rgb_framebuffer[i], expected) << "width " << width << " pixel " << i;
         }
     }
 }
 
 // Every pixel of the view, whatever its width, becomes 0xFF, then each 5-bit channel c as
 // floor(c x 255 / 31); bit 15 of a colour is ignored and nothing beyond the view is written.
-// Both forms of the conversion (256-bit lanes where the processor has them, and 128-bit ones).
+// Both forms of the conversion (256-bit lanes where the processor has them, and 128-bit ones),
+// with the record at every 4-byte step of a 32-byte boundary (the lanes' stores are placed by
+// where the frame buffer lies).
 TEST(FrameConversion, EveryPixelOfEveryViewWidth)
 {
+    PpuMachine m(KIND_CGB);
+    GBPpu* const own = m.ppu;
+    std::vector<u8> space(64 + 32 + sizeof(GBPpu)); // a 64-byte boundary, then up to 28 bytes past it
+    u8* const line_start = space.data() + ((64 - (reinterpret_cast<uintptr_t>(space.data()) & 63)) & 63);
     const bool saved = g_ppu_wide_lanes;
     for (bool wide : {false, true}) {
         if (wide && !saved)
             continue; // the processor has no 256-bit lanes
         g_ppu_wide_lanes = wide;
-        SCOPED_TRACE(wide ? "256-bit lanes" : "128-bit lanes");
-        check_every_view_width();
+        for (int shift = 0; shift < 32; shift += 4) {
+            SCOPED_TRACE(std::string(wide ? "256-bit lanes" : "128-bit lanes") + ", record at " +
+                         std::to_string(shift) + " past a 64-byte boundary");
+            GBPpu* const placed = reinterpret_cast<GBPpu*>(line_start + shift);
+            memcpy(static_cast<void*>(placed), own, sizeof(GBPpu));
+            m.ctx->ppu = placed;
+            check_every_view_width(placed, m.ctx);
+            m.ctx->ppu = own;
+            if (HasFatalFailure()) break;
+        }
     }
     g_ppu_wide_lanes = saved;
 }
