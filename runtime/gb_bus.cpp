@@ -30,27 +30,44 @@ static void wram_write_tap(GBContext* ctx, u16 address, u8 value)
 
 static inline u8 stat_mode(const GBContext* ctx) { return ctx->io[IO_STAT] & 3; }
 
-void gb_sync(GBContext* ctx)
+// The part of a catch-up that completes a step, apart from the common test.
+static __attribute__((noinline)) void run_lcd_steps(GBContext* ctx, GBPpu* ppu)
 {
-    u32 d = ctx->cycles - ctx->last_sync_cycles;
+    const u8 requests = ctx->io[IO_IF];
+    ppu_run_due_steps(ppu, ctx);
+    if (ctx->io[IO_IF] != requests)
+        ctx->tick_look_again = 1;
+}
+
+static __attribute__((noinline)) void count_serial_down(GBContext* ctx, u32 d)
+{
+    ctx->serial_cycles_remaining -= (i32)d;
+    if (ctx->serial_cycles_remaining <= 0) {
+        ctx->serial_cycles_remaining = -1;
+        ctx->io[IO_SB] = 0xFF;
+        ctx->io[IO_SC] &= 0x7F;
+    }
+}
+
+// gb_sync, inline in the bus's own accesses (most of them catch up by a few cycles that complete
+// no step, which requests nothing).
+static inline __attribute__((always_inline)) void catch_up(GBContext* ctx)
+{
+    const u32 d = ctx->cycles - ctx->last_sync_cycles;
     if (d == 0)
         return;
     ctx->last_sync_cycles = ctx->cycles;
-    if (ctx->ppu) {
-        const u8 requests = ctx->io[IO_IF];
-        ppu_tick(ctx->ppu, ctx, d);
-        if (ctx->io[IO_IF] != requests || gb_custom_snapshot)
+    if (GBPpu* ppu = ctx->ppu) {
+        if (__builtin_expect(!ppu_catch_up_quietly(ppu, d), 0))
+            run_lcd_steps(ctx, ppu);
+        if (__builtin_expect(gb_custom_snapshot != nullptr, 0))
             ctx->tick_look_again = 1;
     }
-    if (ctx->serial_cycles_remaining > 0) {
-        ctx->serial_cycles_remaining -= (i32)d;
-        if (ctx->serial_cycles_remaining <= 0) {
-            ctx->serial_cycles_remaining = -1;
-            ctx->io[IO_SB] = 0xFF;
-            ctx->io[IO_SC] &= 0x7F;
-        }
-    }
+    if (__builtin_expect(ctx->serial_cycles_remaining > 0, 0))
+        count_serial_down(ctx, d);
 }
+
+void gb_sync(GBContext* ctx) { catch_up(ctx); }
 
 static inline u8 read_override(GBContext* ctx, u16 address, u8 value)
 {
@@ -126,7 +143,7 @@ static u8 read_joyp(GBContext* ctx)
 // LY and STAT read back their previous value for a few cycles after they change.
 static u8 read_lcd_register(GBContext* ctx, u16 address)
 {
-    gb_sync(ctx);
+    catch_up(ctx);
     GBPpu* ppu = ctx->ppu;
     if (!ppu)
         return 0xFF;
@@ -170,7 +187,7 @@ static u8 read_io(GBContext* ctx, u16 address)
     case 0x68: case 0x69: case 0x6A: case 0x6B:
         if (!cgb_hw)
             return 0xFF;
-        gb_sync(ctx);
+        catch_up(ctx);
         return ctx->ppu ? ppu_read_register(ctx->ppu, address) : 0xFF;
     case 0x6C: return (cgb && ctx->ppu) ? (u8)(ctx->ppu->opri | 0xFE) : 0xFF;
     case 0x70: return cgb ? io[IO_SVBK] : 0xFF;
@@ -187,7 +204,7 @@ static u8 read_io(GBContext* ctx, u16 address)
 static u8 read_other(GBContext* ctx, u16 address)
 {
     if (address < 0xA000) {
-        gb_sync(ctx);
+        catch_up(ctx);
         if (stat_mode(ctx) == 3)
             return 0xFF;
         return ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)];
@@ -197,7 +214,7 @@ static u8 read_other(GBContext* ctx, u16 address)
     if (address < 0xFE00)
         return gb_read8(ctx, (u16)(address - 0x2000)); // echo of work RAM
     if (address < 0xFEA0) {
-        gb_sync(ctx);
+        catch_up(ctx);
         if (ctx->io[IO_STAT] & 2)
             return 0xFF;
         return ctx->oam[address - 0xFE00];
@@ -479,7 +496,7 @@ static void write_div(GBContext* ctx)
 
 static void write_dma(GBContext* ctx, u8 value)
 {
-    gb_sync(ctx);
+    catch_up(ctx);
     if (ctx->ppu)
         ctx->ppu->dma = value;
     ctx->io[IO_DMA] = value;
@@ -504,7 +521,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         return;
     }
     if (reg >= 0x40 && reg <= 0x4B && reg != 0x46) {
-        gb_sync(ctx);
+        catch_up(ctx);
         if (ctx->ppu)
             ppu_write_register(ctx->ppu, ctx, address, value);
         return;
@@ -549,7 +566,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         }
         return;
     case 0x55:
-        gb_sync(ctx);
+        catch_up(ctx);
         // A general-purpose copy writes VRAM at once: the dots already due on this line must be
         // drawn from the old contents first.
         if (ctx->ppu)
@@ -564,7 +581,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         }
         return;
     case 0x68: case 0x69: case 0x6A: case 0x6B:
-        gb_sync(ctx);
+        catch_up(ctx);
         if (ctx->ppu)
             ppu_write_register(ctx->ppu, ctx, address, value);
         return;
@@ -616,7 +633,7 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
         write_bank_controller(ctx, address, value);
         return;
     case 0x8: case 0x9: {
-        gb_sync(ctx);
+        catch_up(ctx);
         bool ok = stat_mode(ctx) != 3;
         if (ok)
             ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)] = value;
@@ -645,7 +662,7 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
     if (address < 0xFE00) {
         bus_write8(ctx, (u16)(address - 0x2000), value);
     } else if (address < 0xFEA0) {
-        gb_sync(ctx);
+        catch_up(ctx);
         bool ok = (ctx->io[IO_STAT] & 2) == 0;
         if (ok) {
             ctx->oam[address - 0xFE00] = value;

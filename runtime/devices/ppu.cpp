@@ -498,7 +498,7 @@ bool whole_from_here(const GBPpu* ppu, const GBContext* ctx)
 
 // The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
 // lines, each ending at the next line's OAM scan or, for line 143, in VBlank, while
-// whole_lines_allowed holds. The steps are those of run_due_steps, in its order, but the STAT
+// whole_lines_allowed holds. The steps are those of ppu_run_due_steps, in its order, but the STAT
 // byte, its change stamp, LY's change stamp and the I/O copies of STAT and LY are only written
 // as the last line leaves them: each line's steps overwrite the previous ones, and nothing reads
 // them in between (the frame's end, which VBlank brings, looks at the frame buffer only). The
@@ -561,8 +561,10 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
     ctx->io[IO_LY] = ly;
 }
 
+} // namespace
+
 // Runs the mode steps that are complete by now (at least one catch-up's worth is due).
-__attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
+void ppu_run_due_steps(GBPpu* ppu, GBContext* ctx)
 {
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
@@ -618,25 +620,16 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     }
 }
 
-} // namespace
+static_assert(kPpuQuietCycles[0][0] == HBLANK_FIRST_LINE_CGB && kPpuQuietCycles[0][1] == HBLANK_FIRST_LINE_CGB);
+static_assert(kPpuQuietCycles[1][0] == LINE_CYCLES && kPpuQuietCycles[1][1] == LINE_CYCLES);
+static_assert(kPpuQuietCycles[2][0] == OAM_SCAN_FIRST_LINE_CYCLES &&
+              kPpuQuietCycles[2][1] == OAM_SCAN_FIRST_LINE_CYCLES);
+static_assert(kPpuQuietCycles[3][0] == DRAW_LAG + 1 && kPpuQuietCycles[3][1] == DRAW_CYCLES);
+static_assert(LCDC_ON == 0x80);
 
 void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
 {
-    if (!(ppu->lcdc & LCDC_ON)) return;
-    const u32 elapsed = ppu->mode_cycles + cycles;
-    ppu->mode_cycles = elapsed;
-    // Most catch-ups complete nothing: below the shortest length each mode can have, and in
-    // the drawing period before its first due dot (or once the sprite list is taken), there
-    // is nothing to do. [mode][sprite list taken]
-    static const u32 kQuiet[4][2] = {
-        {HBLANK_FIRST_LINE_CGB, HBLANK_FIRST_LINE_CGB},
-        {LINE_CYCLES, LINE_CYCLES},
-        {OAM_SCAN_FIRST_LINE_CYCLES, OAM_SCAN_FIRST_LINE_CYCLES},
-        {DRAW_LAG + 1, DRAW_CYCLES},
-    };
-    const u32 mode = ppu->mode;
-    if (mode <= 3 && elapsed < kQuiet[mode][ppu->sprite_list_built != 0]) return;
-    run_due_steps(ppu, ctx);
+    if (!ppu_catch_up_quietly(ppu, cycles)) ppu_run_due_steps(ppu, ctx);
 }
 
 // Walks the mode steps ahead without running them, keeping only what decides the requests:
