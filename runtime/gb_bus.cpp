@@ -398,7 +398,7 @@ static void write_controller_register(GBContext* ctx, u16 address, u8 value)
     }
 }
 
-static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
+static __attribute__((noinline)) void write_bank_controller(GBContext* ctx, u16 address, u8 value)
 {
     write_controller_register(ctx, address, value);
     // 0x2000-0x3FFF selects a ROM bank on every controller (MBC2's RAM is never mapped plainly).
@@ -618,6 +618,18 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     }
 }
 
+// The LCD controller catches up first: the lines drawn by now show VRAM as it was, and the
+// drawing period that may have begun blocks the write.
+static inline __attribute__((always_inline)) void write_vram(GBContext* ctx, u16 address, u8 value)
+{
+    catch_up(ctx);
+    const bool ok = stat_mode(ctx) != 3;
+    if (ok)
+        ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)] = value;
+    if (__builtin_expect(ctx->ppu_trace_file != nullptr, 0))
+        gbrt_log_vram_write(ctx, address, value, ok, ok ? "cpu" : "mode-blocked");
+}
+
 static void bus_write8(GBContext* ctx, u16 address, u8 value)
 {
     if (ctx->dma.active && address < 0xFF00)
@@ -632,14 +644,9 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
     case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
         write_bank_controller(ctx, address, value);
         return;
-    case 0x8: case 0x9: {
-        catch_up(ctx);
-        bool ok = stat_mode(ctx) != 3;
-        if (ok)
-            ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)] = value;
-        gbrt_log_vram_write(ctx, address, value, ok, ok ? "cpu" : "mode-blocked");
+    case 0x8: case 0x9:
+        write_vram(ctx, address, value);
         return;
-    }
     case 0xA: case 0xB:
         write_cart_ram(ctx, address, value);
         return;
@@ -706,6 +713,14 @@ static inline __attribute__((always_inline)) void write_untapped(GBContext* ctx,
     }
     if (address >= 0xFF80 && address < 0xFFFF) {
         ctx->hram[address - 0xFF80] = value;
+        return;
+    }
+    // The game's bank switches and VRAM copies, without the rest of the decoding.
+    if (address < 0xA000 && !ctx->dma.active) {
+        if (address < 0x8000)
+            write_bank_controller(ctx, address, value);
+        else
+            write_vram(ctx, address, value);
         return;
     }
     bus_write8(ctx, address, value);

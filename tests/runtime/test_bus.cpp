@@ -401,12 +401,17 @@ TEST(Bus, OamDmaLocksAllButHighMemory)
     EXPECT_EQ(m.ctx->dma.active, 1);
     EXPECT_EQ(m.rd(0xC000), 0xFF);
     m.wr(0xC000, 0x33);
+    const u8 vram_before = m.ctx->vram[0x0010];
+    m.wr(0x8010, (u8)~vram_before);
+    m.wr(0x2000, 0x02);
     EXPECT_EQ(m.rd(0xFF80), 0x22);
     m.wr(0xFFFF, 0x1F);
     EXPECT_EQ(m.rd(0xFFFF), 0x1F);
     gb_tick(m.ctx, 640);
     EXPECT_EQ(m.ctx->dma.active, 0);
     EXPECT_EQ(m.rd(0xC000), 0x11) << "the write during the lock was lost";
+    EXPECT_EQ(m.ctx->vram[0x0010], vram_before) << "so was the VRAM write";
+    EXPECT_EQ(m.rd(0x4000), 0x01) << "and the bank switch";
 }
 
 TEST(Bus, LcdModeBlocksVramAndOam)
