@@ -640,13 +640,14 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
     if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
     static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
     const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
-    const bool cgb = cgb_hardware(ctx);
     if (!enables) {
         // No STAT source: the next request is VBlank's, at the end of line 143.
         const u32 spent = ppu->mode_cycles;
-        const bool first = ppu->lcd_first_line != 0;
-        const u32 oam = first ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
-        const u32 hblank = first ? (cgb ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG) : HBLANK_CYCLES;
+        u32 oam = OAM_SCAN_CYCLES, hblank = HBLANK_CYCLES;
+        if (ppu->lcd_first_line) {
+            oam = OAM_SCAN_FIRST_LINE_CYCLES;
+            hblank = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
+        }
         auto rest = [spent](u32 length) { return length > spent ? length - spent : 0u; };
         u64 ahead;
         switch (ppu->mode) {
@@ -661,6 +662,7 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
             ahead += (u64)(PPU_HEIGHT - 1 - ppu->ly) * LINE_CYCLES;
         return ahead < limit ? (u32)ahead : limit;
     }
+    const bool cgb = cgb_hardware(ctx);
     u32 mode = ppu->mode;
     u32 spent = ppu->mode_cycles;
     int ly = ppu->ly;

@@ -82,18 +82,22 @@ u32 stepped_distance(PpuMachine& m, u32 limit)
 
 TEST(PpuCatchUp, DistanceToTheNextRequestMatchesStepping)
 {
-    for (const LineSetup& s : SETUPS) {
-        for (u32 offset : {0u, 1u, 200u, 456u * 143 + 300, 456u * 150 + 10, 70000u}) {
-            for (u32 limit : {100u, 5000u, 2 * GB_FRAME_CYCLES}) {
-                PpuMachine m(KIND_CGB);
-                prepare(m, s);
-                m.run(offset);
-                m.ctx->io[IO_IF] = 0;
-                m.ctx->frame_done = 0;
-                m.ppu->frame_ready = 0;
-                u32 answer = ppu_cycles_to_interrupt(m.ppu, m.ctx, limit);
-                u32 stepped = stepped_distance(m, limit);
-                EXPECT_EQ(answer, stepped) << s.name << " from " << offset << " within " << limit;
+    // DMG hardware's short first line ends its HBlank a cycle later.
+    for (int kind : {KIND_CGB, KIND_DMG}) {
+        for (const LineSetup& s : SETUPS) {
+            for (u32 offset : {0u, 1u, 200u, 372u, 456u * 143 + 300, 456u * 150 + 10, 70000u}) {
+                for (u32 limit : {100u, 5000u, 2 * GB_FRAME_CYCLES}) {
+                    PpuMachine m(kind);
+                    prepare(m, s);
+                    m.run(offset);
+                    m.ctx->io[IO_IF] = 0;
+                    m.ctx->frame_done = 0;
+                    m.ppu->frame_ready = 0;
+                    u32 answer = ppu_cycles_to_interrupt(m.ppu, m.ctx, limit);
+                    u32 stepped = stepped_distance(m, limit);
+                    EXPECT_EQ(answer, stepped)
+                        << s.name << " (kind " << kind << ") from " << offset << " within " << limit;
+                }
             }
         }
     }
