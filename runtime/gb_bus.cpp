@@ -141,17 +141,17 @@ static u8 read_joyp(GBContext* ctx)
 }
 
 // LY and STAT read back their previous value for a few cycles after they change.
-static u8 read_lcd_register(GBContext* ctx, u16 address)
+static inline __attribute__((always_inline)) u8 read_lcd_register(GBContext* ctx, u16 address)
 {
     catch_up(ctx);
     GBPpu* ppu = ctx->ppu;
     if (!ppu)
         return 0xFF;
-    u32 window = ctx->cgb_double_speed ? 2 : 4;
-    if (address == 0xFF44 && (i32)(ppu->ly_changed_at + window - ctx->cycles) > 0)
-        return ppu->ly_prev;
-    if (address == 0xFF41 && (i32)(ppu->stat_changed_at + window - ctx->cycles) > 0)
-        return (u8)(ppu->stat_prev | 0x80);
+    const u32 window = ctx->cgb_double_speed ? 2 : 4;
+    if (address == 0xFF41)
+        return (u8)(((i32)(ppu->stat_changed_at + window - ctx->cycles) > 0 ? ppu->stat_prev : ppu->stat) | 0x80);
+    if (address == 0xFF44)
+        return (i32)(ppu->ly_changed_at + window - ctx->cycles) > 0 ? ppu->ly_prev : ppu->ly;
     return ppu_read_register(ppu, address);
 }
 
@@ -265,6 +265,8 @@ static inline __attribute__((always_inline)) u8 read_untapped(GBContext* ctx, u1
     }
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
+    if ((u16)(address - 0xFF40) < 0x0C) // the game's waits on STAT and LY, without the rest of the decoding
+        return read_lcd_register(ctx, address);
     return read_other(ctx, address);
 }
 
