@@ -703,6 +703,29 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
     }
 }
 
+u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit)
+{
+    if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
+    const u32 spent = ppu->mode_cycles;
+    u32 oam = OAM_SCAN_CYCLES, hblank = HBLANK_CYCLES;
+    if (ppu->lcd_first_line) {
+        oam = OAM_SCAN_FIRST_LINE_CYCLES;
+        hblank = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
+    }
+    auto rest = [spent](u32 length) { return length > spent ? length - spent : 0u; };
+    // The next line's OAM scan and drawing follow the current HBlank, or VBlank's lines after line
+    // 143's.
+    const u64 next_line = OAM_SCAN_CYCLES + DRAW_CYCLES;
+    u64 ahead;
+    switch (ppu->mode) {
+    case 3: ahead = rest(DRAW_CYCLES); break;
+    case 2: ahead = rest(oam) + DRAW_CYCLES; break;
+    case 0: ahead = rest(hblank) + (ppu->ly + 1 < PPU_HEIGHT ? 0 : 10u * LINE_CYCLES) + next_line; break;
+    default: ahead = rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES + next_line; break;
+    }
+    return ahead < limit ? (u32)ahead : limit;
+}
+
 u8 ppu_read_register(GBPpu* ppu, u16 address)
 {
     switch (address) {

@@ -106,6 +106,10 @@ u8 ppu_read_register(GBPpu* ppu, u16 address);
 // (VBlank, or a rising edge of the STAT line) or completes a frame; `limit` when there is none
 // within `limit` cycles or the LCD is off. Changes nothing.
 u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit);
+// Cycles from the controller's last catch-up to the end of its next drawing period (where an
+// armed HBlank DMA copies a block); `limit` when there is none within `limit` cycles or the LCD
+// is off. Changes nothing.
+u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit);
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value);
 void ppu_clear_frame_ready(GBPpu* ppu);
 u32* ppu_get_framebuffer(GBPpu* ppu);
