@@ -140,8 +140,9 @@ static u8 read_joyp(GBContext* ctx)
     return gb_sgb_modify_joyp_read(ctx, v);
 }
 
-// LY and STAT read back their previous value for a few cycles after they change.
-static inline __attribute__((always_inline)) u8 read_lcd_register(GBContext* ctx, u16 address)
+// LY and STAT read back their previous value for a few cycles after they change. Out of line,
+// so that the common reads before it need no frame of their own.
+static __attribute__((noinline)) u8 read_lcd_register(GBContext* ctx, u16 address)
 {
     catch_up(ctx);
     GBPpu* ppu = ctx->ppu;
@@ -621,8 +622,9 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
 }
 
 // The LCD controller catches up first: the lines drawn by now show VRAM as it was, and the
-// drawing period that may have begun blocks the write.
-static inline __attribute__((always_inline)) void write_vram(GBContext* ctx, u16 address, u8 value)
+// drawing period that may have begun blocks the write. Out of line, so that the common writes
+// before it need no frame of their own.
+static __attribute__((noinline)) void write_vram(GBContext* ctx, u16 address, u8 value)
 {
     catch_up(ctx);
     const bool ok = stat_mode(ctx) != 3;
