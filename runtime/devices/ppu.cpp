@@ -632,6 +632,27 @@ void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
     if (!ppu_catch_up_quietly(ppu, cycles)) ppu_run_due_steps(ppu, ctx);
 }
 
+namespace {
+
+// The current line's OAM scan and HBlank lengths (the short first line's after the LCD is switched
+// on) and the cycles spent in the current mode, for the distances ahead.
+struct LineAhead {
+    u32 oam, hblank, spent;
+    u32 rest(u32 length) const { return length > spent ? length - spent : 0u; }
+};
+
+LineAhead line_ahead(const GBPpu* ppu, const GBContext* ctx)
+{
+    LineAhead line = {OAM_SCAN_CYCLES, HBLANK_CYCLES, ppu->mode_cycles};
+    if (ppu->lcd_first_line) {
+        line.oam = OAM_SCAN_FIRST_LINE_CYCLES;
+        line.hblank = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
+    }
+    return line;
+}
+
+} // namespace
+
 // Walks the mode steps ahead without running them, keeping only what decides the requests:
 // the mode, the line, the first-line lengths and the STAT line's state. Mode 3 raises no
 // condition, and the drawing in between touches none of these.
@@ -642,19 +663,13 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
     const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
     if (!enables) {
         // No STAT source: the next request is VBlank's, at the end of line 143.
-        const u32 spent = ppu->mode_cycles;
-        u32 oam = OAM_SCAN_CYCLES, hblank = HBLANK_CYCLES;
-        if (ppu->lcd_first_line) {
-            oam = OAM_SCAN_FIRST_LINE_CYCLES;
-            hblank = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
-        }
-        auto rest = [spent](u32 length) { return length > spent ? length - spent : 0u; };
+        const LineAhead line = line_ahead(ppu, ctx);
         u64 ahead;
         switch (ppu->mode) {
-        case 2: ahead = rest(oam) + DRAW_CYCLES + hblank; break;
-        case 3: ahead = rest(DRAW_CYCLES) + hblank; break;
-        case 0: ahead = rest(hblank); break;
-        default: ahead = rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES; break;
+        case 2: ahead = line.rest(line.oam) + DRAW_CYCLES + line.hblank; break;
+        case 3: ahead = line.rest(DRAW_CYCLES) + line.hblank; break;
+        case 0: ahead = line.rest(line.hblank); break;
+        default: ahead = line.rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES; break;
         }
         if (ppu->mode == 1)
             ahead += (u64)PPU_HEIGHT * LINE_CYCLES;
@@ -706,22 +721,18 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
 u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit)
 {
     if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
-    const u32 spent = ppu->mode_cycles;
-    u32 oam = OAM_SCAN_CYCLES, hblank = HBLANK_CYCLES;
-    if (ppu->lcd_first_line) {
-        oam = OAM_SCAN_FIRST_LINE_CYCLES;
-        hblank = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
-    }
-    auto rest = [spent](u32 length) { return length > spent ? length - spent : 0u; };
+    const LineAhead line = line_ahead(ppu, ctx);
     // The next line's OAM scan and drawing follow the current HBlank, or VBlank's lines after line
     // 143's.
     const u64 next_line = OAM_SCAN_CYCLES + DRAW_CYCLES;
     u64 ahead;
     switch (ppu->mode) {
-    case 3: ahead = rest(DRAW_CYCLES); break;
-    case 2: ahead = rest(oam) + DRAW_CYCLES; break;
-    case 0: ahead = rest(hblank) + (ppu->ly + 1 < PPU_HEIGHT ? 0 : 10u * LINE_CYCLES) + next_line; break;
-    default: ahead = rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES + next_line; break;
+    case 3: ahead = line.rest(DRAW_CYCLES); break;
+    case 2: ahead = line.rest(line.oam) + DRAW_CYCLES; break;
+    case 0: ahead = line.rest(line.hblank) + (ppu->ly + 1 < PPU_HEIGHT ? 0 : 10u * LINE_CYCLES) + next_line; break;
+    default:
+        ahead = line.rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES + next_line;
+        break;
     }
     return ahead < limit ? (u32)ahead : limit;
 }
