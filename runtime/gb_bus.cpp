@@ -30,27 +30,44 @@ static void wram_write_tap(GBContext* ctx, u16 address, u8 value)
 
 static inline u8 stat_mode(const GBContext* ctx) { return ctx->io[IO_STAT] & 3; }
 
-void gb_sync(GBContext* ctx)
+// The part of a catch-up that completes a step, apart from the common test.
+static __attribute__((noinline)) void run_lcd_steps(GBContext* ctx, GBPpu* ppu)
 {
-    u32 d = ctx->cycles - ctx->last_sync_cycles;
+    const u8 requests = ctx->io[IO_IF];
+    ppu_run_due_steps(ppu, ctx);
+    if (ctx->io[IO_IF] != requests)
+        ctx->tick_look_again = 1;
+}
+
+static __attribute__((noinline)) void count_serial_down(GBContext* ctx, u32 d)
+{
+    ctx->serial_cycles_remaining -= (i32)d;
+    if (ctx->serial_cycles_remaining <= 0) {
+        ctx->serial_cycles_remaining = -1;
+        ctx->io[IO_SB] = 0xFF;
+        ctx->io[IO_SC] &= 0x7F;
+    }
+}
+
+// gb_sync, inline in the bus's own accesses (most of them catch up by a few cycles that complete
+// no step, which requests nothing).
+static inline __attribute__((always_inline)) void catch_up(GBContext* ctx)
+{
+    const u32 d = ctx->cycles - ctx->last_sync_cycles;
     if (d == 0)
         return;
     ctx->last_sync_cycles = ctx->cycles;
-    if (ctx->ppu) {
-        const u8 requests = ctx->io[IO_IF];
-        ppu_tick(ctx->ppu, ctx, d);
-        if (ctx->io[IO_IF] != requests || gb_custom_snapshot)
+    if (GBPpu* ppu = ctx->ppu) {
+        if (__builtin_expect(!ppu_catch_up_quietly(ppu, d), 0))
+            run_lcd_steps(ctx, ppu);
+        if (__builtin_expect(gb_custom_snapshot != nullptr, 0))
             ctx->tick_look_again = 1;
     }
-    if (ctx->serial_cycles_remaining > 0) {
-        ctx->serial_cycles_remaining -= (i32)d;
-        if (ctx->serial_cycles_remaining <= 0) {
-            ctx->serial_cycles_remaining = -1;
-            ctx->io[IO_SB] = 0xFF;
-            ctx->io[IO_SC] &= 0x7F;
-        }
-    }
+    if (__builtin_expect(ctx->serial_cycles_remaining > 0, 0))
+        count_serial_down(ctx, d);
 }
+
+void gb_sync(GBContext* ctx) { catch_up(ctx); }
 
 static inline u8 read_override(GBContext* ctx, u16 address, u8 value)
 {
@@ -123,18 +140,19 @@ static u8 read_joyp(GBContext* ctx)
     return gb_sgb_modify_joyp_read(ctx, v);
 }
 
-// LY and STAT read back their previous value for a few cycles after they change.
-static u8 read_lcd_register(GBContext* ctx, u16 address)
+// LY and STAT read back their previous value for a few cycles after they change. Out of line,
+// so that the common reads before it need no frame of their own.
+static __attribute__((noinline)) u8 read_lcd_register(GBContext* ctx, u16 address)
 {
-    gb_sync(ctx);
+    catch_up(ctx);
     GBPpu* ppu = ctx->ppu;
     if (!ppu)
         return 0xFF;
-    u32 window = ctx->cgb_double_speed ? 2 : 4;
-    if (address == 0xFF44 && (i32)(ppu->ly_changed_at + window - ctx->cycles) > 0)
-        return ppu->ly_prev;
-    if (address == 0xFF41 && (i32)(ppu->stat_changed_at + window - ctx->cycles) > 0)
-        return (u8)(ppu->stat_prev | 0x80);
+    const u32 window = ctx->cgb_double_speed ? 2 : 4;
+    if (address == 0xFF41)
+        return (u8)(((i32)(ppu->stat_changed_at + window - ctx->cycles) > 0 ? ppu->stat_prev : ppu->stat) | 0x80);
+    if (address == 0xFF44)
+        return (i32)(ppu->ly_changed_at + window - ctx->cycles) > 0 ? ppu->ly_prev : ppu->ly;
     return ppu_read_register(ppu, address);
 }
 
@@ -170,7 +188,7 @@ static u8 read_io(GBContext* ctx, u16 address)
     case 0x68: case 0x69: case 0x6A: case 0x6B:
         if (!cgb_hw)
             return 0xFF;
-        gb_sync(ctx);
+        catch_up(ctx);
         return ctx->ppu ? ppu_read_register(ctx->ppu, address) : 0xFF;
     case 0x6C: return (cgb && ctx->ppu) ? (u8)(ctx->ppu->opri | 0xFE) : 0xFF;
     case 0x70: return cgb ? io[IO_SVBK] : 0xFF;
@@ -187,7 +205,7 @@ static u8 read_io(GBContext* ctx, u16 address)
 static u8 read_other(GBContext* ctx, u16 address)
 {
     if (address < 0xA000) {
-        gb_sync(ctx);
+        catch_up(ctx);
         if (stat_mode(ctx) == 3)
             return 0xFF;
         return ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)];
@@ -197,7 +215,7 @@ static u8 read_other(GBContext* ctx, u16 address)
     if (address < 0xFE00)
         return gb_read8(ctx, (u16)(address - 0x2000)); // echo of work RAM
     if (address < 0xFEA0) {
-        gb_sync(ctx);
+        catch_up(ctx);
         if (ctx->io[IO_STAT] & 2)
             return 0xFF;
         return ctx->oam[address - 0xFE00];
@@ -248,6 +266,8 @@ static inline __attribute__((always_inline)) u8 read_untapped(GBContext* ctx, u1
     }
     if (address >= 0xFF80 && address < 0xFFFF)
         return read_override(ctx, address, ctx->hram[address - 0xFF80]);
+    if ((u16)(address - 0xFF40) < 0x0C) // the game's waits on STAT and LY, without the rest of the decoding
+        return read_lcd_register(ctx, address);
     return read_other(ctx, address);
 }
 
@@ -381,7 +401,7 @@ static void write_controller_register(GBContext* ctx, u16 address, u8 value)
     }
 }
 
-static void write_bank_controller(GBContext* ctx, u16 address, u8 value)
+static __attribute__((noinline)) void write_bank_controller(GBContext* ctx, u16 address, u8 value)
 {
     write_controller_register(ctx, address, value);
     // 0x2000-0x3FFF selects a ROM bank on every controller (MBC2's RAM is never mapped plainly).
@@ -479,7 +499,7 @@ static void write_div(GBContext* ctx)
 
 static void write_dma(GBContext* ctx, u8 value)
 {
-    gb_sync(ctx);
+    catch_up(ctx);
     if (ctx->ppu)
         ctx->ppu->dma = value;
     ctx->io[IO_DMA] = value;
@@ -504,7 +524,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         return;
     }
     if (reg >= 0x40 && reg <= 0x4B && reg != 0x46) {
-        gb_sync(ctx);
+        catch_up(ctx);
         if (ctx->ppu)
             ppu_write_register(ctx->ppu, ctx, address, value);
         return;
@@ -549,7 +569,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         }
         return;
     case 0x55:
-        gb_sync(ctx);
+        catch_up(ctx);
         // A general-purpose copy writes VRAM at once: the dots already due on this line must be
         // drawn from the old contents first.
         if (ctx->ppu)
@@ -564,7 +584,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
         }
         return;
     case 0x68: case 0x69: case 0x6A: case 0x6B:
-        gb_sync(ctx);
+        catch_up(ctx);
         if (ctx->ppu)
             ppu_write_register(ctx->ppu, ctx, address, value);
         return;
@@ -601,6 +621,19 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     }
 }
 
+// The LCD controller catches up first: the lines drawn by now show VRAM as it was, and the
+// drawing period that may have begun blocks the write. Out of line, so that the common writes
+// before it need no frame of their own.
+static __attribute__((noinline)) void write_vram(GBContext* ctx, u16 address, u8 value)
+{
+    catch_up(ctx);
+    const bool ok = stat_mode(ctx) != 3;
+    if (ok)
+        ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)] = value;
+    if (__builtin_expect(ctx->ppu_trace_file != nullptr, 0))
+        gbrt_log_vram_write(ctx, address, value, ok, ok ? "cpu" : "mode-blocked");
+}
+
 static void bus_write8(GBContext* ctx, u16 address, u8 value)
 {
     if (ctx->dma.active && address < 0xFF00)
@@ -615,14 +648,9 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
     case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
         write_bank_controller(ctx, address, value);
         return;
-    case 0x8: case 0x9: {
-        gb_sync(ctx);
-        bool ok = stat_mode(ctx) != 3;
-        if (ok)
-            ctx->vram[ctx->vram_bank * 0x2000 + (address - 0x8000)] = value;
-        gbrt_log_vram_write(ctx, address, value, ok, ok ? "cpu" : "mode-blocked");
+    case 0x8: case 0x9:
+        write_vram(ctx, address, value);
         return;
-    }
     case 0xA: case 0xB:
         write_cart_ram(ctx, address, value);
         return;
@@ -645,7 +673,7 @@ static void bus_write8(GBContext* ctx, u16 address, u8 value)
     if (address < 0xFE00) {
         bus_write8(ctx, (u16)(address - 0x2000), value);
     } else if (address < 0xFEA0) {
-        gb_sync(ctx);
+        catch_up(ctx);
         bool ok = (ctx->io[IO_STAT] & 2) == 0;
         if (ok) {
             ctx->oam[address - 0xFE00] = value;
@@ -689,6 +717,14 @@ static inline __attribute__((always_inline)) void write_untapped(GBContext* ctx,
     }
     if (address >= 0xFF80 && address < 0xFFFF) {
         ctx->hram[address - 0xFF80] = value;
+        return;
+    }
+    // The game's bank switches and VRAM copies, without the rest of the decoding.
+    if (address < 0xA000 && !ctx->dma.active) {
+        if (address < 0x8000)
+            write_bank_controller(ctx, address, value);
+        else
+            write_vram(ctx, address, value);
         return;
     }
     bus_write8(ctx, address, value);

@@ -54,9 +54,12 @@ static inline __attribute__((always_inline)) bool gb_reads_in_place(const GBCont
 {
     const bool cart = (u16)(address - 0xA000) < 0x2000, work = (u16)(address - 0xC000) < 0x2000;
     const bool high = (u16)(address - 0xFF80) < 0x7F;
+    // The switched ROM bank, where the game keeps its tables (bank 0 is read through the bus: the
+    // boot ROM or MBC1's mode 1 may lie over it, and one more test here costs every access).
+    const bool banked = (u16)(address - 0x4000) < 0x4000;
     const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
     const bool unlocked = !ctx->dma.active;
-    return unhooked & ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked) | high);
+    return unhooked & ((((cart & (ctx->cart_ram_window != nullptr)) | work | banked) & unlocked) | high);
 }
 
 static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBContext* ctx, u16 address)
@@ -72,8 +75,9 @@ static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBCon
 // (the game's variables and its stack), work RAM and HRAM are read and written in place when
 // the bus would do nothing else there: no bus tap or read override is installed, no OAM DMA
 // locks the bus (below 0xFF00), cartridge RAM is mapped plainly (ctx->cart_ram_window) and no
-// extended view follows work-RAM writes. Every other access goes through the bus. The caller
-// charges the access's cycles either way; a constant address leaves only its own area's test.
+// extended view follows work-RAM writes; the switched ROM bank is read in place too. Every other
+// access goes through the bus. The caller charges the access's cycles either way; a constant
+// address leaves only its own area's test.
 static inline __attribute__((always_inline)) u8 gb_read8_fast(GBContext* ctx, u16 address)
 {
     if (__builtin_expect(!gb_custom_read_tap && !gb_custom_read_override, 1)) {
@@ -86,6 +90,11 @@ static inline __attribute__((always_inline)) u8 gb_read8_fast(GBContext* ctx, u1
                                         : ctx->wram[ctx->wram_bank * 0x1000 + (address - 0xD000)];
         } else if ((u16)(address - 0xFF80) < 0x7F) {
             return ctx->hram[address - 0xFF80];
+        } else if ((u16)(address - 0x4000) < 0x4000) {
+            if (__builtin_expect(!ctx->dma.active, 1)) {
+                const u64 off = (u64)ctx->rom_bank * 0x4000 + (address - 0x4000);
+                return off < ctx->rom_size ? ctx->rom[off] : 0xFF;
+            }
         }
     }
     return gb_read8(ctx, address);

@@ -202,6 +202,8 @@ void gb_hdma_start(GBContext* ctx, u8 value)
         h->source = (u16)(io[IO_HDMA1] << 8 | (io[IO_HDMA2] & 0xF0));
         h->dest = (u16)(0x8000 + ((io[IO_HDMA3] & 0x1F) << 8) + (io[IO_HDMA4] & 0xF0));
         h->hblank_mode = (value >> 7) & 1;
+        // The tick's note of the LCD's next request counts HBlanks only while this is armed.
+        ctx->lcd_quiet_known = 0;
         h->active = 1;
         if (h->hblank_mode) {
             h->active = 0;

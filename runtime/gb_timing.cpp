@@ -123,17 +123,18 @@ void gb_timer_reload_step(GBContext* ctx, u32 n)
 // The generated code's LCD catch-up at a multiple of 256 cycles may wait for a later one while the LCD
 // raises no request before now: the request (and the frame's end, which VBlank brings) is then
 // raised at the same multiple of 256 as before, and everything else a catch-up moves on is seen
-// only by an access, which catches up itself. What could see a catch-up's own cycle keeps every
-// catch-up: HBlank DMA (it copies at the catch-up, unless halted), OAM DMA (the sprite list is
-// taken from OAM at the first catch-up in the drawing period), the serial countdown that the
-// catch-up ends, the hooks that run inside lines or look at the machine mid-run, and the traces.
+// only by an access, which catches up itself. An armed HBlank DMA copies its block at the
+// catch-up that ends a drawing period, so while it is armed the wait ends there too. What could
+// see a catch-up's own cycle keeps every catch-up: OAM DMA (the sprite list is taken from OAM at
+// the first catch-up in the drawing period), the serial countdown that the catch-up ends, the
+// hooks that run inside lines or look at the machine mid-run, and the traces.
 static bool lcd_catch_up_can_wait(GBContext* ctx)
 {
     const GBPpu* ppu = ctx->ppu;
     const bool watched = gb_custom_snapshot || gb_custom_read_tap || gb_custom_read_override || gb_custom_write_tap ||
                          g_gbws_hooks.game_update || g_gbws_hooks.game_bg_tile || gbrt_interp_opcode_hook ||
                          gbrt_trace_enabled || gbrt_lcd_catch_up_on_grid;
-    if (!ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
+    if (!ppu || watched || ctx->ppu_trace_file || (ctx->dma.pending | ctx->dma.active) ||
         ctx->serial_cycles_remaining > 0)
         return false;
     // Caught up already: nothing to wait for, and no LCD write at this cycle (which would not
@@ -144,6 +145,8 @@ static bool lcd_catch_up_can_wait(GBContext* ctx)
     if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
         ctx->lcd_quiet_from = ctx->last_sync_cycles;
         ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ppu, ctx, GB_FRAME_CYCLES);
+        if (ctx->hdma.hblank_mode)
+            ctx->lcd_quiet_cycles = ppu_cycles_to_hblank(ppu, ctx, ctx->lcd_quiet_cycles);
         ctx->lcd_quiet_known = 1;
     }
     return behind < ctx->lcd_quiet_cycles;

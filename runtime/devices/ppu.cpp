@@ -505,7 +505,7 @@ bool whole_from_here(const GBPpu* ppu, const GBContext* ctx)
 
 // The rest of the current visible line (from its OAM scan, drawing period or HBlank), then whole
 // lines, each ending at the next line's OAM scan or, for line 143, in VBlank, while
-// whole_lines_allowed holds. The steps are those of run_due_steps, in its order, but the STAT
+// whole_lines_allowed holds. The steps are those of ppu_run_due_steps, in its order, but the STAT
 // byte, its change stamp, LY's change stamp and the I/O copies of STAT and LY are only written
 // as the last line leaves them: each line's steps overwrite the previous ones, and nothing reads
 // them in between (the frame's end, which VBlank brings, looks at the frame buffer only). The
@@ -568,8 +568,10 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
     ctx->io[IO_LY] = ly;
 }
 
+} // namespace
+
 // Runs the mode steps that are complete by now (at least one catch-up's worth is due).
-__attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
+void ppu_run_due_steps(GBPpu* ppu, GBContext* ctx)
 {
     // A step may run hooks (HBlank DMA, custom snapshot, game hooks); stop if one of them
     // switched the LCD off.
@@ -625,26 +627,38 @@ __attribute__((noinline)) void run_due_steps(GBPpu* ppu, GBContext* ctx)
     }
 }
 
-} // namespace
+static_assert(kPpuQuietCycles[0][0] == HBLANK_FIRST_LINE_CGB && kPpuQuietCycles[0][1] == HBLANK_FIRST_LINE_CGB);
+static_assert(kPpuQuietCycles[1][0] == LINE_CYCLES && kPpuQuietCycles[1][1] == LINE_CYCLES);
+static_assert(kPpuQuietCycles[2][0] == OAM_SCAN_FIRST_LINE_CYCLES &&
+              kPpuQuietCycles[2][1] == OAM_SCAN_FIRST_LINE_CYCLES);
+static_assert(kPpuQuietCycles[3][0] == DRAW_LAG + 1 && kPpuQuietCycles[3][1] == DRAW_CYCLES);
+static_assert(LCDC_ON == 0x80);
 
 void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles)
 {
-    if (!(ppu->lcdc & LCDC_ON)) return;
-    const u32 elapsed = ppu->mode_cycles + cycles;
-    ppu->mode_cycles = elapsed;
-    // Most catch-ups complete nothing: below the shortest length each mode can have, and in
-    // the drawing period before its first due dot (or once the sprite list is taken), there
-    // is nothing to do. [mode][sprite list taken]
-    static const u32 kQuiet[4][2] = {
-        {HBLANK_FIRST_LINE_CGB, HBLANK_FIRST_LINE_CGB},
-        {LINE_CYCLES, LINE_CYCLES},
-        {OAM_SCAN_FIRST_LINE_CYCLES, OAM_SCAN_FIRST_LINE_CYCLES},
-        {DRAW_LAG + 1, DRAW_CYCLES},
-    };
-    const u32 mode = ppu->mode;
-    if (mode <= 3 && elapsed < kQuiet[mode][ppu->sprite_list_built != 0]) return;
-    run_due_steps(ppu, ctx);
+    if (!ppu_catch_up_quietly(ppu, cycles)) ppu_run_due_steps(ppu, ctx);
 }
+
+namespace {
+
+// The current line's OAM scan and HBlank lengths (the short first line's after the LCD is switched
+// on) and the cycles spent in the current mode, for the distances ahead.
+struct LineAhead {
+    u32 oam, hblank, spent;
+    u32 rest(u32 length) const { return length > spent ? length - spent : 0u; }
+};
+
+LineAhead line_ahead(const GBPpu* ppu, const GBContext* ctx)
+{
+    LineAhead line = {OAM_SCAN_CYCLES, HBLANK_CYCLES, ppu->mode_cycles};
+    if (ppu->lcd_first_line) {
+        line.oam = OAM_SCAN_FIRST_LINE_CYCLES;
+        line.hblank = cgb_hardware(ctx) ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG;
+    }
+    return line;
+}
+
+} // namespace
 
 // Walks the mode steps ahead without running them, keeping only what decides the requests:
 // the mode, the line, the first-line lengths and the STAT line's state. Mode 3 raises no
@@ -654,20 +668,15 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
     if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
     static const u8 kModeCondition[4] = {0x1, 0x2, 0x4, 0x0};
     const u8 enables = (u8)((ppu->stat >> 3) & 0xF);
-    const bool cgb = cgb_hardware(ctx);
     if (!enables) {
         // No STAT source: the next request is VBlank's, at the end of line 143.
-        const u32 spent = ppu->mode_cycles;
-        const bool first = ppu->lcd_first_line != 0;
-        const u32 oam = first ? OAM_SCAN_FIRST_LINE_CYCLES : OAM_SCAN_CYCLES;
-        const u32 hblank = first ? (cgb ? HBLANK_FIRST_LINE_CGB : HBLANK_FIRST_LINE_DMG) : HBLANK_CYCLES;
-        auto rest = [spent](u32 length) { return length > spent ? length - spent : 0u; };
+        const LineAhead line = line_ahead(ppu, ctx);
         u64 ahead;
         switch (ppu->mode) {
-        case 2: ahead = rest(oam) + DRAW_CYCLES + hblank; break;
-        case 3: ahead = rest(DRAW_CYCLES) + hblank; break;
-        case 0: ahead = rest(hblank); break;
-        default: ahead = rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES; break;
+        case 2: ahead = line.rest(line.oam) + DRAW_CYCLES + line.hblank; break;
+        case 3: ahead = line.rest(DRAW_CYCLES) + line.hblank; break;
+        case 0: ahead = line.rest(line.hblank); break;
+        default: ahead = line.rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES; break;
         }
         if (ppu->mode == 1)
             ahead += (u64)PPU_HEIGHT * LINE_CYCLES;
@@ -675,6 +684,7 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
             ahead += (u64)(PPU_HEIGHT - 1 - ppu->ly) * LINE_CYCLES;
         return ahead < limit ? (u32)ahead : limit;
     }
+    const bool cgb = cgb_hardware(ctx);
     u32 mode = ppu->mode;
     u32 spent = ppu->mode_cycles;
     int ly = ppu->ly;
@@ -713,6 +723,25 @@ u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit)
         if (high && !line_high) return ahead;
         line_high = high;
     }
+}
+
+u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit)
+{
+    if (!(ppu->lcdc & LCDC_ON) || ppu->mode > 3) return limit;
+    const LineAhead line = line_ahead(ppu, ctx);
+    // The next line's OAM scan and drawing follow the current HBlank, or VBlank's lines after line
+    // 143's.
+    const u64 next_line = OAM_SCAN_CYCLES + DRAW_CYCLES;
+    u64 ahead;
+    switch (ppu->mode) {
+    case 3: ahead = line.rest(DRAW_CYCLES); break;
+    case 2: ahead = line.rest(line.oam) + DRAW_CYCLES; break;
+    case 0: ahead = line.rest(line.hblank) + (ppu->ly + 1 < PPU_HEIGHT ? 0 : 10u * LINE_CYCLES) + next_line; break;
+    default:
+        ahead = line.rest(LINE_CYCLES) + (u64)(153 - (ppu->ly < 153 ? ppu->ly : 153)) * LINE_CYCLES + next_line;
+        break;
+    }
+    return ahead < limit ? (u32)ahead : limit;
 }
 
 u8 ppu_read_register(GBPpu* ppu, u16 address)

@@ -83,11 +83,33 @@ static_assert(sizeof(GBPpu) == 259072);
 void ppu_init(GBPpu* ppu);
 void ppu_reset(GBPpu* ppu, GBContext* ctx);
 void ppu_tick(GBPpu* ppu, GBContext* ctx, u32 cycles);
+
+// Most catch-ups complete nothing: below the shortest length each mode can have, and in the
+// drawing period before its first due dot (or once the sprite list is taken), there is nothing
+// to do. [mode][sprite list taken]
+inline constexpr u32 kPpuQuietCycles[4][2] = {{196, 196}, {456, 456}, {78, 78}, {13, 172}};
+
+// ppu_tick in two parts, for callers that catch up often (the bus): the cycles join the current
+// mode's, which is all when this returns true; else ppu_run_due_steps must run the steps that
+// are complete by now.
+static inline bool ppu_catch_up_quietly(GBPpu* ppu, u32 cycles)
+{
+    if (!(ppu->lcdc & 0x80)) return true;
+    const u32 elapsed = ppu->mode_cycles + cycles;
+    ppu->mode_cycles = elapsed;
+    const u32 mode = ppu->mode;
+    return mode <= 3 && elapsed < kPpuQuietCycles[mode][ppu->sprite_list_built != 0];
+}
+void ppu_run_due_steps(GBPpu* ppu, GBContext* ctx);
 u8 ppu_read_register(GBPpu* ppu, u16 address);
 // Cycles from the controller's last catch-up to its next step that requests an interrupt
 // (VBlank, or a rising edge of the STAT line) or completes a frame; `limit` when there is none
 // within `limit` cycles or the LCD is off. Changes nothing.
 u32 ppu_cycles_to_interrupt(const GBPpu* ppu, const GBContext* ctx, u32 limit);
+// Cycles from the controller's last catch-up to the end of its next drawing period (where an
+// armed HBlank DMA copies a block); `limit` when there is none within `limit` cycles or the LCD
+// is off. Changes nothing.
+u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit);
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value);
 void ppu_clear_frame_ready(GBPpu* ppu);
 u32* ppu_get_framebuffer(GBPpu* ppu);

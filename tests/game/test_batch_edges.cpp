@@ -601,8 +601,9 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
          }},
         {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
     };
-    const u16 addresses[] = {0x9FFF, 0xA000, 0xBFFF, 0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000,
-                             0xFE00, 0xFF0F, 0xFF44, 0xFF7F, 0xFF80, 0xFFFE, 0xFFFF};
+    const u16 addresses[] = {0x0000, 0x3FFF, 0x4000, 0x7FFF, 0x8000, 0x9FFF, 0xA000, 0xBFFF,
+                             0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000, 0xFE00, 0xFF0F, 0xFF44,
+                             0xFF7F, 0xFF80, 0xFFFE, 0xFFFF};
     const RigCart rom = rig_cartridge();
     for (const AccessCase& ac : cases) {
         for (u16 address : addresses) {
@@ -651,14 +652,25 @@ void rewrite_source_as_generated(GBContext* ctx, u32 writes)
 TEST(BatchEdges, HBlankDmaCopiesAtEachHBlankAsTickByTick)
 {
     const RigCart rom = rig_cartridge();
-    for (const u32 start : {0u, 100u, 300u}) {
-        SCOPED_TRACE("armed " + std::to_string(start) + " cycles on");
+    // Armed at some cycle of a line or in VBlank, or after a routine whose catch-ups waited without
+    // it (their note of the LCD's next request counted no HBlank).
+    const struct {
+        u32 start;
+        bool routine_before;
+    } arms[] = {{0, false}, {100, false}, {300, false}, {5000, false}, {66000, false}, {100, true}, {66000, true}};
+    for (const auto& [start, routine_before] : arms) {
+        SCOPED_TRACE("armed " + std::to_string(start) + " cycles on" + (routine_before ? " after a routine" : ""));
         GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
         const std::vector<std::string> taps[2];
         for (int i = 0; i < 2; i++) {
             GBContext* c = machines[i];
             ready_to_enter(c, 0xC100, 0x4500);
             gb_tick(c, start);
+            if (routine_before) {
+                c->tick_look_again = 0;
+                rewrite_source_as_generated(c, 40);
+                ready_to_enter(c, 0xC100, 0x4500);
+            }
             const u8 hdma[] = {0xC0, 0x00, 0x80, 0x00, 0x8F}; // 0xC000 -> 0x8000, 16 blocks at HBlanks
             for (u16 k = 0; k < 5; k++)
                 gb_write8(c, (u16)(0xFF51 + k), hdma[k]);

@@ -302,6 +302,22 @@ TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
              gb_custom_read_tap = note_read;
              gb_custom_write_tap = note_write;
          }},
+        {"MBC1 RAM banking mode with the upper ROM bits set", 0x03, 0x03,
+         [](GBContext* c) {
+             gb_write8(c, 0x6000, 1);
+             enable_bank(c, 1);
+         }},
+        {"boot ROM over bank 0", 0x1B, 0x03,
+         [](GBContext* c) {
+             const size_t size = 0x900; // the machine frees it
+             u8* boot = (u8*)malloc(size);
+             for (size_t i = 0; i < size; i++)
+                 boot[i] = (u8)(0xE1 ^ i);
+             c->boot_rom = boot;
+             c->boot_rom_size = size;
+             c->boot_rom_mapped = 1;
+             enable_bank(c, 1);
+         }},
         {"read override", 0x1B, 0x03,
          [](GBContext* c) {
              enable_bank(c, 1);
@@ -316,6 +332,9 @@ TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
     };
     const u16 addresses[] = {0xA000, 0xA010, 0xA7FF, 0xA800, 0xBFFF, 0xC000, 0xCFFF, 0xD000,
                              0xDFFF, 0xFF80, 0xFFC3, 0xFFFE, 0xFF44, 0xFFFF, 0x9FFF, 0xE010};
+    // ROM last, after the stack: each write there is a controller write that maps other banks (or
+    // past the cartridge's end) for the reads after it, and MBC1's mode 1 moves bank 0.
+    const u16 rom_addresses[] = {0x0000, 0x3FFF, 0x4000, 0x7FFF, 0x5FFF, 0x0150, 0x6000, 0x2000, 0x4A5A, 0x1FFF};
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Machine bus(cart(c.type, c.ram_code, 16)), generated(cart(c.type, c.ram_code, 16));
@@ -330,9 +349,7 @@ TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
         }
         bus_taps.seen.clear(); // the taps came in on the first machine's setup
         generated_taps.seen.clear();
-        for (size_t k = 0; k < std::size(addresses); k++) {
-            const u16 a = addresses[k];
-            const u8 v = (u8)(0x31 + 13 * k);
+        auto write_and_read = [&](u16 a, u8 v) {
             SCOPED_TRACE(a);
             s_taps = &bus_taps;
             u8 before_bus = gb_read8(bus.ctx, a);
@@ -351,13 +368,19 @@ TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
             EXPECT_EQ(generated.ctx->eram_dirty, bus.ctx->eram_dirty);
             EXPECT_EQ(generated.ctx->tick_look_again, bus.ctx->tick_look_again);
             EXPECT_EQ(generated_taps.seen, bus_taps.seen);
-        }
+        };
+        for (size_t k = 0; k < std::size(addresses); k++)
+            write_and_read(addresses[k], (u8)(0x31 + 13 * k));
         // The stack's two bytes go the same way.
         bus.ctx->sp = generated.ctx->sp = 0xA801;
         gb_push16(bus.ctx, 0x1234);
         gbt_push16(generated.ctx, 0x1234);
         EXPECT_EQ(gbt_pop16(generated.ctx), gb_pop16(bus.ctx));
         EXPECT_EQ(memcmp(generated.ctx->eram, bus.ctx->eram, bus.ctx->eram_size), 0);
+        bus_taps.seen.clear(); // the stack's accesses were noted on one side only
+        generated_taps.seen.clear();
+        for (size_t k = 0; k < std::size(rom_addresses); k++)
+            write_and_read(rom_addresses[k], (u8)(0x05 + 0x13 * k));
         gb_custom_read_tap = nullptr;
         gb_custom_write_tap = nullptr;
         gb_custom_read_override = nullptr;
@@ -378,12 +401,17 @@ TEST(Bus, OamDmaLocksAllButHighMemory)
     EXPECT_EQ(m.ctx->dma.active, 1);
     EXPECT_EQ(m.rd(0xC000), 0xFF);
     m.wr(0xC000, 0x33);
+    const u8 vram_before = m.ctx->vram[0x0010];
+    m.wr(0x8010, (u8)~vram_before);
+    m.wr(0x2000, 0x02);
     EXPECT_EQ(m.rd(0xFF80), 0x22);
     m.wr(0xFFFF, 0x1F);
     EXPECT_EQ(m.rd(0xFFFF), 0x1F);
     gb_tick(m.ctx, 640);
     EXPECT_EQ(m.ctx->dma.active, 0);
     EXPECT_EQ(m.rd(0xC000), 0x11) << "the write during the lock was lost";
+    EXPECT_EQ(m.ctx->vram[0x0010], vram_before) << "so was the VRAM write";
+    EXPECT_EQ(m.rd(0x4000), 0x01) << "and the bank switch";
 }
 
 TEST(Bus, LcdModeBlocksVramAndOam)

@@ -82,18 +82,22 @@ u32 stepped_distance(PpuMachine& m, u32 limit)
 
 TEST(PpuCatchUp, DistanceToTheNextRequestMatchesStepping)
 {
-    for (const LineSetup& s : SETUPS) {
-        for (u32 offset : {0u, 1u, 200u, 456u * 143 + 300, 456u * 150 + 10, 70000u}) {
-            for (u32 limit : {100u, 5000u, 2 * GB_FRAME_CYCLES}) {
-                PpuMachine m(KIND_CGB);
-                prepare(m, s);
-                m.run(offset);
-                m.ctx->io[IO_IF] = 0;
-                m.ctx->frame_done = 0;
-                m.ppu->frame_ready = 0;
-                u32 answer = ppu_cycles_to_interrupt(m.ppu, m.ctx, limit);
-                u32 stepped = stepped_distance(m, limit);
-                EXPECT_EQ(answer, stepped) << s.name << " from " << offset << " within " << limit;
+    // DMG hardware's short first line ends its HBlank a cycle later.
+    for (int kind : {KIND_CGB, KIND_DMG}) {
+        for (const LineSetup& s : SETUPS) {
+            for (u32 offset : {0u, 1u, 200u, 372u, 456u * 143 + 300, 456u * 150 + 10, 70000u}) {
+                for (u32 limit : {100u, 5000u, 2 * GB_FRAME_CYCLES}) {
+                    PpuMachine m(kind);
+                    prepare(m, s);
+                    m.run(offset);
+                    m.ctx->io[IO_IF] = 0;
+                    m.ctx->frame_done = 0;
+                    m.ppu->frame_ready = 0;
+                    u32 answer = ppu_cycles_to_interrupt(m.ppu, m.ctx, limit);
+                    u32 stepped = stepped_distance(m, limit);
+                    EXPECT_EQ(answer, stepped)
+                        << s.name << " (kind " << kind << ") from " << offset << " within " << limit;
+                }
             }
         }
     }
@@ -101,6 +105,43 @@ TEST(PpuCatchUp, DistanceToTheNextRequestMatchesStepping)
     PpuMachine m(KIND_CGB);
     m.write(0xFF40, 0x00);
     EXPECT_EQ(ppu_cycles_to_interrupt(m.ppu, m.ctx, 12345), 12345u);
+    EXPECT_EQ(ppu_cycles_to_hblank(m.ppu, m.ctx, 12345), 12345u);
+}
+
+// Cycle by cycle from the same state: the first cycle after which a drawing period ended.
+u32 stepped_hblank_distance(PpuMachine& m, u32 limit)
+{
+    for (u32 n = 1; n <= limit; n++) {
+        const u32 mode = m.ppu->mode;
+        m.run(1);
+        if (mode == 3 && m.ppu->mode == 0)
+            return n;
+    }
+    return limit;
+}
+
+TEST(PpuCatchUp, DistanceToTheNextHBlankMatchesStepping)
+{
+    // From every mode of a line, of the short first line (on both kinds of hardware) and of
+    // VBlank, with the last line's HBlank and VBlank's last line among them.
+    const u32 offsets[] = {0u, 1u, 77u, 78u, 79u, 200u, 250u, 372u, 373u, 455u, 456u * 2 + 81,
+                           456u * 143 + 300, 456u * 144 - 1, 456u * 150 + 10, 456u * 153 + 455, 70000u};
+    for (int kind : {KIND_CGB, KIND_DMG}) {
+        for (bool restart : {false, true}) {
+            for (u32 offset : offsets) {
+                for (u32 limit : {100u, 5000u, 2 * GB_FRAME_CYCLES}) {
+                    PpuMachine m(kind);
+                    if (restart)
+                        m.restart_lcd(0x91);
+                    m.run(offset);
+                    const u32 answer = ppu_cycles_to_hblank(m.ppu, m.ctx, limit);
+                    EXPECT_EQ(answer, stepped_hblank_distance(m, limit))
+                        << "kind " << kind << (restart ? ", first line" : "") << " from " << offset << " within "
+                        << limit;
+                }
+            }
+        }
+    }
 }
 
 // What a hook inside a line (the custom snapshot at line 0, the game's margin tile) finds of the
