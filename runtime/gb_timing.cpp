@@ -200,6 +200,19 @@ void gb_handle_interrupts(GBContext* ctx)
     ctx->stopped = 1;
 }
 
+// The return address popped (its two bytes read), then all the return's cycles at once.
+static inline bool returned(GBContext* ctx, u8 lo, u8 hi, u32 cycles, bool reti)
+{
+    ctx->sp = (u16)(ctx->sp + 2);
+    ctx->pc = (u16)(hi << 8 | lo);
+    if (reti) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+    gb_tick_add_quiet(ctx, cycles);
+    return true;
+}
+
 // A return whose ticks reach no event and whose stack lies in cartridge RAM (where this game
 // keeps it), work RAM or HRAM, where a read does the same at any cycle: the two reads, then all
 // its cycles at once. A bus tap or a read override could see the reads' cycle, so either keeps
@@ -215,14 +228,7 @@ static inline __attribute__((always_inline)) bool ret_at_once(GBContext* ctx, u3
         return false;
     const u8 lo = gb_read8_fast(ctx, sp);
     const u8 hi = gb_read8_fast(ctx, (u16)(sp + 1));
-    ctx->sp = (u16)(sp + 2);
-    ctx->pc = (u16)(hi << 8 | lo);
-    if (reti) {
-        ctx->ime = 1;
-        ctx->ime_pending = 0;
-    }
-    gb_tick_add_quiet(ctx, cycles);
-    return true;
+    return returned(ctx, lo, hi, cycles, reti);
 }
 
 static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
@@ -230,7 +236,10 @@ static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
     return gb_tick_is_plain(ctx) && cycles < gb_tick_slack(ctx) && ret_at_once(ctx, cycles, reti);
 }
 
-void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack)
+// gb_ret_timed_within where the return's stack is not the game's in cartridge RAM or the return is
+// not taken at once there.
+__attribute__((noinline)) static void ret_within_otherwise(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti,
+                                                           u32 slack)
 {
     const u32 cycles = 16 + 4u * extra_mcycles;
     // The batch joins the return's cycles (the stack's bytes read alike at any cycle) unless an
@@ -248,6 +257,25 @@ void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool ret
     if (pending)
         gb_tick_add_batch(ctx, pending);
     gb_ret_timed(ctx, extra_mcycles, reti);
+}
+
+// The game's common return first: its stack in cartridge RAM mapped plainly, read without a look
+// at the other memories, within the slack, with no OAM DMA, nothing noted, no tap or override
+// and, for a RETI, no interrupt due. Anything else takes ret_at_once's course from the start.
+void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack)
+{
+    const u32 cycles = pending + 16 + 4u * extra_mcycles;
+    const u16 sp = ctx->sp;
+    const u8* const window = ctx->cart_ram_window;
+    const bool quiet = !(ctx->tick_look_again | ctx->dma.pending | ctx->dma.active) & (cycles < slack) &
+                       ((u16)(sp - 0xA000) < 0x1FFF) & (window != nullptr) & (gb_custom_read_tap == nullptr) &
+                       (gb_custom_read_override == nullptr);
+    if (__builtin_expect(quiet && !(reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)), 1)) {
+        returned(ctx, window[sp - 0xA000], window[sp - 0xA000 + 1], cycles, reti);
+        gb_hand_on_slack(ctx, slack - cycles);
+        return;
+    }
+    ret_within_otherwise(ctx, pending, extra_mcycles, reti, slack);
 }
 
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)

@@ -154,27 +154,62 @@ void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common)
     exit_tick(ctx, n, slack, common);
 }
 
-bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
+// The two bytes from `address` on when both lie in cartridge RAM that gb_write8_fast writes in
+// place (the game's stack; no OAM DMA runs where this is asked); null otherwise.
+static inline u8* cart_ram_pair(GBContext* ctx, u16 address)
+{
+    u8* const window = ctx->cart_ram_window;
+    const bool plain = (u16)(address - 0xA000) < 0x1FFF && window && !gb_custom_write_tap;
+    return plain ? window + (address - 0xA000) : nullptr;
+}
+
+// A call pushed in place: its `cycles` with the batch's charged at once, the slack left handed on.
+static inline bool called_at_once(GBContext* ctx, u32 cycles, u16 target, u32 slack)
+{
+    ctx->pc = target;
+    gb_tick_add_quiet(ctx, cycles);
+    gb_hand_on_slack(ctx, slack - cycles);
+    return true;
+}
+
+// gbt_call where the return address does not go to cartridge RAM at once: pushed in place to
+// another memory in one step as well, or else the batch charged and the push made.
+__attribute__((noinline)) static bool call_otherwise(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
 {
     const u32 n = 24;
-    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
-    // fresh look (an EI delay pending would ask for one after it).
-    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
+    if (transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending) {
         const u16 sp = (u16)(ctx->sp - 2);
-        if (__builtin_expect(gb_writes_in_place(ctx, sp) & gb_writes_in_place(ctx, (u16)(sp + 1)), 1)) {
+        if (gb_writes_in_place(ctx, sp) & gb_writes_in_place(ctx, (u16)(sp + 1))) {
             ctx->sp = sp;
             gb_write8_fast(ctx, sp, (u8)ret);
             gb_write8_fast(ctx, (u16)(sp + 1), (u8)(ret >> 8));
-            ctx->pc = target;
-            gb_tick_add_quiet(ctx, pending + n);
-            gb_hand_on_slack(ctx, slack - pending - n);
-            return true;
+            return called_at_once(ctx, pending + n, target, slack);
         }
     }
     if (pending)
         gb_tick_add_batch(ctx, pending);
     gbt_push16(ctx, ret);
     return false;
+}
+
+bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
+{
+    const u32 n = 24;
+    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
+    // fresh look (an EI delay pending would ask for one after it). The game's stack in
+    // cartridge RAM takes its two bytes without a look at the other memories.
+    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
+        const u16 sp = (u16)(ctx->sp - 2);
+        u8* const pair = cart_ram_pair(ctx, sp);
+        if (__builtin_expect(pair != nullptr, 1)) {
+            ctx->sp = sp;
+            pair[0] = (u8)ret;
+            pair[1] = (u8)(ret >> 8);
+            ctx->eram_dirty = 1;
+            return called_at_once(ctx, pending + n, target, slack);
+        }
+    }
+    return call_otherwise(ctx, pending, ret, target, slack);
 }
 
 bool gbt_common_call(GBContext* ctx)

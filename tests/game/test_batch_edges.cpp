@@ -426,6 +426,8 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
     const TransferCase cases[] = {
         {"cartridge RAM stack", 0xA102, nullptr, nullptr},
         {"stack across cartridge RAM and work RAM", 0xC001, nullptr, nullptr},
+        {"return's stack across cartridge RAM and work RAM", 0xBFFF, nullptr, nullptr},
+        {"call's stack across VRAM and cartridge RAM", 0xA001, nullptr, nullptr},
         {"stack across the work RAM banks", 0xD001, [](GBContext* c) { gb_write8(c, 0xFF70, 3); }, nullptr},
         {"stack across work RAM and its echo", 0xE001, nullptr, nullptr},
         {"stack across the registers and HRAM", 0xFF81, nullptr, nullptr},
