@@ -127,26 +127,59 @@ void gb_timer_reload_step(GBContext* ctx, u32 n)
 // catch-up: HBlank DMA (it copies at the catch-up, unless halted), OAM DMA (the sprite list is
 // taken from OAM at the first catch-up in the drawing period), the serial countdown that the
 // catch-up ends, the hooks that run inside lines or look at the machine mid-run, and the traces.
-static bool lcd_catch_up_can_wait(GBContext* ctx)
+static bool lcd_catch_up_watched(const GBContext* ctx)
 {
-    const GBPpu* ppu = ctx->ppu;
     const bool watched = gb_custom_snapshot || gb_custom_read_tap || gb_custom_read_override || gb_custom_write_tap ||
                          g_gbws_hooks.game_update || g_gbws_hooks.game_bg_tile || gbrt_interp_opcode_hook ||
                          gbrt_trace_enabled || gbrt_lcd_catch_up_on_grid;
-    if (!ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
-        ctx->serial_cycles_remaining > 0)
+    return !ctx->ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
+           ctx->serial_cycles_remaining > 0;
+}
+
+// The cycles after the LCD's last catch-up in which it raises no request.
+static u32 lcd_quiet_cycles(GBContext* ctx)
+{
+    if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
+        ctx->lcd_quiet_from = ctx->last_sync_cycles;
+        ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ctx->ppu, ctx, GB_FRAME_CYCLES);
+        ctx->lcd_quiet_known = 1;
+    }
+    return ctx->lcd_quiet_cycles;
+}
+
+static bool lcd_catch_up_can_wait(GBContext* ctx)
+{
+    if (lcd_catch_up_watched(ctx))
         return false;
     // Caught up already: nothing to wait for, and no LCD write at this cycle (which would not
     // catch up again) may find a memo taken before it.
     const u32 behind = ctx->cycles - ctx->last_sync_cycles;
     if (behind == 0)
         return true;
-    if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
-        ctx->lcd_quiet_from = ctx->last_sync_cycles;
-        ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ppu, ctx, GB_FRAME_CYCLES);
-        ctx->lcd_quiet_known = 1;
-    }
-    return behind < ctx->lcd_quiet_cycles;
+    return behind < lcd_quiet_cycles(ctx);
+}
+
+// A catch-up at a multiple of 256 waits when the tick that reaches it ends before the LCD's next
+// request, and a tick ends fewer than 24 cycles past the multiple it reaches: every multiple
+// more than 23 cycles before the request can go by. Nothing within the batches can bring the
+// request nearer or end the frame: the LCD's registers, the DMAs, the interrupt flags and the
+// speed switch are written through the bus, which asks for a fresh look, and a read that
+// catches the LCD up only moves it on as the requests lie. A frame already complete stops the
+// routine at every catch-up.
+u32 gb_lcd_catch_up_grid(GBContext* ctx, u32 grid)
+{
+    // Caught up at this cycle, the LCD may still be written at it without a catch-up: its memo
+    // waits for a later cycle (see lcd_catch_up_can_wait).
+    const u32 behind = ctx->cycles - ctx->last_sync_cycles;
+    if (behind == 0 || ctx->frame_done || lcd_catch_up_watched(ctx))
+        return grid;
+    const u32 quiet = lcd_quiet_cycles(ctx);
+    if (behind >= quiet)
+        return grid;
+    const u32 to_request = quiet - behind;
+    if (to_request > grid + 23)
+        grid += (to_request - 23 - grid + 255) & ~0xFFu;
+    return grid;
 }
 
 void gb_tick_catch_up(GBContext* ctx)

@@ -43,6 +43,8 @@ static inline u32 gbt_slack(const GBContext* ctx, bool common) { return common ?
 // instruction's cycles: the counters take the sum at once and the event tests run once, as the
 // tick's would. Only the sound unit must count the batch's cycles before a frame-sequencer step
 // that the last instruction brings, which acts on the channels as they stand after the batch.
+// The LCD catch-ups that the batch ran through would all have waited (gb_lcd_catch_up_grid):
+// only one that the last instruction reaches is made.
 static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx, u32 pending, u32 n, bool& common)
 {
     if (__builtin_expect(!common, 0)) {
@@ -70,7 +72,7 @@ static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx,
         apu->step_budget -= batch;
     if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && apu)
         gb_audio_div_tick(apu, old_div, new_div, double_speed);
-    if (__builtin_expect((ctx->cycles & 0xFF) < total || gb_irq_due_with_ime(ctx), 0))
+    if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
         gb_tick_catch_up_when_due(ctx);
     gb_audio_step(ctx, r);
 }
@@ -102,7 +104,15 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 {
     gbt_tick_after(ctx, pending, n, common);
     ctx->tick_look_again = 0;
-    return GbtBatchState{gbt_slack(ctx, common), common};
+    if (!common)
+        return GbtBatchState{0, 0};
+    // Where the next LCD catch-up is what ends the slack, the catch-ups that would wait need not.
+    const u32 grid = 256 - (ctx->cycles & 0xFF);
+    const u32 slack = gb_tick_slack_to(ctx, grid);
+    if (slack != grid << (ctx->cgb_double_speed != 0))
+        return GbtBatchState{slack, 1};
+    const u32 through = gb_lcd_catch_up_grid(ctx, grid);
+    return GbtBatchState{through == grid ? slack : gb_tick_slack_to(ctx, through), 1};
 }
 
 GbtBatchState gbt_enter(GBContext* ctx)

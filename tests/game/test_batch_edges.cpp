@@ -676,4 +676,174 @@ TEST(BatchEdges, HBlankDmaCopiesAtEachHBlankAsTickByTick)
     }
 }
 
+// The batches run through the LCD catch-ups that would wait for the LCD's next request, up to the
+// last multiple of 256 that a tick could reach before it. A routine of register-only instructions
+// of every length, with an access now and then that reads or rewrites the LCD, must stop at the
+// cycles where the same instructions stop, ticked one by one with the LCD caught up at every
+// multiple of 256: at the LCD's requests, with the frame complete, in double speed, with the DMAs
+// and the sound unit's pairs, and wherever the request falls among the multiples.
+struct GridCase {
+    const char* name;
+    void (*setup)(GBContext* c);
+    u16 address; // of the access now and then (0: none)
+    bool write;
+    u8 (*value)(u32 n) = nullptr; // the n-th write's (else n mod 144)
+};
+
+// One stop of the routine: where it stopped and what the machine showed there.
+struct GridStop {
+    u32 cycles;
+    u8 ly, stat, iflags, frame_done;
+    bool operator==(const GridStop& o) const
+    {
+        return cycles == o.cycles && ly == o.ly && stat == o.stat && iflags == o.iflags && frame_done == o.frame_done;
+    }
+};
+
+void lcd_instructions_as_generated(GBContext* ctx, const GridCase& gc, u32 count, u32* done)
+{
+    static const u8 lengths[] = {4, 8, 12, 24, 4, 16, 20, 8};
+    ROUTINE_ENTRY();
+    for (; *done < count; ++*done) {
+        const u32 k = *done;
+        if (gc.address && k % 37 == 36) {
+            ctx->pc = 0x4002;
+            const u16 addr = gc.address;
+            if (gc.write) {
+                GBT_MTICK_AT(12, addr, gb_writes_in_place);
+                gb_write8_fast(ctx, addr, gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144));
+                GBT_RETEST();
+            } else {
+                GBT_MTICK_AT(12, addr, gb_reads_in_place);
+                ctx->a = gb_read8_fast(ctx, addr);
+            }
+            GBT_AFTER_ACCESS(addr);
+        } else {
+            ctx->pc = 0x4001;
+            GBT_BTICK(lengths[k % 8]);
+        }
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) {
+            ++*done;
+            GBT_QUIT();
+        }
+    }
+    GBT_LEAVE();
+}
+
+std::vector<GridStop> run_lcd_instructions(GBContext* c, const GridCase& gc)
+{
+    std::vector<GridStop> stops;
+    const u32 count = 60000;
+    u32 done = 0, completed = 0;
+    for (int entries = 0; done < count && entries < 2000; entries++) {
+        c->stopped = 0;
+        c->carried_slack = 0;
+        lcd_instructions_as_generated(c, gc, count, &done);
+        gb_sync(c);
+        stops.push_back({c->cycles, c->io[IO_LY], c->io[IO_STAT], c->io[IO_IF], c->frame_done});
+        // The requests taken, and every other frame left complete for a while.
+        c->io[IO_IF] &= (u8)~c->io[GB_IE_INDEX];
+        if (c->frame_done && (completed++ & 1))
+            gb_reset_frame(c);
+    }
+    return stops;
+}
+
+TEST(BatchEdges, BatchesRunThroughTheLcdCatchUpsThatWouldWait)
+{
+    const GridCase cases[] = {
+        {"no interrupt enabled", nullptr, 0, false},
+        {"VBlank, LY=LYC and HBlank interrupts with IME on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF45, 77);
+             gb_write8(c, 0xFF41, 0x48);
+             c->io[GB_IE_INDEX] = 0x03;
+             c->ime = 1;
+         },
+         0, false},
+        {"LY=LYC moved inside the batches",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF41, 0x40);
+             c->io[GB_IE_INDEX] = 0x02;
+             c->ime = 1;
+         },
+         0xFF45, true},
+        {"STAT's sources rewritten inside the batches",
+         [](GBContext* c) {
+             c->io[GB_IE_INDEX] = 0x02;
+             c->ime = 1;
+         },
+         0xFF41, true},
+        {"LY read inside the batches", [](GBContext* c) { c->io[GB_IE_INDEX] = 0x01; }, 0xFF44, false},
+        {"VRAM written inside the batches", nullptr, 0x8123, true},
+        {"the LCD switched off and on inside the batches",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF41, 0x08);
+             c->io[GB_IE_INDEX] = 0x03;
+             c->ime = 1;
+         },
+         0xFF40, true, [](u32 n) { return (u8)(n % 8 < 6 ? 0x91 : 0x11); }},
+        {"double speed",
+         [](GBContext* c) {
+             c->cgb_double_speed = 1;
+             gb_write8(c, 0xFF45, 10);
+             gb_write8(c, 0xFF41, 0x40);
+             c->io[GB_IE_INDEX] = 0x02;
+             c->ime = 1;
+         },
+         0, false},
+        {"OAM DMA started inside the batches", nullptr, 0xFF46, true},
+        {"HBlank DMA on",
+         [](GBContext* c) {
+             const u8 hdma[] = {0xC0, 0x00, 0x80, 0x00, 0xFF};
+             for (u16 k = 0; k < 5; k++)
+                 gb_write8(c, (u16)(0xFF51 + k), hdma[k]);
+         },
+         0, false},
+        {"sound pairs within the batches",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             gb_write8(c, 0xFF12, 0xF0);
+             gb_write8(c, 0xFF14, 0x80);
+         },
+         0, false},
+        {"a slice's budget",
+         [](GBContext* c) {
+             c->run_budget = 9000;
+             c->run_budget_start = c->cycles;
+         },
+         0, false},
+    };
+    const RigCart rom = rig_cartridge();
+    for (const GridCase& gc : cases) {
+        for (const u32 start : {0u, 100u, 4000u}) {
+            SCOPED_TRACE(std::string(gc.name) + ", " + std::to_string(start) + " cycles on");
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            std::vector<GridStop> stops[2];
+            const std::vector<std::string> taps[2];
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                ready_to_enter(c, 0xC100, 0x4500);
+                gb_write8(c, 0xFF40, 0x91);
+                gb_tick(c, start);
+                if (gc.setup)
+                    gc.setup(c);
+                gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = i == 1;
+                c->tick_look_again = 0;
+                stops[i] = run_lcd_instructions(c, gc);
+                gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = false;
+            }
+            EXPECT_GT(stops[0].size(), 3u) << "the routine stopped now and then";
+            EXPECT_TRUE(stops[0] == stops[1]);
+            for (size_t k = 0; k < stops[0].size() && k < stops[1].size(); k++)
+                if (!(stops[0][k] == stops[1][k])) {
+                    ADD_FAILURE() << "stop " << k << ": cycle " << stops[0][k].cycles << " against "
+                                  << stops[1][k].cycles;
+                    break;
+                }
+            expect_alike_and_free(machines, taps);
+        }
+    }
+}
+
 } // namespace
