@@ -145,6 +145,9 @@ struct GBContext {
     u32 carried_slack;
     u32 carried_at_cycles;
     u64 carried_at_dispatch;
+    // Set while the dispatcher's loop runs the routines (gb_dispatch): only then may a routine's
+    // call enter its target itself, as the loop's next pass would (gbt_dispatch_in_place).
+    u8 dispatching;
     // The tick's LCD catch-ups may wait: the LCD, as last caught up at cycle `lcd_quiet_from`,
     // raises no request in the `lcd_quiet_cycles` after it (known while `lcd_quiet_known`). Any
     // catch-up moves the LCD on and so retires it; what changes the LCD otherwise (its registers,

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "runtime/gb_run.h"
+#include "runtime/gb_trace.h"
+
 namespace {
 
 // The instruction's cycles, charged at an instruction boundary: gb_tick_fast's steps in its
@@ -220,6 +223,19 @@ bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
         }
     }
     return call_otherwise(ctx, pending, ret, target, slack);
+}
+
+bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
+{
+    const u16 pc = ctx->pc;
+    const u8 mapped = pc < 0x4000 ? 0 : (u8)ctx->rom_bank;
+    const bool plain = ctx->dispatching && !(ctx->stopped | ctx->halted | ctx->single_step | ctx->halt_bug) &&
+                       !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled;
+    if (!plain || (pc >= 0x4000 && mapped != bank))
+        return false;
+    gbrt_instruction_count++;
+    gbrt_log_trace(ctx, mapped, pc);
+    return true;
 }
 
 bool gbt_common_call(GBContext* ctx)

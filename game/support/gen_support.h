@@ -75,6 +75,13 @@ void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common);
 // push may ask for and the call's cycles (gbt_jump_out) are still to come.
 bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack);
 
+// A call taken at once (gbt_call) whose target has a routine known at translation time enters
+// it itself when the dispatcher's next pass would do nothing but that: true then, with the
+// dispatch counted and logged as that pass would (the routine for pc in the switchable area is
+// the one of ROM bank `bank`). Never while stopped, halted or single-stepped, with the HALT
+// repeat, a dispatch hook, an instruction limit or a trace, or outside the dispatcher's loop.
+bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
+
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);

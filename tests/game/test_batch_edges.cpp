@@ -322,6 +322,102 @@ TEST(BatchEdges, AHandedOnSlackIsTakenOnlyRightAfterItsDispatch)
 }
 
 
+// A call taken at once enters its known target itself only where the dispatcher's next pass would
+// do nothing but enter it, and counts and logs that pass as the dispatcher does. At each edge the
+// call must leave the dispatch to the dispatcher, or log what the dispatcher's own pass for the
+// same machine logs.
+struct DirectEntryCase {
+    const char* name;
+    void (*setup)(GBContext* c);
+    bool entered;
+    bool switchable_only = false; // tells only where the target lies in the switchable area
+};
+
+int s_hook_calls = 0;
+int note_address(GBContext*, u16)
+{
+    s_hook_calls++;
+    return 0;
+}
+
+TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingElse)
+{
+    const DirectEntryCase cases[] = {
+        {"inside the dispatcher's loop", nullptr, true},
+        {"outside it", [](GBContext* c) { c->dispatching = 0; }, false},
+        {"stopped", [](GBContext* c) { c->stopped = 1; }, false},
+        {"halted", [](GBContext* c) { c->halted = 1; }, false},
+        {"single-stepped", [](GBContext* c) { c->single_step = 1; }, false},
+        {"the HALT repeat pending", [](GBContext* c) { c->halt_bug = 1; }, false},
+        {"a dispatch hook", [](GBContext*) { g_game_dispatch_override_hook = note_address; }, false},
+        {"an instruction limit", [](GBContext*) { gbrt_instruction_limit = ~0ull; }, false},
+        {"another ROM bank mapped", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank ^ 0x40); }, false, true},
+        {"the upper bits of the bank register set", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank | 0x100); },
+         true, true},
+        {"an OAM DMA on", [](GBContext* c) { c->dma.active = 1; }, true},
+    };
+    const RigCart rom = rig_cartridge();
+    struct Target {
+        u16 bank, addr;
+    };
+    const Target targets[] = {{0, rig_symbol("t_far_call")}, {0, rig_symbol("t_batches")}, {2, 0x4000}};
+    for (const Target& t : targets) {
+        const u16 bank = t.bank, target = t.addr;
+        for (const DirectEntryCase& dc : cases) {
+            SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(target) + ", " + dc.name);
+            if (target < 0x4000 && dc.switchable_only)
+                continue;
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
+            const u64 count = gbrt_instruction_count;
+            u64 counted[2] = {0, 0};
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                c->stopped = 0;
+                c->rom_bank = target < 0x4000 ? 3 : bank;
+                gb_tick(c, 4u * (u32)i + 100); // not the same cycle: the log shows whose it is
+                c->pc = target;
+                g_game_dispatch_override_hook = nullptr;
+                c->dispatching = 1;
+                if (dc.setup)
+                    dc.setup(c);
+                const u64 before = c->dispatch_count;
+                gbrt_instruction_count = 0;
+                if (i == 0) {
+                    EXPECT_EQ(gbt_dispatch_in_place(c, (u8)bank), dc.entered);
+                } else if (dc.entered) {
+                    // The dispatcher's own pass, one instruction of the target's routine.
+                    c->dispatching = 0;
+                    c->single_step = 1;
+                    gb_dispatch(c, target);
+                    c->single_step = 0;
+                }
+                counted[i] = gbrt_instruction_count;
+                gbrt_instruction_limit = 0;
+                g_game_dispatch_override_hook = hook;
+                EXPECT_EQ(c->dispatch_count - before, dc.entered ? 1u : 0u);
+            }
+            gbrt_instruction_count = count;
+            EXPECT_EQ(s_hook_calls, 0);
+            if (dc.entered) {
+                EXPECT_EQ(counted[0], counted[1]);
+                const GBDispatchTraceEntry& a = machines[0]->dispatch_history[(machines[0]->dispatch_count - 1) % 64];
+                const GBDispatchTraceEntry& b = machines[1]->dispatch_history[(machines[1]->dispatch_count - 1) % 64];
+                EXPECT_EQ(a.cycles + 4, b.cycles);
+                EXPECT_EQ(a.pc, b.pc);
+                EXPECT_EQ(a.sp, b.sp);
+                EXPECT_EQ(a.bank, b.bank);
+                EXPECT_EQ(a.boot_rom_mapped, b.boot_rom_mapped);
+                EXPECT_EQ(a.dma_active, b.dma_active);
+            } else {
+                EXPECT_EQ(counted[0], 0u);
+            }
+            for (GBContext* c : machines)
+                rig_destroy(c);
+        }
+    }
+}
+
 // A routine leaves through a call, a jump out of its part or a return, and charges the batch
 // before it with the transfer's own cycles in one sum where it can. Each must end as the same
 // instructions ticked one by one end: with the stack at every edge of the memories written or read
