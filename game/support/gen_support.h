@@ -117,6 +117,16 @@ static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* c
 }
 #define GBT_GOES_ON_THROUGH(in_place_, address) gbt_goes_on(ctx, in_place_(ctx, (address)), true)
 
+// A read that a batch goes on through: one in place, or one of the cartridge's ROM, whose bytes a
+// read gives alike at any cycle (the controller's banks and the boot ROM change only by writes,
+// which charge the batch first) while no tap or read override could see it.
+static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContext* ctx, u16 address)
+{
+    const bool rom = address < 0x8000;
+    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
+    return gb_reads_in_place(ctx, address) | (rom & unhooked);
+}
+
 // True when a push or pop of `n` cycles joins the batch: no event due within it, and its two
 // bytes from SP + `first` on go on through (a push's at SP - 2, a pop's at SP).
 #define GBT_STACK_GOES_ON(n, in_place_, first)                                                 \

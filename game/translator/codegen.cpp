@@ -67,7 +67,7 @@ struct Gen {
     void mtick(unsigned n, const char* at, bool write)
     {
         line(std::string("    GBT_MTICK_AT(") + std::to_string(n) + ", " + at + ", " +
-             (write ? "gb_writes_in_place" : "gb_reads_in_place") + ");");
+             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ");");
     }
     void stop_test() { line("GBT_STOP_TEST();"); }
 

@@ -656,7 +656,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
             gb_write8_fast(ctx, addr, 0x5A);
             GBT_RETEST();
         } else {
-            GBT_MTICK_AT(8, addr, gb_reads_in_place);
+            GBT_MTICK_AT(8, addr, gbt_reads_alike);
             ctx->b = gb_read8_fast(ctx, addr);
         }
         GBT_AFTER_ACCESS(addr);
@@ -699,8 +699,8 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
          }},
         {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
     };
-    const u16 addresses[] = {0x9FFF, 0xA000, 0xBFFF, 0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000,
-                             0xFE00, 0xFF0F, 0xFF44, 0xFF7F, 0xFF80, 0xFFFE, 0xFFFF};
+    const u16 addresses[] = {0x0000, 0x3FFF, 0x4000, 0x7FFF, 0x9FFF, 0xA000, 0xBFFF, 0xC000, 0xCFFF,
+                             0xD000, 0xDFFF, 0xE000, 0xFE00, 0xFF0F, 0xFF44, 0xFF7F, 0xFF80, 0xFFFE, 0xFFFF};
     const RigCart rom = rig_cartridge();
     for (const AccessCase& ac : cases) {
         for (u16 address : addresses) {
