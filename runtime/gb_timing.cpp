@@ -132,8 +132,8 @@ static bool lcd_catch_up_watched(const GBContext* ctx)
     const bool watched = gb_custom_snapshot || gb_custom_read_tap || gb_custom_read_override || gb_custom_write_tap ||
                          g_gbws_hooks.game_update || g_gbws_hooks.game_bg_tile || gbrt_interp_opcode_hook ||
                          gbrt_trace_enabled || gbrt_lcd_catch_up_on_grid;
-    return !ctx->ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode || (ctx->dma.pending | ctx->dma.active) ||
-           ctx->serial_cycles_remaining > 0;
+    return !ctx->ppu || watched || ctx->ppu_trace_file || ctx->hdma.hblank_mode ||
+           (ctx->dma.pending | ctx->dma.active) || ctx->serial_cycles_remaining > 0;
 }
 
 // The cycles after the LCD's last catch-up in which it raises no request.

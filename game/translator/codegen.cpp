@@ -292,7 +292,8 @@ bool emit_instruction(Gen* g, const Instr& in)
         const int callee = w < 0x8000 ? g->part_at(w) : -1;
         if (callee >= 0) {
             const std::string& name = g->layout.parts[callee].name;
-            call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2((u8)g->prog.bodies[g->part().body].bank) + ")) {");
+            const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
+            call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2(bank) + ")) {");
             call.line("    void " + name + "(GBContext*);");
             call.line("    return " + name + "(ctx);");
         }
