@@ -138,6 +138,9 @@ struct GBContext {
     // catch-up that raised an interrupt request, or any access while a bus tap is installed.
     // That code looks again when it finds this set, and clears it.
     u8 tick_look_again;
+    // Set while the dispatcher's loop runs the routines (gb_dispatch): only then may a routine's
+    // call enter its target itself, as the loop's next pass would (gbt_dispatch_in_place).
+    u8 dispatching;
     // The slack of the generated code's batches that a translated routine hands on as it leaves
     // for the dispatcher's next routine (0: none), with the cycle count and the dispatch count
     // of that moment: the next routine takes it instead of a fresh look at the machine when

@@ -305,7 +305,7 @@ static void dispatch_limit_check(GBContext* ctx)
     gbrt_instruction_count++;
 }
 
-void gb_dispatch(GBContext* ctx, u16 pc)
+static void dispatch_loop(GBContext* ctx, u16 pc)
 {
     ctx->pc = pc;
     while (!ctx->stopped && !ctx->halted) {
@@ -340,4 +340,12 @@ void gb_dispatch(GBContext* ctx, u16 pc)
         if (ctx->single_step || ctx->stopped)
             return;
     }
+}
+
+void gb_dispatch(GBContext* ctx, u16 pc)
+{
+    const u8 outer = ctx->dispatching;
+    ctx->dispatching = 1;
+    dispatch_loop(ctx, pc);
+    ctx->dispatching = outer;
 }

@@ -18,6 +18,10 @@ void gb_tick_catch_up(GBContext* ctx);
 // request and nothing can see the catch-up's own cycle (the interpreter's ticks, and the ticks
 // that tests and hosts charge, keep it at every multiple of 256 cycles, where they may look).
 void gb_tick_catch_up_when_due(GBContext* ctx);
+// The real cycles from now to the first multiple of 256 at which gb_tick_catch_up_when_due may
+// not wait, given `grid`, those to the next multiple: the catch-ups before it would all wait and
+// find nothing to stop for, so the generated code's batches may run through them.
+u32 gb_lcd_catch_up_grid(GBContext* ctx, u32 grid);
 
 // The real-time counters (and the LCD-off statistics while the LCD is off).
 static inline void gb_count_cycles(GBContext* ctx, u32 n)
@@ -122,11 +126,13 @@ static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, 
 // it the ticks only add to counters that nothing reads in between, so charging their sum at once
 // (gb_tick_add_quiet) leaves the machine as they would. The real-time limits are doubled in
 // double speed, where a CPU cycle is half a real one.
-static inline u32 gb_tick_slack(const GBContext* ctx)
+// gb_tick_slack_to takes the real cycles to the first LCD catch-up that the ticks must reach
+// (`grid`, see gb_lcd_catch_up_grid) in place of the next multiple of 256.
+static inline u32 gb_tick_slack_to(const GBContext* ctx, u32 grid)
 {
     if (gbrt_tick_step_by_step || gb_irq_due_with_ime(ctx))
         return 0;
-    u32 slack = 256 - (ctx->cycles & 0xFF);
+    u32 slack = grid;
     if (ctx->run_budget) {
         u32 used = ctx->cycles - ctx->run_budget_start;
         u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
@@ -142,6 +148,8 @@ static inline u32 gb_tick_slack(const GBContext* ctx)
     u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
     return div_left < slack ? div_left : slack;
 }
+
+static inline u32 gb_tick_slack(const GBContext* ctx) { return gb_tick_slack_to(ctx, 256 - (ctx->cycles & 0xFF)); }
 
 // A translated routine leaving for the dispatcher's next routine hands on its slack, the CPU
 // cycles still below gb_tick_slack (the next routine's entry takes it, see `carried_slack`).

@@ -128,28 +128,61 @@ void gb_timer_reload_step(GBContext* ctx, u32 n)
 // see a catch-up's own cycle keeps every catch-up: OAM DMA (the sprite list is taken from OAM at
 // the first catch-up in the drawing period), the serial countdown that the catch-up ends, the
 // hooks that run inside lines or look at the machine mid-run, and the traces.
-static bool lcd_catch_up_can_wait(GBContext* ctx)
+static bool lcd_catch_up_watched(const GBContext* ctx)
 {
-    const GBPpu* ppu = ctx->ppu;
     const bool watched = gb_custom_snapshot || gb_custom_read_tap || gb_custom_read_override || gb_custom_write_tap ||
                          g_gbws_hooks.game_update || g_gbws_hooks.game_bg_tile || gbrt_interp_opcode_hook ||
                          gbrt_trace_enabled || gbrt_lcd_catch_up_on_grid;
-    if (!ppu || watched || ctx->ppu_trace_file || (ctx->dma.pending | ctx->dma.active) ||
-        ctx->serial_cycles_remaining > 0)
+    return !ctx->ppu || watched || ctx->ppu_trace_file || (ctx->dma.pending | ctx->dma.active) ||
+           ctx->serial_cycles_remaining > 0;
+}
+
+// The cycles after the LCD's last catch-up in which it raises no request.
+static u32 lcd_quiet_cycles(GBContext* ctx)
+{
+    if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
+        ctx->lcd_quiet_from = ctx->last_sync_cycles;
+        ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ctx->ppu, ctx, GB_FRAME_CYCLES);
+        if (ctx->hdma.hblank_mode)
+            ctx->lcd_quiet_cycles = ppu_cycles_to_hblank(ctx->ppu, ctx, ctx->lcd_quiet_cycles);
+        ctx->lcd_quiet_known = 1;
+    }
+    return ctx->lcd_quiet_cycles;
+}
+
+static bool lcd_catch_up_can_wait(GBContext* ctx)
+{
+    if (lcd_catch_up_watched(ctx))
         return false;
     // Caught up already: nothing to wait for, and no LCD write at this cycle (which would not
     // catch up again) may find a memo taken before it.
     const u32 behind = ctx->cycles - ctx->last_sync_cycles;
     if (behind == 0)
         return true;
-    if (!ctx->lcd_quiet_known || ctx->lcd_quiet_from != ctx->last_sync_cycles) {
-        ctx->lcd_quiet_from = ctx->last_sync_cycles;
-        ctx->lcd_quiet_cycles = ppu_cycles_to_interrupt(ppu, ctx, GB_FRAME_CYCLES);
-        if (ctx->hdma.hblank_mode)
-            ctx->lcd_quiet_cycles = ppu_cycles_to_hblank(ppu, ctx, ctx->lcd_quiet_cycles);
-        ctx->lcd_quiet_known = 1;
-    }
-    return behind < ctx->lcd_quiet_cycles;
+    return behind < lcd_quiet_cycles(ctx);
+}
+
+// A catch-up at a multiple of 256 waits when the tick that reaches it ends before the LCD's next
+// request, and a tick ends fewer than 24 cycles past the multiple it reaches: every multiple
+// more than 23 cycles before the request can go by. Nothing within the batches can bring the
+// request nearer or end the frame: the LCD's registers, the DMAs, the interrupt flags and the
+// speed switch are written through the bus, which asks for a fresh look, and a read that
+// catches the LCD up only moves it on as the requests lie. A frame already complete stops the
+// routine at every catch-up.
+u32 gb_lcd_catch_up_grid(GBContext* ctx, u32 grid)
+{
+    // Caught up at this cycle, the LCD may still be written at it without a catch-up: its memo
+    // waits for a later cycle (see lcd_catch_up_can_wait).
+    const u32 behind = ctx->cycles - ctx->last_sync_cycles;
+    if (behind == 0 || ctx->frame_done || lcd_catch_up_watched(ctx))
+        return grid;
+    const u32 quiet = lcd_quiet_cycles(ctx);
+    if (behind >= quiet)
+        return grid;
+    const u32 to_request = quiet - behind;
+    if (to_request > grid + 23)
+        grid += (to_request - 23 - grid + 255) & ~0xFFu;
+    return grid;
 }
 
 void gb_tick_catch_up(GBContext* ctx)
@@ -203,6 +236,19 @@ void gb_handle_interrupts(GBContext* ctx)
     ctx->stopped = 1;
 }
 
+// The return address popped (its two bytes read), then all the return's cycles at once.
+static inline bool returned(GBContext* ctx, u8 lo, u8 hi, u32 cycles, bool reti)
+{
+    ctx->sp = (u16)(ctx->sp + 2);
+    ctx->pc = (u16)(hi << 8 | lo);
+    if (reti) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+    gb_tick_add_quiet(ctx, cycles);
+    return true;
+}
+
 // A return whose ticks reach no event and whose stack lies in cartridge RAM (where this game
 // keeps it), work RAM or HRAM, where a read does the same at any cycle: the two reads, then all
 // its cycles at once. A bus tap or a read override could see the reads' cycle, so either keeps
@@ -218,14 +264,7 @@ static inline __attribute__((always_inline)) bool ret_at_once(GBContext* ctx, u3
         return false;
     const u8 lo = gb_read8_fast(ctx, sp);
     const u8 hi = gb_read8_fast(ctx, (u16)(sp + 1));
-    ctx->sp = (u16)(sp + 2);
-    ctx->pc = (u16)(hi << 8 | lo);
-    if (reti) {
-        ctx->ime = 1;
-        ctx->ime_pending = 0;
-    }
-    gb_tick_add_quiet(ctx, cycles);
-    return true;
+    return returned(ctx, lo, hi, cycles, reti);
 }
 
 static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
@@ -233,7 +272,10 @@ static bool ret_quietly(GBContext* ctx, u32 cycles, bool reti)
     return gb_tick_is_plain(ctx) && cycles < gb_tick_slack(ctx) && ret_at_once(ctx, cycles, reti);
 }
 
-void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack)
+// gb_ret_timed_within where the return's stack is not the game's in cartridge RAM or the return is
+// not taken at once there.
+__attribute__((noinline)) static void ret_within_otherwise(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti,
+                                                           u32 slack)
 {
     const u32 cycles = 16 + 4u * extra_mcycles;
     // The batch joins the return's cycles (the stack's bytes read alike at any cycle) unless an
@@ -251,6 +293,25 @@ void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool ret
     if (pending)
         gb_tick_add_batch(ctx, pending);
     gb_ret_timed(ctx, extra_mcycles, reti);
+}
+
+// The game's common return first: its stack in cartridge RAM mapped plainly, read without a look
+// at the other memories, within the slack, with no OAM DMA, nothing noted, no tap or override
+// and, for a RETI, no interrupt due. Anything else takes ret_at_once's course from the start.
+void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack)
+{
+    const u32 cycles = pending + 16 + 4u * extra_mcycles;
+    const u16 sp = ctx->sp;
+    const u8* const window = ctx->cart_ram_window;
+    const bool quiet = !(ctx->tick_look_again | ctx->dma.pending | ctx->dma.active) & (cycles < slack) &
+                       ((u16)(sp - 0xA000) < 0x1FFF) & (window != nullptr) & (gb_custom_read_tap == nullptr) &
+                       (gb_custom_read_override == nullptr);
+    if (__builtin_expect(quiet && !(reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)), 1)) {
+        returned(ctx, window[sp - 0xA000], window[sp - 0xA000 + 1], cycles, reti);
+        gb_hand_on_slack(ctx, slack - cycles);
+        return;
+    }
+    ret_within_otherwise(ctx, pending, extra_mcycles, reti, slack);
 }
 
 void gb_ret_timed(GBContext* ctx, u8 extra_mcycles, bool reti)

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "runtime/gb_run.h"
+#include "runtime/gb_trace.h"
+
 namespace {
 
 // The instruction's cycles, charged at an instruction boundary: gb_tick_fast's steps in its
@@ -43,6 +46,8 @@ static inline u32 gbt_slack(const GBContext* ctx, bool common) { return common ?
 // instruction's cycles: the counters take the sum at once and the event tests run once, as the
 // tick's would. Only the sound unit must count the batch's cycles before a frame-sequencer step
 // that the last instruction brings, which acts on the channels as they stand after the batch.
+// The LCD catch-ups that the batch ran through would all have waited (gb_lcd_catch_up_grid):
+// only one that the last instruction reaches is made.
 static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx, u32 pending, u32 n, bool& common)
 {
     if (__builtin_expect(!common, 0)) {
@@ -70,7 +75,7 @@ static inline __attribute__((always_inline)) void gbt_tick_after(GBContext* ctx,
         apu->step_budget -= batch;
     if (__builtin_expect((u16)(old_div ^ new_div) >= 0x2000, 0) && apu)
         gb_audio_div_tick(apu, old_div, new_div, double_speed);
-    if (__builtin_expect((ctx->cycles & 0xFF) < total || gb_irq_due_with_ime(ctx), 0))
+    if (__builtin_expect((ctx->cycles & 0xFF) < r || gb_irq_due_with_ime(ctx), 0))
         gb_tick_catch_up_when_due(ctx);
     gb_audio_step(ctx, r);
 }
@@ -102,7 +107,15 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
 {
     gbt_tick_after(ctx, pending, n, common);
     ctx->tick_look_again = 0;
-    return GbtBatchState{gbt_slack(ctx, common), common};
+    if (!common)
+        return GbtBatchState{0, 0};
+    // Where the next LCD catch-up is what ends the slack, the catch-ups that would wait need not.
+    const u32 grid = 256 - (ctx->cycles & 0xFF);
+    const u32 slack = gb_tick_slack_to(ctx, grid);
+    if (slack != grid << (ctx->cgb_double_speed != 0))
+        return GbtBatchState{slack, 1};
+    const u32 through = gb_lcd_catch_up_grid(ctx, grid);
+    return GbtBatchState{through == grid ? slack : gb_tick_slack_to(ctx, through), 1};
 }
 
 GbtBatchState gbt_enter(GBContext* ctx)
@@ -154,27 +167,75 @@ void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common)
     exit_tick(ctx, n, slack, common);
 }
 
-bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
+// The two bytes from `address` on when both lie in cartridge RAM that gb_write8_fast writes in
+// place (the game's stack; no OAM DMA runs where this is asked); null otherwise.
+static inline u8* cart_ram_pair(GBContext* ctx, u16 address)
+{
+    u8* const window = ctx->cart_ram_window;
+    const bool plain = (u16)(address - 0xA000) < 0x1FFF && window && !gb_custom_write_tap;
+    return plain ? window + (address - 0xA000) : nullptr;
+}
+
+// A call pushed in place: its `cycles` with the batch's charged at once, the slack left handed on.
+static inline bool called_at_once(GBContext* ctx, u32 cycles, u16 target, u32 slack)
+{
+    ctx->pc = target;
+    gb_tick_add_quiet(ctx, cycles);
+    gb_hand_on_slack(ctx, slack - cycles);
+    return true;
+}
+
+// gbt_call where the return address does not go to cartridge RAM at once: pushed in place to
+// another memory in one step as well, or else the batch charged and the push made.
+__attribute__((noinline)) static bool call_otherwise(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
 {
     const u32 n = 24;
-    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
-    // fresh look (an EI delay pending would ask for one after it).
-    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
+    if (transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending) {
         const u16 sp = (u16)(ctx->sp - 2);
-        if (__builtin_expect(gb_writes_in_place(ctx, sp) & gb_writes_in_place(ctx, (u16)(sp + 1)), 1)) {
+        if (gb_writes_in_place(ctx, sp) & gb_writes_in_place(ctx, (u16)(sp + 1))) {
             ctx->sp = sp;
             gb_write8_fast(ctx, sp, (u8)ret);
             gb_write8_fast(ctx, (u16)(sp + 1), (u8)(ret >> 8));
-            ctx->pc = target;
-            gb_tick_add_quiet(ctx, pending + n);
-            gb_hand_on_slack(ctx, slack - pending - n);
-            return true;
+            return called_at_once(ctx, pending + n, target, slack);
         }
     }
     if (pending)
         gb_tick_add_batch(ctx, pending);
     gbt_push16(ctx, ret);
     return false;
+}
+
+bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
+{
+    const u32 n = 24;
+    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
+    // fresh look (an EI delay pending would ask for one after it). The game's stack in
+    // cartridge RAM takes its two bytes without a look at the other memories.
+    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
+        const u16 sp = (u16)(ctx->sp - 2);
+        u8* const pair = cart_ram_pair(ctx, sp);
+        if (__builtin_expect(pair != nullptr, 1)) {
+            ctx->sp = sp;
+            pair[0] = (u8)ret;
+            pair[1] = (u8)(ret >> 8);
+            ctx->eram_dirty = 1;
+            return called_at_once(ctx, pending + n, target, slack);
+        }
+    }
+    return call_otherwise(ctx, pending, ret, target, slack);
+}
+
+bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
+{
+    const u16 pc = ctx->pc;
+    const u8 mapped = pc < 0x4000 ? 0 : (u8)ctx->rom_bank;
+    const bool plain = ctx->dispatching && !(ctx->stopped | ctx->halted | ctx->single_step | ctx->halt_bug) &&
+                       !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled;
+    if (!plain || (pc >= 0x4000 && mapped != bank))
+        return false;
+    gbrt_instruction_count++;
+    gbrt_log_trace(ctx, mapped, pc);
+    return true;
 }
 
 bool gbt_common_call(GBContext* ctx)

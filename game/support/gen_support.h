@@ -75,6 +75,13 @@ void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common);
 // push may ask for and the call's cycles (gbt_jump_out) are still to come.
 bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack);
 
+// A call taken at once (gbt_call) whose target has a routine known at translation time enters
+// it itself when the dispatcher's next pass would do nothing but that: true then, with the
+// dispatch counted and logged as that pass would (the routine for pc in the switchable area is
+// the one of ROM bank `bank`). Never while stopped, halted or single-stepped, with the HALT
+// repeat, a dispatch hook, an instruction limit or a trace, or outside the dispatcher's loop.
+bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
+
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);
@@ -109,6 +116,16 @@ static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* c
     return quiet & in_place & next_in_place;
 }
 #define GBT_GOES_ON_THROUGH(in_place_, address) gbt_goes_on(ctx, in_place_(ctx, (address)), true)
+
+// A read that a batch goes on through: one in place, or one of the cartridge's ROM, whose bytes a
+// read gives alike at any cycle (the controller's banks and the boot ROM change only by writes,
+// which charge the batch first) while no tap or read override could see it.
+static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContext* ctx, u16 address)
+{
+    const bool rom = address < 0x8000;
+    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
+    return gb_reads_in_place(ctx, address) | (rom & unhooked);
+}
 
 // True when a push or pop of `n` cycles joins the batch: no event due within it, and its two
 // bytes from SP + `first` on go on through (a push's at SP - 2, a pop's at SP).

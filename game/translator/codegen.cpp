@@ -67,7 +67,7 @@ struct Gen {
     void mtick(unsigned n, const char* at, bool write)
     {
         line(std::string("    GBT_MTICK_AT(") + std::to_string(n) + ", " + at + ", " +
-             (write ? "gb_writes_in_place" : "gb_reads_in_place") + ");");
+             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ");");
     }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
@@ -286,6 +286,17 @@ bool emit_instruction(Gen* g, const Instr& in)
         call.changed("    ");
         call.line("    ctx->pc = 0x" + hex4(w) + ";");
         call.line("    gbt_jump_out(ctx, 0, 24, slack, common);");
+        // Taken at once, a call to a routine of the cartridge enters it without the dispatcher
+        // when its next pass would do only that (a routine of this bank in the switchable area
+        // only while this bank is mapped).
+        const int callee = w < 0x8000 ? g->part_at(w) : -1;
+        if (callee >= 0) {
+            const std::string& name = g->layout.parts[callee].name;
+            const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
+            call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2(bank) + ")) {");
+            call.line("    void " + name + "(GBContext*);");
+            call.line("    return " + name + "(ctx);");
+        }
         call.line("}");
         call.line("return;");
         if (!conditional) {

@@ -322,6 +322,102 @@ TEST(BatchEdges, AHandedOnSlackIsTakenOnlyRightAfterItsDispatch)
 }
 
 
+// A call taken at once enters its known target itself only where the dispatcher's next pass would
+// do nothing but enter it, and counts and logs that pass as the dispatcher does. At each edge the
+// call must leave the dispatch to the dispatcher, or log what the dispatcher's own pass for the
+// same machine logs.
+struct DirectEntryCase {
+    const char* name;
+    void (*setup)(GBContext* c);
+    bool entered;
+    bool switchable_only = false; // tells only where the target lies in the switchable area
+};
+
+int s_hook_calls = 0;
+int note_address(GBContext*, u16)
+{
+    s_hook_calls++;
+    return 0;
+}
+
+TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingElse)
+{
+    const DirectEntryCase cases[] = {
+        {"inside the dispatcher's loop", nullptr, true},
+        {"outside it", [](GBContext* c) { c->dispatching = 0; }, false},
+        {"stopped", [](GBContext* c) { c->stopped = 1; }, false},
+        {"halted", [](GBContext* c) { c->halted = 1; }, false},
+        {"single-stepped", [](GBContext* c) { c->single_step = 1; }, false},
+        {"the HALT repeat pending", [](GBContext* c) { c->halt_bug = 1; }, false},
+        {"a dispatch hook", [](GBContext*) { g_game_dispatch_override_hook = note_address; }, false},
+        {"an instruction limit", [](GBContext*) { gbrt_instruction_limit = ~0ull; }, false},
+        {"another ROM bank mapped", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank ^ 0x40); }, false, true},
+        {"the upper bits of the bank register set", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank | 0x100); },
+         true, true},
+        {"an OAM DMA on", [](GBContext* c) { c->dma.active = 1; }, true},
+    };
+    const RigCart rom = rig_cartridge();
+    struct Target {
+        u16 bank, addr;
+    };
+    const Target targets[] = {{0, rig_symbol("t_far_call")}, {0, rig_symbol("t_batches")}, {2, 0x4000}};
+    for (const Target& t : targets) {
+        const u16 bank = t.bank, target = t.addr;
+        for (const DirectEntryCase& dc : cases) {
+            SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(target) + ", " + dc.name);
+            if (target < 0x4000 && dc.switchable_only)
+                continue;
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
+            const u64 count = gbrt_instruction_count;
+            u64 counted[2] = {0, 0};
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                c->stopped = 0;
+                c->rom_bank = target < 0x4000 ? 3 : bank;
+                gb_tick(c, 4u * (u32)i + 100); // not the same cycle: the log shows whose it is
+                c->pc = target;
+                g_game_dispatch_override_hook = nullptr;
+                c->dispatching = 1;
+                if (dc.setup)
+                    dc.setup(c);
+                const u64 before = c->dispatch_count;
+                gbrt_instruction_count = 0;
+                if (i == 0) {
+                    EXPECT_EQ(gbt_dispatch_in_place(c, (u8)bank), dc.entered);
+                } else if (dc.entered) {
+                    // The dispatcher's own pass, one instruction of the target's routine.
+                    c->dispatching = 0;
+                    c->single_step = 1;
+                    gb_dispatch(c, target);
+                    c->single_step = 0;
+                }
+                counted[i] = gbrt_instruction_count;
+                gbrt_instruction_limit = 0;
+                g_game_dispatch_override_hook = hook;
+                EXPECT_EQ(c->dispatch_count - before, dc.entered ? 1u : 0u);
+            }
+            gbrt_instruction_count = count;
+            EXPECT_EQ(s_hook_calls, 0);
+            if (dc.entered) {
+                EXPECT_EQ(counted[0], counted[1]);
+                const GBDispatchTraceEntry& a = machines[0]->dispatch_history[(machines[0]->dispatch_count - 1) % 64];
+                const GBDispatchTraceEntry& b = machines[1]->dispatch_history[(machines[1]->dispatch_count - 1) % 64];
+                EXPECT_EQ(a.cycles + 4, b.cycles);
+                EXPECT_EQ(a.pc, b.pc);
+                EXPECT_EQ(a.sp, b.sp);
+                EXPECT_EQ(a.bank, b.bank);
+                EXPECT_EQ(a.boot_rom_mapped, b.boot_rom_mapped);
+                EXPECT_EQ(a.dma_active, b.dma_active);
+            } else {
+                EXPECT_EQ(counted[0], 0u);
+            }
+            for (GBContext* c : machines)
+                rig_destroy(c);
+        }
+    }
+}
+
 // A routine leaves through a call, a jump out of its part or a return, and charges the batch
 // before it with the transfer's own cycles in one sum where it can. Each must end as the same
 // instructions ticked one by one end: with the stack at every edge of the memories written or read
@@ -426,6 +522,8 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
     const TransferCase cases[] = {
         {"cartridge RAM stack", 0xA102, nullptr, nullptr},
         {"stack across cartridge RAM and work RAM", 0xC001, nullptr, nullptr},
+        {"return's stack across cartridge RAM and work RAM", 0xBFFF, nullptr, nullptr},
+        {"call's stack across VRAM and cartridge RAM", 0xA001, nullptr, nullptr},
         {"stack across the work RAM banks", 0xD001, [](GBContext* c) { gb_write8(c, 0xFF70, 3); }, nullptr},
         {"stack across work RAM and its echo", 0xE001, nullptr, nullptr},
         {"stack across the registers and HRAM", 0xFF81, nullptr, nullptr},
@@ -558,7 +656,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
             gb_write8_fast(ctx, addr, 0x5A);
             GBT_RETEST();
         } else {
-            GBT_MTICK_AT(8, addr, gb_reads_in_place);
+            GBT_MTICK_AT(8, addr, gbt_reads_alike);
             ctx->b = gb_read8_fast(ctx, addr);
         }
         GBT_AFTER_ACCESS(addr);
@@ -683,6 +781,176 @@ TEST(BatchEdges, HBlankDmaCopiesAtEachHBlankAsTickByTick)
         }
         EXPECT_LT(machines[0]->hdma.blocks_remaining, 12u) << "the copies ran";
         expect_alike_and_free(machines, taps);
+    }
+}
+
+// The batches run through the LCD catch-ups that would wait for the LCD's next request, up to the
+// last multiple of 256 that a tick could reach before it. A routine of register-only instructions
+// of every length, with an access now and then that reads or rewrites the LCD, must stop at the
+// cycles where the same instructions stop, ticked one by one with the LCD caught up at every
+// multiple of 256: at the LCD's requests, with the frame complete, in double speed, with the DMAs
+// and the sound unit's pairs, and wherever the request falls among the multiples.
+struct GridCase {
+    const char* name;
+    void (*setup)(GBContext* c);
+    u16 address; // of the access now and then (0: none)
+    bool write;
+    u8 (*value)(u32 n) = nullptr; // the n-th write's (else n mod 144)
+};
+
+// One stop of the routine: where it stopped and what the machine showed there.
+struct GridStop {
+    u32 cycles;
+    u8 ly, stat, iflags, frame_done;
+    bool operator==(const GridStop& o) const
+    {
+        return cycles == o.cycles && ly == o.ly && stat == o.stat && iflags == o.iflags && frame_done == o.frame_done;
+    }
+};
+
+void lcd_instructions_as_generated(GBContext* ctx, const GridCase& gc, u32 count, u32* done)
+{
+    static const u8 lengths[] = {4, 8, 12, 24, 4, 16, 20, 8};
+    ROUTINE_ENTRY();
+    for (; *done < count; ++*done) {
+        const u32 k = *done;
+        if (gc.address && k % 37 == 36) {
+            ctx->pc = 0x4002;
+            const u16 addr = gc.address;
+            if (gc.write) {
+                GBT_MTICK_AT(12, addr, gb_writes_in_place);
+                gb_write8_fast(ctx, addr, gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144));
+                GBT_RETEST();
+            } else {
+                GBT_MTICK_AT(12, addr, gb_reads_in_place);
+                ctx->a = gb_read8_fast(ctx, addr);
+            }
+            GBT_AFTER_ACCESS(addr);
+        } else {
+            ctx->pc = 0x4001;
+            GBT_BTICK(lengths[k % 8]);
+        }
+        if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) {
+            ++*done;
+            GBT_QUIT();
+        }
+    }
+    GBT_LEAVE();
+}
+
+std::vector<GridStop> run_lcd_instructions(GBContext* c, const GridCase& gc)
+{
+    std::vector<GridStop> stops;
+    const u32 count = 60000;
+    u32 done = 0, completed = 0;
+    for (int entries = 0; done < count && entries < 2000; entries++) {
+        c->stopped = 0;
+        c->carried_slack = 0;
+        lcd_instructions_as_generated(c, gc, count, &done);
+        gb_sync(c);
+        stops.push_back({c->cycles, c->io[IO_LY], c->io[IO_STAT], c->io[IO_IF], c->frame_done});
+        // The requests taken, and every other frame left complete for a while.
+        c->io[IO_IF] &= (u8)~c->io[GB_IE_INDEX];
+        if (c->frame_done && (completed++ & 1))
+            gb_reset_frame(c);
+    }
+    return stops;
+}
+
+TEST(BatchEdges, BatchesRunThroughTheLcdCatchUpsThatWouldWait)
+{
+    const GridCase cases[] = {
+        {"no interrupt enabled", nullptr, 0, false},
+        {"VBlank, LY=LYC and HBlank interrupts with IME on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF45, 77);
+             gb_write8(c, 0xFF41, 0x48);
+             c->io[GB_IE_INDEX] = 0x03;
+             c->ime = 1;
+         },
+         0, false},
+        {"LY=LYC moved inside the batches",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF41, 0x40);
+             c->io[GB_IE_INDEX] = 0x02;
+             c->ime = 1;
+         },
+         0xFF45, true},
+        {"STAT's sources rewritten inside the batches",
+         [](GBContext* c) {
+             c->io[GB_IE_INDEX] = 0x02;
+             c->ime = 1;
+         },
+         0xFF41, true},
+        {"LY read inside the batches", [](GBContext* c) { c->io[GB_IE_INDEX] = 0x01; }, 0xFF44, false},
+        {"VRAM written inside the batches", nullptr, 0x8123, true},
+        {"the LCD switched off and on inside the batches",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF41, 0x08);
+             c->io[GB_IE_INDEX] = 0x03;
+             c->ime = 1;
+         },
+         0xFF40, true, [](u32 n) { return (u8)(n % 8 < 6 ? 0x91 : 0x11); }},
+        {"double speed",
+         [](GBContext* c) {
+             c->cgb_double_speed = 1;
+             gb_write8(c, 0xFF45, 10);
+             gb_write8(c, 0xFF41, 0x40);
+             c->io[GB_IE_INDEX] = 0x02;
+             c->ime = 1;
+         },
+         0, false},
+        {"OAM DMA started inside the batches", nullptr, 0xFF46, true},
+        {"HBlank DMA on",
+         [](GBContext* c) {
+             const u8 hdma[] = {0xC0, 0x00, 0x80, 0x00, 0xFF};
+             for (u16 k = 0; k < 5; k++)
+                 gb_write8(c, (u16)(0xFF51 + k), hdma[k]);
+         },
+         0, false},
+        {"sound pairs within the batches",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             gb_write8(c, 0xFF12, 0xF0);
+             gb_write8(c, 0xFF14, 0x80);
+         },
+         0, false},
+        {"a slice's budget",
+         [](GBContext* c) {
+             c->run_budget = 9000;
+             c->run_budget_start = c->cycles;
+         },
+         0, false},
+    };
+    const RigCart rom = rig_cartridge();
+    for (const GridCase& gc : cases) {
+        for (const u32 start : {0u, 100u, 4000u}) {
+            SCOPED_TRACE(std::string(gc.name) + ", " + std::to_string(start) + " cycles on");
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            std::vector<GridStop> stops[2];
+            const std::vector<std::string> taps[2];
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                ready_to_enter(c, 0xC100, 0x4500);
+                gb_write8(c, 0xFF40, 0x91);
+                gb_tick(c, start);
+                if (gc.setup)
+                    gc.setup(c);
+                gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = i == 1;
+                c->tick_look_again = 0;
+                stops[i] = run_lcd_instructions(c, gc);
+                gbrt_tick_step_by_step = gbrt_lcd_catch_up_on_grid = false;
+            }
+            EXPECT_GT(stops[0].size(), 3u) << "the routine stopped now and then";
+            EXPECT_TRUE(stops[0] == stops[1]);
+            for (size_t k = 0; k < stops[0].size() && k < stops[1].size(); k++)
+                if (!(stops[0][k] == stops[1][k])) {
+                    ADD_FAILURE() << "stop " << k << ": cycle " << stops[0][k].cycles << " against "
+                                  << stops[1][k].cycles;
+                    break;
+                }
+            expect_alike_and_free(machines, taps);
+        }
     }
 }
 
