@@ -230,7 +230,8 @@ bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
     const u16 pc = ctx->pc;
     const u8 mapped = pc < 0x4000 ? 0 : (u8)ctx->rom_bank;
     const bool plain = ctx->dispatching && !(ctx->stopped | ctx->halted | ctx->single_step | ctx->halt_bug) &&
-                       !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled;
+                       !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled &&
+                       gbt_in_place_depth < GBT_IN_PLACE_DEPTH;
     if (!plain || (pc >= 0x4000 && mapped != bank))
         return false;
     gbrt_instruction_count++;

@@ -82,6 +82,25 @@ bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack);
 // repeat, a dispatch hook, an instruction limit or a trace, or outside the dispatcher's loop.
 bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
 
+// The routines entered in place as calls (gbt_returns_in_place) that have not returned yet on
+// this thread. Each keeps a frame of the host's stack, so beyond GBT_IN_PLACE_DEPTH of them the
+// calls go back to the dispatcher again (which takes the same routines in the same order).
+inline thread_local u32 gbt_in_place_depth = 0;
+constexpr u32 GBT_IN_PLACE_DEPTH = 16;
+
+// A call entered in place (gbt_dispatch_in_place) whose return address `ret` lies in the
+// caller's own part: `routine` runs as a call, and true says that the caller goes on at its
+// return label itself, because the dispatcher's next pass would enter the caller there and do
+// nothing else (pc at `ret`, which the caller's bank `bank` maps, and gbt_dispatch_in_place's
+// conditions, with that pass's dispatch counted and logged).
+static inline bool gbt_returns_in_place(GBContext* ctx, void (*routine)(GBContext*), u16 ret, u8 bank)
+{
+    gbt_in_place_depth++;
+    routine(ctx);
+    gbt_in_place_depth--;
+    return ctx->pc == ret && gbt_dispatch_in_place(ctx, bank);
+}
+
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
 // clears the machine's note of that access.
 bool gbt_common_call(GBContext* ctx);

@@ -289,13 +289,24 @@ bool emit_instruction(Gen* g, const Instr& in)
         // Taken at once, a call to a routine of the cartridge enters it without the dispatcher
         // when its next pass would do only that (a routine of this bank in the switchable area
         // only while this bank is mapped).
+        // Where the return address leads back into this part, the routine is entered as a call,
+        // and a return to that address goes on at its label when the dispatcher's next pass would
+        // again do only that.
         const int callee = w < 0x8000 ? g->part_at(w) : -1;
         if (callee >= 0) {
             const std::string& name = g->layout.parts[callee].name;
             const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
             call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2(bank) + ")) {");
             call.line("    void " + name + "(GBContext*);");
-            call.line("    return " + name + "(ctx);");
+            if (next < 0x8000 && g->own(next)) {
+                call.line("    if (gbt_returns_in_place(ctx, " + name + ", 0x" + hex4(next) + ", 0x" + hex2(bank) + ")) {");
+                call.line("        GBT_NEXT_BATCH(gbt_enter(ctx));");
+                call.line("        pending = 0;");
+                call.line("        goto " + label(next) + ";");
+                call.line("    }");
+            } else {
+                call.line("    return " + name + "(ctx);");
+            }
         }
         call.line("}");
         call.line("return;");

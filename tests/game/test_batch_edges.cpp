@@ -355,6 +355,9 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
         {"the upper bits of the bank register set", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank | 0x100); },
          true, true},
         {"an OAM DMA on", [](GBContext* c) { c->dma.active = 1; }, true},
+        {"calls entered in place nested below their limit", [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH - 1; },
+         true},
+        {"nested to their limit", [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH; }, false},
     };
     const RigCart rom = rig_cartridge();
     struct Target {
@@ -394,6 +397,7 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
                 }
                 counted[i] = gbrt_instruction_count;
                 gbrt_instruction_limit = 0;
+                gbt_in_place_depth = 0;
                 g_game_dispatch_override_hook = hook;
                 EXPECT_EQ(c->dispatch_count - before, dc.entered ? 1u : 0u);
             }
