@@ -422,6 +422,91 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
     }
 }
 
+// A call entered in place runs its routine as a call, and the caller goes on at its return label
+// only where the routine left pc there with the caller's bank mapped and the dispatcher's next
+// pass would do nothing but enter the caller there: that pass counted and logged as the
+// dispatcher would, and the nesting back where it was. The routines here stand for the callee's
+// ways of leaving.
+struct ReturnCase {
+    const char* name;
+    void (*callee)(GBContext* c);
+    bool resumed;
+};
+
+const u16 kCallerBank = 2, kReturnAddress = 0x4123;
+u32 s_depth_inside = 0;
+void returns(GBContext* c)
+{
+    s_depth_inside = gbt_in_place_depth;
+    c->pc = kReturnAddress;
+}
+
+TEST(BatchEdges, AReturnGoesOnInTheCallerOnlyWhereTheDispatcherWouldEnterItThere)
+{
+    const ReturnCase cases[] = {
+        {"returned", returns, true},
+        {"returned elsewhere", [](GBContext* c) { c->pc = kReturnAddress + 1; }, false},
+        {"returned stopped", [](GBContext* c) {
+             returns(c);
+             c->stopped = 1;
+         },
+         false},
+        {"halted", [](GBContext* c) {
+             returns(c);
+             c->halted = 1;
+         },
+         false},
+        {"returned with another bank mapped", [](GBContext* c) {
+             returns(c);
+             c->rom_bank = kCallerBank + 1;
+         },
+         false},
+        {"returned with the HALT repeat pending", [](GBContext* c) {
+             returns(c);
+             c->halt_bug = 1;
+         },
+         false},
+        {"returned after a dispatch hook was set", [](GBContext* c) {
+             returns(c);
+             g_game_dispatch_override_hook = note_address;
+         },
+         false},
+    };
+    const RigCart rom = rig_cartridge();
+    const u64 count = gbrt_instruction_count;
+    for (const ReturnCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        GBContext* c = rig_machine(rom);
+        int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
+        g_game_dispatch_override_hook = nullptr;
+        c->stopped = 0;
+        c->rom_bank = kCallerBank;
+        c->dispatching = 1;
+        gb_tick(c, 100);
+        c->stopped = 0;
+        gbrt_instruction_count = 0;
+        s_depth_inside = 0;
+        const u64 before = c->dispatch_count;
+        const bool resumed = gbt_returns_in_place(c, rc.callee, kReturnAddress, (u8)kCallerBank);
+        g_game_dispatch_override_hook = hook;
+        EXPECT_EQ(resumed, rc.resumed);
+        EXPECT_EQ(gbt_in_place_depth, 0u);
+        EXPECT_EQ(gbrt_instruction_count, rc.resumed ? 1u : 0u);
+        EXPECT_EQ(c->dispatch_count - before, rc.resumed ? 1u : 0u);
+        if (rc.resumed) {
+            EXPECT_EQ(s_depth_inside, 1u);
+            const GBDispatchTraceEntry& e = c->dispatch_history[(c->dispatch_count - 1) % 64];
+            EXPECT_EQ(e.pc, kReturnAddress);
+            EXPECT_EQ(e.bank, kCallerBank);
+            EXPECT_EQ(e.cycles, c->cycles);
+            EXPECT_EQ(e.sp, c->sp);
+        }
+        rig_destroy(c);
+    }
+    gbrt_instruction_count = count;
+    EXPECT_EQ(s_hook_calls, 0);
+}
+
 // A routine leaves through a call, a jump out of its part or a return, and charges the batch
 // before it with the transfer's own cycles in one sum where it can. Each must end as the same
 // instructions ticked one by one end: with the stack at every edge of the memories written or read
