@@ -355,8 +355,8 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
         {"the upper bits of the bank register set", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank | 0x100); },
          true, true},
         {"an OAM DMA on", [](GBContext* c) { c->dma.active = 1; }, true},
-        {"calls entered in place nested below their limit", [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH - 1; },
-         true},
+        {"calls entered in place nested below their limit",
+         [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH - 1; }, true},
         {"nested to their limit", [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH; }, false},
     };
     const RigCart rom = rig_cartridge();
