@@ -299,7 +299,8 @@ bool emit_instruction(Gen* g, const Instr& in)
             call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2(bank) + ")) {");
             call.line("    void " + name + "(GBContext*);");
             if (next < 0x8000 && g->own(next)) {
-                call.line("    if (gbt_returns_in_place(ctx, " + name + ", 0x" + hex4(next) + ", 0x" + hex2(bank) + ")) {");
+                call.line("    if (gbt_returns_in_place(ctx, " + name + ", 0x" + hex4(next) + ", 0x" + hex2(bank) +
+                          ")) {");
                 call.line("        GBT_NEXT_BATCH(gbt_enter(ctx));");
                 call.line("        pending = 0;");
                 call.line("        goto " + label(next) + ";");
