@@ -316,40 +316,51 @@ static inline i32 pole(i32 out) { return (i32)(((i64)out * 32640) >> 15); }
 // -255 it rises, and from -255 up to 0 it stays where it is.
 static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
 
-// 2^16 / k rounded up, for the pole's steps k up to 64: (d x kStepInverses.of[k]) >> 16 is d / k
-// rounded down for every d below 512 (d times the rounding stays below 2^16).
+// 2^20 / k rounded up, for the pole's steps k up to 256: (d x kStepInverses.of[k]) >> 20 is d / k
+// rounded down for every d below 512 (d times the rounding stays below 2^20, and the product
+// below 2^32).
 struct StepInverses {
-    u32 of[65];
+    u32 of[257];
 };
 
 static constexpr StepInverses step_inverses()
 {
     StepInverses t = {};
-    for (u32 k = 1; k <= 64; k++)
-        t.of[k] = (65536 + k - 1) / k;
+    for (u32 k = 1; k <= 256; k++)
+        t.of[k] = ((1u << 20) + k - 1) / k;
     return t;
 }
 
 static constexpr StepInverses kStepInverses = step_inverses();
 
+static constexpr bool step_inverses_exact()
+{
+    for (u32 k = 1; k <= 256; k++)
+        for (u32 d = 0; d < 512; d++)
+            if (((d * kStepInverses.of[k]) >> 20) != d / k)
+                return false;
+    return true;
+}
+static_assert(step_inverses_exact());
+
 // `n` moves of one output by the pole at once. The pole takes x to x - ceil(x / 256), so over a
 // band of 256 outputs where that ceiling stays one value the output moves by the same step each
 // pair: from above 0 it falls by k = ceil(x / 256) for ceil((x - 256 (k - 1)) / k) more pairs,
-// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. Far from 0,
-// where a band holds few pairs, they go one at a time.
+// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. Only outputs
+// far past the pairs' range (steps above 256) go one at a time.
 static i32 pole_run(i32 x, u64 n)
 {
-    constexpr i32 kFar = 64 * 256;
+    constexpr i32 kFar = 256 * 256;
     for (; n && (x > kFar || x < -kFar); n--)
         x = pole(x);
     while (n && !pole_settled(x)) {
         u32 step, pairs;
         if (x > 0) {
             step = ((u32)x + 255) >> 8;
-            pairs = (((u32)x - 256 * (step - 1) + step - 1) * kStepInverses.of[step]) >> 16;
+            pairs = (((u32)x - 256 * (step - 1) + step - 1) * kStepInverses.of[step]) >> 20;
         } else {
             step = (0u - (u32)x) >> 8;
-            pairs = ((((0u - (u32)x) & 255) * kStepInverses.of[step]) >> 16) + 1;
+            pairs = ((((0u - (u32)x) & 255) * kStepInverses.of[step]) >> 20) + 1;
         }
         const u32 taken = n < pairs ? (u32)n : pairs;
         x = x > 0 ? x - (i32)(taken * step) : x + (i32)(taken * step);

@@ -352,6 +352,18 @@ std::vector<Step> blocker_at_band_edges()
         steps.push_back({kTicks[i % std::size(kTicks)], cycles, poke_blocker(kOutputs[i], right)});
         steps.push_back({kTicks[(i + 3) % std::size(kTicks)] * 11, 6 - cycles, {}});
     }
+    // Far from 0, where the bands hold few pairs, and past the pairs' range up to where a band
+    // holds a single output (a step of 256) and beyond.
+    static const i32 kFarOutputs[] = {16383,  16384,  16385,  16640,  16641,  24577,  32512,  32513,  32768,
+                                      32769,  65280,  65281,  65535,  65536,  65537,  65793,  -16384, -16385,
+                                      -16639, -16640, -16641, -24576, -32767, -32769, -65535, -65536, -65537,
+                                      -65791, -65792, -65793};
+    for (size_t i = 0; i < std::size(kFarOutputs); i++) {
+        const i32 right = kFarOutputs[(i * 11 + 5) % std::size(kFarOutputs)];
+        const u32 cycles = i % 2 ? 4 : 2;
+        steps.push_back({kTicks[(i + 1) % std::size(kTicks)], cycles, poke_blocker(kFarOutputs[i], right)});
+        steps.push_back({kTicks[(i + 5) % std::size(kTicks)] * 7, 6 - cycles, {}});
+    }
     steps.push_back({3, 4, poke_blocker(32767, -32768)});
     steps.push_back({40000, 4, {}});
     return steps;
