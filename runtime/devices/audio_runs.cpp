@@ -626,37 +626,30 @@ GBAudio audio_record_caught_up(const GBAudio* a)
 // ---------------------------------------------------------------------------------------
 // Runs of ticks
 
-// A stretch of pairs on a constant mix that the blocker has already taken in (its last input is
-// the mix), so each pair only moves its output by the pole: what run_spans hands to steady_pairs
-// and takes back.
-struct Stretch {
-    u32 ticks;  // ticks left in the run
-    u32 room;   // cycles left before the next edge
-    u32 acc;    // sample accumulator
-    u32 pairs;  // pairs made
-    i32 out_left, out_right;
-};
-
-// The stretch's pairs on ticks of 1 << kShift cycles, up to the next edge or the end of the run.
-// A tick of 2 or 4 cycles holds at most one pair: the n-th falls due in the first tick t with
-// acc + t x cycles x 2^16 >= n x STEP, and the stretch takes the ticks up to the last one that it
-// has and that ends short of the edge.
+// The pairs of a stretch on a constant mix that the blocker has already taken in (its last input
+// is the mix), so each pair only moves its output by the pole, on ticks of 1 << kShift cycles, up
+// to the next edge (`room` cycles away) or the end of the run: the ticks, the room and the
+// accumulator are taken past them. Returns the pairs made. A tick of 2 or 4 cycles holds at most
+// one pair: the n-th falls due in the first tick t with acc + t x cycles x 2^16 >= n x STEP, and
+// the stretch takes the ticks up to the last one that it has and that ends short of the edge.
+// Inlined in run_spans, so that what it takes and hands back stays in registers.
 template <u32 kShift>
-__attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
+__attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u32& ticks, u32& room, u32& acc,
+                                                              i32& out_left, i32& out_right)
 {
     constexpr u32 kTick = 16 + kShift;
-    const u32 reach = s.room ? (s.room - 1) >> kShift : 0;
-    const u64 last = reach < s.ticks ? reach : s.ticks;
-    const u64 pairs = ((u64)s.acc + (last << kTick)) / GB_AUDIO_SAMPLE_STEP;
-    s.pairs = (u32)pairs;
+    const u32 reach = room ? (room - 1) >> kShift : 0;
+    const u64 last = reach < ticks ? reach : ticks;
+    const u64 pairs = ((u64)acc + (last << kTick)) / GB_AUDIO_SAMPLE_STEP;
     if (pairs == 0)
-        return;
-    const u64 owed = pairs * GB_AUDIO_SAMPLE_STEP - s.acc;
+        return 0;
+    const u64 owed = pairs * GB_AUDIO_SAMPLE_STEP - acc;
     const u64 taken = (owed + (1u << kTick) - 1) >> kTick;
-    s.ticks -= (u32)taken;
-    s.room -= (u32)taken << kShift;
-    s.acc = (u32)((taken << kTick) - owed);
-    pole_pairs<true>(ctx, pairs, s.out_left, s.out_right); // run_spans hands over outputs in range
+    ticks -= (u32)taken;
+    room -= (u32)taken << kShift;
+    acc = (u32)((taken << kTick) - owed);
+    pole_pairs<true>(ctx, pairs, out_left, out_right); // run_spans hands over outputs in range
+    return (u32)pairs;
 }
 
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
@@ -696,18 +689,16 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     while (ticks) {
         if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
             in_pair_range(out_right)) {
-            Stretch s = {ticks, room - ahead, acc, 0, out_left, out_right};
-            (shift == 1 ? steady_pairs<1> : steady_pairs<2>)(ctx, s);
-            if (s.pairs) {
-                const u32 spent = (room - ahead) - s.room;
+            u32 left_room = room - ahead;
+            const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
+                                        : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
+            if (made) {
+                const u32 spent = (room - ahead) - left_room;
                 ahead += spent;
                 ran += spent;
-                ticks = s.ticks;
-                acc = s.acc;
                 budget = audio_cycles_to_sample(acc);
-                out_left = s.out_left, out_right = s.out_right;
                 left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
-                pairs += s.pairs;
+                pairs += made;
             }
         }
         const u32 before = budget ? budget - 1 : 0;
