@@ -669,9 +669,11 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     const u32 shift = (u32)__builtin_ctz(cycles);
     const bool wait_ticks = cycles == 2 || cycles == 4;
     Clocks c = clocks_of(a);
+    AudioUnit* unit = audio_unit_of(a);
     u32 ahead = audio_lag(a);
-    audio_unit_of(a)->lag = 0;
-    u32 room = steady_cycles(c, v);
+    unit->lag = 0;
+    // Clocks behind the pairs have not moved since their room was found.
+    u32 room = ahead && unit->lag_room ? unit->lag_room : steady_cycles(c, v);
     if (ahead && ahead >= room) { // the lag is kept below its room, and the loop counts on it
         advance_clocks(c, v, ahead);
         ahead = 0;

@@ -737,6 +737,30 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                          return (u64)0;
                      },
                      true});
+    table.push_back({"waits' runs from the clocks behind, after a sequencer step, a write and a load among the pairs",
+                     [](GBContext* c) {
+                         // Channel 1 loud at a fast clock: an edge every thousand cycles or so.
+                         four_channels(0x08, 0x14)(c);
+                         write_all(c, {{0xFF11, 0x80}, {0xFF12, 0xF0}, {0xFF13, 0xC0}, {0xFF14, 0x87}});
+                     },
+                     [](GBContext* c) {
+                         const auto ticks_then_wait = [c](u32 ticks, u32 cycles) {
+                             for (u32 k = 0; k < 90; k++)
+                                 gb_audio_step(c, 8);
+                             gb_audio_step_ticks(c, ticks, cycles);
+                         };
+                         ticks_then_wait(57, 4);
+                         gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false);
+                         ticks_then_wait(91, 2);
+                         write_all(c, {{0xFF13, 0x40}});
+                         ticks_then_wait(400, 4);
+                         reload(c);
+                         ticks_then_wait(33, 2);
+                         gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false);
+                         ticks_then_wait(1200, 4);
+                         return (u64)0;
+                     },
+                     true});
     table.push_back({"the blocker pushed past the pairs' range, to fall back into it over the pairs",
                      table[0].setup,
                      [](GBContext* c) {
