@@ -316,40 +316,51 @@ static inline i32 pole(i32 out) { return (i32)(((i64)out * 32640) >> 15); }
 // -255 it rises, and from -255 up to 0 it stays where it is.
 static inline bool pole_settled(i32 out) { return (u32)out + 255u <= 255u; }
 
-// 2^16 / k rounded up, for the pole's steps k up to 64: (d x kStepInverses.of[k]) >> 16 is d / k
-// rounded down for every d below 512 (d times the rounding stays below 2^16).
+// 2^20 / k rounded up, for the pole's steps k up to 256: (d x kStepInverses.of[k]) >> 20 is d / k
+// rounded down for every d below 512 (d times the rounding stays below 2^20, and the product
+// below 2^32).
 struct StepInverses {
-    u32 of[65];
+    u32 of[257];
 };
 
 static constexpr StepInverses step_inverses()
 {
     StepInverses t = {};
-    for (u32 k = 1; k <= 64; k++)
-        t.of[k] = (65536 + k - 1) / k;
+    for (u32 k = 1; k <= 256; k++)
+        t.of[k] = ((1u << 20) + k - 1) / k;
     return t;
 }
 
 static constexpr StepInverses kStepInverses = step_inverses();
 
+static constexpr bool step_inverses_exact()
+{
+    for (u32 k = 1; k <= 256; k++)
+        for (u32 d = 0; d < 512; d++)
+            if (((d * kStepInverses.of[k]) >> 20) != d / k)
+                return false;
+    return true;
+}
+static_assert(step_inverses_exact());
+
 // `n` moves of one output by the pole at once. The pole takes x to x - ceil(x / 256), so over a
 // band of 256 outputs where that ceiling stays one value the output moves by the same step each
 // pair: from above 0 it falls by k = ceil(x / 256) for ceil((x - 256 (k - 1)) / k) more pairs,
-// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. Far from 0,
-// where a band holds few pairs, they go one at a time.
+// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. Only outputs
+// far past the pairs' range (steps above 256) go one at a time.
 static i32 pole_run(i32 x, u64 n)
 {
-    constexpr i32 kFar = 64 * 256;
+    constexpr i32 kFar = 256 * 256;
     for (; n && (x > kFar || x < -kFar); n--)
         x = pole(x);
     while (n && !pole_settled(x)) {
         u32 step, pairs;
         if (x > 0) {
             step = ((u32)x + 255) >> 8;
-            pairs = (((u32)x - 256 * (step - 1) + step - 1) * kStepInverses.of[step]) >> 16;
+            pairs = (((u32)x - 256 * (step - 1) + step - 1) * kStepInverses.of[step]) >> 20;
         } else {
             step = (0u - (u32)x) >> 8;
-            pairs = ((((0u - (u32)x) & 255) * kStepInverses.of[step]) >> 16) + 1;
+            pairs = ((((0u - (u32)x) & 255) * kStepInverses.of[step]) >> 20) + 1;
         }
         const u32 taken = n < pairs ? (u32)n : pairs;
         x = x > 0 ? x - (i32)(taken * step) : x + (i32)(taken * step);
@@ -615,37 +626,30 @@ GBAudio audio_record_caught_up(const GBAudio* a)
 // ---------------------------------------------------------------------------------------
 // Runs of ticks
 
-// A stretch of pairs on a constant mix that the blocker has already taken in (its last input is
-// the mix), so each pair only moves its output by the pole: what run_spans hands to steady_pairs
-// and takes back.
-struct Stretch {
-    u32 ticks;  // ticks left in the run
-    u32 room;   // cycles left before the next edge
-    u32 acc;    // sample accumulator
-    u32 pairs;  // pairs made
-    i32 out_left, out_right;
-};
-
-// The stretch's pairs on ticks of 1 << kShift cycles, up to the next edge or the end of the run.
-// A tick of 2 or 4 cycles holds at most one pair: the n-th falls due in the first tick t with
-// acc + t x cycles x 2^16 >= n x STEP, and the stretch takes the ticks up to the last one that it
-// has and that ends short of the edge.
+// The pairs of a stretch on a constant mix that the blocker has already taken in (its last input
+// is the mix), so each pair only moves its output by the pole, on ticks of 1 << kShift cycles, up
+// to the next edge (`room` cycles away) or the end of the run: the ticks, the room and the
+// accumulator are taken past them. Returns the pairs made. A tick of 2 or 4 cycles holds at most
+// one pair: the n-th falls due in the first tick t with acc + t x cycles x 2^16 >= n x STEP, and
+// the stretch takes the ticks up to the last one that it has and that ends short of the edge.
+// Inlined in run_spans, so that what it takes and hands back stays in registers.
 template <u32 kShift>
-__attribute__((noinline)) static void steady_pairs(GBContext* ctx, Stretch& s)
+__attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u32& ticks, u32& room, u32& acc,
+                                                              i32& out_left, i32& out_right)
 {
     constexpr u32 kTick = 16 + kShift;
-    const u32 reach = s.room ? (s.room - 1) >> kShift : 0;
-    const u64 last = reach < s.ticks ? reach : s.ticks;
-    const u64 pairs = ((u64)s.acc + (last << kTick)) / GB_AUDIO_SAMPLE_STEP;
-    s.pairs = (u32)pairs;
+    const u32 reach = room ? (room - 1) >> kShift : 0;
+    const u64 last = reach < ticks ? reach : ticks;
+    const u64 pairs = ((u64)acc + (last << kTick)) / GB_AUDIO_SAMPLE_STEP;
     if (pairs == 0)
-        return;
-    const u64 owed = pairs * GB_AUDIO_SAMPLE_STEP - s.acc;
+        return 0;
+    const u64 owed = pairs * GB_AUDIO_SAMPLE_STEP - acc;
     const u64 taken = (owed + (1u << kTick) - 1) >> kTick;
-    s.ticks -= (u32)taken;
-    s.room -= (u32)taken << kShift;
-    s.acc = (u32)((taken << kTick) - owed);
-    pole_pairs<true>(ctx, pairs, s.out_left, s.out_right); // run_spans hands over outputs in range
+    ticks -= (u32)taken;
+    room -= (u32)taken << kShift;
+    acc = (u32)((taken << kTick) - owed);
+    pole_pairs<true>(ctx, pairs, out_left, out_right); // run_spans hands over outputs in range
+    return (u32)pairs;
 }
 
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
@@ -665,9 +669,11 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     const u32 shift = (u32)__builtin_ctz(cycles);
     const bool wait_ticks = cycles == 2 || cycles == 4;
     Clocks c = clocks_of(a);
+    AudioUnit* unit = audio_unit_of(a);
     u32 ahead = audio_lag(a);
-    audio_unit_of(a)->lag = 0;
-    u32 room = steady_cycles(c, v);
+    unit->lag = 0;
+    // Clocks behind the pairs have not moved since their room was found.
+    u32 room = ahead && unit->lag_room ? unit->lag_room : steady_cycles(c, v);
     if (ahead && ahead >= room) { // the lag is kept below its room, and the loop counts on it
         advance_clocks(c, v, ahead);
         ahead = 0;
@@ -685,18 +691,16 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     while (ticks) {
         if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
             in_pair_range(out_right)) {
-            Stretch s = {ticks, room - ahead, acc, 0, out_left, out_right};
-            (shift == 1 ? steady_pairs<1> : steady_pairs<2>)(ctx, s);
-            if (s.pairs) {
-                const u32 spent = (room - ahead) - s.room;
+            u32 left_room = room - ahead;
+            const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
+                                        : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
+            if (made) {
+                const u32 spent = (room - ahead) - left_room;
                 ahead += spent;
                 ran += spent;
-                ticks = s.ticks;
-                acc = s.acc;
                 budget = audio_cycles_to_sample(acc);
-                out_left = s.out_left, out_right = s.out_right;
                 left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
-                pairs += s.pairs;
+                pairs += made;
             }
         }
         const u32 before = budget ? budget - 1 : 0;

@@ -352,6 +352,18 @@ std::vector<Step> blocker_at_band_edges()
         steps.push_back({kTicks[i % std::size(kTicks)], cycles, poke_blocker(kOutputs[i], right)});
         steps.push_back({kTicks[(i + 3) % std::size(kTicks)] * 11, 6 - cycles, {}});
     }
+    // Far from 0, where the bands hold few pairs, and past the pairs' range up to where a band
+    // holds a single output (a step of 256) and beyond.
+    static const i32 kFarOutputs[] = {16383,  16384,  16385,  16640,  16641,  24577,  32512,  32513,  32768,
+                                      32769,  65280,  65281,  65535,  65536,  65537,  65793,  -16384, -16385,
+                                      -16639, -16640, -16641, -24576, -32767, -32769, -65535, -65536, -65537,
+                                      -65791, -65792, -65793};
+    for (size_t i = 0; i < std::size(kFarOutputs); i++) {
+        const i32 right = kFarOutputs[(i * 11 + 5) % std::size(kFarOutputs)];
+        const u32 cycles = i % 2 ? 4 : 2;
+        steps.push_back({kTicks[(i + 1) % std::size(kTicks)], cycles, poke_blocker(kFarOutputs[i], right)});
+        steps.push_back({kTicks[(i + 5) % std::size(kTicks)] * 7, 6 - cycles, {}});
+    }
     steps.push_back({3, 4, poke_blocker(32767, -32768)});
     steps.push_back({40000, 4, {}});
     return steps;
@@ -722,6 +734,30 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                      [](GBContext* c) {
                          gb_audio_step_ticks(c, 301, 4);
                          gb_audio_step_ticks(c, 77, 2);
+                         return (u64)0;
+                     },
+                     true});
+    table.push_back({"waits' runs from the clocks behind, after a sequencer step, a write and a load among the pairs",
+                     [](GBContext* c) {
+                         // Channel 1 loud at a fast clock: an edge every thousand cycles or so.
+                         four_channels(0x08, 0x14)(c);
+                         write_all(c, {{0xFF11, 0x80}, {0xFF12, 0xF0}, {0xFF13, 0xC0}, {0xFF14, 0x87}});
+                     },
+                     [](GBContext* c) {
+                         const auto ticks_then_wait = [c](u32 ticks, u32 cycles) {
+                             for (u32 k = 0; k < 90; k++)
+                                 gb_audio_step(c, 8);
+                             gb_audio_step_ticks(c, ticks, cycles);
+                         };
+                         ticks_then_wait(57, 4);
+                         gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false);
+                         ticks_then_wait(91, 2);
+                         write_all(c, {{0xFF13, 0x40}});
+                         ticks_then_wait(400, 4);
+                         reload(c);
+                         ticks_then_wait(33, 2);
+                         gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false);
+                         ticks_then_wait(1200, 4);
                          return (u64)0;
                      },
                      true});
