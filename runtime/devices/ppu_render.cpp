@@ -690,7 +690,12 @@ void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
     // matters for lines no screen has).
     u64 hits = 0;
     if (oam && ly < 240) {
+        // Every line's search: the lane width is picked here rather than in ppu_oam_line_mask.
+#if PPU_HAVE_SHUFFLES
+        hits = g_ppu_wide_lanes ? oam_line_mask_wide(oam, ly, height) : ppu_oam_line_mask(oam, ly, height);
+#else
         hits = ppu_oam_line_mask(oam, ly, height);
+#endif
     } else if (oam) {
         for (int i = 0; i < 40; ++i) {
             const int y = (int)oam[i * 4] - 16;
