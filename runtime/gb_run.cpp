@@ -15,7 +15,6 @@
 #include "runtime/gb_trace.h"
 
 void (*g_gbrt_dispatch)(GBContext* ctx, u16 pc) = nullptr;
-int (*g_game_dispatch_override_hook)(GBContext* ctx, u16 pc) = nullptr;
 
 static inline bool irq_pending(const GBContext* ctx) { return ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F; }
 

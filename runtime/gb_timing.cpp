@@ -11,6 +11,7 @@
 #include "runtime/gb_dma.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_ops.h"
+#include "runtime/gb_run.h"
 #include "runtime/gb_trace.h"
 
 u64 gbrt_instruction_limit = 0;
@@ -18,6 +19,10 @@ u64 gbrt_instruction_count = 0;
 void (*gbrt_instruction_limit_callback)(void) = nullptr;
 bool gbrt_trace_enabled = false;
 bool gbrt_tick_step_by_step = false;
+// Here, with the other switches the run-wide checks read, rather than in the run loop: the
+// generated routines test it (gbt_dispatch_in_place), and a program made of them and the
+// runtime without a game image must still link.
+int (*g_game_dispatch_override_hook)(GBContext* ctx, u16 pc) = nullptr;
 bool gbrt_lcd_catch_up_on_grid = false;
 
 static u32 s_last_tick_trace = 0;
