@@ -25,6 +25,7 @@
 #include "runtime/gb_trace.h"
 
 void (*gb_custom_snapshot)(GBContext* ctx) = nullptr;
+bool g_ppu_one_oam_search = true;
 
 namespace {
 
@@ -189,21 +190,38 @@ inline int entry_count(u64 m)
     return (int)((m * 0x0101010101010101ull) >> 56);
 }
 
-void count_line_sprites(GBPpu* ppu, const GBContext* ctx)
+// The line's sprite count and with it the lengths of its drawing period and HBlank. Returns the
+// OAM entries that the line's sprite list takes from the same OAM (those whose rows cover the line
+// by ppu_oam_line_mask with the sprite height), so that a list taken at once needs no search.
+u64 count_line_sprites(GBPpu* ppu, const GBContext* ctx)
 {
     const int height = (ppu->lcdc & LCDC_OBJ_TALL) ? 16 : 8;
     int count = 0;
+    u64 listed = 0;
     if (ctx->oam) {
         // Entries with top <= LY < top + height, top = (OAM Y - 16) mod 256: in terms of
-        // d = (LY + 16 - OAM Y) mod 256 that is d < height and d <= LY.
+        // d = (LY + 16 - OAM Y) mod 256 that is d < height and d <= LY. Below the first lines
+        // d <= LY always holds, and the count takes the list's entries.
         const int limit = height < ppu->ly + 1 ? height : ppu->ly + 1;
-        count = entry_count(ppu_oam_line_mask(ctx->oam, ppu->ly, limit));
+        listed = ppu_oam_line_mask(ctx->oam, ppu->ly, height);
+        const u64 counted =
+            limit == height && g_ppu_one_oam_search ? listed : ppu_oam_line_mask(ctx->oam, ppu->ly, limit);
+        count = entry_count(counted);
         if (count > 10) count = 10;
     }
     ppu->scanline_sprite_count = (u8)count;
     ppu->scanline_draw_cycles = DRAW_CYCLES + (ppu->latched_scx & 7) + 6 * (u32)count;
     const int hblank = 376 - (int)ppu->scanline_draw_cycles;
     ppu->scanline_hblank_cycles = hblank > 0 ? (u32)hblank : 0;
+    return listed;
+}
+
+// The sprite list taken from the entries the count found, where it is due before anything else
+// runs: the line's OAM, VRAM and sprite size are those the count saw.
+void list_counted_sprites(GBPpu* ppu, GBContext* ctx, u64 listed)
+{
+    if (g_ppu_one_oam_search && ppu->ly < 240 && !((ppu->lcdc ^ ppu->latched_lcdc) & LCDC_OBJ_TALL))
+        ppu_list_line_sprites(ppu, ctx, listed);
 }
 
 // The line's registers as its drawing takes them at the end of the OAM scan.
@@ -240,7 +258,10 @@ inline void latch_line(GBPpu* ppu, GBContext* ctx)
 void end_oam_scan(GBPpu* ppu, GBContext* ctx)
 {
     latch_line(ppu, ctx);
-    count_line_sprites(ppu, ctx);
+    const u64 listed = count_line_sprites(ppu, ctx);
+    // A catch-up that reaches the first due dot too takes the sprite list in its next step (at that
+    // dot or with the whole drawing period); nothing between here and there touches OAM or VRAM.
+    if ((ppu->lcdc & LCDC_ON) && ppu->mode_cycles > DRAW_LAG) list_counted_sprites(ppu, ctx, listed);
     update_stat(ppu, ctx);
     stat_check(ppu, ctx, "oam->draw");
 }
@@ -539,7 +560,7 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         latch_registers(ppu);
         for (;;) {
             begin_drawing(ppu);
-            if (--lines == 0) count_line_sprites(ppu, ctx);
+            if (--lines == 0) list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
             ppu_render_scanline(ppu, ctx);
             if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
             ppu->ly = ++ly;

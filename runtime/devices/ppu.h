@@ -119,6 +119,9 @@ void render_segment(GBPpu* ppu, GBContext* ctx, int target_x);
 void ppu_render_scanline(GBPpu* ppu, GBContext* ctx);
 // The line's sprites, taken from OAM once per line (at its first due dot).
 void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx);
+// The line's sprite list from `entries`, the OAM entries that ppu_oam_line_mask gives for the
+// line with the latched sprite height (as ppu_build_sprite_list would find them now).
+void ppu_list_line_sprites(GBPpu* ppu, GBContext* ctx, u64 entries);
 // The OAM entries whose Y byte y gives (ly + 16 - y) mod 256 < limit, as bit i for entry i
 // (limit 1-256). With limit = sprite height this is every entry whose rows cover line ly
 // (for ly < 240); the line's sprites are the first ten of them.
@@ -169,6 +172,9 @@ extern bool g_ppu_wide_lanes;
 // A catch-up that covers whole visible lines runs each line in one piece, writing the STAT
 // bookkeeping once for all of them; tests switch it off to compare with the mode steps.
 extern bool g_ppu_whole_lines;
+// A sprite list due in the same catch-up as the line's sprite count takes the OAM entries the
+// count found, in place of searching OAM again; tests switch it off to compare with searching.
+extern bool g_ppu_one_oam_search;
 // Lines this thread has taken from the line cache so far (for tests and benchmarks).
 u64 ppu_line_cache_hits();
 

@@ -683,24 +683,33 @@ __attribute__((noinline)) void list_sprites(GBPpu* ppu, const GBContext* ctx, u6
 // Most lines have no sprite: they only pay for the OAM search.
 void ppu_build_sprite_list(GBPpu* ppu, GBContext* ctx)
 {
-    ppu->sprite_list_built = 1;
-    ppu->scanline_sprite_list_count = 0;
     const u8* oam = ctx->oam;
-    if (!oam) return;
     const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
     const int ly = ppu->ly;
     // Entries with y <= LY < y + height, y = OAM Y - 16 (the mask's wrap around 256 only
     // matters for lines no screen has).
     u64 hits = 0;
-    if (ly < 240) {
+    if (oam && ly < 240) {
+        // Every line's search: the lane width is picked here rather than in ppu_oam_line_mask.
+#if PPU_HAVE_SHUFFLES
+        hits = g_ppu_wide_lanes ? oam_line_mask_wide(oam, ly, height) : ppu_oam_line_mask(oam, ly, height);
+#else
         hits = ppu_oam_line_mask(oam, ly, height);
-    } else {
+#endif
+    } else if (oam) {
         for (int i = 0; i < 40; ++i) {
             const int y = (int)oam[i * 4] - 16;
             if (y <= ly && ly < y + height) hits |= 1ull << i;
         }
     }
-    if (hits) list_sprites(ppu, ctx, hits, height);
+    ppu_list_line_sprites(ppu, ctx, hits);
+}
+
+void ppu_list_line_sprites(GBPpu* ppu, GBContext* ctx, u64 entries)
+{
+    ppu->sprite_list_built = 1;
+    ppu->scanline_sprite_list_count = 0;
+    if (entries && ctx->oam) list_sprites(ppu, ctx, entries, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8);
 }
 
 u16 resolve_obj_color(const GBContext* ctx, const u8* obj_palette_ram, int palette, int color, u8 obp)

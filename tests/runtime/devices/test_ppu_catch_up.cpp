@@ -343,4 +343,106 @@ TEST(PpuCatchUp, WholeLinesEndAsTheModeSteps)
     }
 }
 
+
+// The sprite list a catch-up takes with the line's sprite count, from the entries that the count
+// found, against searching OAM again for it: a catch-up ends just before or at the first due
+// dot, or runs whole lines into the next line's drawing, and then something changes what the
+// list is taken from.
+struct OamSearchEdge {
+    const char* name;
+    int line;       // caught up cycle by cycle to this line's OAM scan
+    u32 first;      // then one catch-up of this many cycles
+    std::function<void(PpuMachine&)> setup;   // before the line
+    std::function<void(PpuMachine&)> between; // after the catch-up
+};
+
+void move_sprites_by(PpuMachine& m, int dy)
+{
+    for (int i = 0; i < 40; ++i) m.ctx->oam[i * 4] = (u8)(m.ctx->oam[i * 4] + dy);
+}
+
+// Copies OAM, every entry two lines lower, into work RAM and starts OAM DMA from there.
+void start_oam_dma(PpuMachine& m)
+{
+    for (int i = 0; i < 160; ++i) m.ctx->wram[0x100 + i] = (u8)(m.ctx->oam[i] + (i % 4 == 0 ? 2 : 0));
+    m.write(0xFF46, 0xC1);
+}
+
+void show_sprites(PpuMachine& m) { m.write(0xFF40, 0x93); }
+
+// Tall sprites, several of them partly above the screen's top edge (the count leaves those out).
+void tall_sprites_at_the_top(PpuMachine& m)
+{
+    m.write(0xFF40, 0x97);
+    for (int i = 0; i < 12; ++i) m.set_sprite(i, 2 + i * 2, 4 + i * 13, i * 2, i % 3 ? 0x00 : 0x40);
+}
+
+void nothing(PpuMachine&) {}
+
+const OamSearchEdge kOamSearchEdges[] = {
+    {"the catch-up reaches the first due dot, OAM poked after it", 20, 80 + 13, show_sprites,
+     [](PpuMachine& m) { move_sprites_by(m, 1); }},
+    {"the catch-up stops a dot before the first due one, OAM poked after it", 20, 80 + 12, show_sprites,
+     [](PpuMachine& m) { move_sprites_by(m, 1); }},
+    {"the catch-up ends the drawing period", 20, 80 + 172 + 3, show_sprites,
+     [](PpuMachine& m) { move_sprites_by(m, -3); }},
+    {"OAM DMA running when the OAM scan ends", 25, 80 + 40,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         m.run_to_line(24);
+         m.run(300);
+         start_oam_dma(m);
+     },
+     nothing},
+    {"OAM DMA started after the list was taken", 25, 80 + 40, show_sprites, start_oam_dma},
+    {"tall sprites above the top edge, from line 0", 0, 80 + 50, tall_sprites_at_the_top,
+     [](PpuMachine& m) { move_sprites_by(m, 5); }},
+    {"tall sprites above the top edge, whole lines into line 9", 0, 456 * 9 + 80 + 20, tall_sprites_at_the_top,
+     [](PpuMachine& m) { move_sprites_by(m, 1); }},
+    {"whole lines ending a dot before the last line's first due dot", 10, 456 * 4 + 80 + 12, show_sprites,
+     [](PpuMachine& m) { move_sprites_by(m, 2); }},
+    {"sprite size written in the OAM scan", 12, 80 + 30,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         m.run_to_line(12);
+         m.run(20);
+         m.write(0xFF40, 0x97);
+     },
+     [](PpuMachine& m) { m.write(0xFF40, 0x93); }},
+    {"a state loaded after the list was taken", 14, 80 + 30,
+     [](PpuMachine& m) {
+         give_blank_cartridge(m);
+         show_sprites(m);
+     },
+     load_saved_state},
+};
+
+std::vector<u8> run_oam_search_edge(const OamSearchEdge& e, bool one_search)
+{
+    const bool saved = g_ppu_one_oam_search;
+    g_ppu_one_oam_search = one_search;
+    std::vector<u8> out;
+    {
+        PpuMachine m(KIND_CGB);
+        fill_scene(m);
+        e.setup(m);
+        m.run_to_line(e.line);
+        m.run(e.first);
+        e.between(m);
+        for (int i = 0; i < 456 * 3 / 4; ++i) m.run(4);
+        const u8* p = reinterpret_cast<const u8*>(m.ppu);
+        out.assign(p, p + sizeof(GBPpu));
+        out.insert(out.end(), m.ctx->oam, m.ctx->oam + GB_OAM_SIZE);
+        out.insert(out.end(), m.ctx->io, m.ctx->io + GB_IO_SIZE);
+    }
+    g_ppu_one_oam_search = saved;
+    return out;
+}
+
+TEST(PpuCatchUp, SpriteListFromTheCountsSearchAsFromItsOwn)
+{
+    for (const OamSearchEdge& e : kOamSearchEdges)
+        EXPECT_TRUE(run_oam_search_edge(e, true) == run_oam_search_edge(e, false)) << e.name;
+}
+
 } // namespace
