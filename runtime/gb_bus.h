@@ -46,20 +46,18 @@ struct GBExtendedViewHooks {
 };
 extern GBExtendedViewHooks g_gbws_hooks;
 
-// True where gb_read8_fast reads, or gb_write8_fast writes, the byte at `address` in place: the
-// access then touches that byte alone, whatever the cycle. The tests are combined without
-// branches: an address that moves between the areas would otherwise mispredict them once more
-// than the access itself does.
+// True where gb_read8_fast reads, or gb_write8_fast writes, the byte of RAM at `address` in
+// place: the access then touches that byte alone, whatever the cycle. (gb_read8_fast reads the
+// switched ROM bank in place too; the generated code's batches count ROM reads in apart, see
+// gbt_reads_alike.) The tests are combined without branches: an address that moves between the
+// areas would otherwise mispredict them once more than the access itself does.
 static inline __attribute__((always_inline)) bool gb_reads_in_place(const GBContext* ctx, u16 address)
 {
     const bool cart = (u16)(address - 0xA000) < 0x2000, work = (u16)(address - 0xC000) < 0x2000;
     const bool high = (u16)(address - 0xFF80) < 0x7F;
-    // The switched ROM bank, where the game keeps its tables (bank 0 is read through the bus: the
-    // boot ROM or MBC1's mode 1 may lie over it, and one more test here costs every access).
-    const bool banked = (u16)(address - 0x4000) < 0x4000;
     const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
     const bool unlocked = !ctx->dma.active;
-    return unhooked & ((((cart & (ctx->cart_ram_window != nullptr)) | work | banked) & unlocked) | high);
+    return unhooked & ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked) | high);
 }
 
 static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBContext* ctx, u16 address)

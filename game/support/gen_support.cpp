@@ -110,12 +110,15 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
     if (!common)
         return GbtBatchState{0, 0};
     // Where the next LCD catch-up is what ends the slack, the catch-ups that would wait need not.
+    // The other limits are taken once, with the grid past any of them (its real cycles, like
+    // theirs, are doubled in double speed).
     const u32 grid = 256 - (ctx->cycles & 0xFF);
-    const u32 slack = gb_tick_slack_to(ctx, grid);
-    if (slack != grid << (ctx->cgb_double_speed != 0))
-        return GbtBatchState{slack, 1};
-    const u32 through = gb_lcd_catch_up_grid(ctx, grid);
-    return GbtBatchState{through == grid ? slack : gb_tick_slack_to(ctx, through), 1};
+    const u32 shift = ctx->cgb_double_speed != 0;
+    const u32 others = gb_tick_slack_to(ctx, 1u << 30);
+    if (others < grid << shift)
+        return GbtBatchState{others, 1};
+    const u32 through = gb_lcd_catch_up_grid(ctx, grid) << shift;
+    return GbtBatchState{others < through ? others : through, 1};
 }
 
 GbtBatchState gbt_enter(GBContext* ctx)

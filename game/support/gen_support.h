@@ -177,7 +177,7 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
     do {                                                                            \
         if (__builtin_expect((n) < slack && !ctx->tick_look_again, 1)) {            \
             slack -= (n);                                                           \
-            gb_tick_add_batch(ctx, (n));                                                \
+            gb_tick_add_batch(ctx, (n));                                            \
         } else {                                                                    \
             GBT_NEXT_BATCH(gbt_batch_end(ctx, 0, (n), common));                     \
         }                                                                           \
