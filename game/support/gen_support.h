@@ -194,6 +194,37 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
         }                                                                    \
     } while (0)
 
+// GBT_MTICK_AT for an instruction whose pc before its access is `pc_`. Where the batch goes on
+// through the access (`through_`, a flag of the instruction's block), the access touches its
+// bytes alone, and as after a register-only instruction (GBT_REG_TICK) nothing reads pc and the
+// stop test would find nothing: the access sets no `stopped`, an in-place write asks for no
+// fresh look, and no EI delay is pending while there is slack, so GBT_RETEST leaves `common`
+// as it was. pc is stored and the stop test made (GBT_STOP_UNLESS_THROUGH) only otherwise.
+#define GBT_MTICK_THROUGH(n, address, in_place_, pc_)                         \
+    bool through_ = false;                                                    \
+    do {                                                                      \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                     \
+            pending += (n);                                                   \
+            through_ = GBT_GOES_ON_THROUGH(in_place_, address);               \
+            if (!through_) {                                                  \
+                ctx->pc = (pc_);                                              \
+                slack -= pending;                                             \
+                gbt_flush_call(ctx, pending);                                 \
+                pending = 0;                                                  \
+            }                                                                 \
+        } else {                                                              \
+            ctx->pc = (pc_);                                                  \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));         \
+            pending = 0;                                                      \
+        }                                                                     \
+    } while (0)
+
+#define GBT_STOP_UNLESS_THROUGH()       \
+    do {                                \
+        if (!through_)                  \
+            GBT_STOP_TEST();            \
+    } while (0)
+
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
 // (always after GBT_FLUSH, so the batch is empty): charged at once while no event is due and
 // nothing that the instruction did so far (a read) asks for a fresh look.

@@ -7,9 +7,10 @@
 //   stack operations: operation, pc store, cycles (a push's or pop's join the batch while the
 //   stack's bytes are in place);
 //   memory accesses: pc store, cycles, access (the cycles join the batch when the access is one
-//   that no counter can tell at another cycle);
+//   that no counter can tell at another cycle, and then, as after a register-only operation,
+//   the pc store and the stop test are left out: GBT_MTICK_THROUGH);
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
-//   then pc at the next instruction;
+//   then pc at the next instruction (both left out alike);
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
 //   cycles, write;
 // and then makes the stop test. The kind and the cycle amounts are read from the tables that
@@ -86,11 +87,13 @@ struct Gen {
     void jump_out(unsigned n) { line("gbt_jump_out(ctx, pending, " + std::to_string(n) + ", slack, common);"); }
     void flush() { line("GBT_FLUSH();"); }
     // The tick of an instruction whose cycles all come before its one access, at the address
-    // that the variable `at` holds (inside the instruction's block).
-    void mtick(unsigned n, const char* at, bool write)
+    // that the variable `at` holds (inside the instruction's block), with pc at `pc_at` for the
+    // access unless the batch goes on through it (then pc stays behind).
+    void mtick(unsigned n, const char* at, bool write, unsigned pc_at)
     {
-        line(std::string("    GBT_MTICK_AT(") + std::to_string(n) + ", " + at + ", " +
-             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ");");
+        line(std::string("    GBT_MTICK_THROUGH(") + std::to_string(n) + ", " + at + ", " +
+             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ", 0x" + hex4(pc_at) + ");");
+        pc_behind = true;
     }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
@@ -237,16 +240,16 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("    gb_write8_fast(ctx, hl, v);");
         g->changed("    ");
         g->line("}");
+        g->stop_test();
     } else {
-        g->pc(next);
         g->line("{");
         g->line("    u16 addr = gb_hl(ctx);");
-        g->mtick(n, "addr", false);
+        g->mtick(n, "addr", false, next);
         g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
         g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("    GBT_STOP_UNLESS_THROUGH();");
         g->line("}");
     }
-    g->stop_test();
 }
 
 // Conditional and unconditional JP / JR: taken cycles are the not-taken ones plus 4.
@@ -461,26 +464,30 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("}");
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
-        g->pc(in.addr);
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
-        g->mtick(n, "hl", op == 0x22 || op == 0x32);
+        g->mtick(n, "hl", op == 0x22 || op == 0x32, in.addr);
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8_fast(ctx, hl, ctx->a);" : "    ctx->a = gb_read8_fast(ctx, hl);");
         g->changed("    ");
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
         g->line("    GBT_AFTER_ACCESS(hl);");
+        g->line("    if (!through_) {");
+        g->line("        ctx->pc = 0x" + hex4(next) + ";");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
-        g->pc(next);
+        return true;
     } else if (single_access) {
         std::string access = operation(op, b1, w, "addr");
-        g->pc(next);
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
-        g->mtick(n, "addr", g->retest); // of the single accesses, exactly the writes retest
+        g->mtick(n, "addr", g->retest, next); // of the single accesses, exactly the writes retest
         g->line("    " + access);
         g->changed("    ");
         g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("    GBT_STOP_UNLESS_THROUGH();");
         g->line("}");
+        return true;
     } else if (op == 0x08) {
         // LD [nn],SP: like every other store, its cycles come before its write.
         g->pc(next);
