@@ -511,6 +511,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("    " + text);
         g->changed("    ");
         g->line("    ctx->pc = 0x" + hex4(next) + ";");
+        g->pc_behind = false;
         g->line("    if (on_)");
         g->line("        pending += " + std::to_string(n) + ";");
         g->line("    else");

@@ -253,20 +253,20 @@ TEST(AccessOrder, AfterRegisterOnlyInstructionsEveryStackAccessSeesPcAtItsInstru
     ctx->sp = 0xDFF0;
     const u16 sub_ret = rig_symbol("t_pc_reads.sub_ret"), loop = rig_symbol("t_pc_reads.loop"),
               loop_pop = rig_symbol("t_pc_reads.loop_pop");
-    const struct {
+    struct Seen {
         char kind;
         u16 pc;
-    } want[] = {
-        {'W', rig_symbol("t_pc_reads.push")}, {'W', rig_symbol("t_pc_reads.push")},
-        {'R', rig_symbol("t_pc_reads.pop")},  {'R', rig_symbol("t_pc_reads.pop")},
-        {'W', loop}, {'W', loop}, {'R', loop_pop}, {'R', loop_pop}, // the first pass
-        {'W', loop}, {'W', loop}, {'R', loop_pop}, {'R', loop_pop}, // the jump back's
-        {'W', rig_symbol("t_pc_reads.call")}, {'W', rig_symbol("t_pc_reads.call")},
-        {'R', sub_ret}, {'R', sub_ret},
-        {'W', rig_symbol("t_pc_reads.rst")}, {'W', rig_symbol("t_pc_reads.rst")},
-        {'R', (u16)(rig_symbol("rst_18") + 1)}, {'R', (u16)(rig_symbol("rst_18") + 1)}, // after its INC B
-        {'R', rig_symbol("t_pc_reads.ret_nz")}, {'R', rig_symbol("t_pc_reads.ret_nz")},
     };
+    std::vector<Seen> want = {{'W', rig_symbol("t_pc_reads.push")}, {'W', rig_symbol("t_pc_reads.push")},
+                              {'R', rig_symbol("t_pc_reads.pop")}, {'R', rig_symbol("t_pc_reads.pop")}};
+    for (int pass = 0; pass < 8; pass++) // the first by running on, the others by the jump back
+        want.insert(want.end(), {{'W', loop}, {'W', loop}, {'R', loop_pop}, {'R', loop_pop}});
+    const u16 vector_ret = (u16)(rig_symbol("rst_18") + 1); // after its INC B
+    want.insert(want.end(), {{'W', rig_symbol("t_pc_reads.call")}, {'W', rig_symbol("t_pc_reads.call")},
+                             {'R', sub_ret}, {'R', sub_ret},
+                             {'W', rig_symbol("t_pc_reads.rst")}, {'W', rig_symbol("t_pc_reads.rst")},
+                             {'R', vector_ret}, {'R', vector_ret},
+                             {'R', rig_symbol("t_pc_reads.ret_nz")}, {'R', rig_symbol("t_pc_reads.ret_nz")}});
     rig_begin_call(ctx, rig_symbol("t_pc_reads"));
     s_seen.clear();
     s_watched = ctx;
@@ -282,7 +282,7 @@ TEST(AccessOrder, AfterRegisterOnlyInstructionsEveryStackAccessSeesPcAtItsInstru
     EXPECT_EQ(ctx->b, 1);
     EXPECT_EQ(gb_de(ctx), 0x1234);
     // The sentinel's pushed return address is read by the last return: its reads are the last two.
-    ASSERT_EQ(s_seen.size(), std::size(want)) << show(s_seen);
+    ASSERT_EQ(s_seen.size(), want.size()) << show(s_seen);
     for (size_t i = 0; i < s_seen.size(); i++) {
         EXPECT_EQ(s_seen[i].kind, want[i].kind) << i << ": " << show(s_seen);
         EXPECT_EQ(s_seen[i].pc, want[i].pc) << i << ": " << show(s_seen);

@@ -12,9 +12,9 @@ t_pc_reads:
 .push:
     push bc
     ld b, 0
+    ld c, 8
 .pop:
-    pop de
-    ld c, 2
+    pop de              ; leaves pc up to date where the jump back lands
 .loop:
     push bc
 .loop_pop:
