@@ -196,10 +196,12 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
 
 // GBT_MTICK_AT for an instruction whose pc before its access is `pc_`. Where the batch goes on
 // through the access (`through_`, a flag of the instruction's block), the access touches its
-// bytes alone, and as after a register-only instruction (GBT_REG_TICK) nothing reads pc and the
-// stop test would find nothing: the access sets no `stopped`, an in-place write asks for no
-// fresh look, and no EI delay is pending while there is slack, so GBT_RETEST leaves `common`
-// as it was. pc is stored and the stop test made (GBT_STOP_UNLESS_THROUGH) only otherwise.
+// bytes alone, and as after a register-only instruction (GBT_REG_TICK) nothing reads pc, and
+// what follows an access finds nothing: no fresh look was asked for before it (gbt_goes_on) and
+// an in-place access asks for none, no EI delay is pending while there is slack (EI's retest
+// ends the slack until the delay is over), so GBT_RETEST and GBT_AFTER_ACCESS leave `common`
+// and the slack as they are, and the access sets no `stopped`, so the stop test would not stop.
+// pc is stored, and those follow-ups made, only otherwise.
 #define GBT_MTICK_THROUGH(n, address, in_place_, pc_)                         \
     bool through_ = false;                                                    \
     do {                                                                      \
@@ -217,12 +219,6 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
             GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));         \
             pending = 0;                                                      \
         }                                                                     \
-    } while (0)
-
-#define GBT_STOP_UNLESS_THROUGH()       \
-    do {                                \
-        if (!through_)                  \
-            GBT_STOP_TEST();            \
     } while (0)
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body

@@ -6,9 +6,10 @@
 //   leaves the part;
 //   stack operations: operation, pc store, cycles (a push's or pop's join the batch while the
 //   stack's bytes are in place);
-//   memory accesses: pc store, cycles, access (the cycles join the batch when the access is one
-//   that no counter can tell at another cycle, and then, as after a register-only operation,
-//   the pc store and the stop test are left out: GBT_MTICK_THROUGH);
+//   memory accesses: pc store, cycles, access, retest and stop test (the cycles join the batch
+//   when the access is one that no counter can tell at another cycle, and then, as after a
+//   register-only operation, the pc store and what follows the access are left out:
+//   GBT_MTICK_THROUGH);
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
 //   then pc at the next instruction (both left out alike);
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
@@ -246,8 +247,10 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("    u16 addr = gb_hl(ctx);");
         g->mtick(n, "addr", false, next);
         g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
-        g->line("    GBT_AFTER_ACCESS(addr);");
-        g->line("    GBT_STOP_UNLESS_THROUGH();");
+        g->line("    if (!through_) {");
+        g->line("        GBT_AFTER_ACCESS(addr);");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
     }
 }
@@ -468,10 +471,13 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("    u16 hl = gb_hl(ctx);");
         g->mtick(n, "hl", op == 0x22 || op == 0x32, in.addr);
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8_fast(ctx, hl, ctx->a);" : "    ctx->a = gb_read8_fast(ctx, hl);");
-        g->changed("    ");
+        if (g->retest) {
+            g->line("    if (!through_)");
+            g->line("        GBT_RETEST();");
+        }
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
-        g->line("    GBT_AFTER_ACCESS(hl);");
         g->line("    if (!through_) {");
+        g->line("        GBT_AFTER_ACCESS(hl);");
         g->line("        ctx->pc = 0x" + hex4(next) + ";");
         g->line("        GBT_STOP_TEST();");
         g->line("    }");
@@ -483,9 +489,11 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("    u16 addr = " + addr + ";");
         g->mtick(n, "addr", g->retest, next); // of the single accesses, exactly the writes retest
         g->line("    " + access);
-        g->changed("    ");
-        g->line("    GBT_AFTER_ACCESS(addr);");
-        g->line("    GBT_STOP_UNLESS_THROUGH();");
+        g->line("    if (!through_) {");
+        g->changed("        ");
+        g->line("        GBT_AFTER_ACCESS(addr);");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
         return true;
     } else if (op == 0x08) {
