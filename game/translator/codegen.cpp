@@ -5,7 +5,7 @@
 //   that may read it ahead of its own store (a call, a return, a restart, a push or pop) or
 //   leaves the part;
 //   stack operations: operation, pc store, cycles (a push's or pop's join the batch while the
-//   stack's bytes are in place);
+//   stack's bytes are in place, and then the pc store and the stop test are left out);
 //   memory accesses: pc store, cycles, access, retest and stop test (the cycles join the batch
 //   when the access is one that no counter can tell at another cycle, and then, as after a
 //   register-only operation, the pc store and what follows the access are left out:
@@ -503,7 +503,9 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line(text);
         g->changed();
     } else if (push || pop) {
-        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON).
+        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON), and
+        // as after an access that it goes on through (GBT_MTICK_THROUGH) the retest, the pc store
+        // and the stop test are left out.
         g->line("{");
         g->line(std::string("    const bool on_ = GBT_STACK_GOES_ON(") + std::to_string(n) + ", " +
                 (push ? "gb_writes_in_place, -2" : "gb_reads_in_place, 0") + ");");
@@ -517,14 +519,17 @@ bool emit_instruction(Gen* g, const Instr& in)
             g->line("        GBT_FLUSH();");
         }
         g->line("    " + text);
-        g->changed("    ");
-        g->line("    ctx->pc = 0x" + hex4(next) + ";");
-        g->pc_behind = false;
-        g->line("    if (on_)");
+        g->line("    if (on_) {");
         g->line("        pending += " + std::to_string(n) + ";");
-        g->line("    else");
+        g->line("    } else {");
+        g->changed("        ");
+        g->line("        ctx->pc = 0x" + hex4(next) + ";");
         g->line("        GBT_TICK(" + std::to_string(n) + ");");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
+        g->pc_behind = true;
+        return true;
     } else if (!touches_memory) {
         if (!text.empty())
             g->line(text);
