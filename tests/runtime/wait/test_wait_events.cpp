@@ -33,6 +33,15 @@ struct Code {
         return (u16)(at - 1);
     }
     void land(u16 operand) { (*rom)[operand] = (u8)(at - (operand + 1)); }
+    // The entry's jump to 0x150, the five-letter title and the CGB flag; the code goes on at 0x150.
+    void header(const char* title)
+    {
+        at = 0x100;
+        op({0x00, 0xC3, 0x50, 0x01});
+        memcpy(&(*rom)[0x134], title, 5);
+        (*rom)[0x143] = 0x80;
+        at = 0x150;
+    }
 };
 
 enum : u8 { JR = 0x18, JR_NZ = 0x20 };
@@ -55,11 +64,7 @@ std::vector<u8> synthetic_cartridge()
         c.at = h.vector;
         c.op({h.inc, 0xD9}); // INC r; RETI
     }
-    c.at = 0x100;
-    c.op({0x00, 0xC3, 0x50, 0x01});
-    memcpy(&rom[0x134], "WAITS", 5);
-    rom[0x143] = 0x80;
-    c.at = 0x150;
+    c.header("WAITS");
     c.set_io(0x26, 0x80); // sound on
     c.set_io(0x24, 0x77);
     c.set_io(0x25, 0xFF);
@@ -153,11 +158,7 @@ std::vector<u8> sequencer_cartridge(const SequencerCase& sc, bool double_speed)
     Code c{&rom, 0};
     c.at = 0x40;
     c.op({0x14, 0xD9}); // VBlank: INC D; RETI
-    c.at = 0x100;
-    c.op({0x00, 0xC3, 0x50, 0x01});
-    memcpy(&rom[0x134], "STEPS", 5);
-    rom[0x143] = 0x80;
-    c.at = 0x150;
+    c.header("STEPS");
     if (double_speed) {
         c.set_io(0x4D, 0x01);
         c.op({0x10, 0x00}); // STOP: the speed switch
@@ -228,11 +229,7 @@ std::vector<u8> polling_cartridge()
     c.op({0x1C, 0xD9}); // VBlank: INC E; RETI
     c.at = 0x48;
     c.op({0x2C, 0xD9}); // STAT: INC L; RETI
-    c.at = 0x100;
-    c.op({0x00, 0xC3, 0x50, 0x01});
-    memcpy(&rom[0x134], "POLLS", 5);
-    rom[0x143] = 0x80;
-    c.at = 0x150;
+    c.header("POLLS");
     c.set_io(0xFF, 0x01); // IE: VBlank
     c.op({0xFB});         // EI
     u16 loop = c.at;
