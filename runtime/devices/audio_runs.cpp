@@ -406,14 +406,17 @@ __attribute__((noinline)) static PoleOut pole_pairs_to_host(GBContext* ctx, u64 
 
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
-// outputs are wanted, which the pole gives band by band. The pole only brings the outputs nearer
-// to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
+// outputs are wanted, which the pole gives band by band, once for both sides where they stand
+// alike (a mix routed and scaled alike to both, as most music is). The pole only brings the
+// outputs nearer to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
     if (ctx && ctx->callbacks.audio_sample) {
         const PoleOut out = pole_pairs_to_host<kInRange>(ctx, n, out_left, out_right);
         out_left = out.left, out_right = out.right;
+    } else if (out_left == out_right) {
+        out_left = out_right = pole_run(out_left, n);
     } else {
         out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
     }
