@@ -742,6 +742,8 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
             right = dc_block(in.right, &in_right, &out_right);
             gb_audio_callback(ctx, left, right);
             pairs++;
+            if (wait_ticks) // a tick of 2 or 4 cycles holds one pair at most
+                break;
         }
         acc = (u32)due;
         budget = audio_cycles_to_sample(acc);

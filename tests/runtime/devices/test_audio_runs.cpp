@@ -471,6 +471,8 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {3000, 2, no_callback}}},
         {"a blocker let go from the edges of the pole's bands over silent runs of many lengths",
          four_channels(0x08, 0x14), blocker_at_band_edges()},
+        {"ticks a little longer than a pair, some of them holding two", loud,
+         {{300, 96, {}}, {300, 4, {}}, {250, 150, {}}, {300, 2, {}}, {200, 190, {}}}},
         {"both sides alike, set apart by routing, gains and the blocker, and made alike again",
          loud,
          {{900, 4, {}},
