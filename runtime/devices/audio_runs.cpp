@@ -691,6 +691,17 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 counted = audio_counted_cycles(a);
     u32 ran = 0;
     u32 pairs = 0;
+    if (wait_ticks && counted && counted < room - ahead) {
+        // The cycles counted before a wait hold no pair and stay short of the next edge: the
+        // clocks stand ahead of them as of the wait's own, and the accumulator takes them (the
+        // next pair falls due where it did), so that the first pair can come from a stretch.
+        // Whole periods add up: the calls of the timers that they join or leave stay far short
+        // of the noise channel's shift cap (a pair's cycles and a tick's).
+        ahead += counted;
+        ran = counted;
+        acc += counted << 16;
+        counted = 0;
+    }
     while (ticks) {
         if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
             in_pair_range(out_right)) {
