@@ -112,14 +112,12 @@ int sprite_entries(const GBPpu* ppu)
 
 LineRegisters take_registers(const GBPpu* ppu, int kind, bool vram_present)
 {
-    const u8* record = reinterpret_cast<const u8*>(ppu);
-    u64 low;
+    // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps,
+    // the window's line counter by the line before) waits until that store is done.
     u32 palettes_window;
-    u16 window;
-    memcpy(&low, record, 8);
     memcpy(&palettes_window, &ppu->obp0, 4);
-    memcpy(&window, &ppu->window_line, 2);
-    low &= 0xFF000000FFFF00FFull;
+    u64 low = (u64)ppu->lcdc | (u64)ppu->scy << 16 | (u64)ppu->scx << 24 | (u64)ppu->bgp << 56;
+    const u64 window = (u64)ppu->window_line | (u64)ppu->window_triggered << 8;
     low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40 |
            (u64)(u8)sprite_entries(ppu) << 48;
     return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)window << 40};
