@@ -558,9 +558,18 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         ppu->latched_scy = ppu->scy;
         ppu->latched_scx = ppu->scx;
         latch_registers(ppu);
+        // The lines before the last take their sprite lists (as their drawing would, at its start)
+        // from the Y bytes gathered once: every line sees the same OAM and sprite height.
+        PpuOamYs ys;
+        const bool gathered = g_ppu_one_oam_search && ctx->oam && lines > 1;
+        if (gathered) ppu_gather_oam_ys(ctx->oam, &ys);
+        const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8;
         for (;;) {
             begin_drawing(ppu);
-            if (--lines == 0) list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
+            if (--lines == 0)
+                list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
+            else if (gathered)
+                ppu_list_line_sprites(ppu, ctx, ppu_oam_ys_line_mask(&ys, ly, height));
             ppu_render_scanline(ppu, ctx);
             if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
             ppu->ly = ++ly;

@@ -415,6 +415,41 @@ const OamSearchEdge kOamSearchEdges[] = {
          show_sprites(m);
      },
      load_saved_state},
+    // Whole lines take their lists from Y bytes gathered once for the stretch.
+    {"whole lines over sprites that begin and end inside the stretch", 10, 456 * 30 + 100, show_sprites,
+     [](PpuMachine& m) { move_sprites_by(m, 1); }},
+    {"OAM changed between two stretches of whole lines", 10, 456 * 6 + 30, show_sprites,
+     [](PpuMachine& m) {
+         move_sprites_by(m, 2);
+         m.ctx->oam[4 * 3 + 2] ^= 0x01;
+         m.run(456 * 8);
+     }},
+    {"tall sprites written before a stretch of whole lines", 10, 456 * 8 + 200,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         m.run_to_line(8);
+         m.write(0xFF40, 0x97);
+     },
+     [](PpuMachine& m) { m.write(0xFF40, 0x93); }},
+    {"OAM DMA started before a stretch of whole lines", 10, 456 * 10,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         m.run_to_line(9);
+         m.run(100);
+         start_oam_dma(m);
+     },
+     nothing},
+    {"HBlank DMA writing sprite rows between whole lines", 4, 456 * 12,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         for (int i = 0; i < 0x400; ++i) m.ctx->wram[i] = (u8)(i * 5 + 3);
+         m.write(0xFF51, 0xC0);
+         m.write(0xFF52, 0x00);
+         m.write(0xFF53, 0x80);
+         m.write(0xFF54, 0x00);
+         m.write(0xFF55, 0x80 | 0x1F);
+     },
+     nothing},
 };
 
 std::vector<u8> run_oam_search_edge(const OamSearchEdge& e, bool one_search)
