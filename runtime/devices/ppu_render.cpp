@@ -606,18 +606,10 @@ PPU_WIDE inline u64 line_hits_wide(const WideYs& ys, int ly, int limit)
 // ppu_oam_line_mask in 256-bit lanes.
 PPU_WIDE u64 oam_line_mask_wide(const u8* oam, int ly, int limit) { return line_hits_wide(pack_ys_wide(oam), ly, limit); }
 
-PPU_WIDE void gather_ys_wide(const u8* oam, PpuOamYs* ys)
+PPU_WIDE void oam_line_masks_wide(const u8* oam, int ly, int count, int limit, u64* masks)
 {
-    const WideYs packed = pack_ys_wide(oam);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ys->y), packed.first);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ys->y + 32), packed.last);
-}
-
-PPU_WIDE u64 ys_line_mask_wide(const PpuOamYs* ys, int ly, int limit)
-{
-    return line_hits_wide({_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys->y)),
-                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys->y + 32))},
-                          ly, limit);
+    const WideYs ys = pack_ys_wide(oam);
+    for (int i = 0; i < count; ++i) masks[i] = line_hits_wide(ys, ly + i, limit);
 }
 
 } // namespace
@@ -626,16 +618,33 @@ PPU_WIDE u64 ys_line_mask_wide(const PpuOamYs* ys, int ly, int limit)
 #if defined(__SSE2__)
 namespace {
 
-// The entries of 48 Y bytes (of which the first 40 are OAM's) in 16-byte rows that ppu_oam_line_mask
-// lists for the line.
-inline u64 line_hits(const __m128i ys[3], int ly, int limit)
+// The 40 Y bytes gathered into 16-byte rows (every fourth OAM byte).
+struct NarrowYs {
+    __m128i row[3];
+};
+
+inline NarrowYs pack_ys(const u8* oam)
+{
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    __m128i y4[10];
+    for (int k = 0; k < 10; ++k)
+        y4[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + 16 * k)), low_byte);
+    return {{
+        _mm_packus_epi16(_mm_packs_epi32(y4[0], y4[1]), _mm_packs_epi32(y4[2], y4[3])),
+        _mm_packus_epi16(_mm_packs_epi32(y4[4], y4[5]), _mm_packs_epi32(y4[6], y4[7])),
+        _mm_packus_epi16(_mm_packs_epi32(y4[8], y4[9]), _mm_setzero_si128()),
+    }};
+}
+
+// The entries that ppu_oam_line_mask lists for the line, from the packed Y bytes.
+inline u64 line_hits(const NarrowYs& ys, int ly, int limit)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i base = _mm_set1_epi8((char)(ly + 16));
     const __m128i last = _mm_set1_epi8((char)(limit - 1));
     u64 mask = 0;
     for (int g = 0; g < 3; ++g) {
-        const __m128i d = _mm_sub_epi8(base, ys[g]);
+        const __m128i d = _mm_sub_epi8(base, ys.row[g]);
         const __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(d, last), zero); // d <= limit - 1
         mask |= (u64)(u32)_mm_movemask_epi8(hit) << (16 * g);
     }
@@ -651,17 +660,7 @@ u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
     if (g_ppu_wide_lanes) return oam_line_mask_wide(oam, ly, limit);
 #endif
 #if defined(__SSE2__)
-    // The 40 Y bytes gathered into 16-byte rows (every fourth OAM byte), then compared at once.
-    const __m128i low_byte = _mm_set1_epi32(0xFF);
-    __m128i y4[10];
-    for (int k = 0; k < 10; ++k)
-        y4[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + 16 * k)), low_byte);
-    const __m128i ys[3] = {
-        _mm_packus_epi16(_mm_packs_epi32(y4[0], y4[1]), _mm_packs_epi32(y4[2], y4[3])),
-        _mm_packus_epi16(_mm_packs_epi32(y4[4], y4[5]), _mm_packs_epi32(y4[6], y4[7])),
-        _mm_packus_epi16(_mm_packs_epi32(y4[8], y4[9]), _mm_setzero_si128()),
-    };
-    return line_hits(ys, ly, limit);
+    return line_hits(pack_ys(oam), ly, limit);
 #else
     u64 mask = 0;
     for (int i = 0; i < 40; ++i)
@@ -670,32 +669,20 @@ u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
 #endif
 }
 
-void ppu_gather_oam_ys(const u8* oam, PpuOamYs* ys)
+// The Y bytes packed once, then compared for each line.
+void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_wide_lanes) {
-        gather_ys_wide(oam, ys);
+        oam_line_masks_wide(oam, ly, count, limit, masks);
         return;
     }
 #endif
-    memset(ys->y, 0, sizeof(ys->y));
-    for (int i = 0; i < 40; ++i) ys->y[i] = oam[i * 4];
-}
-
-u64 ppu_oam_ys_line_mask(const PpuOamYs* ys, int ly, int limit)
-{
-#if PPU_HAVE_SHUFFLES
-    if (g_ppu_wide_lanes) return ys_line_mask_wide(ys, ly, limit);
-#endif
 #if defined(__SSE2__)
-    __m128i rows[3];
-    for (int g = 0; g < 3; ++g) rows[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys->y + 16 * g));
-    return line_hits(rows, ly, limit);
+    const NarrowYs ys = pack_ys(oam);
+    for (int i = 0; i < count; ++i) masks[i] = line_hits(ys, ly + i, limit);
 #else
-    u64 mask = 0;
-    for (int i = 0; i < 40; ++i)
-        if ((u8)(ly + 16 - ys->y[i]) < limit) mask |= 1ull << i;
-    return mask;
+    for (int i = 0; i < count; ++i) masks[i] = ppu_oam_line_mask(oam, ly + i, limit);
 #endif
 }
 
