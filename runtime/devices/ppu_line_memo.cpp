@@ -25,7 +25,7 @@ namespace {
 // that are compared at once. `low` is bytes 0-7 of the record with STAT, LY, LYC and DMA (which
 // the drawing does not read) replaced by the drawing's kind, whether VRAM is there, the byte
 // shuffles switch and the sprite count; `high` is OBP0, OBP1, WY, WX, the LCDC latched at the
-// end of the OAM scan and the window's line counter and trigger.
+// end of the OAM scan, the window's line counter and (in the top byte) its trigger.
 struct LineRegisters {
     u64 low, high;
 };
@@ -33,7 +33,6 @@ static_assert(offsetof(GBPpu, lcdc) == 0 && offsetof(GBPpu, scy) == 2 && offseto
               offsetof(GBPpu, bgp) == 7);
 static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offsetof(GBPpu, wy) == 10 &&
               offsetof(GBPpu, wx) == 11);
-static_assert(offsetof(GBPpu, window_triggered) == offsetof(GBPpu, window_line) + 1);
 
 // Every input of a whole line's drawing other than VRAM, byte for byte (no padding). A line
 // without sprites does not read the sprite palettes, so its match leaves them out.
@@ -115,14 +114,15 @@ int sprite_entries(const GBPpu* ppu)
 LineRegisters take_registers(const GBPpu* ppu, int kind, bool vram_present)
 {
     // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps,
-    // the window's line counter by the line before) waits until that store is done.
+    // the window's line counter by the line before) waits until that store is done. The counter
+    // and the trigger are placed apart, so that the compiler does not read them as one word.
     u32 palettes_window;
     memcpy(&palettes_window, &ppu->obp0, 4);
     u64 low = (u64)ppu->lcdc | (u64)ppu->scy << 16 | (u64)ppu->scx << 24 | (u64)ppu->bgp << 56;
-    const u64 window = (u64)ppu->window_line | (u64)ppu->window_triggered << 8;
     low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40 |
            (u64)(u8)sprite_entries(ppu) << 48;
-    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)window << 40};
+    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)ppu->window_line << 40 |
+                     (u64)ppu->window_triggered << 56};
 }
 
 bool same_registers(const LineRegisters& a, const LineRegisters& b)
