@@ -181,16 +181,19 @@ struct WholeLineEdge {
 
 void set_lyc(PpuMachine& m, u8 lyc) { m.write(0xFF45, lyc); }
 
-// HBlank DMA of 32 blocks from work RAM into the first tile map.
-void arm_hblank_dma(PpuMachine& m)
+// HBlank DMA of 32 blocks from work RAM to `to`.
+void arm_hblank_dma_to(PpuMachine& m, u16 to)
 {
     for (int i = 0; i < 512; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
     m.write(0xFF51, 0xC0);
     m.write(0xFF52, 0x00);
-    m.write(0xFF53, 0x98);
-    m.write(0xFF54, 0x00);
+    m.write(0xFF53, (u8)(to >> 8));
+    m.write(0xFF54, (u8)to);
     m.write(0xFF55, 0x80 | 0x1F);
 }
+
+// The same into the first tile map.
+void arm_hblank_dma(PpuMachine& m) { arm_hblank_dma_to(m, 0x9800); }
 
 // The scene every edge is drawn from: varied tile data and maps, twelve sprites on the top lines.
 void fill_scene(PpuMachine& m)
@@ -442,12 +445,7 @@ const OamSearchEdge kOamSearchEdges[] = {
     {"HBlank DMA writing sprite rows between whole lines", 4, 456 * 12,
      [](PpuMachine& m) {
          show_sprites(m);
-         for (int i = 0; i < 0x400; ++i) m.ctx->wram[i] = (u8)(i * 5 + 3);
-         m.write(0xFF51, 0xC0);
-         m.write(0xFF52, 0x00);
-         m.write(0xFF53, 0x80);
-         m.write(0xFF54, 0x00);
-         m.write(0xFF55, 0x80 | 0x1F);
+         arm_hblank_dma_to(m, 0x8000); // over the sprites' tiles
      },
      nothing},
 };
