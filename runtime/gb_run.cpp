@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/devices/audio.h"
+#include "runtime/devices/audio_debug.h"
 #include "runtime/devices/ppu.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
@@ -45,9 +46,9 @@ static bool joypad_read_is_silent(const GBContext* ctx)
 // The number of 4-cycle wait ticks, from now, that can be charged at once: during them nothing
 // happens that the wait would notice or do differently, tick by tick. None of them requests an
 // interrupt or completes the frame (LCD controller, timer overflow and reload, serial
-// transfer), produces a sound sample or steps the frame sequencer, starts or ends a DMA or EI
-// delay, or brings the slice to one of its ends; the passes of the run loop between them find
-// nothing to do. Anything that watches single ticks (instruction limit, traces, hooks) keeps
+// transfer), starts or ends a DMA or EI delay, or brings the slice to one of its ends; the passes
+// of the run loop between them find nothing to do (the sound unit's pairs and frame-sequencer
+// steps come out within them, each at its own tick). Anything that watches single ticks (instruction limit, traces, hooks) keeps
 // the step-by-step wait.
 static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
 {
@@ -72,9 +73,13 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
         ticks = at_most(ticks, ticks_before(ctx->serial_transfer.cycles_remaining, cpu));
     if (ctx->serial_cycles_remaining > 0)
         ticks = at_most(ticks, ticks_before((u32)ctx->serial_cycles_remaining, real));
-    // The frame sequencer's next step on the divider (bit 12 falls, bit 13 in double speed).
-    const u32 sequencer = ctx->cgb_double_speed ? 0x4000 : 0x2000;
-    ticks = at_most(ticks, ticks_before(sequencer - (ctx->div_counter & (sequencer - 1)), cpu));
+    // The frame sequencer's steps on the divider (bit 12 falls, bit 13 in double speed) come out
+    // at their own ticks within the quiet ticks (wait_sound); only the sound unit's debug capture
+    // and trace, which note the machine's cycle count with a step, need the wait to stop there.
+    if (ctx->apu && g_audio_debug_active) {
+        const u32 sequencer = ctx->cgb_double_speed ? 0x4000 : 0x2000;
+        ticks = at_most(ticks, ticks_before(sequencer - (ctx->div_counter & (sequencer - 1)), cpu));
+    }
     // The timer's overflow.
     if (ctx->io[IO_TAC] & 4) {
         static const u32 PERIODS[4] = {1024, 16, 64, 256};
@@ -95,6 +100,30 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
     u32 horizon = ticks * real + 1;
     u32 lcd = ppu_cycles_to_interrupt(ctx->ppu, ctx, horizon + behind);
     return lcd <= behind ? 0 : at_most(ticks, ticks_before(lcd - behind, real));
+}
+
+// The sound unit's part of `ticks` quiet wait ticks from the divider at `div`: the ticks' sound,
+// with each frame-sequencer step that a tick brings made between the sound of the ticks before it
+// and its own, as the ticks one by one make it. Nothing else in the machine sees the sound unit.
+static void wait_sound(GBContext* ctx, u16 div, u32 ticks)
+{
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 real = double_speed ? 2 : 4;
+    if (GBAudio* apu = ctx->apu) {
+        const u32 sequencer = double_speed ? 0x4000 : 0x2000;
+        for (;;) {
+            const u32 before = ticks_before(sequencer - (div & (sequencer - 1)), 4);
+            if (before >= ticks)
+                break;
+            gb_audio_step_ticks(ctx, before, real);
+            const u16 at = (u16)(div + 4 * before);
+            div = (u16)(at + 4);
+            gb_audio_div_tick(apu, at, div, double_speed);
+            gb_audio_step(ctx, real);
+            ticks -= before + 1;
+        }
+    }
+    gb_audio_step_ticks(ctx, ticks, real);
 }
 
 // Charges `ticks` quiet wait ticks in one step: the tick's work for their sum, then one
@@ -118,7 +147,7 @@ static void wait_quietly(GBContext* ctx, u32 ticks)
     if (ctx->io[IO_TAC] & 4)
         gb_timer_step(ctx, old_div, n);
     gb_sync(ctx);
-    gb_audio_step_ticks(ctx, ticks, ctx->cgb_double_speed ? 2 : 4);
+    wait_sound(ctx, old_div, ticks);
 }
 
 // One pass of a HALT or STOP wait: the quiet ticks ahead at once, then the next tick on its

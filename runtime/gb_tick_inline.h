@@ -125,7 +125,7 @@ static inline __attribute__((always_inline)) void gb_tick_plain(GBContext* ctx, 
 // frame-sequencer step of the divider, a sound sample pair, an interrupt due with IME on. Below
 // it the ticks only add to counters that nothing reads in between, so charging their sum at once
 // (gb_tick_add_quiet) leaves the machine as they would. The real-time limits are doubled in
-// double speed, where a CPU cycle is half a real one.
+// double speed, where a CPU cycle is half a real one, and so is the sequencer's step.
 // gb_tick_slack_to takes the real cycles to the first LCD catch-up that the ticks must reach
 // (`grid`, see gb_lcd_catch_up_grid) in place of the next multiple of 256.
 static inline u32 gb_tick_slack_to(const GBContext* ctx, u32 grid)
@@ -144,8 +144,12 @@ static inline u32 gb_tick_slack_to(const GBContext* ctx, u32 grid)
     }
     if (ctx->apu)
         slack = ctx->apu->step_budget < slack ? ctx->apu->step_budget : slack;
-    slack <<= (ctx->cgb_double_speed != 0);
-    u32 div_left = 0x2000 - (ctx->div_counter & 0x1FFF);
+    const u32 shift = ctx->cgb_double_speed != 0;
+    slack <<= shift;
+    // The frame sequencer steps where the divider passes a multiple of 0x2000, 0x4000 in double
+    // speed (where the ticks' call at the other multiples finds no step to make).
+    const u32 sequencer = 0x2000u << shift;
+    const u32 div_left = sequencer - (ctx->div_counter & (sequencer - 1));
     return div_left < slack ? div_left : slack;
 }
 

@@ -28,19 +28,38 @@ static inline bool gbt_common(const GBContext* ctx)
 // next memory access, call, transfer out of the body or return leaves the machine exactly as
 // instruction-by-instruction ticks would (gb_tick_add_batch).
 
-// The stack's two bytes, each the way gb_read8_fast and gb_write8_fast take it (the game keeps its
-// stack in cartridge RAM). Left to the compiler: forced inline at each of the game's thousands of
-// pushes, they made the generated units a quarter larger and a third slower to compile for
-// hardly fewer instructions run.
+// The stack's two bytes, each the way gb_read8_fast and gb_write8_fast take it. The game keeps its
+// stack in cartridge RAM: where both bytes lie there and are accessed in place, the pair is taken
+// at once, without the other areas' tests. Left to the compiler: forced inline at each of the
+// game's thousands of pushes, they made the generated units a quarter larger and a third slower
+// to compile for hardly fewer instructions run.
+static inline u8* gbt_stack_pair_in_place(GBContext* ctx, u16 address, bool unhooked)
+{
+    u8* const window = ctx->cart_ram_window;
+    const bool plain = ((u16)(address - 0xA000) < 0x1FFF) & (window != nullptr) & !ctx->dma.active & unhooked;
+    return plain ? window + (address - 0xA000) : nullptr;
+}
+
 static inline void gbt_push16(GBContext* ctx, u16 v)
 {
     ctx->sp = (u16)(ctx->sp - 2);
+    if (u8* const pair = gbt_stack_pair_in_place(ctx, ctx->sp, gb_custom_write_tap == nullptr)) {
+        pair[0] = (u8)v;
+        pair[1] = (u8)(v >> 8);
+        ctx->eram_dirty = 1;
+        return;
+    }
     gb_write8_fast(ctx, ctx->sp, (u8)v);
     gb_write8_fast(ctx, (u16)(ctx->sp + 1), (u8)(v >> 8));
 }
 
 static inline u16 gbt_pop16(GBContext* ctx)
 {
+    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
+    if (const u8* const pair = gbt_stack_pair_in_place(ctx, ctx->sp, unhooked)) {
+        ctx->sp = (u16)(ctx->sp + 2);
+        return (u16)(pair[1] << 8 | pair[0]);
+    }
     const u8 lo = gb_read8_fast(ctx, ctx->sp);
     const u8 hi = gb_read8_fast(ctx, (u16)(ctx->sp + 1));
     ctx->sp = (u16)(ctx->sp + 2);

@@ -406,14 +406,17 @@ __attribute__((noinline)) static PoleOut pole_pairs_to_host(GBContext* ctx, u64 
 
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
-// outputs are wanted, which the pole gives band by band. The pole only brings the outputs nearer
-// to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
+// outputs are wanted, which the pole gives band by band, once for both sides where they stand
+// alike (a mix routed and scaled alike to both, as most music is). The pole only brings the
+// outputs nearer to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
     if (ctx && ctx->callbacks.audio_sample) {
         const PoleOut out = pole_pairs_to_host<kInRange>(ctx, n, out_left, out_right);
         out_left = out.left, out_right = out.right;
+    } else if (out_left == out_right) {
+        out_left = out_right = pole_run(out_left, n);
     } else {
         out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
     }
@@ -688,6 +691,17 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 counted = audio_counted_cycles(a);
     u32 ran = 0;
     u32 pairs = 0;
+    if (wait_ticks && counted && counted < room - ahead) {
+        // The cycles counted before a wait hold no pair and stay short of the next edge: the
+        // clocks stand ahead of them as of the wait's own, and the accumulator takes them (the
+        // next pair falls due where it did), so that the first pair can come from a stretch.
+        // Whole periods add up: the calls of the timers that they join or leave stay far short
+        // of the noise channel's shift cap (a pair's cycles and a tick's).
+        ahead += counted;
+        ran = counted;
+        acc += counted << 16;
+        counted = 0;
+    }
     while (ticks) {
         if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
             in_pair_range(out_right)) {
@@ -739,6 +753,8 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
             right = dc_block(in.right, &in_right, &out_right);
             gb_audio_callback(ctx, left, right);
             pairs++;
+            if (wait_ticks) // a tick of 2 or 4 cycles holds one pair at most
+                break;
         }
         acc = (u32)due;
         budget = audio_cycles_to_sample(acc);

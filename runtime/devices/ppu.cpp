@@ -558,9 +558,20 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         ppu->latched_scy = ppu->scy;
         ppu->latched_scx = ppu->scx;
         latch_registers(ppu);
+        // The lines before the last take their sprite lists (as their drawing would, at its start)
+        // from OAM entries found for all of them at once: every line sees the same OAM and sprite
+        // height.
+        u64 entries[PPU_HEIGHT];
+        const bool found = g_ppu_one_oam_search && ctx->oam && lines > 1;
+        if (found)
+            ppu_oam_line_masks(ctx->oam, ly, (int)lines - 1, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8, entries);
+        const u64* next = entries;
         for (;;) {
             begin_drawing(ppu);
-            if (--lines == 0) list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
+            if (--lines == 0)
+                list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
+            else if (found)
+                ppu_list_line_sprites(ppu, ctx, *next++);
             ppu_render_scanline(ppu, ctx);
             if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
             ppu->ly = ++ly;

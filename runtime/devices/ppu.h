@@ -126,6 +126,9 @@ void ppu_list_line_sprites(GBPpu* ppu, GBContext* ctx, u64 entries);
 // (limit 1-256). With limit = sprite height this is every entry whose rows cover line ly
 // (for ly < 240); the line's sprites are the first ten of them.
 u64 ppu_oam_line_mask(const u8* oam, int ly, int limit);
+// ppu_oam_line_mask of lines ly to ly + count - 1 (below 240) into masks[0..count - 1], from one
+// look at OAM.
+void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks);
 // Draws the dots of the drawing period that are due by now. Catch-ups during the drawing
 // period only freeze the sprite list; the dots themselves are drawn when the period ends or
 // just before something changes what they show: every LCD register write does this itself,

@@ -25,7 +25,7 @@ namespace {
 // that are compared at once. `low` is bytes 0-7 of the record with STAT, LY, LYC and DMA (which
 // the drawing does not read) replaced by the drawing's kind, whether VRAM is there, the byte
 // shuffles switch and the sprite count; `high` is OBP0, OBP1, WY, WX, the LCDC latched at the
-// end of the OAM scan and the window's line counter and trigger.
+// end of the OAM scan, the window's line counter and (in the top byte) its trigger.
 struct LineRegisters {
     u64 low, high;
 };
@@ -33,7 +33,6 @@ static_assert(offsetof(GBPpu, lcdc) == 0 && offsetof(GBPpu, scy) == 2 && offseto
               offsetof(GBPpu, bgp) == 7);
 static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offsetof(GBPpu, wy) == 10 &&
               offsetof(GBPpu, wx) == 11);
-static_assert(offsetof(GBPpu, window_triggered) == offsetof(GBPpu, window_line) + 1);
 
 // Every input of a whole line's drawing other than VRAM, byte for byte (no padding). A line
 // without sprites does not read the sprite palettes, so its match leaves them out.
@@ -71,9 +70,11 @@ struct LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
+    bool under_kept;     // a line with sprites: `under` holds what they are drawn over
     LineInputs inputs;
     LineReads reads;
     LineResult result;
+    LineResult under; // the background and window alone
 };
 
 // The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
@@ -112,17 +113,16 @@ int sprite_entries(const GBPpu* ppu)
 
 LineRegisters take_registers(const GBPpu* ppu, int kind, bool vram_present)
 {
-    const u8* record = reinterpret_cast<const u8*>(ppu);
-    u64 low;
+    // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps,
+    // the window's line counter by the line before) waits until that store is done. The counter
+    // and the trigger are placed apart, so that the compiler does not read them as one word.
     u32 palettes_window;
-    u16 window;
-    memcpy(&low, record, 8);
     memcpy(&palettes_window, &ppu->obp0, 4);
-    memcpy(&window, &ppu->window_line, 2);
-    low &= 0xFF000000FFFF00FFull;
+    u64 low = (u64)ppu->lcdc | (u64)ppu->scy << 16 | (u64)ppu->scx << 24 | (u64)ppu->bgp << 56;
     low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40 |
            (u64)(u8)sprite_entries(ppu) << 48;
-    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)window << 40};
+    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)ppu->window_line << 40 |
+                     (u64)ppu->window_triggered << 56};
 }
 
 bool same_registers(const LineRegisters& a, const LineRegisters& b)
@@ -141,12 +141,14 @@ void take_inputs(LineInputs* in, const LineRegisters& registers, const GBPpu* pp
 
 u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
 
-// Whether the memo's inputs and VRAM bytes are those of now (the registers already agree).
-bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
+// Whether the memo's inputs and VRAM bytes are those of now (the registers already agree), the
+// sprite list left out unless `with_sprites`.
+bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, bool with_sprites = true)
 {
     const int sprites = memo_sprite_count(m);
     if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
-        memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
+        (with_sprites &&
+         memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
         return false;
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
@@ -198,7 +200,9 @@ PPU_WIDE inline bool same16(const u8* a, const u8* b)
 }
 
 // memo_matches in 256-bit lanes, the tile rows gathered eight at a time.
-PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native)
+PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
+                                                                       const u8* vram, bool native,
+                                                                       bool with_sprites = true)
 {
     const u8* palettes = ppu->bg_palette_ram;
     const int sprites = memo_sprite_count(m);
@@ -206,7 +210,7 @@ PPU_WIDE bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu, const u8* v
     if (sprites &&
         (!same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96)))
         return false;
-    for (int i = 0; i < sprites; ++i)
+    for (int i = 0; with_sprites && i < sprites; ++i)
         if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
@@ -256,21 +260,30 @@ PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool
     return true;
 }
 
+// The stored background and window put out if all but the sprite list still matches.
+PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+{
+    if (!memo_matches_wide(m, ppu, vram, native, false)) return false;
+    put_result_wide(m.under, line_out(ppu));
+    return true;
+}
+
 #endif
 
 // The tile rows are found as the drawing finds them: tile number and attributes from the map,
 // signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
 void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, bool native)
 {
-    r->rows = 0;
-    r->words = 0;
+    // Counted in locals, which the stores into the lists cannot be taken to change.
+    int rows = 0, words = 0;
+    const int tile_base = (lcdc & LCDC_TILE_DATA) ? 0 : 0x1000;
     for (int k = 0; k < log.count; ++k) {
         const int row = log.run[k].map_offset + ((log.run[k].py >> 3) & 31) * 32;
         const int fine_y = log.run[k].py & 7;
-        r->row_at[r->rows] = (u16)row;
-        memcpy(r->row_bytes[r->rows], vram + row, 32);
-        memcpy(r->row_bytes[r->rows] + 32, vram + row + 0x2000, 32);
-        ++r->rows;
+        r->row_at[rows] = (u16)row;
+        memcpy(r->row_bytes[rows], vram + row, 32);
+        memcpy(r->row_bytes[rows] + 32, vram + row + 0x2000, 32);
+        ++rows;
         // The run's cells, from the one holding its first dot on, wrapping within the row.
         const int px = log.run[k].px & 255;
         const int cells = ((px & 7) + log.run[k].dots + 7) >> 3;
@@ -279,18 +292,19 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             const int cell = row + (((px >> 3) + i) & 31);
             const u8 tile = vram[cell];
             const u8 attr = native ? vram[0x2000 + cell] : 0;
-            int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
+            int offset = tile_base + ((lcdc & LCDC_TILE_DATA) ? tile : (i8)tile) * 16;
             offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
             if (offset == last) continue;
             last = offset;
-            r->word[r->words] = (u32)offset | (u32)vram_word(vram, offset) << 16;
-            ++r->words;
+            r->word[words++] = (u32)offset | (u32)vram_word(vram, offset) << 16;
         }
     }
-    while (r->words % 8 && r->words > 0) {
-        r->word[r->words] = r->word[0];
-        ++r->words;
+    while (words % 8 && words > 0) {
+        r->word[words] = r->word[0];
+        ++words;
     }
+    r->rows = rows;
+    r->words = words;
 }
 
 } // namespace
@@ -308,6 +322,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     ppu->win_rendered_line = 0;
     MapRunLog log{};
     draw_bg_segment(ppu, ctx, 0, 160, &log);
+    const bool under_kept = same && sprite_entries(ppu) > 0 && keep_result(&m->under, line_out(ppu));
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;
     const bool window_drawn = ppu->win_rendered_line != 0;
@@ -324,6 +339,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     take_inputs(&m->inputs, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     if (!keep_result(&m->result, out)) return;
+    m->under_kept = under_kept;
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
     m->valid = true;
@@ -333,6 +349,34 @@ __attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, c
 {
     if (!memo_matches(m, ppu, vram, native)) return false;
     put_result(m.result, line_out(ppu));
+    return true;
+}
+
+bool take_under(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+{
+    if (!memo_matches(m, ppu, vram, native, false)) return false;
+    put_result(m.under, line_out(ppu));
+    return true;
+}
+
+// Sprites that changed over a line whose background and window did not (a cursor moving): the
+// line is the stored background with the sprites drawn over it, and the memo keeps the new list
+// and result. False when more than the sprite list differs.
+__attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext* ctx, const u8* vram, bool native)
+{
+#if PPU_HAVE_SHUFFLES
+    const bool under = g_ppu_wide_lanes ? take_under_wide(*m, ppu, vram, native) : take_under(*m, ppu, vram, native);
+#else
+    const bool under = take_under(*m, ppu, vram, native);
+#endif
+    if (!under) return false;
+    const LineOut out = line_out(ppu);
+    if (m->window_drawn) ppu->win_rendered_line = 1;
+    ppu->window_triggered = m->window_triggered;
+    render_sprites_segment(ppu, ctx, 0, 160);
+    ppu->render_x = 160;
+    memcpy(m->inputs.sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    m->valid = keep_result(&m->result, out);
     return true;
 }
 
@@ -353,13 +397,17 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
     LineMemo* m = line_memo(ppu->ly);
     const int kind = ppu_render_kind(ctx);
     const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
-    if (m && m->valid && same_registers(registers, m->inputs.registers) &&
-        take_memo(*m, ppu, vram_of(ctx), kind == PPU_KIND_CGB)) {
-        if (m->window_drawn) ppu->win_rendered_line = 1;
-        ppu->window_triggered = m->window_triggered;
-        ppu->render_x = 160;
-        ++t_line_memo_hits;
-        return;
+    if (m && m->valid && same_registers(registers, m->inputs.registers)) {
+        const u8* vram = vram_of(ctx);
+        const bool native = kind == PPU_KIND_CGB;
+        if (take_memo(*m, ppu, vram, native)) {
+            if (m->window_drawn) ppu->win_rendered_line = 1;
+            ppu->window_triggered = m->window_triggered;
+            ppu->render_x = 160;
+            ++t_line_memo_hits;
+            return;
+        }
+        if (m->under_kept && redraw_sprites(m, ppu, ctx, vram, native)) return;
     }
     draw_and_keep(ppu, ctx, m, registers);
 }

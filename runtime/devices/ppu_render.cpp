@@ -572,10 +572,15 @@ SpriteEntry load_sprite(const GBPpuSprite* s)
 #if PPU_HAVE_SHUFFLES
 namespace {
 
-// ppu_oam_line_mask in 256-bit lanes: the Y bytes (every fourth) packed down to one byte each.
-// Packing works within 128-bit halves, so the groups of four entries come out in the order
-// 0 2 4 6 1 3 5 7 (and 8 9 in the second vector); a 32-bit permutation puts them back.
-PPU_WIDE u64 oam_line_mask_wide(const u8* oam, int ly, int limit)
+// The 40 Y bytes (every fourth OAM byte) packed down to one byte each, in 256-bit lanes: entries
+// 0-31 in `first`, 32-39 in the low bytes of `last` (the rest zero). Packing works within 128-bit
+// halves, so the groups of four entries come out in the order 0 2 4 6 1 3 5 7 (and 8 9 in the
+// second vector); a 32-bit permutation puts them back.
+struct WideYs {
+    __m256i first, last;
+};
+
+PPU_WIDE inline WideYs pack_ys_wide(const u8* oam)
 {
     const __m256i low_byte = _mm256_set1_epi32(0xFF);
     __m256i y[5];
@@ -583,15 +588,67 @@ PPU_WIDE u64 oam_line_mask_wide(const u8* oam, int ly, int limit)
         y[k] = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(oam + 32 * k)), low_byte);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i first = _mm256_permutevar8x32_epi32(
-        _mm256_packus_epi16(_mm256_packus_epi32(y[0], y[1]), _mm256_packus_epi32(y[2], y[3])), order);
-    const __m256i last =
-        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packus_epi32(y[4], zero), zero), order);
+    return {_mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packus_epi32(y[0], y[1]), _mm256_packus_epi32(y[2], y[3])), order),
+            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packus_epi32(y[4], zero), zero), order)};
+}
+
+PPU_WIDE inline u64 line_hits_wide(const WideYs& ys, int ly, int limit)
+{
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i base = _mm256_set1_epi8((char)(ly + 16));
     const __m256i top = _mm256_set1_epi8((char)(limit - 1));
-    const __m256i hit_first = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(base, first), top), zero);
-    const __m256i hit_last = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(base, last), top), zero);
+    const __m256i hit_first = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(base, ys.first), top), zero);
+    const __m256i hit_last = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(base, ys.last), top), zero);
     return (u64)(u32)_mm256_movemask_epi8(hit_first) | ((u64)((u32)_mm256_movemask_epi8(hit_last) & 0xFF) << 32);
+}
+
+// ppu_oam_line_mask in 256-bit lanes.
+PPU_WIDE u64 oam_line_mask_wide(const u8* oam, int ly, int limit) { return line_hits_wide(pack_ys_wide(oam), ly, limit); }
+
+PPU_WIDE void oam_line_masks_wide(const u8* oam, int ly, int count, int limit, u64* masks)
+{
+    const WideYs ys = pack_ys_wide(oam);
+    for (int i = 0; i < count; ++i) masks[i] = line_hits_wide(ys, ly + i, limit);
+}
+
+} // namespace
+#endif
+
+#if defined(__SSE2__)
+namespace {
+
+// The 40 Y bytes gathered into 16-byte rows (every fourth OAM byte).
+struct NarrowYs {
+    __m128i row[3];
+};
+
+inline NarrowYs pack_ys(const u8* oam)
+{
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    __m128i y4[10];
+    for (int k = 0; k < 10; ++k)
+        y4[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + 16 * k)), low_byte);
+    return {{
+        _mm_packus_epi16(_mm_packs_epi32(y4[0], y4[1]), _mm_packs_epi32(y4[2], y4[3])),
+        _mm_packus_epi16(_mm_packs_epi32(y4[4], y4[5]), _mm_packs_epi32(y4[6], y4[7])),
+        _mm_packus_epi16(_mm_packs_epi32(y4[8], y4[9]), _mm_setzero_si128()),
+    }};
+}
+
+// The entries that ppu_oam_line_mask lists for the line, from the packed Y bytes.
+inline u64 line_hits(const NarrowYs& ys, int ly, int limit)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i base = _mm_set1_epi8((char)(ly + 16));
+    const __m128i last = _mm_set1_epi8((char)(limit - 1));
+    u64 mask = 0;
+    for (int g = 0; g < 3; ++g) {
+        const __m128i d = _mm_sub_epi8(base, ys.row[g]);
+        const __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(d, last), zero); // d <= limit - 1
+        mask |= (u64)(u32)_mm_movemask_epi8(hit) << (16 * g);
+    }
+    return mask & ((1ull << 40) - 1);
 }
 
 } // namespace
@@ -603,31 +660,29 @@ u64 ppu_oam_line_mask(const u8* oam, int ly, int limit)
     if (g_ppu_wide_lanes) return oam_line_mask_wide(oam, ly, limit);
 #endif
 #if defined(__SSE2__)
-    // The 40 Y bytes gathered into 16-byte rows (every fourth OAM byte), then compared at once.
-    const __m128i low_byte = _mm_set1_epi32(0xFF);
-    __m128i y4[10];
-    for (int k = 0; k < 10; ++k)
-        y4[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + 16 * k)), low_byte);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ys[3] = {
-        _mm_packus_epi16(_mm_packs_epi32(y4[0], y4[1]), _mm_packs_epi32(y4[2], y4[3])),
-        _mm_packus_epi16(_mm_packs_epi32(y4[4], y4[5]), _mm_packs_epi32(y4[6], y4[7])),
-        _mm_packus_epi16(_mm_packs_epi32(y4[8], y4[9]), zero),
-    };
-    const __m128i base = _mm_set1_epi8((char)(ly + 16));
-    const __m128i last = _mm_set1_epi8((char)(limit - 1));
-    u64 mask = 0;
-    for (int g = 0; g < 3; ++g) {
-        const __m128i d = _mm_sub_epi8(base, ys[g]);
-        const __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(d, last), zero); // d <= limit - 1
-        mask |= (u64)(u32)_mm_movemask_epi8(hit) << (16 * g);
-    }
-    return mask & ((1ull << 40) - 1);
+    return line_hits(pack_ys(oam), ly, limit);
 #else
     u64 mask = 0;
     for (int i = 0; i < 40; ++i)
         if ((u8)(ly + 16 - oam[i * 4]) < limit) mask |= 1ull << i;
     return mask;
+#endif
+}
+
+// The Y bytes packed once, then compared for each line.
+void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) {
+        oam_line_masks_wide(oam, ly, count, limit, masks);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    const NarrowYs ys = pack_ys(oam);
+    for (int i = 0; i < count; ++i) masks[i] = line_hits(ys, ly + i, limit);
+#else
+    for (int i = 0; i < count; ++i) masks[i] = ppu_oam_line_mask(oam, ly + i, limit);
 #endif
 }
 

@@ -371,12 +371,23 @@ TEST(Bus, GeneratedCodeAccessesAgreeWithTheBusAtEveryMappingEdge)
         };
         for (size_t k = 0; k < std::size(addresses); k++)
             write_and_read(addresses[k], (u8)(0x31 + 13 * k));
-        // The stack's two bytes go the same way.
-        bus.ctx->sp = generated.ctx->sp = 0xA801;
-        gb_push16(bus.ctx, 0x1234);
-        gbt_push16(generated.ctx, 0x1234);
-        EXPECT_EQ(gbt_pop16(generated.ctx), gb_pop16(bus.ctx));
-        EXPECT_EQ(memcmp(generated.ctx->eram, bus.ctx->eram, bus.ctx->eram_size), 0);
+        // The stack's two bytes go the same way, in cartridge RAM and across the edges of its
+        // areas (the pair's second byte in the next one).
+        for (u16 sp : {0xA801, 0xA002, 0xA001, 0xC000, 0xC001, 0xD001, 0xFF82, 0xFF81}) {
+            SCOPED_TRACE(sp);
+            bus.ctx->sp = generated.ctx->sp = sp;
+            s_taps = &bus_taps;
+            gb_push16(bus.ctx, (u16)(0x1234 + sp));
+            const u16 bus_popped = gb_pop16(bus.ctx);
+            s_taps = &generated_taps;
+            gbt_push16(generated.ctx, (u16)(0x1234 + sp));
+            EXPECT_EQ(gbt_pop16(generated.ctx), bus_popped);
+            EXPECT_EQ(generated.ctx->sp, bus.ctx->sp);
+            EXPECT_EQ(memcmp(generated.ctx->eram, bus.ctx->eram, bus.ctx->eram_size), 0);
+            EXPECT_EQ(memcmp(generated.ctx->wram, bus.ctx->wram, GB_WRAM_SIZE), 0);
+            EXPECT_EQ(memcmp(generated.ctx->hram, bus.ctx->hram, GB_HRAM_SIZE), 0);
+            EXPECT_EQ(generated.ctx->eram_dirty, bus.ctx->eram_dirty);
+        }
         bus_taps.seen.clear(); // the stack's accesses were noted on one side only
         generated_taps.seen.clear();
         for (size_t k = 0; k < std::size(rom_addresses); k++)

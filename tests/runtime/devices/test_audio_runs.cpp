@@ -369,6 +369,16 @@ std::vector<Step> blocker_at_band_edges()
     return steps;
 }
 
+// Waits of a few dozen ticks each, of lengths that never line up with the pairs, so that each
+// begins with some of a pair's cycles counted.
+std::vector<Step> short_waits()
+{
+    std::vector<Step> steps;
+    for (u32 i = 0; i < 60; i++)
+        steps.push_back({7 + (i * 13) % 31, i % 3 ? 4u : 2u, {}});
+    return steps;
+}
+
 TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
 {
     // Channels that sound: square duties 12.5 % and 75 %, a wave with runs of equal samples at
@@ -471,6 +481,25 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {3000, 2, no_callback}}},
         {"a blocker let go from the edges of the pole's bands over silent runs of many lengths",
          four_channels(0x08, 0x14), blocker_at_band_edges()},
+        {"short waits, each begun with cycles counted before it, some across an edge of a fast square", loud,
+         short_waits()},
+        {"ticks a little longer than a pair, some of them holding two", loud,
+         {{300, 96, {}}, {300, 4, {}}, {250, 150, {}}, {300, 2, {}}, {200, 190, {}}}},
+        {"both sides alike, set apart by routing, gains and the blocker, and made alike again",
+         loud,
+         {{900, 4, {}},
+          {900, 4, [](GBContext* c) { write_all(c, {{0xFF25, 0xF1}}); }},
+          {900, 2, [](GBContext* c) { write_all(c, {{0xFF25, 0xFF}}); }},
+          {900, 4, [](GBContext* c) { write_all(c, {{0xFF24, 0x73}}); }},
+          {900, 4, poke_blocker(-4000, -4000)},
+          {900, 2,
+           [](GBContext* c) {
+               write_all(c, {{0xFF24, 0x77}, {0xFF12, 0x08}, {0xFF17, 0x08}, {0xFF21, 0x08}});
+           }},
+          {900, 4, poke_blocker(700, 701)},
+          {900, 2, poke_blocker(-3000, -3000)},
+          {9, 4, poke_blocker(6000, 6000)},
+          {900, 4, [](GBContext* c) { write_all(c, {{0xFF25, 0xF0}}); }}}},
         {"the callback installed and removed between runs, and taking itself out mid-run",
          loud,
          {{500, 4, no_callback},

@@ -181,16 +181,19 @@ struct WholeLineEdge {
 
 void set_lyc(PpuMachine& m, u8 lyc) { m.write(0xFF45, lyc); }
 
-// HBlank DMA of 32 blocks from work RAM into the first tile map.
-void arm_hblank_dma(PpuMachine& m)
+// HBlank DMA of 32 blocks from work RAM to `to`.
+void arm_hblank_dma_to(PpuMachine& m, u16 to)
 {
     for (int i = 0; i < 512; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
     m.write(0xFF51, 0xC0);
     m.write(0xFF52, 0x00);
-    m.write(0xFF53, 0x98);
-    m.write(0xFF54, 0x00);
+    m.write(0xFF53, (u8)(to >> 8));
+    m.write(0xFF54, (u8)to);
     m.write(0xFF55, 0x80 | 0x1F);
 }
+
+// The same into the first tile map.
+void arm_hblank_dma(PpuMachine& m) { arm_hblank_dma_to(m, 0x9800); }
 
 // The scene every edge is drawn from: varied tile data and maps, twelve sprites on the top lines.
 void fill_scene(PpuMachine& m)
@@ -415,6 +418,36 @@ const OamSearchEdge kOamSearchEdges[] = {
          show_sprites(m);
      },
      load_saved_state},
+    // Whole lines take their lists from Y bytes gathered once for the stretch.
+    {"whole lines over sprites that begin and end inside the stretch", 10, 456 * 30 + 100, show_sprites,
+     [](PpuMachine& m) { move_sprites_by(m, 1); }},
+    {"OAM changed between two stretches of whole lines", 10, 456 * 6 + 30, show_sprites,
+     [](PpuMachine& m) {
+         move_sprites_by(m, 2);
+         m.ctx->oam[4 * 3 + 2] ^= 0x01;
+         m.run(456 * 8);
+     }},
+    {"tall sprites written before a stretch of whole lines", 10, 456 * 8 + 200,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         m.run_to_line(8);
+         m.write(0xFF40, 0x97);
+     },
+     [](PpuMachine& m) { m.write(0xFF40, 0x93); }},
+    {"OAM DMA started before a stretch of whole lines", 10, 456 * 10,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         m.run_to_line(9);
+         m.run(100);
+         start_oam_dma(m);
+     },
+     nothing},
+    {"HBlank DMA writing sprite rows between whole lines", 4, 456 * 12,
+     [](PpuMachine& m) {
+         show_sprites(m);
+         arm_hblank_dma_to(m, 0x8000); // over the sprites' tiles
+     },
+     nothing},
 };
 
 std::vector<u8> run_oam_search_edge(const OamSearchEdge& e, bool one_search)

@@ -146,6 +146,20 @@ const EdgeCase kCases[] = {
          m.ctx->oam[4 * 5 + 2] ^= 0x01;
      },
      true},
+    {"sprites_moved_over_changed_tiles",
+     [](PpuMachine& m) {
+         // The sprites' lines differ in their sprite lists and in a tile row they show: the
+         // background kept under the old sprites must not be taken.
+         for (int i = 0; i < 14; ++i) m.ctx->oam[i * 4 + 1] = (u8)(m.ctx->oam[i * 4 + 1] + 3);
+         const int row = m.ctx->oam[0] - 16 + 5; // sprite 0's first line in the map (SCY is 5)
+         const int tile = tile_at(m, (row >> 3) * 32 + 2);
+         for (int bank = 0; bank < 2; ++bank) {
+             m.write(0xFF4F, (u8)bank);
+             for (int i = 0; i < 16; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0x5A ^ i));
+         }
+         m.write(0xFF4F, 0);
+     },
+     true},
     {"palette_memory_by_the_bus",
      [](PpuMachine& m) {
          m.set_cgb_color(false, 0, 1, 0x1234);

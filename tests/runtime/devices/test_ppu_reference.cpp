@@ -513,6 +513,44 @@ TEST(OamLineMask, EveryLineAndLimitAgainstTheDefinition)
     g_ppu_wide_lanes = saved;
 }
 
+// The masks of a stretch of lines at once (in 256-bit lanes where the processor has them, and in
+// 128-bit ones), against the definition line by line: spans at the screen's edges and inside it,
+// tops wrapping past 255 (Y below 16) and limits up to the whole 256 lines.
+TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
+{
+    struct Span {
+        int ly, count;
+    };
+    const Span spans[] = {{0, 144}, {0, 1}, {37, 50}, {100, 44}, {143, 1}};
+    const int limits[] = {1, 2, 7, 8, 9, 15, 16, 255, 256};
+    const bool saved = g_ppu_wide_lanes;
+    for (const bool wide : {true, false}) {
+        g_ppu_wide_lanes = wide && saved;
+        Scene s(9);
+        u8 oam[GB_OAM_SIZE];
+        for (int round = 0; round < 8; ++round) {
+            for (u8& b : oam) b = s.byte();
+            if (round & 1)
+                for (int i = 0; i < 40; i += 3) oam[i * 4] = (u8)(4 + i / 3); // tops 244-255, 0 and 1
+            for (const Span& span : spans) {
+                for (const int limit : limits) {
+                    u64 masks[PPU_HEIGHT];
+                    ppu_oam_line_masks(oam, span.ly, span.count, limit, masks);
+                    for (int n = 0; n < span.count; ++n) {
+                        const int ly = span.ly + n;
+                        u64 expected = 0;
+                        for (int i = 0; i < 40; ++i)
+                            if ((u8)(ly + 16 - oam[i * 4]) < limit) expected |= 1ull << i;
+                        ASSERT_EQ(masks[n], expected) << (wide ? "wide" : "narrow") << " LY " << ly << " from "
+                                                      << span.ly << " limit " << limit;
+                    }
+                }
+            }
+        }
+    }
+    g_ppu_wide_lanes = saved;
+}
+
 // The drawing period's length counts the sprites whose top row (OAM Y - 16, taken modulo 256)
 // is at most LY with LY inside their height: sprites cut by the top edge do not count.
 TEST(SpriteCount, DrawingLengthCountsTheLineSprites)

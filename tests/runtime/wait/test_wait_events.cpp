@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/gb_run.h"
 #include "tests/runtime/wait/wait_compare.h"
@@ -30,6 +33,15 @@ struct Code {
         return (u16)(at - 1);
     }
     void land(u16 operand) { (*rom)[operand] = (u8)(at - (operand + 1)); }
+    // The entry's jump to 0x150, the five-letter title and the CGB flag; the code goes on at 0x150.
+    void header(const char* title)
+    {
+        at = 0x100;
+        op({0x00, 0xC3, 0x50, 0x01});
+        memcpy(&(*rom)[0x134], title, 5);
+        (*rom)[0x143] = 0x80;
+        at = 0x150;
+    }
 };
 
 enum : u8 { JR = 0x18, JR_NZ = 0x20 };
@@ -52,11 +64,7 @@ std::vector<u8> synthetic_cartridge()
         c.at = h.vector;
         c.op({h.inc, 0xD9}); // INC r; RETI
     }
-    c.at = 0x100;
-    c.op({0x00, 0xC3, 0x50, 0x01});
-    memcpy(&rom[0x134], "WAITS", 5);
-    rom[0x143] = 0x80;
-    c.at = 0x150;
+    c.header("WAITS");
     c.set_io(0x26, 0x80); // sound on
     c.set_io(0x24, 0x77);
     c.set_io(0x25, 0xFF);
@@ -134,6 +142,78 @@ TEST(WaitEvents, SyntheticCartridgeEndsEveryFrameAlike)
     }
 }
 
+// Sleeps in HALT from VBlank to VBlank with nothing else to wake it, so that every wait runs
+// through several of the frame sequencer's steps, while the sound unit holds what those steps act
+// on: a length counter that runs out, an envelope, a sweep, all of them at once, or the sound
+// powered off (the steps do nothing); every 8 frames the channels start again. Each in normal and
+// double speed: the steps fall on other multiples of the divider there.
+struct SequencerCase {
+    const char* name;
+    std::vector<std::pair<u8, u8>> writes; // sound registers, in order, at each start
+};
+
+std::vector<u8> sequencer_cartridge(const SequencerCase& sc, bool double_speed)
+{
+    std::vector<u8> rom(0x8000, 0x00);
+    Code c{&rom, 0};
+    c.at = 0x40;
+    c.op({0x14, 0xD9}); // VBlank: INC D; RETI
+    c.header("STEPS");
+    if (double_speed) {
+        c.set_io(0x4D, 0x01);
+        c.op({0x10, 0x00}); // STOP: the speed switch
+    }
+    c.set_io(0xFF, 0x01); // IE: VBlank alone
+    c.op({0xFB});         // EI
+    u16 start = c.at;
+    for (const auto& w : sc.writes)
+        c.set_io(w.first, w.second);
+    u16 loop = c.at;
+    c.op({0x76, 0x00, 0x04});  // HALT; NOP; INC B
+    c.op({0x78, 0xE6, 0x07});  // LD A,B; AND 7
+    c.jr(JR_NZ, loop);
+    c.jr(JR, start);
+    return rom;
+}
+
+TEST(WaitEvents, WaitsThroughTheFrameSequencersStepsEndEveryFrameAlike)
+{
+    const std::pair<u8, u8> on[] = {{0x26, 0x80}, {0x25, 0xFF}, {0x24, 0x77}};
+    auto with_sound = [&](std::initializer_list<std::pair<u8, u8>> channel) {
+        std::vector<std::pair<u8, u8>> writes(std::begin(on), std::end(on));
+        writes.insert(writes.end(), channel);
+        return writes;
+    };
+    const SequencerCase cases[] = {
+        {"a length counter that runs out", with_sound({{0x11, 0xBE}, {0x12, 0xF0}, {0x13, 0x40}, {0x14, 0xC7}})},
+        {"an envelope", with_sound({{0x21, 0x80}, {0x22, 0xF1}, {0x23, 0x00}, {0x24, 0x86}})},
+        {"a sweep", with_sound({{0x10, 0x11}, {0x11, 0x80}, {0x12, 0xF0}, {0x13, 0x00}, {0x14, 0x84}})},
+        {"all at once, noise too",
+         with_sound({{0x10, 0x21}, {0x11, 0x80}, {0x12, 0xF2}, {0x14, 0x85}, {0x21, 0xB0}, {0x22, 0x71},
+                     {0x24, 0xC6}, {0x1A, 0x80}, {0x1B, 0xF0}, {0x1C, 0x20}, {0x1E, 0xC7}, {0x21, 0x80},
+                     {0x41, 0xF8}, {0x42, 0xA3}, {0x43, 0x35}, {0x44, 0xC0}})},
+        {"the sound off", {{0x26, 0x00}}},
+    };
+    for (const SequencerCase& sc : cases) {
+        for (bool double_speed : {false, true}) {
+            const std::vector<u8> rom = sequencer_cartridge(sc, double_speed);
+            for (u32 cap : {0u, 4567u}) {
+                WaitTwin twin;
+                ASSERT_TRUE(wait_twin_load(&twin, rom, 1));
+                const u64 quiet_before = gbrt_wait_quiet_ticks;
+                wait_twin_expect_alike(&twin, 40, cap,
+                                       std::string(sc.name) + (double_speed ? ", double speed" : ", normal speed"));
+                EXPECT_GT(gbrt_wait_quiet_ticks, quiet_before) << sc.name << ": the fast wait never ran";
+                EXPECT_GT(twin.fast.ctx->d, 30) << sc.name << ": VBlank";
+                EXPECT_EQ(twin.fast.ctx->cgb_double_speed, double_speed ? 1 : 0) << sc.name;
+                wait_twin_free(&twin);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 // Never sleeps: a loop that reads IF (folded into D) and writes the source of an HBlank DMA
 // that it arms every 256 passes, and only every 32 passes reads LY (folded into C), writes VRAM
 // and clears IF with interrupts on (accesses that catch the LCD up themselves), through phases of
@@ -149,11 +229,7 @@ std::vector<u8> polling_cartridge()
     c.op({0x1C, 0xD9}); // VBlank: INC E; RETI
     c.at = 0x48;
     c.op({0x2C, 0xD9}); // STAT: INC L; RETI
-    c.at = 0x100;
-    c.op({0x00, 0xC3, 0x50, 0x01});
-    memcpy(&rom[0x134], "POLLS", 5);
-    rom[0x143] = 0x80;
-    c.at = 0x150;
+    c.header("POLLS");
     c.set_io(0xFF, 0x01); // IE: VBlank
     c.op({0xFB});         // EI
     u16 loop = c.at;
