@@ -144,6 +144,30 @@ bool gbt_common_call(GBContext* ctx);
         }                                                                 \
     } while (0)
 
+// A register-only instruction with its stop test, `next` the address after it. Joined to the
+// batch (the fast path), it neither stores pc nor makes the stop test, and both are exact:
+// - nothing reads pc there: the batch's charge, the bus, the traces and the taps all come later,
+//   and every instruction that reads pc before storing its own (a call, a return, a restart, a
+//   push or pop through the bus) or leaves the routine stores it first when it may be behind;
+// - the stop test would find nothing: `stopped` is set only by out-of-line steps (a batch end,
+//   an access, a call, a charge; the instruction's operation touches registers alone), each of
+//   which a stop test follows, and a routine is only entered with it clear (the dispatcher's loop
+//   and gbt_dispatch_in_place test it, a restart's direct entry follows a stop test); and a
+//   slack above 0 means that `common` holds, for every place that makes `common` false sets the
+//   slack to 0 (gbt_enter, gbt_batch_end, GBT_RETEST, GBT_AFTER_ACCESS), so single step, which
+//   `common` rules out, needs no test either.
+// The slow path stores pc, ends the batch and makes the stop test, as every instruction did.
+#define GBT_REG_TICK(n, next)                                 \
+    do {                                                      \
+        if (__builtin_expect(pending + (n) < slack, 1)) {     \
+            pending += (n);                                   \
+        } else {                                              \
+            ctx->pc = (next);                                 \
+            GBT_BTICK(n);                                     \
+            GBT_STOP_TEST();                                  \
+        }                                                     \
+    } while (0)
+
 // A batch goes on through accesses that touch their bytes alone whatever the cycle: in place
 // (`in_place_`: gb_reads_in_place or gb_writes_in_place), with no OAM DMA to step by the batch and
 // no fresh look asked for. Nothing can tell the counters then, so they may take the batch later.
@@ -187,6 +211,33 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
             GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));        \
             pending = 0;                                                     \
         }                                                                    \
+    } while (0)
+
+// GBT_MTICK_AT for an instruction whose pc before its access is `pc_`. Where the batch goes on
+// through the access (`through_`, a flag of the instruction's block), the access touches its
+// bytes alone, and as after a register-only instruction (GBT_REG_TICK) nothing reads pc, and
+// what follows an access finds nothing: no fresh look was asked for before it (gbt_goes_on) and
+// an in-place access asks for none, no EI delay is pending while there is slack (EI's retest
+// ends the slack until the delay is over), so GBT_RETEST and GBT_AFTER_ACCESS leave `common`
+// and the slack as they are, and the access sets no `stopped`, so the stop test would not stop.
+// pc is stored, and those follow-ups made, only otherwise.
+#define GBT_MTICK_THROUGH(n, address, in_place_, pc_)                         \
+    bool through_ = false;                                                    \
+    do {                                                                      \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                     \
+            pending += (n);                                                   \
+            through_ = GBT_GOES_ON_THROUGH(in_place_, address);               \
+            if (!through_) {                                                  \
+                ctx->pc = (pc_);                                              \
+                slack -= pending;                                             \
+                gbt_flush_call(ctx, pending);                                 \
+                pending = 0;                                                  \
+            }                                                                 \
+        } else {                                                              \
+            ctx->pc = (pc_);                                                  \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));         \
+            pending = 0;                                                      \
+        }                                                                     \
     } while (0)
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body

@@ -1,11 +1,17 @@
 // Emits the translated form of each instruction. Every instruction stores the next pc, charges
 // its cycles and performs its operation, in the order its kind demands:
-//   register and stack operations: operation, pc store, cycles (a push's or pop's join the batch
-//   while the stack's bytes are in place);
-//   memory accesses: pc store, cycles, access (the cycles join the batch when the access is one
-//   that no counter can tell at another cycle);
+//   register-only operations: operation, cycles; the pc store and the stop test only where the
+//   cycles end the batch (GBT_REG_TICK), and pc brought up to date before the next instruction
+//   that may read it ahead of its own store (a call, a return, a restart, a push or pop) or
+//   leaves the part;
+//   stack operations: operation, pc store, cycles (a push's or pop's join the batch while the
+//   stack's bytes are in place, and then the pc store and the stop test are left out);
+//   memory accesses: pc store, cycles, access, retest and stop test (the cycles join the batch
+//   when the access is one that no counter can tell at another cycle, and then, as after a
+//   register-only operation, the pc store and what follows the access are left out:
+//   GBT_MTICK_THROUGH);
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
-//   then pc at the next instruction;
+//   then pc at the next instruction (both left out alike);
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
 //   cycles, write;
 // and then makes the stop test. The kind and the cycle amounts are read from the tables that
@@ -41,6 +47,9 @@ struct Gen {
     const CodeLayout& layout;
     int part_index;
     bool retest = false; // the current instruction may change what the tick's common path relies on
+    // ctx->pc may still hold an earlier instruction's address: the register-only instructions since
+    // the last pc store have left it alone (GBT_REG_TICK).
+    bool pc_behind = false;
     std::string out;
 
     void line(const std::string& s) { out += "    " + s + "\n"; }
@@ -52,22 +61,40 @@ struct Gen {
         if (retest)
             line(std::string(indent) + "GBT_RETEST();");
     }
-    void pc(unsigned a) { line("ctx->pc = 0x" + hex4(a) + ";"); }
+    void pc(unsigned a)
+    {
+        line("ctx->pc = 0x" + hex4(a) + ";");
+        pc_behind = false;
+    }
+    // Before a step that may read pc ahead of the instruction's own store (a bus access, a call's
+    // or return's slow path): pc at `a` as the instructions before left it, if they have not.
+    void catch_up_pc(unsigned a, const char* indent = "")
+    {
+        if (pc_behind)
+            line(std::string(indent) + "ctx->pc = 0x" + hex4(a) + ";");
+    }
     // The tick of an instruction that accesses memory, calls out or leaves the body (after the
     // batch of earlier register-only instructions has been charged by flush()).
     void tick(unsigned n) { line("GBT_TICK(" + std::to_string(n) + ");"); }
-    // The tick of a register-only instruction, charged in a batch.
-    void btick(unsigned n) { line("GBT_BTICK(" + std::to_string(n) + ");"); }
+    // The tick and stop test of a register-only instruction (or transfer within the part) that
+    // goes on at `next`, charged in a batch.
+    void reg_tick(unsigned n, unsigned next)
+    {
+        line("GBT_REG_TICK(" + std::to_string(n) + ", 0x" + hex4(next) + ");");
+        pc_behind = true;
+    }
     // A transfer out of the routine, after its pc store: the batch and the transfer's cycles
     // charged, the slack left handed on to the dispatcher's next routine.
     void jump_out(unsigned n) { line("gbt_jump_out(ctx, pending, " + std::to_string(n) + ", slack, common);"); }
     void flush() { line("GBT_FLUSH();"); }
     // The tick of an instruction whose cycles all come before its one access, at the address
-    // that the variable `at` holds (inside the instruction's block).
-    void mtick(unsigned n, const char* at, bool write)
+    // that the variable `at` holds (inside the instruction's block), with pc at `pc_at` for the
+    // access unless the batch goes on through it (then pc stays behind).
+    void mtick(unsigned n, const char* at, bool write, unsigned pc_at)
     {
-        line(std::string("    GBT_MTICK_AT(") + std::to_string(n) + ", " + at + ", " +
-             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ");");
+        line(std::string("    GBT_MTICK_THROUGH(") + std::to_string(n) + ", " + at + ", " +
+             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ", 0x" + hex4(pc_at) + ");");
+        pc_behind = true;
     }
     void stop_test() { line("GBT_STOP_TEST();"); }
 
@@ -80,18 +107,23 @@ struct Gen {
         return i < 0 ? -1 : layout.part_of_instr[i];
     }
     bool own(u16 target) const { return part_at(target) == part_index; }
-
-    // After a transfer has set pc and charged its cycles: stay in the part or leave it.
-    void continue_at(u16 target)
-    {
-        if (own(target)) {
-            stop_test();
-            line("goto " + label(target) + ";");
-        } else {
-            line("return;");
-        }
-    }
 };
+
+// True for the instructions whose form may read pc before it stores its own: calls and returns
+// (their slow paths push or pop through the bus and tick with the traces), restarts, and pushes
+// and pops through the bus. Every other form stores pc first or reads it nowhere.
+bool reads_pc_first(u8 op)
+{
+    switch (op) {
+    case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC:
+    case 0xC9: case 0xD9: case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
+    case 0xC5: case 0xD5: case 0xE5: case 0xF5: case 0xC1: case 0xD1: case 0xE1: case 0xF1:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The address of the one data access of an instruction that has one (not a stack access), as
 // the C++ expression that computes it.
@@ -195,9 +227,10 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
             g->line("gb_bit(ctx, " + std::to_string(k) + ", " + reg + ");");
         else
             g->line(reg + " = " + cb_value(cb, reg) + ";");
-        g->pc(next);
-        g->btick(n);
-    } else if (kind == 3) {
+        g->reg_tick(n, next);
+        return;
+    }
+    if (kind == 3) {
         g->flush();
         g->pc(next);
         g->line("{");
@@ -208,16 +241,18 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         g->line("    gb_write8_fast(ctx, hl, v);");
         g->changed("    ");
         g->line("}");
+        g->stop_test();
     } else {
-        g->pc(next);
         g->line("{");
         g->line("    u16 addr = gb_hl(ctx);");
-        g->mtick(n, "addr", false);
+        g->mtick(n, "addr", false, next);
         g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
-        g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("    if (!through_) {");
+        g->line("        GBT_AFTER_ACCESS(addr);");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
     }
-    g->stop_test();
 }
 
 // Conditional and unconditional JP / JR: taken cycles are the not-taken ones plus 4.
@@ -227,16 +262,21 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
     unsigned not_taken = OPCODE_CYCLES[op];
     bool conditional = cc >= 0;
     unsigned taken = conditional ? not_taken + 4 : not_taken;
-    // A jump within the body is register-only; one out of it charges the batch and leaves.
-    Gen taken_path{g->prog, g->layout, g->part_index, g->retest, ""};
+    // A jump within the body is register-only, with pc stored ahead only for a target that may
+    // read it before its own store (labels are entered with pc up to date); one out of it charges
+    // the batch and leaves.
+    Gen taken_path{g->prog, g->layout, g->part_index, g->retest, false, ""};
     if (g->own(target)) {
-        taken_path.pc(target);
-        taken_path.btick(taken);
+        const int at = layout_find_instr(g->prog, target < 0x4000 ? 0 : g->prog.bodies[g->part().body].bank, target);
+        if (reads_pc_first(g->prog.instrs[at].bytes[0]))
+            taken_path.pc(target);
+        taken_path.reg_tick(taken, target);
+        taken_path.line("goto " + label(target) + ";");
     } else {
         taken_path.pc(target);
         taken_path.jump_out(taken);
+        taken_path.line("return;");
     }
-    taken_path.continue_at(target);
     if (!conditional) {
         g->out += taken_path.out;
         return;
@@ -244,9 +284,7 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
     g->line(std::string("if (") + COND[cc] + ") {");
     indent_into(g, taken_path.out);
     g->line("}");
-    g->pc(next);
-    g->btick(not_taken);
-    g->stop_test();
+    g->reg_tick(not_taken, next);
 }
 
 // Returns true when the instruction can run on into the next address.
@@ -280,7 +318,8 @@ bool emit_instruction(Gen* g, const Instr& in)
         // Taken, every call takes 24 cycles. gbt_call charges them with the batch when it can;
         // else it has charged the batch and pushed, and the rest follows as for any write.
         bool conditional = op != 0xCD;
-        Gen call{g->prog, g->layout, g->part_index, g->retest, ""};
+        Gen call{g->prog, g->layout, g->part_index, g->retest, g->pc_behind, ""};
+        call.catch_up_pc(in.addr);
         call.line("if (!gbt_call(ctx, pending, 0x" + hex4(next) + ", 0x" + hex4(w) + ", slack)) {");
         call.line("    slack -= pending;");
         call.changed("    ");
@@ -318,25 +357,26 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
         indent_into(g, call.out);
         g->line("}");
-        g->pc(next);
-        g->btick(OPCODE_CYCLES[op]);
-        g->stop_test();
+        g->reg_tick(OPCODE_CYCLES[op], next);
         return true;
     }
-    case 0xC9: g->line("gb_ret_timed_within(ctx, pending, 0, false, slack);"); g->line("return;"); return false;
-    case 0xD9: g->line("gb_ret_timed_within(ctx, pending, 0, true, slack);"); g->line("return;"); return false;
+    case 0xC9: case 0xD9:
+        g->catch_up_pc(in.addr);
+        g->line(std::string("gb_ret_timed_within(ctx, pending, 0, ") + (op == 0xD9 ? "true" : "false") + ", slack);");
+        g->line("return;");
+        return false;
     case 0xC0: case 0xC8: case 0xD0: case 0xD8:
         // Not taken, a conditional return is register-only.
         g->line(std::string("if (") + COND[(op >> 3) & 3] + ") {");
+        g->catch_up_pc(in.addr, "    ");
         g->line("    gb_ret_timed_within(ctx, pending, 1, false, slack);");
         g->line("    return;");
         g->line("}");
-        g->pc(next);
-        g->btick(OPCODE_CYCLES[op]);
-        g->stop_test();
+        g->reg_tick(OPCODE_CYCLES[op], next);
         return true;
     case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {
         u16 vector = op & 0x38;
+        g->catch_up_pc(in.addr);
         g->flush();
         g->line("gbt_push16(ctx, 0x" + hex4(next) + ");");
         g->changed();
@@ -427,26 +467,35 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("}");
     } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
-        g->pc(in.addr);
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
-        g->mtick(n, "hl", op == 0x22 || op == 0x32);
+        g->mtick(n, "hl", op == 0x22 || op == 0x32, in.addr);
         g->line(op == 0x22 || op == 0x32 ? "    gb_write8_fast(ctx, hl, ctx->a);" : "    ctx->a = gb_read8_fast(ctx, hl);");
-        g->changed("    ");
+        if (g->retest) {
+            g->line("    if (!through_)");
+            g->line("        GBT_RETEST();");
+        }
         g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
-        g->line("    GBT_AFTER_ACCESS(hl);");
+        g->line("    if (!through_) {");
+        g->line("        GBT_AFTER_ACCESS(hl);");
+        g->line("        ctx->pc = 0x" + hex4(next) + ";");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
-        g->pc(next);
+        return true;
     } else if (single_access) {
         std::string access = operation(op, b1, w, "addr");
-        g->pc(next);
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
-        g->mtick(n, "addr", g->retest); // of the single accesses, exactly the writes retest
+        g->mtick(n, "addr", g->retest, next); // of the single accesses, exactly the writes retest
         g->line("    " + access);
-        g->changed("    ");
-        g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("    if (!through_) {");
+        g->changed("        ");
+        g->line("        GBT_AFTER_ACCESS(addr);");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
+        return true;
     } else if (op == 0x08) {
         // LD [nn],SP: like every other store, its cycles come before its write.
         g->pc(next);
@@ -454,29 +503,45 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line(text);
         g->changed();
     } else if (push || pop) {
-        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON).
+        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON), and
+        // as after an access that it goes on through (GBT_MTICK_THROUGH) the retest, the pc store
+        // and the stop test are left out.
         g->line("{");
         g->line(std::string("    const bool on_ = GBT_STACK_GOES_ON(") + std::to_string(n) + ", " +
                 (push ? "gb_writes_in_place, -2" : "gb_reads_in_place, 0") + ");");
-        g->line("    if (!on_)");
-        g->line("        GBT_FLUSH();");
+        if (g->pc_behind) {
+            g->line("    if (!on_) {");
+            g->line("        ctx->pc = 0x" + hex4(in.addr) + ";");
+            g->line("        GBT_FLUSH();");
+            g->line("    }");
+        } else {
+            g->line("    if (!on_)");
+            g->line("        GBT_FLUSH();");
+        }
         g->line("    " + text);
-        g->changed("    ");
-        g->line("    ctx->pc = 0x" + hex4(next) + ";");
-        g->line("    if (on_)");
+        g->line("    if (on_) {");
         g->line("        pending += " + std::to_string(n) + ";");
-        g->line("    else");
+        g->line("    } else {");
+        g->changed("        ");
+        g->line("        ctx->pc = 0x" + hex4(next) + ";");
         g->line("        GBT_TICK(" + std::to_string(n) + ");");
+        g->line("        GBT_STOP_TEST();");
+        g->line("    }");
         g->line("}");
+        g->pc_behind = true;
+        return true;
+    } else if (!touches_memory) {
+        if (!text.empty())
+            g->line(text);
+        g->reg_tick(n, next);
+        return true;
     } else {
+        g->catch_up_pc(in.addr);
         if (!text.empty())
             g->line(text);
         g->changed();
         g->pc(next);
-        if (touches_memory)
-            g->tick(n);
-        else
-            g->btick(n);
+        g->tick(n);
     }
     g->stop_test();
     return true;
@@ -611,7 +676,7 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
 {
     const Part& part = layout.parts[part_index];
     const Body& body = prog.bodies[part.body];
-    Gen g{prog, layout, part_index, false, ""};
+    Gen g{prog, layout, part_index, false, false, ""};
     const Instr& first = prog.instrs[body.instrs[part.first]];
     g.out += part_comment(prog, layout, part_index, source_root);
     g.out += "void " + part.name + "(GBContext* ctx)\n{\n";
@@ -638,19 +703,28 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
         g.line("default: goto " + label(first.addr) + ";");
         g.line("}");
     }
+    bool ran_on = false;
     for (size_t i = part.first; i < part.last; i++) {
         int at = body.instrs[i];
         const Instr& in = prog.instrs[at];
+        // Every goto leaves pc up to date (emit_jump); only a run on from the instruction before
+        // may leave it behind.
+        if (i == part.first || !ran_on)
+            g.pc_behind = false;
         g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " +
                  block_comment(prog, in, source_root) + "\n";
         bool runs_on = emit_instruction(&g, in);
+        ran_on = false;
         if (!runs_on)
             continue;
         u16 next = (u16)(in.addr + in.len);
         bool next_emitted = i + 1 < part.last && prog.instrs[body.instrs[i + 1]].addr == next;
-        if (next_emitted)
+        if (next_emitted) {
+            ran_on = true;
             continue;
+        }
         // Running on past the part's own code leaves it with pc at the next address.
+        g.catch_up_pc(next);
         if (g.own(next))
             g.line("goto " + label(next) + ";");
         else

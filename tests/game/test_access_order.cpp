@@ -11,6 +11,7 @@
 #include "game/support/game_image.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
+#include "runtime/gb_ops.h"
 #include "runtime/gb_run.h"
 #include "tests/game/rig.h"
 
@@ -237,6 +238,55 @@ TEST(AccessOrder, EveryKindAccessesAfterItsPcStoreAndCyclesTranslatedAndInterpre
         }
     }
     EXPECT_GT(with_accesses, 100);
+    gb_context_destroy(ctx);
+}
+
+// Register-only instructions in a batch leave pc alone; every instruction that may look at it
+// before it stores its own (a push, a pop, a call, a restart, a return, also where a jump back
+// lands) must find it brought up to its own address first. A tap sees each stack access in a
+// routine run as the run loop runs it.
+TEST(AccessOrder, AfterRegisterOnlyInstructionsEveryStackAccessSeesPcAtItsInstruction)
+{
+    RigCart cart = rig_cartridge();
+    GBContext* ctx = rig_machine(cart);
+    ASSERT_NE(ctx, nullptr);
+    ctx->sp = 0xDFF0;
+    const u16 sub_ret = rig_symbol("t_pc_reads.sub_ret"), loop = rig_symbol("t_pc_reads.loop"),
+              loop_pop = rig_symbol("t_pc_reads.loop_pop");
+    struct Seen {
+        char kind;
+        u16 pc;
+    };
+    std::vector<Seen> want = {{'W', rig_symbol("t_pc_reads.push")}, {'W', rig_symbol("t_pc_reads.push")},
+                              {'R', rig_symbol("t_pc_reads.pop")}, {'R', rig_symbol("t_pc_reads.pop")}};
+    for (int pass = 0; pass < 8; pass++) // the first by running on, the others by the jump back
+        want.insert(want.end(), {{'W', loop}, {'W', loop}, {'R', loop_pop}, {'R', loop_pop}});
+    const u16 vector_ret = (u16)(rig_symbol("rst_18") + 1); // after its INC B
+    want.insert(want.end(), {{'W', rig_symbol("t_pc_reads.call")}, {'W', rig_symbol("t_pc_reads.call")},
+                             {'R', sub_ret}, {'R', sub_ret},
+                             {'W', rig_symbol("t_pc_reads.rst")}, {'W', rig_symbol("t_pc_reads.rst")},
+                             {'R', vector_ret}, {'R', vector_ret},
+                             {'R', rig_symbol("t_pc_reads.ret_nz")}, {'R', rig_symbol("t_pc_reads.ret_nz")}});
+    rig_begin_call(ctx, rig_symbol("t_pc_reads"));
+    s_seen.clear();
+    s_watched = ctx;
+    s_start = ctx->cycles;
+    gb_custom_read_tap = on_read;
+    gb_custom_write_tap = on_write;
+    for (int steps = 0; steps < 100 && !rig_returned(ctx); steps++)
+        rig_step(ctx, RIG_RUN, 4096);
+    gb_custom_read_tap = nullptr;
+    gb_custom_write_tap = nullptr;
+    s_watched = nullptr;
+    EXPECT_TRUE(rig_returned(ctx));
+    EXPECT_EQ(ctx->b, 1);
+    EXPECT_EQ(gb_de(ctx), 0x1234);
+    // The sentinel's pushed return address is read by the last return: its reads are the last two.
+    ASSERT_EQ(s_seen.size(), want.size()) << show(s_seen);
+    for (size_t i = 0; i < s_seen.size(); i++) {
+        EXPECT_EQ(s_seen[i].kind, want[i].kind) << i << ": " << show(s_seen);
+        EXPECT_EQ(s_seen[i].pc, want[i].pc) << i << ": " << show(s_seen);
+    }
     gb_context_destroy(ctx);
 }
 
