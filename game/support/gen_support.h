@@ -195,32 +195,16 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
     (pending + (n) < slack && gbt_goes_on(ctx, in_place_(ctx, (u16)(ctx->sp + (first))),      \
                                           in_place_(ctx, (u16)(ctx->sp + (first) + 1))))
 
-// The tick of an instruction whose cycles all come before its one memory access at `address`: it
-// joins the batch when no event is due, and the batch is charged before the access unless it
-// goes on through it; `slack` keeps counting from the charge.
-#define GBT_MTICK_AT(n, address, in_place_)                                  \
-    do {                                                                     \
-        if (__builtin_expect(pending + (n) < slack, 1)) {                    \
-            pending += (n);                                                  \
-            if (!GBT_GOES_ON_THROUGH(in_place_, address)) {                  \
-                slack -= pending;                                            \
-                gbt_flush_call(ctx, pending);                                \
-                pending = 0;                                                 \
-            }                                                                \
-        } else {                                                             \
-            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));        \
-            pending = 0;                                                     \
-        }                                                                    \
-    } while (0)
-
-// GBT_MTICK_AT for an instruction whose pc before its access is `pc_`. Where the batch goes on
-// through the access (`through_`, a flag of the instruction's block), the access touches its
-// bytes alone, and as after a register-only instruction (GBT_REG_TICK) nothing reads pc, and
-// what follows an access finds nothing: no fresh look was asked for before it (gbt_goes_on) and
-// an in-place access asks for none, no EI delay is pending while there is slack (EI's retest
-// ends the slack until the delay is over), so GBT_RETEST and GBT_AFTER_ACCESS leave `common`
-// and the slack as they are, and the access sets no `stopped`, so the stop test would not stop.
-// pc is stored, and those follow-ups made, only otherwise.
+// The tick of an instruction whose cycles all come before its one memory access at `address`, its
+// pc before the access `pc_`: it joins the batch when no event is due, and the batch is charged
+// before the access unless it goes on through it; `slack` keeps counting from the charge. Where
+// the batch goes on through the access (`through_`, a flag of the instruction's block), the
+// access touches its bytes alone, and as after a register-only instruction (GBT_REG_TICK)
+// nothing reads pc, and what follows an access finds nothing: no fresh look was asked for before
+// it (gbt_goes_on) and an in-place access asks for none, no EI delay is pending while there is
+// slack (EI's retest ends the slack until the delay is over), so GBT_RETEST and GBT_AFTER_ACCESS
+// leave `common` and the slack as they are, and the access sets no `stopped`, so the stop test
+// would not stop. pc is stored, and those follow-ups made, only otherwise.
 #define GBT_MTICK_THROUGH(n, address, in_place_, pc_)                         \
     bool through_ = false;                                                    \
     do {                                                                      \
@@ -264,7 +248,7 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
         }                                                                         \
     } while (0)
 
-// After the access of an instruction charged by GBT_MTICK_AT.
+// After the access of an instruction charged by GBT_MTICK_THROUGH, unless it went on through.
 #define GBT_AFTER_ACCESS(address)                                                     \
     do {                                                                              \
         (void)(address);                                                              \

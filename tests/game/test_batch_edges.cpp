@@ -522,14 +522,17 @@ struct TransferCase {
 };
 
 std::vector<std::string> s_transfer_taps;
+// What a tap sees: the access, its cycle and pc (which the instruction stores before any access
+// through the bus, even where the batch left it behind).
 void note_transfer_write(GBContext* c, u16 address, u8 value)
 {
     s_transfer_taps.push_back("write " + std::to_string(address) + "=" + std::to_string(value) + " at " +
-                              std::to_string(c->cycles));
+                              std::to_string(c->cycles) + " pc " + std::to_string(c->pc));
 }
 void note_transfer_read(GBContext* c, u16 address)
 {
-    s_transfer_taps.push_back("read " + std::to_string(address) + " at " + std::to_string(c->cycles));
+    s_transfer_taps.push_back("read " + std::to_string(address) + " at " + std::to_string(c->cycles) + " pc " +
+                              std::to_string(c->pc));
 }
 u8 cycle_read_override(GBContext* c, u16, u8 value) { return (u8)(value ^ c->cycles); }
 
@@ -575,14 +578,16 @@ void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
     u32 pending = 0, slack = entry_.slack
 
 // The instructions as the translator writes them: a batch of register-only instructions of 4
-// cycles each, then the transfer.
+// cycles each (pc and the stop test only where the batch ends), then the transfer, with pc
+// brought up to date first.
 void transfer_as_generated(GBContext* ctx, TransferKind kind, u32 batch, void (*after_look)(GBContext* c))
 {
     ROUTINE_ENTRY();
     if (after_look)
         after_look(ctx);
     for (u32 i = 0; i < batch; i += 4)
-        GBT_BTICK(4);
+        GBT_REG_TICK(4, 0x4001);
+    ctx->pc = 0x4001;
     switch (kind) {
     case CALL:
         if (!gbt_call(ctx, pending, 0x4BCD, 0x4567, slack)) {
@@ -719,39 +724,51 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
     if (after_look)
         after_look(ctx);
     for (int i = 0; i < 3; i++)
-        GBT_BTICK(4);
-    ctx->pc = 0x4002;
+        GBT_REG_TICK(4, 0x4002);
     if (kind == PUSH || kind == POP) {
         // The stack's two bytes at `address` and the next.
         ctx->sp = (u16)(kind == PUSH ? address + 2 : address);
         const bool on_ = kind == PUSH ? GBT_STACK_GOES_ON(16, gb_writes_in_place, -2)
                                       : GBT_STACK_GOES_ON(12, gb_reads_in_place, 0);
-        if (!on_)
+        if (!on_) {
+            ctx->pc = 0x4002;
             GBT_FLUSH();
+        }
         if (kind == PUSH)
             gbt_push16(ctx, 0x4BCD);
         else
             gb_set_bc(ctx, gbt_pop16(ctx));
-        GBT_RETEST();
-        ctx->pc = 0x4003;
-        if (on_)
+        if (on_) {
             pending += kind == PUSH ? 16 : 12;
-        else
+        } else {
+            if (kind == PUSH)
+                GBT_RETEST();
+            ctx->pc = 0x4003;
             GBT_TICK(kind == PUSH ? 16 : 12);
+            GBT_STOP_TEST();
+        }
     } else {
         u16 addr = address;
         if (kind == WRITE) {
-            GBT_MTICK_AT(8, addr, gb_writes_in_place);
+            GBT_MTICK_THROUGH(8, addr, gb_writes_in_place, 0x4002);
             gb_write8_fast(ctx, addr, 0x5A);
-            GBT_RETEST();
+            if (!through_) {
+                GBT_RETEST();
+                GBT_AFTER_ACCESS(addr);
+                GBT_STOP_TEST();
+            }
         } else {
-            GBT_MTICK_AT(8, addr, gbt_reads_alike);
+            GBT_MTICK_THROUGH(8, addr, gbt_reads_alike, 0x4002);
             ctx->b = gb_read8_fast(ctx, addr);
+            if (!through_) {
+                GBT_AFTER_ACCESS(addr);
+                GBT_STOP_TEST();
+            }
         }
-        GBT_AFTER_ACCESS(addr);
     }
     for (int i = 0; i < 3; i++)
-        GBT_BTICK(4);
+        GBT_REG_TICK(4, 0x4003);
+    ctx->pc = 0x4003;
     gb_ret_timed_within(ctx, pending, 0, false, slack);
 }
 
@@ -823,16 +840,19 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
 void rewrite_source_as_generated(GBContext* ctx, u32 writes)
 {
     ROUTINE_ENTRY();
+    // Without the stop tests, so that it runs its whole length over the HBlanks.
     for (u32 k = 0; k < writes; k++) {
         for (int i = 0; i < 3; i++)
             GBT_BTICK(4);
-        ctx->pc = 0x4002;
         u16 addr = (u16)(0xC000 + (k & 0xFF));
-        GBT_MTICK_AT(8, addr, gb_writes_in_place);
+        GBT_MTICK_THROUGH(8, addr, gb_writes_in_place, 0x4002);
         gb_write8_fast(ctx, addr, (u8)(k >> 8 ^ k));
-        GBT_RETEST();
-        GBT_AFTER_ACCESS(addr);
+        if (!through_) {
+            GBT_RETEST();
+            GBT_AFTER_ACCESS(addr);
+        }
     }
+    ctx->pc = 0x4002;
     gb_ret_timed_within(ctx, pending, 0, false, slack);
 }
 
@@ -904,26 +924,34 @@ void lcd_instructions_as_generated(GBContext* ctx, const GridCase& gc, u32 count
     for (; *done < count; ++*done) {
         const u32 k = *done;
         if (gc.address && k % 37 == 36) {
-            ctx->pc = 0x4002;
             const u16 addr = gc.address;
-            if (gc.write) {
-                GBT_MTICK_AT(12, addr, gb_writes_in_place);
+            GBT_MTICK_THROUGH(12, addr, (gc.write ? gb_writes_in_place : gb_reads_in_place), 0x4002);
+            if (gc.write)
                 gb_write8_fast(ctx, addr, gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144));
-                GBT_RETEST();
-            } else {
-                GBT_MTICK_AT(12, addr, gb_reads_in_place);
+            else
                 ctx->a = gb_read8_fast(ctx, addr);
-            }
+            if (through_)
+                continue;
+            if (gc.write)
+                GBT_RETEST();
             GBT_AFTER_ACCESS(addr);
         } else {
+            // Joined to the batch, a register-only instruction stores no pc and makes no stop
+            // test (GBT_REG_TICK); the count of instructions done goes on either way.
+            const u32 n = lengths[k % 8];
+            if (__builtin_expect(pending + n < slack, 1)) {
+                pending += n;
+                continue;
+            }
             ctx->pc = 0x4001;
-            GBT_BTICK(lengths[k % 8]);
+            GBT_BTICK(n);
         }
         if (__builtin_expect(ctx->stopped, 0) || (__builtin_expect(!common, 0) && ctx->single_step)) {
             ++*done;
             GBT_QUIT();
         }
     }
+    ctx->pc = 0x4001;
     GBT_LEAVE();
 }
 
