@@ -69,6 +69,17 @@ static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBCon
            ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked & (g_gbws_active == 0)) | high);
 }
 
+// The two bytes of cartridge RAM from `address` on when both lie in its plain mapping and no OAM
+// DMA locks the bus: gb_read8_fast and gb_write8_fast take them in place then unless a hook of
+// their direction is installed, which the caller tests. The game keeps its stack there, so its
+// pushes, calls and returns take the pair at once. Null otherwise.
+static inline __attribute__((always_inline)) u8* gb_cart_ram_pair(const GBContext* ctx, u16 address)
+{
+    u8* const window = ctx->cart_ram_window;
+    const bool plain = ((u16)(address - 0xA000) < 0x1FFF) & (window != nullptr) & !ctx->dma.active;
+    return plain ? window + (address - 0xA000) : nullptr;
+}
+
 // gb_read8 and gb_write8 for the translated routines and the timed returns, inline. Cartridge RAM
 // (the game's variables and its stack), work RAM and HRAM are read and written in place when
 // the bus would do nothing else there: no bus tap or read override is installed, no OAM DMA

@@ -306,13 +306,11 @@ __attribute__((noinline)) static void ret_within_otherwise(GBContext* ctx, u32 p
 void gb_ret_timed_within(GBContext* ctx, u32 pending, u8 extra_mcycles, bool reti, u32 slack)
 {
     const u32 cycles = pending + 16 + 4u * extra_mcycles;
-    const u16 sp = ctx->sp;
-    const u8* const window = ctx->cart_ram_window;
-    const bool quiet = !(ctx->tick_look_again | ctx->dma.pending | ctx->dma.active) & (cycles < slack) &
-                       ((u16)(sp - 0xA000) < 0x1FFF) & (window != nullptr) & (gb_custom_read_tap == nullptr) &
-                       (gb_custom_read_override == nullptr);
+    const u8* const pair = gb_cart_ram_pair(ctx, ctx->sp);
+    const bool quiet = !(ctx->tick_look_again | ctx->dma.pending) & (cycles < slack) & (pair != nullptr) &
+                       (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
     if (__builtin_expect(quiet && !(reti && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)), 1)) {
-        returned(ctx, window[sp - 0xA000], window[sp - 0xA000 + 1], cycles, reti);
+        returned(ctx, pair[0], pair[1], cycles, reti);
         gb_hand_on_slack(ctx, slack - cycles);
         return;
     }

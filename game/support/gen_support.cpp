@@ -170,15 +170,6 @@ void gbt_jump_out(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common)
     exit_tick(ctx, n, slack, common);
 }
 
-// The two bytes from `address` on when both lie in cartridge RAM that gb_write8_fast writes in
-// place (the game's stack; no OAM DMA runs where this is asked); null otherwise.
-static inline u8* cart_ram_pair(GBContext* ctx, u16 address)
-{
-    u8* const window = ctx->cart_ram_window;
-    const bool plain = (u16)(address - 0xA000) < 0x1FFF && window && !gb_custom_write_tap;
-    return plain ? window + (address - 0xA000) : nullptr;
-}
-
 // A call pushed in place: its `cycles` with the batch's charged at once, the slack left handed on.
 static inline bool called_at_once(GBContext* ctx, u32 cycles, u16 target, u32 slack)
 {
@@ -216,8 +207,8 @@ bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
     // cartridge RAM takes its two bytes without a look at the other memories.
     if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
         const u16 sp = (u16)(ctx->sp - 2);
-        u8* const pair = cart_ram_pair(ctx, sp);
-        if (__builtin_expect(pair != nullptr, 1)) {
+        u8* const pair = gb_cart_ram_pair(ctx, sp);
+        if (__builtin_expect(pair && !gb_custom_write_tap, 1)) {
             ctx->sp = sp;
             pair[0] = (u8)ret;
             pair[1] = (u8)(ret >> 8);

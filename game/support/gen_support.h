@@ -29,21 +29,15 @@ static inline bool gbt_common(const GBContext* ctx)
 // instruction-by-instruction ticks would (gb_tick_add_batch).
 
 // The stack's two bytes, each the way gb_read8_fast and gb_write8_fast take it. The game keeps its
-// stack in cartridge RAM: where both bytes lie there and are accessed in place, the pair is taken
-// at once, without the other areas' tests. Left to the compiler: forced inline at each of the
-// game's thousands of pushes, they made the generated units a quarter larger and a third slower
-// to compile for hardly fewer instructions run.
-static inline u8* gbt_stack_pair_in_place(GBContext* ctx, u16 address, bool unhooked)
-{
-    u8* const window = ctx->cart_ram_window;
-    const bool plain = ((u16)(address - 0xA000) < 0x1FFF) & (window != nullptr) & !ctx->dma.active & unhooked;
-    return plain ? window + (address - 0xA000) : nullptr;
-}
-
+// stack in cartridge RAM: where both bytes lie there and are accessed in place (gb_cart_ram_pair),
+// the pair is taken at once, without the other areas' tests. Left to the compiler: forced inline
+// at each of the game's thousands of pushes, they made the generated units a quarter larger and a
+// third slower to compile for hardly fewer instructions run.
 static inline void gbt_push16(GBContext* ctx, u16 v)
 {
     ctx->sp = (u16)(ctx->sp - 2);
-    if (u8* const pair = gbt_stack_pair_in_place(ctx, ctx->sp, gb_custom_write_tap == nullptr)) {
+    u8* const pair = gb_cart_ram_pair(ctx, ctx->sp);
+    if (pair && !gb_custom_write_tap) {
         pair[0] = (u8)v;
         pair[1] = (u8)(v >> 8);
         ctx->eram_dirty = 1;
@@ -55,8 +49,8 @@ static inline void gbt_push16(GBContext* ctx, u16 v)
 
 static inline u16 gbt_pop16(GBContext* ctx)
 {
-    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
-    if (const u8* const pair = gbt_stack_pair_in_place(ctx, ctx->sp, unhooked)) {
+    const u8* const pair = gb_cart_ram_pair(ctx, ctx->sp);
+    if (pair && !gb_custom_read_tap && !gb_custom_read_override) {
         ctx->sp = (u16)(ctx->sp + 2);
         return (u16)(pair[1] << 8 | pair[0]);
     }
