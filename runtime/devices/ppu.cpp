@@ -19,6 +19,7 @@
 #endif
 
 #include "runtime/devices/dmg_palettes.h"
+#include "runtime/devices/ppu_draw.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
@@ -566,13 +567,17 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         if (found)
             ppu_oam_line_masks(ctx->oam, ly, (int)lines - 1, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8, entries);
         const u64* next = entries;
+        const ppu_draw::WholeLines run = ppu_draw::whole_lines_from(ppu, ctx);
         for (;;) {
             begin_drawing(ppu);
             if (--lines == 0)
                 list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
             else if (found)
                 ppu_list_line_sprites(ppu, ctx, *next++);
-            ppu_render_scanline(ppu, ctx);
+            if (run.table)
+                ppu_draw::draw_line_of(run, ppu, ctx);
+            else
+                ppu_render_scanline(ppu, ctx);
             if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
             ppu->ly = ++ly;
             if (!lines) break;

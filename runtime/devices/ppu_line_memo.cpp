@@ -66,7 +66,9 @@ struct LineResult {
 };
 static_assert(sizeof(LineResult) == 480);
 
-struct LineMemo {
+} // namespace
+
+struct ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
@@ -76,6 +78,8 @@ struct LineMemo {
     LineResult result;
     LineResult under; // the background and window alone
 };
+
+namespace {
 
 // The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
 // needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
@@ -98,31 +102,32 @@ __attribute__((noinline)) LineMemo* make_line_memo()
     return t_line_memo;
 }
 
-LineMemo* line_memo(int ly)
-{
-    LineMemo* table = t_line_memo;
-    if (!table) table = make_line_memo();
-    return table ? &table[ly] : nullptr;
-}
-
 int sprite_entries(const GBPpu* ppu)
 {
     const int count = ppu->scanline_sprite_list_count;
     return count < 0 ? 0 : count > 10 ? 10 : count;
 }
 
-LineRegisters take_registers(const GBPpu* ppu, int kind, bool vram_present)
+// The registers that stay put over a stretch of whole lines, with the sprite count, the window's
+// line counter and its trigger left zero.
+LineRegisters take_fixed_registers(const GBPpu* ppu, int kind, bool vram_present)
 {
-    // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps,
-    // the window's line counter by the line before) waits until that store is done. The counter
-    // and the trigger are placed apart, so that the compiler does not read them as one word.
+    // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps)
+    // waits until that store is done.
     u32 palettes_window;
     memcpy(&palettes_window, &ppu->obp0, 4);
     u64 low = (u64)ppu->lcdc | (u64)ppu->scy << 16 | (u64)ppu->scx << 24 | (u64)ppu->bgp << 56;
-    low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40 |
-           (u64)(u8)sprite_entries(ppu) << 48;
-    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)ppu->window_line << 40 |
-                     (u64)ppu->window_triggered << 56};
+    low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40;
+    return {low, palettes_window | (u64)ppu->latched_lcdc << 32};
+}
+
+// The line's own registers added to the fixed ones. The window's line counter (stored by the
+// line before) and its trigger are placed apart, so that the compiler does not read them as one
+// word, which would wait on that store.
+LineRegisters line_registers(const LineRegisters& fixed, const GBPpu* ppu)
+{
+    return {fixed.low | (u64)(u8)sprite_entries(ppu) << 48,
+            fixed.high | (u64)ppu->window_line << 40 | (u64)ppu->window_triggered << 56};
 }
 
 bool same_registers(const LineRegisters& a, const LineRegisters& b)
@@ -391,25 +396,63 @@ bool take_memo(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
 
 } // namespace
 
-void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+namespace {
+
+// The whole current line through the memo, from what the stretch's lines share (`run.table`
+// not null).
+inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
-    LineMemo* m = line_memo(ppu->ly);
-    const int kind = ppu_render_kind(ctx);
-    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
-    if (m && m->valid && same_registers(registers, m->inputs.registers)) {
-        const u8* vram = vram_of(ctx);
-        const bool native = kind == PPU_KIND_CGB;
-        if (take_memo(*m, ppu, vram, native)) {
+    LineMemo* m = &run.table[ppu->ly];
+    const LineRegisters registers = line_registers({run.low, run.high}, ppu);
+    if (m->valid && same_registers(registers, m->inputs.registers)) {
+        if (take_memo(*m, ppu, run.vram, run.native)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
             ++t_line_memo_hits;
             return;
         }
-        if (m->under_kept && redraw_sprites(m, ppu, ctx, vram, native)) return;
+        if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native)) return;
     }
     draw_and_keep(ppu, ctx, m, registers);
+}
+
+WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table)
+{
+    const int kind = ppu_render_kind(ctx);
+    const LineRegisters fixed = take_fixed_registers(ppu, kind, ctx->vram != nullptr);
+    return {table, fixed.low, fixed.high, vram_of(ctx), kind == PPU_KIND_CGB};
+}
+
+} // namespace
+
+void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+{
+    LineMemo* table = t_line_memo;
+    if (!table) table = make_line_memo();
+    if (!table) {
+        // No memo to be had: drawn, and kept nowhere.
+        if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
+        draw_and_keep(ppu, ctx, nullptr, {});
+        return;
+    }
+    draw_line_in(lines_from(ppu, ctx, table), ppu, ctx);
+}
+
+WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx)
+{
+    const bool plain = g_ppu_line_cache && ppu->margin_left == 0 && ppu->margin_right == 0 && ppu->view_width == 160 &&
+                       !ctx->ppu_trace_file;
+    LineMemo* table = plain ? t_line_memo : nullptr;
+    if (plain && !table) table = make_line_memo();
+    return lines_from(ppu, ctx, table);
+}
+
+void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
+{
+    draw_line_in(run, ppu, ctx);
+    if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
