@@ -106,4 +106,20 @@ WholeLines whole_lines_from(const GBPpu* ppu, const GBContext* ctx);
 // ppu_render_scanline of a line of the stretch (whose table is not null), at dot 0.
 void draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx);
 
+// The drawing period begun at dot 0.
+inline void begin_drawing(GBPpu* ppu)
+{
+    ppu->mode = 3;
+    ppu->render_x = 0;
+    ppu->win_rendered_line = 0;
+    ppu->sprite_list_built = 0;
+}
+
+// `count` lines of the stretch from the current one on, none of them its last, from their drawing
+// period's start to the next line's (LY moved on past them): each begun, given its sprite list
+// from `entries` (the OAM entries of each line, as ppu_list_line_sprites takes them; null: the
+// drawing searches OAM itself), drawn as draw_line_of draws it, and followed by HBlank DMA's
+// block when it is armed.
+void draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, const u64* entries, int count);
+
 } // namespace ppu_draw

@@ -14,6 +14,7 @@
 #endif
 
 #include "runtime/devices/ppu_draw.h"
+#include "runtime/gb_dma.h"
 
 using namespace ppu_draw;
 
@@ -453,6 +454,26 @@ void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 {
     draw_line_in(run, ppu, ctx);
     if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
+}
+
+void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, const u64* entries, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        begin_drawing(ppu);
+        if (entries) {
+            // A line without sprites needs no look at OAM.
+            if (entries[i]) {
+                ppu_list_line_sprites(ppu, ctx, entries[i]);
+            } else {
+                ppu->sprite_list_built = 1;
+                ppu->scanline_sprite_list_count = 0;
+            }
+        }
+        draw_line_in(run, ppu, ctx);
+        if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
+        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+        ppu->ly = (u8)(ppu->ly + 1);
+    }
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
