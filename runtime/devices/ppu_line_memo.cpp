@@ -178,7 +178,7 @@ void put_result(const LineResult& r, const LineOut& out)
 }
 
 // The line's columns into the memo's form; false when one of them does not fit it.
-bool keep_result(LineResult* r, const LineOut& out)
+bool keep_result_narrow(LineResult* r, const LineOut& out)
 {
     memcpy(r->color, out.color, sizeof(r->color));
     u8 beyond = 0;
@@ -191,42 +191,41 @@ bool keep_result(LineResult* r, const LineOut& out)
 }
 
 #if PPU_HAVE_SHUFFLES
-PPU_WIDE inline bool same32(const u8* a, const u8* b)
+PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
 {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) == -1;
+    return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
-PPU_WIDE inline bool same16(const u8* a, const u8* b)
-{
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
-}
-
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time.
+// memo_matches in 256-bit lanes, the tile rows gathered eight at a time. The differences are
+// gathered into one register and tested once, so that no comparison waits for the one before.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true)
 {
     const u8* palettes = ppu->bg_palette_ram;
     const int sprites = memo_sprite_count(m);
-    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32)) return false;
-    if (sprites &&
-        (!same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96)))
-        return false;
-    for (int i = 0; with_sprites && i < sprites; ++i)
-        if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
+    __m256i differ = _mm256_or_si256(differ32(m.inputs.palettes, palettes), differ32(m.inputs.palettes + 32, palettes + 32));
+    if (sprites) {
+        differ = _mm256_or_si256(differ, differ32(m.inputs.palettes + 64, palettes + 64));
+        differ = _mm256_or_si256(differ, differ32(m.inputs.palettes + 96, palettes + 96));
+    }
+    if (with_sprites) {
+        __m128i listed = _mm_setzero_si128();
+        for (int i = 0; i < sprites; ++i)
+            listed = _mm_or_si128(
+                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.inputs.sprites[i].bytes)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
+        differ = _mm256_or_si256(differ, _mm256_castsi128_si256(listed));
+    }
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
-        if (!same32(vram + r.row_at[i], r.row_bytes[i])) return false;
-        if (native && !same32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32)) return false;
+        differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i], r.row_bytes[i]));
+        if (native) differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32));
     }
     // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
     // at least two bytes before the end of VRAM).
     const __m256i low = _mm256_set1_epi32(0xFFFF);
-    __m256i differ = _mm256_setzero_si256();
     for (int i = 0; i < r.words; i += 8) {
         const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
         const __m256i got =
@@ -258,6 +257,27 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
     }
 }
 
+// keep_result in 256-bit lanes.
+PPU_WIDE bool keep_result_wide(LineResult* r, const LineOut& out)
+{
+    copy_wide(r->color, out.color, sizeof(r->color));
+    const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
+    __m256i beyond = _mm256_setzero_si256();
+    // 160 columns: five lanes of 32. Where every value fits, the 16-bit shifts carry nothing into
+    // the next byte; where one does not, the line is not kept and its packed bytes are not read.
+    for (int x = 0; x < 160; x += 32) {
+        const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out.shade + x));
+        const __m256i number = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out.bg_color + x));
+        const __m256i priority = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out.bg_priority + x));
+        beyond = _mm256_or_si256(beyond, _mm256_andnot_si256(two_bits, _mm256_or_si256(shade, number)));
+        beyond = _mm256_or_si256(beyond, _mm256_andnot_si256(one_bit, priority));
+        const __m256i packed = _mm256_or_si256(
+            shade, _mm256_or_si256(_mm256_slli_epi16(number, 2), _mm256_slli_epi16(priority, 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->packed + x), packed);
+    }
+    return _mm256_testz_si256(beyond, beyond);
+}
+
 // The stored line put out if it still matches, in one call.
 PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
 {
@@ -275,6 +295,14 @@ PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, boo
 }
 
 #endif
+
+bool keep_result(LineResult* r, const LineOut& out)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) return keep_result_wide(r, out);
+#endif
+    return keep_result_narrow(r, out);
+}
 
 // The tile rows are found as the drawing finds them: tile number and attributes from the map,
 // signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
