@@ -414,14 +414,27 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     return true;
 }
 
-// The stored line put out if it still matches.
-bool take_memo(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
-{
+// The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
+// of lines, which picks once) in 256-bit lanes, inline in a caller of that target.
+struct AnyLanes {
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    {
 #if PPU_HAVE_SHUFFLES
-    if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
+        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
 #endif
-    return take_memo_narrow(m, ppu, vram, native);
-}
+        return take_memo_narrow(m, ppu, vram, native);
+    }
+};
+#if PPU_HAVE_SHUFFLES
+struct WideLanes {
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    {
+        if (!memo_matches_wide(m, ppu, vram, native)) return false;
+        put_result_wide(m.result, line_out(ppu));
+        return true;
+    }
+};
+#endif
 
 } // namespace
 
@@ -429,13 +442,14 @@ namespace {
 
 // The whole current line through the memo, from what the stretch's lines share (`run.table`
 // not null).
+template <class Lanes>
 inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
     if (m->valid && same_registers(registers, m->inputs.registers)) {
-        if (take_memo(*m, ppu, run.vram, run.native)) {
+        if (Lanes::take(*m, ppu, run.vram, run.native)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
@@ -466,7 +480,7 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
         draw_and_keep(ppu, ctx, nullptr, {});
         return;
     }
-    draw_line_in(lines_from(ppu, ctx, table), ppu, ctx);
+    draw_line_in<AnyLanes>(lines_from(ppu, ctx, table), ppu, ctx);
 }
 
 WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx)
@@ -480,11 +494,15 @@ WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx)
 
 void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 {
-    draw_line_in(run, ppu, ctx);
+    draw_line_in<AnyLanes>(run, ppu, ctx);
     if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
 }
 
-void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, const u64* entries, int count)
+namespace {
+
+template <class Lanes>
+inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                      const u64* entries, int count)
 {
     for (int i = 0; i < count; ++i) {
         begin_drawing(ppu);
@@ -497,11 +515,32 @@ void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, 
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        draw_line_in(run, ppu, ctx);
+        draw_line_in<Lanes>(run, ppu, ctx);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);
     }
+}
+
+#if PPU_HAVE_SHUFFLES
+PPU_WIDE __attribute__((noinline)) void run_lines_wide(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                        const u64* entries, int count)
+{
+    run_lines<WideLanes>(run, ppu, ctx, entries, count);
+}
+#endif
+
+} // namespace
+
+void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, const u64* entries, int count)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) {
+        run_lines_wide(run, ppu, ctx, entries, count);
+        return;
+    }
+#endif
+    run_lines<AnyLanes>(run, ppu, ctx, entries, count);
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }
