@@ -216,7 +216,7 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
             listed = _mm_or_si128(
                 listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.inputs.sprites[i].bytes)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
-        differ = _mm256_or_si256(differ, _mm256_castsi128_si256(listed));
+        differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(listed));
     }
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
