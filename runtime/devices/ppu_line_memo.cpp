@@ -35,15 +35,14 @@ static_assert(offsetof(GBPpu, lcdc) == 0 && offsetof(GBPpu, scy) == 2 && offseto
 static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offsetof(GBPpu, wy) == 10 &&
               offsetof(GBPpu, wx) == 11);
 
-// Every input of a whole line's drawing other than VRAM, byte for byte (no padding). A line
+// The inputs of a whole line's drawing that every match reads, byte for byte (no padding). A line
 // without sprites does not read the sprite palettes, so its match leaves them out.
 struct LineInputs {
     LineRegisters registers;
     u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
-    GBPpuSprite sprites[10];
 };
 static_assert(offsetof(GBPpu, obj_palette_ram) == offsetof(GBPpu, bg_palette_ram) + 64);
-static_assert(offsetof(LineInputs, palettes) == 16 && offsetof(LineInputs, sprites) == 144);
+static_assert(offsetof(LineInputs, palettes) == 16 && sizeof(LineInputs) == 144);
 
 // What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
 // the tile row of every cell the runs showed (runs of one tile noted once). The tile rows are
@@ -52,9 +51,9 @@ enum { MEMO_MAX_WORDS = 48 };
 struct LineReads {
     int rows;
     u16 row_at[2];
-    u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
     int words;
-    u32 word[MEMO_MAX_WORDS]; // where the row is (bits 0-15) and its two bytes, little-endian
+    alignas(32) u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
+    u32 word[MEMO_MAX_WORDS];        // where the row is (bits 0-15) and its two bytes, little-endian
 };
 
 // The line's columns in the frame buffers and line buffers: the colours as they are, and the
@@ -69,16 +68,24 @@ static_assert(sizeof(LineResult) == 480);
 
 } // namespace
 
-struct ppu_draw::LineMemo {
+// Laid out in the order a match reads it, so that taking a stored line reads one block from its
+// start to the end of `result`; what most matches do not read (the sprite list, which most lines
+// do not have, and what sprites are drawn over) lies behind it.
+// The blocks compared and copied in 256-bit lanes start on 32-byte bounds, the result on a cache
+// line's.
+struct alignas(64) ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
     bool under_kept;     // a line with sprites: `under` holds what they are drawn over
-    LineInputs inputs;
+    alignas(16) LineInputs inputs;
     LineReads reads;
-    LineResult result;
-    LineResult under; // the background and window alone
+    alignas(64) LineResult result;
+    GBPpuSprite sprites[10];
+    alignas(32) LineResult under; // the background and window alone
 };
+static_assert(offsetof(LineMemo, inputs) + offsetof(LineInputs, palettes) == 32 && offsetof(LineMemo, reads) == 160 &&
+              offsetof(LineMemo, result) == 512 && sizeof(LineMemo) == 1664);
 
 namespace {
 
@@ -138,11 +145,11 @@ bool same_registers(const LineRegisters& a, const LineRegisters& b)
 
 int memo_sprite_count(const LineMemo& m) { return (int)(u8)(m.inputs.registers.low >> 48); }
 
-void take_inputs(LineInputs* in, const LineRegisters& registers, const GBPpu* ppu)
+void take_inputs(LineMemo* m, const LineRegisters& registers, const GBPpu* ppu)
 {
-    in->registers = registers;
-    memcpy(in->palettes, ppu->bg_palette_ram, sizeof(in->palettes));
-    memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    m->inputs.registers = registers;
+    memcpy(m->inputs.palettes, ppu->bg_palette_ram, sizeof(m->inputs.palettes));
+    memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
 }
 
 u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
@@ -154,7 +161,7 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
     const int sprites = memo_sprite_count(m);
     if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
         (with_sprites &&
-         memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
+         memcmp(m.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
         return false;
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
@@ -214,7 +221,7 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
         __m128i listed = _mm_setzero_si128();
         for (int i = 0; i < sprites; ++i)
             listed = _mm_or_si128(
-                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.inputs.sprites[i].bytes)),
+                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.sprites[i].bytes)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
         differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(listed));
     }
@@ -370,7 +377,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
         return;
     }
     const LineOut out = line_out(ppu);
-    take_inputs(&m->inputs, registers, ppu);
+    take_inputs(m, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     if (!keep_result(&m->result, out)) return;
     m->under_kept = under_kept;
@@ -409,7 +416,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     ppu->window_triggered = m->window_triggered;
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;
-    memcpy(m->inputs.sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
     m->valid = keep_result(&m->result, out);
     return true;
 }
