@@ -46,7 +46,7 @@ static_assert(offsetof(LineInputs, palettes) == 16 && sizeof(LineInputs) == 144)
 
 // What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
 // the tile row of every cell the runs showed (runs of one tile noted once). The tile rows are
-// padded to a multiple of eight with copies of the first, for the 256-bit comparison.
+// padded to a multiple of four with copies of the first, for the comparison in lanes.
 enum { MEMO_MAX_WORDS = 48 };
 struct LineReads {
     int rows;
@@ -233,11 +233,21 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
     // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
     // at least two bytes before the end of VRAM).
     const __m256i low = _mm256_set1_epi32(0xFFFF);
-    for (int i = 0; i < r.words; i += 8) {
+    int i = 0;
+    for (; i + 8 <= r.words; i += 8) {
         const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
         const __m256i got =
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm256_and_si256(noted, low), 1);
         differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), _mm256_srli_epi32(noted, 16)));
+    }
+    // The last four in half the lanes: a line of twenty tile rows (scrolled by whole tiles) takes
+    // two gathers and a half one in place of three.
+    if (i < r.words) {
+        const __m128i low4 = _mm256_castsi256_si128(low);
+        const __m128i noted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i));
+        const __m128i got = _mm_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm_and_si128(noted, low4), 1);
+        differ = _mm256_or_si256(
+            differ, _mm256_zextsi128_si256(_mm_xor_si128(_mm_and_si128(got, low4), _mm_srli_epi32(noted, 16))));
     }
     return _mm256_testz_si256(differ, differ);
 }
@@ -340,7 +350,7 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             r->word[words++] = (u32)offset | (u32)vram_word(vram, offset) << 16;
         }
     }
-    while (words % 8 && words > 0) {
+    while (words % 4 && words > 0) {
         r->word[words] = r->word[0];
         ++words;
     }
