@@ -826,6 +826,17 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                          return (u64)0;
                      },
                      true});
+    // The wave channel at one level, at half volume (the sound of the PCM34 look).
+    const auto flat_wave = table[7].setup;
+    EXPECT_STREQ(table[7].name, "PCM34");
+    table.push_back({"a write, then a wait too short for a pair, whose new mix the blocker has not taken in",
+                     flat_wave,
+                     [](GBContext* c) {
+                         write_all(c, {{0xFF24, 0x35}});
+                         gb_audio_step_ticks(c, 4, 4);
+                         return (u64)0;
+                     },
+                     true});
     table.push_back({"the blocker pushed past the pairs' range, to fall back into it over the pairs",
                      table[0].setup,
                      [](GBContext* c) {
