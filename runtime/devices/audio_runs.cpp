@@ -602,25 +602,57 @@ static void bring_to_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
 // budget is stretched to the next edge of the outputs, from the clocks as they stand (the cycles
 // counted since keep counting). Its caller sees that no callback takes the pairs (the host and
 // the tests note when each one comes) and that neither the re-render nor the debug capture looks
-// at each; not where a noise timer could reach its shift cap within a tick (the cap applies call
-// by call, and the calls in which the pairs put off would have fallen due are not known).
-static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
+// at each. The room it may be stretched to from the clocks, at most 2^20 cycles; none where a
+// noise timer could reach its shift cap within a tick (the cap applies call by call, and the calls
+// in which the pairs put off would have fallen due are not known).
+static u32 put_off_room(const GBAudio* a, const Voices& v)
 {
     constexpr u32 kSpanAtMost = 1u << 20;
     if (v.timer_on & 8) {
         const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
         if ((cap - 1) * v.period[3] < (1u << 16) + 2 * 96)
-            return;
+            return 0;
     }
-    const u32 span = audio_span(a);
-    u32 room = steady_cycles(clocks_of(a), v);
-    room = room < kSpanAtMost ? room : kSpanAtMost;
-    if (room <= span)
-        return;
-    a->step_budget += room - span;
+    const u32 room = steady_cycles(clocks_of(a), v);
+    return room < kSpanAtMost ? room : kSpanAtMost;
+}
+
+// The budget stretched to `room` cycles from the clocks, `counted` of them counted already.
+static void stretch_budget(GBContext* ctx, GBAudio* a, u32 room, u32 counted)
+{
+    a->step_budget = room - counted;
     audio_set_span(a, room);
     audio_unit_of(a)->stretched = true;
     audio_unit_of(a)->ctx = ctx;
+}
+
+// The pairs after the one just made put off (see put_off_room).
+static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
+{
+    const u32 span = audio_span(a);
+    const u32 room = put_off_room(a, v);
+    if (room <= span)
+        return;
+    stretch_budget(ctx, a, room, span - a->step_budget);
+}
+
+// The pairs of a tick in which the budget runs out put off with those after them, where every
+// output stays as it is over the cycles counted, the tick's own and at least a pair's more: they
+// come from the outputs the clocks give, whichever ticks they fall due in, and the timers run over
+// all of those cycles in one call when the pairs are made (see put_off_room). Returns whether it
+// put them off.
+static bool put_off_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
+{
+    if (cycles < a->step_budget)
+        return false;
+    const u32 span = audio_counted_cycles(a) + cycles;
+    if (span < cycles)
+        return false;
+    const u32 room = put_off_room(a, v);
+    if ((u64)span + (GB_AUDIO_SAMPLE_STEP >> 16) + 1 >= room)
+        return false;
+    stretch_budget(ctx, a, room, span);
+    return true;
 }
 
 void audio_run_lag(GBAudio* a)
@@ -1109,6 +1141,8 @@ __attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAud
         bring_to_pairs(ctx, a, v);
     if (__builtin_expect(watched, 0))
         return run_pairs(ctx, a, v, 1, cycles, shadow);
+    if (!callback && put_off_tick(ctx, a, v, cycles))
+        return;
     const bool made = run_one_tick(ctx, a, v, cycles);
     if (!callback)
         put_off_pairs(ctx, a, v);

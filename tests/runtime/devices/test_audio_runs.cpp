@@ -536,6 +536,17 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {4000, 4, [](GBContext* c) { write_all(c, {{0xFF21, 0x08}, {0xFF22, 0xD7}, {0xFF23, 0x80}}); }},
           {4000, 4, noise_timer(900000)},
           {4000, 2, [](GBContext* c) { write_all(c, {{0xFF12, 0x08}}); }}}},
+        {"instruction-sized ticks over a square whose edges come a pair or two apart, so that the tick where a "
+         "pair falls due reaches its edge, stops short of it or holds room for a few pairs more",
+         [](GBContext* ctx) {
+             four_channels(0x08, 0x14)(ctx);
+             write_all(ctx, {{0xFF11, 0x40}, {0xFF12, 0xF0}, {0xFF13, 0xC0}, {0xFF14, 0x87}});
+         },
+         {{700, 12, {}},
+          {500, 20, {}},
+          {400, 24, [](GBContext* c) { write_all(c, {{0xFF13, 0x80}}); }},
+          {300, 60, {}},
+          {600, 8, [](GBContext* c) { write_all(c, {{0xFF11, 0x00}, {0xFF13, 0x00}}); }}}},
         {"the callback installed and removed between runs, and taking itself out mid-run",
          loud,
          {{500, 4, no_callback},
