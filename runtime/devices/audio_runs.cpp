@@ -550,34 +550,42 @@ __attribute__((always_inline)) static inline u32 channel_room(const Clocks& c, c
 // call, as they would take them in the ticks' calls (whole periods add up, and the span stays
 // short of the noise channel's shift cap). The pairs go to `ctx`'s callback when there is one.
 // Returns the pairs made.
-static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counted)
+// run_unchanged's pairs, from the channel outputs in `outputs`, the accumulator having taken the
+// cycles (`due`); kept apart, so that a run that makes none goes without their frame.
+__attribute__((noinline)) static u32 unchanged_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 outputs, u64 due)
+{
+    const MixIn in = mix_in(v, outputs);
+    due -= GB_AUDIO_SAMPLE_STEP;
+    i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
+    i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
+    if (ctx)
+        gb_audio_callback(ctx, left, right);
+    u32 pairs = 1;
+    i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
+    const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
+    due -= rest * GB_AUDIO_SAMPLE_STEP;
+    pairs += (u32)rest;
+    pole_pairs<false>(ctx, rest, out_left, out_right);
+    left = clamp_pair(out_left), right = clamp_pair(out_right);
+    a->dc_out_left = out_left, a->dc_out_right = out_right;
+    a->last_left = left, a->last_right = right;
+    a->sample_acc = (u32)due;
+    return pairs;
+}
+
+static inline u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counted)
 {
     Clocks c = clocks_of(a);
-    const Clocks before = c;
+    const u64 due = a->sample_acc + ((u64)counted << 16);
+    const bool made = due >= GB_AUDIO_SAMPLE_STEP;
+    const u32 outputs = made ? clock_outputs(c, v, a->wave) : 0;
     advance_clocks(c, v, counted);
     put_clocks(a, c);
     a->cycles += counted;
-    u64 due = a->sample_acc + ((u64)counted << 16);
-    u32 pairs = 0;
-    if (due >= GB_AUDIO_SAMPLE_STEP) {
-        const MixIn in = mix_in(v, clock_outputs(before, v, a->wave));
-        due -= GB_AUDIO_SAMPLE_STEP;
-        i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
-        i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
-        if (ctx)
-            gb_audio_callback(ctx, left, right);
-        pairs = 1;
-        i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
-        const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
-        due -= rest * GB_AUDIO_SAMPLE_STEP;
-        pairs += (u32)rest;
-        pole_pairs<false>(ctx, rest, out_left, out_right);
-        left = clamp_pair(out_left), right = clamp_pair(out_right);
-        a->dc_out_left = out_left, a->dc_out_right = out_right;
-        a->last_left = left, a->last_right = right;
-    }
+    if (made)
+        return unchanged_pairs(ctx, a, v, outputs, due);
     a->sample_acc = (u32)due;
-    return pairs;
+    return 0;
 }
 
 // Makes the pairs put off, if any, and leaves the budget counting to the next pair, as it would
@@ -655,10 +663,8 @@ static bool put_off_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles
     return true;
 }
 
-void audio_run_lag(GBAudio* a)
+void audio_run_lag_cycles(GBAudio* a)
 {
-    if (!audio_lag(a))
-        return;
     AudioUnit* unit = audio_unit_of(a);
     Clocks c = clocks_of(a);
     advance_clocks(c, audio_voices_kept(a), unit->lag);
