@@ -8,8 +8,8 @@
 //
 // Between two edges of the channels' outputs (a timer period after which an audible channel's
 // output changes, a write, a frame-sequencer step) the mix is constant, so a run of ticks finds
-// the next edge once and runs its pairs as the blocker's recurrence on a constant input, the
-// timers advanced by the whole span at the edge; single ticks do the same with the timers left
+// the next edge once and runs its pairs as the blocker's recurrence on a constant input, each
+// channel's timer advanced at its own edges only; single ticks do the same with the timers left
 // behind the pairs (with a callback) or the pairs put off (without one). The re-render and the
 // debug capture look at every pair's channels; with either on, each pair runs the channels for
 // itself.
