@@ -19,6 +19,7 @@
 #endif
 
 #include "runtime/devices/dmg_palettes.h"
+#include "runtime/devices/ppu_draw.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
@@ -235,15 +236,6 @@ inline void latch_registers(GBPpu* ppu)
     ppu->latched_wx = ppu->wx;
 }
 
-// The drawing period begun at dot 0.
-inline void begin_drawing(GBPpu* ppu)
-{
-    ppu->mode = 3;
-    ppu->render_x = 0;
-    ppu->win_rendered_line = 0;
-    ppu->sprite_list_built = 0;
-}
-
 // The end of the OAM scan before its STAT bookkeeping and the line's sprite count (which reads
 // nothing that this changes but the latched SCX, and runs after the hook).
 inline void latch_line(GBPpu* ppu, GBContext* ctx)
@@ -251,7 +243,7 @@ inline void latch_line(GBPpu* ppu, GBContext* ctx)
     ppu->latched_scy = ppu->scy;
     ppu->latched_scx = ppu->scx;
     if (ppu->ly == 0 && gb_custom_snapshot) gb_custom_snapshot(ctx);
-    begin_drawing(ppu);
+    ppu_draw::begin_drawing(ppu);
     latch_registers(ppu);
 }
 
@@ -566,13 +558,22 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         if (found)
             ppu_oam_line_masks(ctx->oam, ly, (int)lines - 1, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8, entries);
         const u64* next = entries;
+        const ppu_draw::WholeLines run = ppu_draw::whole_lines_from(ppu, ctx);
+        if (run.table && lines > 1) {
+            ppu_draw::draw_lines_of(run, ppu, ctx, found ? entries : nullptr, (int)lines - 1);
+            ly = ppu->ly;
+            lines = 1;
+        }
         for (;;) {
-            begin_drawing(ppu);
+            ppu_draw::begin_drawing(ppu);
             if (--lines == 0)
                 list_counted_sprites(ppu, ctx, count_line_sprites(ppu, ctx));
             else if (found)
                 ppu_list_line_sprites(ppu, ctx, *next++);
-            ppu_render_scanline(ppu, ctx);
+            if (run.table)
+                ppu_draw::draw_line_of(run, ppu, ctx);
+            else
+                ppu_render_scanline(ppu, ctx);
             if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
             ppu->ly = ++ly;
             if (!lines) break;

@@ -1,5 +1,6 @@
-// The line drawing's inside, shared by the drawing itself (ppu_render.cpp) and the line memo
-// that keeps whole lines from frame to frame (ppu_line_memo.cpp). No other unit includes it.
+// The line drawing's inside, shared by the drawing itself (ppu_render.cpp), the line memo that
+// keeps whole lines from frame to frame (ppu_line_memo.cpp) and the controller's stretches of
+// whole lines (ppu.cpp). No other unit includes it.
 #pragma once
 #include <array>
 
@@ -85,5 +86,40 @@ void draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRunLog* log)
 
 // The whole current line from dot 0, as render_segment(ppu, ctx, 160) draws it, through the memo.
 void draw_whole_line(GBPpu* ppu, GBContext* ctx);
+
+// What the lines of a catch-up's stretch of whole lines are drawn and looked up from that no line
+// of it changes (its registers, the sprite height, the kind of drawing, the memo's table): worked
+// out once for the stretch. Each line adds its sprite count and the window's counter and trigger.
+struct LineMemo;
+struct WholeLines {
+    LineMemo* table; // null: the lines are drawn by ppu_render_scanline
+    u64 low, high;   // the line registers as the memo compares them, those three left zero
+    const u8* vram;
+    bool native;
+};
+
+// The stretch's part of the lines from the current one on, its registers latched. The table is
+// null where a line needs more than its whole drawing through the memo (margins, the trace, the
+// memo off or not to be had).
+WholeLines whole_lines_from(const GBPpu* ppu, const GBContext* ctx);
+
+// ppu_render_scanline of a line of the stretch (whose table is not null), at dot 0.
+void draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx);
+
+// The drawing period begun at dot 0.
+inline void begin_drawing(GBPpu* ppu)
+{
+    ppu->mode = 3;
+    ppu->render_x = 0;
+    ppu->win_rendered_line = 0;
+    ppu->sprite_list_built = 0;
+}
+
+// `count` lines of the stretch from the current one on, none of them its last, from their drawing
+// period's start to the next line's (LY moved on past them): each begun, given its sprite list
+// from `entries` (the OAM entries of each line, as ppu_list_line_sprites takes them; null: the
+// drawing searches OAM itself), drawn as draw_line_of draws it, and followed by HBlank DMA's
+// block when it is armed.
+void draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, const u64* entries, int count);
 
 } // namespace ppu_draw

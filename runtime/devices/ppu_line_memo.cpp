@@ -14,6 +14,7 @@
 #endif
 
 #include "runtime/devices/ppu_draw.h"
+#include "runtime/gb_dma.h"
 
 using namespace ppu_draw;
 
@@ -66,7 +67,9 @@ struct LineResult {
 };
 static_assert(sizeof(LineResult) == 480);
 
-struct LineMemo {
+} // namespace
+
+struct ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
@@ -76,6 +79,8 @@ struct LineMemo {
     LineResult result;
     LineResult under; // the background and window alone
 };
+
+namespace {
 
 // The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
 // needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
@@ -98,31 +103,32 @@ __attribute__((noinline)) LineMemo* make_line_memo()
     return t_line_memo;
 }
 
-LineMemo* line_memo(int ly)
-{
-    LineMemo* table = t_line_memo;
-    if (!table) table = make_line_memo();
-    return table ? &table[ly] : nullptr;
-}
-
 int sprite_entries(const GBPpu* ppu)
 {
     const int count = ppu->scanline_sprite_list_count;
     return count < 0 ? 0 : count > 10 ? 10 : count;
 }
 
-LineRegisters take_registers(const GBPpu* ppu, int kind, bool vram_present)
+// The registers that stay put over a stretch of whole lines, with the sprite count, the window's
+// line counter and its trigger left zero.
+LineRegisters take_fixed_registers(const GBPpu* ppu, int kind, bool vram_present)
 {
-    // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps,
-    // the window's line counter by the line before) waits until that store is done. The counter
-    // and the trigger are placed apart, so that the compiler does not read them as one word.
+    // Byte by byte: a wider load over a byte stored just before (LY and STAT by the line's steps)
+    // waits until that store is done.
     u32 palettes_window;
     memcpy(&palettes_window, &ppu->obp0, 4);
     u64 low = (u64)ppu->lcdc | (u64)ppu->scy << 16 | (u64)ppu->scx << 24 | (u64)ppu->bgp << 56;
-    low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40 |
-           (u64)(u8)sprite_entries(ppu) << 48;
-    return {low, palettes_window | (u64)ppu->latched_lcdc << 32 | (u64)ppu->window_line << 40 |
-                     (u64)ppu->window_triggered << 56};
+    low |= (u64)(u8)kind << 8 | (u64)vram_present << 32 | (u64)(u8)g_ppu_byte_shuffles << 40;
+    return {low, palettes_window | (u64)ppu->latched_lcdc << 32};
+}
+
+// The line's own registers added to the fixed ones. The window's line counter (stored by the
+// line before) and its trigger are placed apart, so that the compiler does not read them as one
+// word, which would wait on that store.
+LineRegisters line_registers(const LineRegisters& fixed, const GBPpu* ppu)
+{
+    return {fixed.low | (u64)(u8)sprite_entries(ppu) << 48,
+            fixed.high | (u64)ppu->window_line << 40 | (u64)ppu->window_triggered << 56};
 }
 
 bool same_registers(const LineRegisters& a, const LineRegisters& b)
@@ -172,7 +178,7 @@ void put_result(const LineResult& r, const LineOut& out)
 }
 
 // The line's columns into the memo's form; false when one of them does not fit it.
-bool keep_result(LineResult* r, const LineOut& out)
+bool keep_result_narrow(LineResult* r, const LineOut& out)
 {
     memcpy(r->color, out.color, sizeof(r->color));
     u8 beyond = 0;
@@ -185,42 +191,41 @@ bool keep_result(LineResult* r, const LineOut& out)
 }
 
 #if PPU_HAVE_SHUFFLES
-PPU_WIDE inline bool same32(const u8* a, const u8* b)
+PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
 {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) == -1;
+    return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
-PPU_WIDE inline bool same16(const u8* a, const u8* b)
-{
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
-}
-
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time.
+// memo_matches in 256-bit lanes, the tile rows gathered eight at a time. The differences are
+// gathered into one register and tested once, so that no comparison waits for the one before.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true)
 {
     const u8* palettes = ppu->bg_palette_ram;
     const int sprites = memo_sprite_count(m);
-    if (!same32(m.inputs.palettes, palettes) || !same32(m.inputs.palettes + 32, palettes + 32)) return false;
-    if (sprites &&
-        (!same32(m.inputs.palettes + 64, palettes + 64) || !same32(m.inputs.palettes + 96, palettes + 96)))
-        return false;
-    for (int i = 0; with_sprites && i < sprites; ++i)
-        if (!same16(m.inputs.sprites[i].bytes, ppu->scanline_sprite_list[i].bytes)) return false;
+    __m256i differ = _mm256_or_si256(differ32(m.inputs.palettes, palettes), differ32(m.inputs.palettes + 32, palettes + 32));
+    if (sprites) {
+        differ = _mm256_or_si256(differ, differ32(m.inputs.palettes + 64, palettes + 64));
+        differ = _mm256_or_si256(differ, differ32(m.inputs.palettes + 96, palettes + 96));
+    }
+    if (with_sprites) {
+        __m128i listed = _mm_setzero_si128();
+        for (int i = 0; i < sprites; ++i)
+            listed = _mm_or_si128(
+                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.inputs.sprites[i].bytes)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
+        differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(listed));
+    }
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
-        if (!same32(vram + r.row_at[i], r.row_bytes[i])) return false;
-        if (native && !same32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32)) return false;
+        differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i], r.row_bytes[i]));
+        if (native) differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32));
     }
     // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
     // at least two bytes before the end of VRAM).
     const __m256i low = _mm256_set1_epi32(0xFFFF);
-    __m256i differ = _mm256_setzero_si256();
     for (int i = 0; i < r.words; i += 8) {
         const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
         const __m256i got =
@@ -252,6 +257,27 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
     }
 }
 
+// keep_result in 256-bit lanes.
+PPU_WIDE bool keep_result_wide(LineResult* r, const LineOut& out)
+{
+    copy_wide(r->color, out.color, sizeof(r->color));
+    const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
+    __m256i beyond = _mm256_setzero_si256();
+    // 160 columns: five lanes of 32. Where every value fits, the 16-bit shifts carry nothing into
+    // the next byte; where one does not, the line is not kept and its packed bytes are not read.
+    for (int x = 0; x < 160; x += 32) {
+        const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out.shade + x));
+        const __m256i number = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out.bg_color + x));
+        const __m256i priority = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out.bg_priority + x));
+        beyond = _mm256_or_si256(beyond, _mm256_andnot_si256(two_bits, _mm256_or_si256(shade, number)));
+        beyond = _mm256_or_si256(beyond, _mm256_andnot_si256(one_bit, priority));
+        const __m256i packed = _mm256_or_si256(
+            shade, _mm256_or_si256(_mm256_slli_epi16(number, 2), _mm256_slli_epi16(priority, 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->packed + x), packed);
+    }
+    return _mm256_testz_si256(beyond, beyond);
+}
+
 // The stored line put out if it still matches, in one call.
 PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
 {
@@ -269,6 +295,14 @@ PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, boo
 }
 
 #endif
+
+bool keep_result(LineResult* r, const LineOut& out)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) return keep_result_wide(r, out);
+#endif
+    return keep_result_narrow(r, out);
+}
 
 // The tile rows are found as the drawing finds them: tile number and attributes from the map,
 // signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
@@ -380,36 +414,133 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     return true;
 }
 
-// The stored line put out if it still matches.
-bool take_memo(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
-{
+// The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
+// of lines, which picks once) in 256-bit lanes, inline in a caller of that target.
+struct AnyLanes {
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    {
 #if PPU_HAVE_SHUFFLES
-    if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
+        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
 #endif
-    return take_memo_narrow(m, ppu, vram, native);
-}
+        return take_memo_narrow(m, ppu, vram, native);
+    }
+};
+#if PPU_HAVE_SHUFFLES
+struct WideLanes {
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    {
+        if (!memo_matches_wide(m, ppu, vram, native)) return false;
+        put_result_wide(m.result, line_out(ppu));
+        return true;
+    }
+};
+#endif
 
 } // namespace
 
-void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+namespace {
+
+// The whole current line through the memo, from what the stretch's lines share (`run.table`
+// not null).
+template <class Lanes>
+inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
-    LineMemo* m = line_memo(ppu->ly);
-    const int kind = ppu_render_kind(ctx);
-    const LineRegisters registers = take_registers(ppu, kind, ctx->vram != nullptr);
-    if (m && m->valid && same_registers(registers, m->inputs.registers)) {
-        const u8* vram = vram_of(ctx);
-        const bool native = kind == PPU_KIND_CGB;
-        if (take_memo(*m, ppu, vram, native)) {
+    LineMemo* m = &run.table[ppu->ly];
+    const LineRegisters registers = line_registers({run.low, run.high}, ppu);
+    if (m->valid && same_registers(registers, m->inputs.registers)) {
+        if (Lanes::take(*m, ppu, run.vram, run.native)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
             ++t_line_memo_hits;
             return;
         }
-        if (m->under_kept && redraw_sprites(m, ppu, ctx, vram, native)) return;
+        if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native)) return;
     }
     draw_and_keep(ppu, ctx, m, registers);
+}
+
+WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table)
+{
+    const int kind = ppu_render_kind(ctx);
+    const LineRegisters fixed = take_fixed_registers(ppu, kind, ctx->vram != nullptr);
+    return {table, fixed.low, fixed.high, vram_of(ctx), kind == PPU_KIND_CGB};
+}
+
+} // namespace
+
+void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
+{
+    LineMemo* table = t_line_memo;
+    if (!table) table = make_line_memo();
+    if (!table) {
+        // No memo to be had: drawn, and kept nowhere.
+        if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
+        draw_and_keep(ppu, ctx, nullptr, {});
+        return;
+    }
+    draw_line_in<AnyLanes>(lines_from(ppu, ctx, table), ppu, ctx);
+}
+
+WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx)
+{
+    const bool plain = g_ppu_line_cache && ppu->margin_left == 0 && ppu->margin_right == 0 && ppu->view_width == 160 &&
+                       !ctx->ppu_trace_file;
+    LineMemo* table = plain ? t_line_memo : nullptr;
+    if (plain && !table) table = make_line_memo();
+    return lines_from(ppu, ctx, table);
+}
+
+void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
+{
+    draw_line_in<AnyLanes>(run, ppu, ctx);
+    if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
+}
+
+namespace {
+
+template <class Lanes>
+inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                      const u64* entries, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        begin_drawing(ppu);
+        if (entries) {
+            // A line without sprites needs no look at OAM.
+            if (entries[i]) {
+                ppu_list_line_sprites(ppu, ctx, entries[i]);
+            } else {
+                ppu->sprite_list_built = 1;
+                ppu->scanline_sprite_list_count = 0;
+            }
+        }
+        draw_line_in<Lanes>(run, ppu, ctx);
+        if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
+        if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
+        ppu->ly = (u8)(ppu->ly + 1);
+    }
+}
+
+#if PPU_HAVE_SHUFFLES
+PPU_WIDE __attribute__((noinline)) void run_lines_wide(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                        const u64* entries, int count)
+{
+    run_lines<WideLanes>(run, ppu, ctx, entries, count);
+}
+#endif
+
+} // namespace
+
+void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, const u64* entries, int count)
+{
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) {
+        run_lines_wide(run, ppu, ctx, entries, count);
+        return;
+    }
+#endif
+    run_lines<AnyLanes>(run, ppu, ctx, entries, count);
 }
 
 u64 ppu_line_cache_hits() { return t_line_memo_hits; }

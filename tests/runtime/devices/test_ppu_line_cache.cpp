@@ -42,11 +42,12 @@ void build_scene(PpuMachine& m)
     m.write(0xFF40, kLcdc);
 }
 
-// Run on to the start of the next VBlank.
-void run_to_vblank(PpuMachine& m)
+// Run on to the start of the next VBlank, in catch-ups of `step` cycles (a step of many lines
+// runs stretches of whole lines, which the memo draws from what the lines share).
+void run_to_vblank(PpuMachine& m, u32 step = 4)
 {
     while (m.ppu->mode == 1) m.run(4);
-    while (m.ppu->mode != 1) m.run(4);
+    while (m.ppu->mode != 1) m.run(step);
 }
 
 void set_hdma(PpuMachine& m, u16 src, u16 dst)
@@ -205,6 +206,19 @@ const EdgeCase kCases[] = {
          m.write(0xFF40, kLcdc);
      },
      true},
+    {"window_off_on_its_first_line",
+     [](PpuMachine& m) {
+         // Off over line WY, on again below it: this frame the window is not triggered, and its
+         // lines, under the registers they had in the frames before, show no window. The two
+         // frames before it run in stretches of seven whole lines, one of them over line WY.
+         run_to_vblank(m, 456 * 7);
+         run_to_vblank(m, 456 * 7);
+         m.run_to_line(98);
+         m.write(0xFF40, kLcdc & ~0x20);
+         m.run_to_line(104);
+         m.write(0xFF40, kLcdc);
+     },
+     true},
     {"sprite_height_and_tile_data_area", [](PpuMachine& m) { m.write(0xFF40, (kLcdc | 0x04) & ~0x10); }, true},
     {"background_priority_before_the_first_dot",
      [](PpuMachine& m) {
@@ -275,14 +289,19 @@ struct Frames {
     u64 hits_after_change = 0;
 };
 
-// How a run goes: its frames, the frame before which the change is made, and what happens before
-// every frame (nothing, or a scroll).
+// How a run goes: its frames, the frame before which the change is made, what happens before
+// every frame (nothing, or a scroll) and the length of the catch-ups that run each frame.
 struct Schedule {
     int frames;
     int change_at;
     void (*before_frame)(PpuMachine& m, int frame);
+    u32 catch_up = 4;
 };
 const Schedule kStill = {kFrames, kChangeAt, nullptr};
+// Catch-ups of many lines, which run stretches of whole lines: seven lines, so that every frame
+// has its stretches on the same lines (22 of them), and nine lines and a few cycles, so that they
+// start and end at another place each frame.
+constexpr u32 kManyLines[] = {456 * 7, 456 * 9 + 5};
 
 Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule& schedule, int kind, bool cached,
                   bool wide)
@@ -300,7 +319,7 @@ Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule
             hits_at_change = ppu_line_cache_hits();
             change(m);
         }
-        run_to_vblank(m);
+        run_to_vblank(m, schedule.catch_up);
         const u8* record = reinterpret_cast<const u8*>(m.ppu);
         run.frames.emplace_back(record, record + sizeof(GBPpu));
     }
@@ -311,9 +330,9 @@ Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule
     return run;
 }
 
-Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false)
+Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false, const Schedule& schedule = kStill)
 {
-    return run_frames(c.change, kStill, kind, cached, wide);
+    return run_frames(c.change, schedule, kind, cached, wide);
 }
 
 // Every frame's whole record as drawn without the cache.
@@ -360,6 +379,22 @@ TEST_P(LineCacheEdge, EveryFrameAsDrawnWithoutTheCache)
         EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
     }
     expect_cached_runs_as_drawn(drawn, [&](bool wide) { return run_case(c, kind, true, wide); });
+}
+
+// The same changes with the frames run in long catch-ups, whose whole lines the memo takes from
+// what a stretch of them shares: each line's own registers (sprite count, the window's counter
+// and trigger) and the VRAM that HBlank DMA writes between them must still be those of the line.
+TEST_P(LineCacheEdge, EveryFrameInWholeLinesAsDrawnWithoutTheCache)
+{
+    const EdgeCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    for (const u32 catch_up : kManyLines) {
+        SCOPED_TRACE(catch_up);
+        const Schedule schedule = {kFrames, kChangeAt, nullptr, catch_up};
+        const Frames drawn = run_case(c, kind, false, false, schedule);
+        ASSERT_FALSE(HasFatalFailure());
+        expect_cached_runs_as_drawn(drawn, [&](bool wide) { return run_case(c, kind, true, wide, schedule); });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
@@ -460,6 +495,25 @@ TEST_P(LineCacheScroll, EveryScrolledFrameAsDrawnWithoutTheCache)
         const Frames cached = run_frames(c.change, kScrolling, kind, true, wide);
         ASSERT_FALSE(HasFatalFailure());
         expect_frames_as_drawn(drawn, cached, wide);
+    }
+}
+
+// The scrolled frames in long catch-ups: a stretch's lines under registers that differ from the
+// frame before.
+TEST_P(LineCacheScroll, EveryScrolledFrameInWholeLinesAsDrawnWithoutTheCache)
+{
+    const ScrollCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    for (const u32 catch_up : kManyLines) {
+        SCOPED_TRACE(catch_up);
+        const Schedule schedule = {kScrollFrames, kScrollChangeAt, scroll_for_frame, catch_up};
+        const Frames drawn = run_frames(c.change, schedule, kind, false, false);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const bool wide : {false, true}) {
+            const Frames cached = run_frames(c.change, schedule, kind, true, wide);
+            ASSERT_FALSE(HasFatalFailure());
+            expect_frames_as_drawn(drawn, cached, wide);
+        }
     }
 }
 
