@@ -559,6 +559,19 @@ void expect_alike_and_free(GBContext* const machines[2], const std::vector<std::
         rig_destroy(machines[i]);
 }
 
+// The slice's budget used up (as an open-ended slice's is once it has run a frame's worth of cycles
+// with the frame not done: every tick stops then) or running out within the batch.
+void budget_used_up(GBContext* c)
+{
+    c->run_budget = 64;
+    c->run_budget_start = c->cycles - 64;
+}
+void budget_runs_out(GBContext* c)
+{
+    c->run_budget = 8;
+    c->run_budget_start = c->cycles;
+}
+
 // A machine ready to enter a routine: running, interrupts off, no slack carried, and the stack at
 // `sp` holding the address the routine returns to.
 void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
@@ -673,6 +686,8 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
          },
          nullptr},
         {"double speed", 0xA102, [](GBContext* c) { c->cgb_double_speed = 1; }, nullptr},
+        {"the slice's budget used up", 0xA102, budget_used_up, nullptr},
+        {"the slice's budget running out within the batch", 0xA102, budget_runs_out, nullptr},
     };
     const struct {
         TransferKind kind;
@@ -804,6 +819,8 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                  gb_tick(c, 4);
          }},
         {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
+        {"the slice's budget used up", budget_used_up},
+        {"the slice's budget running out within the batch", budget_runs_out},
     };
     const u16 addresses[] = {0x0000, 0x3FFF, 0x4000, 0x7FFF, 0x8000, 0x9FFF, 0xA000, 0xBFFF,
                              0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000, 0xFE00, 0xFF0F, 0xFF44,
