@@ -728,39 +728,52 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
     if (kind == PUSH || kind == POP) {
         // The stack's two bytes at `address` and the next.
         ctx->sp = (u16)(kind == PUSH ? address + 2 : address);
-        const bool on_ = kind == PUSH ? GBT_STACK_GOES_ON(16, gb_writes_in_place, -2)
-                                      : GBT_STACK_GOES_ON(12, gb_reads_in_place, 0);
-        if (!on_) {
-            ctx->pc = 0x4002;
-            GBT_FLUSH();
-        }
-        if (kind == PUSH)
-            gbt_push16(ctx, 0x4BCD);
-        else
-            gb_set_bc(ctx, gbt_pop16(ctx));
-        if (on_) {
-            pending += kind == PUSH ? 16 : 12;
-        } else {
-            if (kind == PUSH)
+        if (kind == PUSH) {
+            u8* const pair_ = gbt_push_place(ctx, (u16)(ctx->sp - 2));
+            if (GBT_STACK_GOES_ON(16, pair_)) {
+                gbt_push_in_place(ctx, pair_, 0x4BCD);
+                pending += 16;
+            } else {
+                ctx->pc = 0x4002;
+                GBT_FLUSH();
+                gbt_push16(ctx, 0x4BCD);
                 GBT_RETEST();
-            ctx->pc = 0x4003;
-            GBT_TICK(kind == PUSH ? 16 : 12);
-            GBT_STOP_TEST();
+                ctx->pc = 0x4003;
+                GBT_TICK(16);
+                GBT_STOP_TEST();
+            }
+        } else {
+            const u8* const pair_ = gbt_pop_place(ctx, ctx->sp);
+            if (GBT_STACK_GOES_ON(12, pair_)) {
+                gb_set_bc(ctx, gbt_pop_in_place(ctx, pair_));
+                pending += 12;
+            } else {
+                ctx->pc = 0x4002;
+                GBT_FLUSH();
+                gb_set_bc(ctx, gbt_pop16(ctx));
+                ctx->pc = 0x4003;
+                GBT_TICK(12);
+                GBT_STOP_TEST();
+            }
         }
     } else {
         u16 addr = address;
         if (kind == WRITE) {
-            GBT_MTICK_THROUGH(8, addr, gb_writes_in_place, 0x4002);
-            gb_write8_fast(ctx, addr, 0x5A);
-            if (!through_) {
+            GBT_MTICK_PLACE(8, addr, gbt_write_place, 0x4002);
+            if (through_) {
+                gbt_write_in_place(ctx, place_, addr, 0x5A);
+            } else {
+                gb_write8_fast(ctx, addr, 0x5A);
                 GBT_RETEST();
                 GBT_AFTER_ACCESS(addr);
                 GBT_STOP_TEST();
             }
         } else {
-            GBT_MTICK_THROUGH(8, addr, gbt_reads_alike, 0x4002);
-            ctx->b = gb_read8_fast(ctx, addr);
-            if (!through_) {
+            GBT_MTICK_PLACE(8, addr, gbt_read_place, 0x4002);
+            if (through_) {
+                ctx->b = *place_;
+            } else {
+                ctx->b = gb_read8_fast(ctx, addr);
                 GBT_AFTER_ACCESS(addr);
                 GBT_STOP_TEST();
             }
@@ -845,9 +858,11 @@ void rewrite_source_as_generated(GBContext* ctx, u32 writes)
         for (int i = 0; i < 3; i++)
             GBT_BTICK(4);
         u16 addr = (u16)(0xC000 + (k & 0xFF));
-        GBT_MTICK_THROUGH(8, addr, gb_writes_in_place, 0x4002);
-        gb_write8_fast(ctx, addr, (u8)(k >> 8 ^ k));
-        if (!through_) {
+        GBT_MTICK_PLACE(8, addr, gbt_write_place, 0x4002);
+        if (through_) {
+            gbt_write_in_place(ctx, place_, addr, (u8)(k >> 8 ^ k));
+        } else {
+            gb_write8_fast(ctx, addr, (u8)(k >> 8 ^ k));
             GBT_RETEST();
             GBT_AFTER_ACCESS(addr);
         }
@@ -925,15 +940,23 @@ void lcd_instructions_as_generated(GBContext* ctx, const GridCase& gc, u32 count
         const u32 k = *done;
         if (gc.address && k % 37 == 36) {
             const u16 addr = gc.address;
-            GBT_MTICK_THROUGH(12, addr, (gc.write ? gb_writes_in_place : gb_reads_in_place), 0x4002);
-            if (gc.write)
-                gb_write8_fast(ctx, addr, gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144));
-            else
-                ctx->a = gb_read8_fast(ctx, addr);
-            if (through_)
-                continue;
-            if (gc.write)
+            if (gc.write) {
+                const u8 v = gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144);
+                GBT_MTICK_PLACE(12, addr, gbt_write_place, 0x4002);
+                if (through_) {
+                    gbt_write_in_place(ctx, place_, addr, v);
+                    continue;
+                }
+                gb_write8_fast(ctx, addr, v);
                 GBT_RETEST();
+            } else {
+                GBT_MTICK_PLACE(12, addr, gbt_read_place, 0x4002);
+                if (through_) {
+                    ctx->a = *place_;
+                    continue;
+                }
+                ctx->a = gb_read8_fast(ctx, addr);
+            }
             GBT_AFTER_ACCESS(addr);
         } else {
             // Joined to the batch, a register-only instruction stores no pc and makes no stop
