@@ -1,6 +1,8 @@
 // What the generated routines need besides the runtime's helpers: the tick they charge every
 // instruction with, the stop test, and the few out-of-line steps of the page switches.
 #pragma once
+#include <algorithm>
+
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
@@ -160,6 +162,20 @@ bool gbt_common_call(GBContext* ctx);
             GBT_BTICK(n);                                     \
             GBT_STOP_TEST();                                  \
         }                                                     \
+    } while (0)
+
+// The whole turns at once of a loop of DEC r and a JR NZ back to it (`turn` cycles each), at the
+// DEC's start: as many as join the batch (each turn's two ticks would take the fast path of
+// GBT_REG_TICK) and leave r above 0 after their DEC (each JR would be taken). The DEC that follows
+// runs as usual and writes every flag that the skipped DECs wrote before anything can read them,
+// and nothing else of the machine sees a register-only instruction on the fast path.
+#define GBT_LOOP_TURNS(reg, turn)                                                               \
+    do {                                                                                        \
+        if (__builtin_expect(pending + (turn) < slack, 1)) {                                    \
+            const u32 turns_ = std::min<u32>((u8)((reg) - 1), (slack - pending - 1) / (turn)); \
+            (reg) = (u8)((reg) - turns_);                                                       \
+            pending += turns_ * (turn);                                                         \
+        }                                                                                       \
     } while (0)
 
 // A batch goes on through accesses that touch their bytes alone whatever the cycle: in place

@@ -15,6 +15,8 @@
 //   then pc at the next instruction (both left out alike);
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
 //   cycles, write;
+//   a DEC of a register with a JR NZ or JP NZ back to it: the loop's whole turns at once while
+//   they join the batch (GBT_LOOP_TURNS), then the two as above;
 // and then makes the stop test. The kind and the cycle amounts are read from the tables that
 // the interpreter's timing follows.
 #include "game/translator/codegen.h"
@@ -573,6 +575,29 @@ bool emit_instruction(Gen* g, const Instr& in)
     return true;
 }
 
+// The cycles of one turn of a loop that is a DEC of a register and a conditional jump on NZ back
+// to it, for the DEC `dec` followed by `jump` in the same part (0 for any other pair): the loop
+// takes whole turns at once while they join the batch (GBT_LOOP_TURNS).
+unsigned loop_turn(const Gen& g, const Instr& dec, const Instr& jump)
+{
+    const u8 op = dec.bytes[0];
+    const bool dec_reg = (op & 0xC7) == 0x05 && op != 0x35;
+    if (!dec_reg || jump.addr != (u16)(dec.addr + dec.len))
+        return 0;
+    const u8 j = jump.bytes[0];
+    const u16 next = (u16)(jump.addr + jump.len);
+    u16 target;
+    if (j == 0x20)
+        target = (u16)(next + (int8_t)jump.bytes[1]);
+    else if (j == 0xC2)
+        target = (u16)(jump.bytes[1] | jump.bytes[2] << 8);
+    else
+        return 0;
+    if (target != dec.addr || !g.own(target))
+        return 0;
+    return OPCODE_CYCLES[op] + OPCODE_CYCLES[j] + 4;
+}
+
 } // namespace
 
 namespace {
@@ -739,6 +764,10 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
             g.pc_behind = false;
         g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " +
                  block_comment(prog, in, source_root) + "\n";
+        if (i + 1 < part.last) {
+            if (const unsigned turn = loop_turn(g, in, prog.instrs[body.instrs[i + 1]]))
+                g.line(std::string("GBT_LOOP_TURNS(") + REG[(in.bytes[0] >> 3) & 7] + ", " + std::to_string(turn) + ");");
+        }
         bool runs_on = emit_instruction(&g, in);
         ran_on = false;
         if (!runs_on)

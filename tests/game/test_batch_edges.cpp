@@ -817,6 +817,14 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                  gb_tick(c, 4);
          }},
         {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
+        {"a boot ROM over bank 0",
+         [](GBContext* c) {
+             u8 boot[256];
+             for (int i = 0; i < 256; i++)
+                 boot[i] = (u8)(0xC3 ^ i);
+             ASSERT_TRUE(gb_context_load_boot_rom(c, boot, sizeof boot));
+             c->boot_rom_mapped = 1;
+         }},
     };
     const u16 addresses[] = {0x0000, 0x3FFF, 0x4000, 0x7FFF, 0x8000, 0x9FFF, 0xA000, 0xBFFF,
                              0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000, 0xFE00, 0xFF0F, 0xFF44,
@@ -1087,6 +1095,151 @@ TEST(BatchEdges, BatchesRunThroughTheLcdCatchUpsThatWouldWait)
                 if (!(stops[0][k] == stops[1][k])) {
                     ADD_FAILURE() << "stop " << k << ": cycle " << stops[0][k].cycles << " against "
                                   << stops[1][k].cycles;
+                    break;
+                }
+            expect_alike_and_free(machines, taps);
+        }
+    }
+}
+
+// A loop of DEC B and JR NZ back to it takes its whole turns at once while they join the batch.
+// Inside an outer loop of DEC C, and re-entered where it stopped, it must stop where the same
+// instructions ticked one by one stop and leave the registers and flags as they do: with a turn
+// count of one, a few, many or 256 (B at 0), at the LCD's requests, in double speed, with an OAM
+// DMA, sound pairs or a slice's budget within the turns.
+void loops_as_generated(GBContext* ctx, u8 count)
+{
+    ROUTINE_ENTRY();
+    switch (ctx->pc) {
+    case 0x4002: goto L_4002;
+    case 0x4003: goto L_4003;
+    case 0x4005: goto L_4005;
+    case 0x4006: goto L_4006;
+    case 0x4008: goto L_4008;
+    default: goto L_4000;
+    }
+L_4000: // ld b, count
+    ctx->b = count;
+    GBT_REG_TICK(8, 0x4002);
+L_4002: // dec b
+    GBT_LOOP_TURNS(ctx->b, 16);
+    ctx->b = gb_dec8(ctx, ctx->b);
+    GBT_REG_TICK(4, 0x4003);
+L_4003: // jr nz, 0x4002
+    if (!ctx->f_z) {
+        GBT_REG_TICK(12, 0x4002);
+        goto L_4002;
+    }
+    GBT_REG_TICK(8, 0x4005);
+L_4005: // dec c
+    ctx->c = gb_dec8(ctx, ctx->c);
+    GBT_REG_TICK(4, 0x4006);
+L_4006: // jr nz, 0x4000
+    if (!ctx->f_z) {
+        GBT_REG_TICK(12, 0x4000);
+        goto L_4000;
+    }
+    GBT_REG_TICK(8, 0x4008);
+L_4008: // ret
+    ctx->pc = 0x4008;
+    gb_ret_timed_within(ctx, pending, 0, false, slack);
+}
+
+struct LoopStop {
+    u32 cycles;
+    u16 pc;
+    u8 b, c, f_z, f_n, f_h, f_c, iflags;
+    bool operator==(const LoopStop& o) const
+    {
+        return cycles == o.cycles && pc == o.pc && b == o.b && c == o.c && f_z == o.f_z && f_n == o.f_n &&
+               f_h == o.f_h && f_c == o.f_c && iflags == o.iflags;
+    }
+};
+
+std::vector<LoopStop> run_loops(GBContext* c, u8 count, u8 rounds)
+{
+    std::vector<LoopStop> stops;
+    c->pc = 0x4000;
+    c->c = rounds;
+    c->f_c = 1;
+    for (int entries = 0; c->pc != 0x4500 && entries < 5000; entries++) {
+        c->stopped = 0;
+        c->carried_slack = 0;
+        loops_as_generated(c, count);
+        gb_sync(c);
+        stops.push_back({c->cycles, c->pc, c->b, c->c, c->f_z, c->f_n, c->f_h, c->f_c, c->io[IO_IF]});
+        c->io[IO_IF] &= (u8)~c->io[GB_IE_INDEX];
+        if (c->frame_done)
+            gb_reset_frame(c);
+        if (c->run_budget && c->cycles - c->run_budget_start >= c->run_budget)
+            c->run_budget_start = c->cycles;
+    }
+    return stops;
+}
+
+TEST(BatchEdges, LoopTurnsTakenAtOnceStopAsTickByTick)
+{
+    const struct {
+        const char* name;
+        void (*setup)(GBContext* c);
+    } cases[] = {
+        {"no interrupt enabled", nullptr},
+        {"VBlank, LY=LYC and HBlank interrupts with IME on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF45, 77);
+             gb_write8(c, 0xFF41, 0x48);
+             c->io[GB_IE_INDEX] = 0x03;
+             c->ime = 1;
+         }},
+        {"double speed",
+         [](GBContext* c) {
+             c->cgb_double_speed = 1;
+             c->io[GB_IE_INDEX] = 0x01;
+             c->ime = 1;
+         }},
+        {"OAM DMA on", [](GBContext* c) { gb_write8(c, 0xFF46, 0xC0); }},
+        {"sound pairs within the turns",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             gb_write8(c, 0xFF12, 0xF0);
+             gb_write8(c, 0xFF14, 0x80);
+         }},
+        {"a slice's budget",
+         [](GBContext* c) {
+             c->run_budget = 7000;
+             c->run_budget_start = c->cycles;
+         }},
+    };
+    const struct {
+        u8 count, rounds;
+    } loops[] = {{1, 40}, {2, 40}, {3, 30}, {17, 20}, {0x28, 60}, {0, 40}};
+    const RigCart rom = rig_cartridge();
+    for (const auto& lc : cases) {
+        for (const auto& [count, rounds] : loops) {
+            SCOPED_TRACE(std::string(lc.name) + ", " + std::to_string(count) + " turns, " + std::to_string(rounds) +
+                         " rounds");
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            std::vector<LoopStop> stops[2];
+            const std::vector<std::string> taps[2];
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                ready_to_enter(c, 0xC100, 0x4500);
+                gb_write8(c, 0xFF40, 0x91);
+                gb_tick(c, 100);
+                if (lc.setup)
+                    lc.setup(c);
+                gbrt_tick_step_by_step = i == 1;
+                c->tick_look_again = 0;
+                stops[i] = run_loops(c, count, rounds);
+                gbrt_tick_step_by_step = false;
+            }
+            EXPECT_EQ(machines[0]->pc, 0x4500) << "the loops ran to their end";
+            EXPECT_TRUE(stops[0] == stops[1]);
+            for (size_t k = 0; k < stops[0].size() && k < stops[1].size(); k++)
+                if (!(stops[0][k] == stops[1][k])) {
+                    ADD_FAILURE() << "stop " << k << ": cycle " << stops[0][k].cycles << " pc " << stops[0][k].pc
+                                  << " B " << (int)stops[0][k].b << " against cycle " << stops[1][k].cycles << " pc "
+                                  << stops[1][k].pc << " B " << (int)stops[1][k].b;
                     break;
                 }
             expect_alike_and_free(machines, taps);
