@@ -259,9 +259,19 @@ static inline __attribute__((always_inline)) const u8* gbt_pop_place(const GBCon
     return hooked ? nullptr : gb_cart_ram_pair(ctx, address);
 }
 
-// A push or pop of `n` cycles at the pair `place_` (gbt_push_place or gbt_pop_place) joins the
-// batch when no event is due within it and the batch may go on through it.
-#define GBT_STACK_GOES_ON(n, place_) (pending + (n) < slack && gbt_goes_on(ctx, (place_) != nullptr))
+// The byte that a read-modify-write of `address` reads and writes in place (as gbt_write_place,
+// and no read hook installed): the batch goes on through both of its accesses there, which no
+// counter can tell apart from the cycles between them.
+static inline __attribute__((always_inline)) u8* gbt_modify_place(const GBContext* ctx, u16 address)
+{
+    const bool read_hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
+    return read_hooked ? nullptr : gbt_write_place(ctx, address);
+}
+
+// An instruction of `n` cycles whose accesses take `place_` (gbt_push_place, gbt_pop_place or
+// gbt_modify_place) joins the batch when no event is due within it and the batch may go on
+// through them.
+#define GBT_GOES_ON_AT(n, place_) (pending + (n) < slack && gbt_goes_on(ctx, (place_) != nullptr))
 
 // A push or pop that the batch goes on through, at its pair (as gbt_push16 and gbt_pop16 take it).
 static inline __attribute__((always_inline)) void gbt_push_in_place(GBContext* ctx, u8* pair, u16 v)

@@ -14,7 +14,8 @@
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
 //   then pc at the next instruction (both left out alike);
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
-//   cycles, write;
+//   cycles, write (all of them joined to the batch, with the pc store and the stop test left out,
+//   where the byte is in place: gbt_modify_place);
 //   a DEC of a register with a JR NZ or JP NZ back to it: the loop's whole turns at once while
 //   they join the batch (GBT_LOOP_TURNS), then the two as above;
 // and then makes the stop test. The kind and the cycle amounts are read from the tables that
@@ -242,6 +243,40 @@ void indent_into(Gen* g, const std::string& text)
     }
 }
 
+// A read-modify-write of [HL] of `n` cycles, the last `trailing` of them between its read and its
+// write, whose value for the byte read `v` is value(v). Where the byte is in place and no event is
+// due, the batch goes on through both accesses (gbt_modify_place), and as after an access it goes
+// on through, the pc store, the retest and the stop test are left out. Otherwise: the batch
+// charged, pc, the cycles up to the read, the read, the trailing cycles and the write.
+void emit_modify(Gen* g, unsigned n, unsigned trailing, std::string (*value)(u8, const std::string&), u8 code,
+                 u16 next)
+{
+    g->line("{");
+    g->line("    u16 hl = gb_hl(ctx);");
+    g->line("    u8* const place_ = gbt_modify_place(ctx, hl);");
+    g->line("    if (GBT_GOES_ON_AT(" + std::to_string(n) + ", place_)) {");
+    g->line("        gbt_write_in_place(ctx, place_, hl, " + value(code, "*place_") + ");");
+    g->line("        pending += " + std::to_string(n) + ";");
+    g->line("    } else {");
+    g->line("        GBT_FLUSH();");
+    g->line("        ctx->pc = 0x" + hex4(next) + ";");
+    g->line("        GBT_TICK(" + std::to_string(n - trailing) + ");");
+    g->line("        const u8 v = " + value(code, "gb_read8_fast(ctx, hl)") + ";");
+    g->line("        GBT_TICK(" + std::to_string(trailing) + ");");
+    g->line("        gb_write8_fast(ctx, hl, v);");
+    g->changed("        ");
+    g->line("        GBT_STOP_TEST();");
+    g->line("    }");
+    g->line("}");
+    g->pc_behind = true;
+}
+
+// INC [HL] and DEC [HL]'s value.
+std::string inc_dec_value(u8 op, const std::string& v)
+{
+    return std::string(op == 0x34 ? "gb_inc8" : "gb_dec8") + "(ctx, " + v + ")";
+}
+
 void emit_cb(Gen* g, const Instr& in, u16 next)
 {
     u8 cb = in.bytes[1];
@@ -259,17 +294,7 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         return;
     }
     if (kind == 3) {
-        g->flush();
-        g->pc(next);
-        g->line("{");
-        g->line("    u16 hl = gb_hl(ctx);");
-        g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
-        g->line("    u8 v = " + cb_value(cb, "gb_read8_fast(ctx, hl)") + ";");
-        g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
-        g->line("    gb_write8_fast(ctx, hl, v);");
-        g->changed("    ");
-        g->line("}");
-        g->stop_test();
+        emit_modify(g, n, trailing, cb_value, cb, next);
     } else {
         g->line("{");
         g->line("    u16 addr = gb_hl(ctx);");
@@ -482,20 +507,13 @@ bool emit_instruction(Gen* g, const Instr& in)
     bool single_access = (kind == 1 || kind == 2);
     const bool push = op == 0xC5 || op == 0xD5 || op == 0xE5 || op == 0xF5;
     const bool pop = op == 0xC1 || op == 0xD1 || op == 0xE1 || op == 0xF1;
+    if (kind == 3) {
+        emit_modify(g, n, trailing, inc_dec_value, op, next);
+        return true;
+    }
     if (touches_memory && !single_access && !push && !pop)
         g->flush();
-    if (kind == 3) {
-        const char* fn = op == 0x34 ? "gb_inc8" : "gb_dec8";
-        g->pc(next);
-        g->line("{");
-        g->line("    u16 hl = gb_hl(ctx);");
-        g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
-        g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8_fast(ctx, hl));");
-        g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
-        g->line("    gb_write8_fast(ctx, hl, v);");
-        g->changed("    ");
-        g->line("}");
-    } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
+    if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
@@ -536,13 +554,13 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line(text);
         g->changed();
     } else if (push || pop) {
-        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON), and
+        // The stack's two bytes in place: the batch goes on through them (GBT_GOES_ON_AT), and
         // as after an access that it goes on through (GBT_MTICK_PLACE) the retest, the pc store
         // and the stop test are left out.
         g->line("{");
         g->line(push ? "    u8* const pair_ = gbt_push_place(ctx, (u16)(ctx->sp - 2));"
                      : "    const u8* const pair_ = gbt_pop_place(ctx, ctx->sp);");
-        g->line("    if (GBT_STACK_GOES_ON(" + std::to_string(n) + ", pair_)) {");
+        g->line("    if (GBT_GOES_ON_AT(" + std::to_string(n) + ", pair_)) {");
         g->line("        " + stack_in_place(op));
         g->line("        pending += " + std::to_string(n) + ";");
         g->line("    } else {");

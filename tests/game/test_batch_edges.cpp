@@ -716,7 +716,7 @@ struct AccessCase {
     void (*after_look)(GBContext* c) = nullptr; // between that look and the batch
 };
 
-enum AccessKind { READ, WRITE, PUSH, POP };
+enum AccessKind { READ, WRITE, PUSH, POP, MODIFY };
 
 void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c))
 {
@@ -730,7 +730,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
         ctx->sp = (u16)(kind == PUSH ? address + 2 : address);
         if (kind == PUSH) {
             u8* const pair_ = gbt_push_place(ctx, (u16)(ctx->sp - 2));
-            if (GBT_STACK_GOES_ON(16, pair_)) {
+            if (GBT_GOES_ON_AT(16, pair_)) {
                 gbt_push_in_place(ctx, pair_, 0x4BCD);
                 pending += 16;
             } else {
@@ -744,7 +744,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
             }
         } else {
             const u8* const pair_ = gbt_pop_place(ctx, ctx->sp);
-            if (GBT_STACK_GOES_ON(12, pair_)) {
+            if (GBT_GOES_ON_AT(12, pair_)) {
                 gb_set_bc(ctx, gbt_pop_in_place(ctx, pair_));
                 pending += 12;
             } else {
@@ -755,6 +755,24 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
                 GBT_TICK(12);
                 GBT_STOP_TEST();
             }
+        }
+    } else if (kind == MODIFY) {
+        // INC [HL] at `address`.
+        gb_set_hl(ctx, address);
+        u16 hl = gb_hl(ctx);
+        u8* const place_ = gbt_modify_place(ctx, hl);
+        if (GBT_GOES_ON_AT(12, place_)) {
+            gbt_write_in_place(ctx, place_, hl, gb_inc8(ctx, *place_));
+            pending += 12;
+        } else {
+            GBT_FLUSH();
+            ctx->pc = 0x4003;
+            GBT_TICK(8);
+            const u8 v = gb_inc8(ctx, gb_read8_fast(ctx, hl));
+            GBT_TICK(4);
+            gb_write8_fast(ctx, hl, v);
+            GBT_RETEST();
+            GBT_STOP_TEST();
         }
     } else {
         u16 addr = address;
@@ -832,8 +850,9 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
     const RigCart rom = rig_cartridge();
     for (const AccessCase& ac : cases) {
         for (u16 address : addresses) {
-            for (AccessKind kind : {READ, WRITE, PUSH, POP}) {
-                static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from "};
+            for (AccessKind kind : {READ, WRITE, PUSH, POP, MODIFY}) {
+                static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from ",
+                                                   ", increment at "};
                 SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
                 GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
                 std::vector<std::string> taps[2];
