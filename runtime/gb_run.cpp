@@ -333,11 +333,27 @@ static void dispatch_limit_check(GBContext* ctx)
     gbrt_instruction_count++;
 }
 
+// True while no dispatch hook, instruction limit or trace looks at the dispatcher's passes: a
+// pass for the cartridge's ROM then only counts, logs and enters the page's routine.
+static inline bool dispatch_unwatched()
+{
+    return (g_game_dispatch_override_hook == nullptr) & (gbrt_instruction_limit == 0) & !gbrt_trace_enabled;
+}
+
 static void dispatch_loop(GBContext* ctx, u16 pc)
 {
     ctx->pc = pc;
     while (!ctx->stopped && !ctx->halted) {
         pc = ctx->pc;
+        if (__builtin_expect(pc < 0x8000 && dispatch_unwatched(), 1)) {
+            const u8 bank8 = pc < 0x4000 ? 0 : (u8)ctx->rom_bank;
+            gbrt_instruction_count++;
+            gbrt_log_trace(ctx, bank8, pc);
+            gb_page_dispatch[pc >> 8](ctx, pc, bank8);
+            if (ctx->single_step)
+                return;
+            continue;
+        }
         u16 bank = pc < 0x4000 ? 0 : ctx->rom_bank;
         u8 bank8 = (u8)bank;
         if (__builtin_expect(g_game_dispatch_override_hook != nullptr, 0) && game_dispatch_override(ctx, pc)) {

@@ -134,8 +134,12 @@ static inline u32 gb_tick_slack_to(const GBContext* ctx, u32 grid)
         return 0;
     u32 slack = grid;
     if (ctx->run_budget) {
+        // A slice past its budget stops at every tick (an open-ended one runs on so, instruction by
+        // instruction, until the run loop's end), so nothing else needs a look then.
         u32 used = ctx->cycles - ctx->run_budget_start;
-        u32 left = used >= ctx->run_budget ? 0 : ctx->run_budget - used;
+        if (used >= ctx->run_budget)
+            return 0;
+        u32 left = ctx->run_budget - used;
         slack = left < slack ? left : slack;
     }
     if (ctx->rtc.active == 1) {

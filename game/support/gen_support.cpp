@@ -109,6 +109,10 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
     ctx->tick_look_again = 0;
     if (!common)
         return GbtBatchState{0, 0};
+    // Stopped, the routine leaves after this instruction and hands on nothing: its last ticks
+    // need no slack (each is charged on its own, as in a batch end).
+    if (ctx->stopped)
+        return GbtBatchState{0, 1};
     // Where the next LCD catch-up is what ends the slack, the catch-ups that would wait need not.
     // The other limits are taken once, with the grid past any of them (its real cycles, like
     // theirs, are doubled in double speed).

@@ -1,6 +1,8 @@
 // What the generated routines need besides the runtime's helpers: the tick they charge every
 // instruction with, the stop test, and the few out-of-line steps of the page switches.
 #pragma once
+#include <algorithm>
+
 #include "runtime/devices/ppu.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
@@ -162,49 +164,149 @@ bool gbt_common_call(GBContext* ctx);
         }                                                     \
     } while (0)
 
+// The whole turns at once of a loop of DEC r and a JR NZ back to it (`turn` cycles each), at the
+// DEC's start: as many as join the batch (each turn's two ticks would take the fast path of
+// GBT_REG_TICK) and leave r above 0 after their DEC (each JR would be taken). The DEC that follows
+// runs as usual and writes every flag that the skipped DECs wrote before anything can read them,
+// and nothing else of the machine sees a register-only instruction on the fast path.
+#define GBT_LOOP_TURNS(reg, turn)                                                               \
+    do {                                                                                        \
+        if (__builtin_expect(pending + (turn) < slack, 1)) {                                    \
+            const u32 turns_ = std::min<u32>((u8)((reg) - 1), (slack - pending - 1) / (turn)); \
+            (reg) = (u8)((reg) - turns_);                                                       \
+            pending += turns_ * (turn);                                                         \
+        }                                                                                       \
+    } while (0)
+
 // A batch goes on through accesses that touch their bytes alone whatever the cycle: in place
-// (`in_place_`: gb_reads_in_place or gb_writes_in_place), with no OAM DMA to step by the batch and
-// no fresh look asked for. Nothing can tell the counters then, so they may take the batch later.
-// Combined without branches (see gb_reads_in_place).
-static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* ctx, bool in_place, bool next_in_place)
+// (`in_place`, see gbt_read_place), with no OAM DMA to step by the batch and no fresh look asked
+// for. Nothing can tell the counters then, so they may take the batch later.
+static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* ctx, bool in_place)
 {
     const bool quiet = !(ctx->dma.pending | ctx->dma.active | ctx->tick_look_again);
-    return quiet & in_place & next_in_place;
+    return quiet & in_place;
 }
-#define GBT_GOES_ON_THROUGH(in_place_, address) gbt_goes_on(ctx, in_place_(ctx, (address)), true)
 
-// A read that a batch goes on through: one in place, or one of the cartridge's ROM, whose bytes a
-// read gives alike at any cycle (the controller's banks and the boot ROM change only by writes,
-// which charge the batch first) while no tap or read override could see it.
-static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContext* ctx, u16 address)
+// The byte that gb_read8_fast reads at `address` in place, for a batch that goes on through the
+// read: cartridge RAM mapped plainly, work RAM, HRAM, and the cartridge's ROM within the image
+// (bank 0 while neither the boot ROM nor the controller's mode maps something else there), while
+// no tap or read override could see it; null elsewhere. These bytes read alike at any cycle (the
+// controller's banks and the boot ROM change only by writes, which charge the batch first). An
+// OAM DMA, which locks most of them, keeps the batch from going on (gbt_goes_on), so it is not
+// looked at here. The batch's test and the read take the one pointer: tested apart, the area
+// and the hooks were looked at twice, and that cost as much as the rest of the access.
+static inline __attribute__((always_inline)) const u8* gbt_read_place(const GBContext* ctx, u16 address)
 {
-    const bool rom = address < 0x8000;
-    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
-    return gb_reads_in_place(ctx, address) | (rom & unhooked);
+    if (__builtin_expect((gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr), 0))
+        return nullptr;
+    if ((u16)(address - 0xA000) < 0x2000)
+        return ctx->cart_ram_window ? ctx->cart_ram_window + (address - 0xA000) : nullptr;
+    if ((u16)(address - 0xC000) < 0x2000)
+        return address < 0xD000 ? ctx->wram + (address - 0xC000)
+                                : ctx->wram + ctx->wram_bank * 0x1000 + (address - 0xD000);
+    if ((u16)(address - 0xFF80) < 0x7F)
+        return ctx->hram + (address - 0xFF80);
+    if (address < 0x8000) {
+        const u64 off = address >= 0x4000                               ? (u64)ctx->rom_bank * 0x4000 + (address - 0x4000)
+                        : (ctx->boot_rom_mapped | ctx->mbc_mode) == 0 ? (u64)address
+                                                                        : ctx->rom_size;
+        return off < ctx->rom_size ? ctx->rom + off : nullptr;
+    }
+    return nullptr;
 }
 
-// True when a push or pop of `n` cycles joins the batch: no event due within it, and its two
-// bytes from SP + `first` on go on through (a push's at SP - 2, a pop's at SP).
-#define GBT_STACK_GOES_ON(n, in_place_, first)                                                 \
-    (pending + (n) < slack && gbt_goes_on(ctx, in_place_(ctx, (u16)(ctx->sp + (first))),      \
-                                          in_place_(ctx, (u16)(ctx->sp + (first) + 1))))
+// The byte that gb_write8_fast writes at `address` in place, for a batch that goes on through the
+// write (as gbt_read_place): cartridge RAM mapped plainly, work RAM while no extended view follows
+// its writes, and HRAM, while no write tap is installed; null elsewhere.
+static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext* ctx, u16 address)
+{
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
+        return nullptr;
+    if ((u16)(address - 0xA000) < 0x2000)
+        return ctx->cart_ram_window ? ctx->cart_ram_window + (address - 0xA000) : nullptr;
+    if ((u16)(address - 0xC000) < 0x2000) {
+        if (g_gbws_active)
+            return nullptr;
+        return address < 0xD000 ? ctx->wram + (address - 0xC000)
+                                : ctx->wram + ctx->wram_bank * 0x1000 + (address - 0xD000);
+    }
+    if ((u16)(address - 0xFF80) < 0x7F)
+        return ctx->hram + (address - 0xFF80);
+    return nullptr;
+}
+
+// A write at `place` (gbt_write_place of `address`), with the note that cartridge RAM changed as
+// gb_write8_fast makes it.
+static inline __attribute__((always_inline)) void gbt_write_in_place(GBContext* ctx, u8* place, u16 address, u8 value)
+{
+    *place = value;
+    if ((u16)(address - 0xA000) < 0x2000)
+        ctx->eram_dirty = 1;
+}
+
+// The stack's two bytes from `address` on where a push or pop that the batch goes on through
+// takes them: both in plainly mapped cartridge RAM (gb_cart_ram_pair), where the game keeps its
+// stack, and no hook of the direction installed; null elsewhere (the push or pop then charges the
+// batch and goes through gbt_push16 or gbt_pop16).
+static inline __attribute__((always_inline)) u8* gbt_push_place(const GBContext* ctx, u16 address)
+{
+    return gb_custom_write_tap ? nullptr : gb_cart_ram_pair(ctx, address);
+}
+
+static inline __attribute__((always_inline)) const u8* gbt_pop_place(const GBContext* ctx, u16 address)
+{
+    const bool hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
+    return hooked ? nullptr : gb_cart_ram_pair(ctx, address);
+}
+
+// The byte that a read-modify-write of `address` reads and writes in place (as gbt_write_place,
+// and no read hook installed): the batch goes on through both of its accesses there, which no
+// counter can tell apart from the cycles between them.
+static inline __attribute__((always_inline)) u8* gbt_modify_place(const GBContext* ctx, u16 address)
+{
+    const bool read_hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
+    return read_hooked ? nullptr : gbt_write_place(ctx, address);
+}
+
+// An instruction of `n` cycles whose accesses take `place_` (gbt_push_place, gbt_pop_place or
+// gbt_modify_place) joins the batch when no event is due within it and the batch may go on
+// through them.
+#define GBT_GOES_ON_AT(n, place_) (pending + (n) < slack && gbt_goes_on(ctx, (place_) != nullptr))
+
+// A push or pop that the batch goes on through, at its pair (as gbt_push16 and gbt_pop16 take it).
+static inline __attribute__((always_inline)) void gbt_push_in_place(GBContext* ctx, u8* pair, u16 v)
+{
+    ctx->sp = (u16)(ctx->sp - 2);
+    pair[0] = (u8)v;
+    pair[1] = (u8)(v >> 8);
+    ctx->eram_dirty = 1;
+}
+
+static inline __attribute__((always_inline)) u16 gbt_pop_in_place(GBContext* ctx, const u8* pair)
+{
+    ctx->sp = (u16)(ctx->sp + 2);
+    return (u16)(pair[1] << 8 | pair[0]);
+}
 
 // The tick of an instruction whose cycles all come before its one memory access at `address`, its
 // pc before the access `pc_`: it joins the batch when no event is due, and the batch is charged
-// before the access unless it goes on through it; `slack` keeps counting from the charge. Where
-// the batch goes on through the access (`through_`, a flag of the instruction's block), the
-// access touches its bytes alone, and as after a register-only instruction (GBT_REG_TICK)
-// nothing reads pc, and what follows an access finds nothing: no fresh look was asked for before
-// it (gbt_goes_on) and an in-place access asks for none, no EI delay is pending while there is
-// slack (EI's retest ends the slack until the delay is over), so GBT_RETEST and GBT_AFTER_ACCESS
-// leave `common` and the slack as they are, and the access sets no `stopped`, so the stop test
-// would not stop. pc is stored, and those follow-ups made, only otherwise.
-#define GBT_MTICK_THROUGH(n, address, in_place_, pc_)                         \
+// before the access unless it goes on through it; `slack` keeps counting from the charge. The
+// batch goes on through the access (`through_`, a flag of the instruction's block) at `place_`,
+// the byte that `place_of_` (gbt_read_place or gbt_write_place) finds for it, which the access
+// then takes itself. There the access touches its byte alone, and as after a register-only
+// instruction (GBT_REG_TICK) nothing reads pc, and what follows an access finds nothing: no fresh
+// look was asked for before it (gbt_goes_on) and an in-place access asks for none, no EI delay is
+// pending while there is slack (EI's retest ends the slack until the delay is over), so
+// GBT_RETEST and GBT_AFTER_ACCESS leave `common` and the slack as they are, and the access sets
+// no `stopped`, so the stop test would not stop. pc is stored, and the access made through
+// gb_read8_fast or gb_write8_fast with those follow-ups, only otherwise.
+#define GBT_MTICK_PLACE(n, address, place_of_, pc_)                           \
+    const auto place_ = place_of_(ctx, (address));                            \
     bool through_ = false;                                                    \
     do {                                                                      \
         if (__builtin_expect(pending + (n) < slack, 1)) {                     \
             pending += (n);                                                   \
-            through_ = GBT_GOES_ON_THROUGH(in_place_, address);               \
+            through_ = gbt_goes_on(ctx, place_ != nullptr);                   \
             if (!through_) {                                                  \
                 ctx->pc = (pc_);                                              \
                 slack -= pending;                                             \
@@ -242,7 +344,7 @@ static inline __attribute__((always_inline)) bool gbt_reads_alike(const GBContex
         }                                                                         \
     } while (0)
 
-// After the access of an instruction charged by GBT_MTICK_THROUGH, unless it went on through.
+// After the access of an instruction charged by GBT_MTICK_PLACE, unless it went on through.
 #define GBT_AFTER_ACCESS(address)                                                     \
     do {                                                                              \
         (void)(address);                                                              \

@@ -5,15 +5,19 @@
 //   that may read it ahead of its own store (a call, a return, a restart, a push or pop) or
 //   leaves the part;
 //   stack operations: operation, pc store, cycles (a push's or pop's join the batch while the
-//   stack's bytes are in place, and then the pc store and the stop test are left out);
+//   stack's bytes are in place, and then the pc store and the stop test are left out and the pair
+//   is taken where the test found it);
 //   memory accesses: pc store, cycles, access, retest and stop test (the cycles join the batch
 //   when the access is one that no counter can tell at another cycle, and then, as after a
-//   register-only operation, the pc store and what follows the access are left out:
-//   GBT_MTICK_THROUGH);
+//   register-only operation, the pc store and what follows the access are left out, and the
+//   access takes the byte where the test found it: GBT_MTICK_PLACE);
 //   LD A,[HL+] and its siblings: pc at the instruction itself, cycles, access and HL change,
 //   then pc at the next instruction (both left out alike);
 //   read-modify-write on [HL]: pc store, cycles up to the read, read, operation, the trailing
-//   cycles, write;
+//   cycles, write (all of them joined to the batch, with the pc store and the stop test left out,
+//   where the byte is in place: gbt_modify_place);
+//   a DEC of a register with a JR NZ or JP NZ back to it: the loop's whole turns at once while
+//   they join the batch (GBT_LOOP_TURNS), then the two as above;
 // and then makes the stop test. The kind and the cycle amounts are read from the tables that
 // the interpreter's timing follows.
 #include "game/translator/codegen.h"
@@ -89,11 +93,11 @@ struct Gen {
     void flush() { line("GBT_FLUSH();"); }
     // The tick of an instruction whose cycles all come before its one access, at the address
     // that the variable `at` holds (inside the instruction's block), with pc at `pc_at` for the
-    // access unless the batch goes on through it (then pc stays behind).
+    // access unless the batch goes on through it at the byte it found (then pc stays behind).
     void mtick(unsigned n, const char* at, bool write, unsigned pc_at)
     {
-        line(std::string("    GBT_MTICK_THROUGH(") + std::to_string(n) + ", " + at + ", " +
-             (write ? "gb_writes_in_place" : "gbt_reads_alike") + ", 0x" + hex4(pc_at) + ");");
+        line(std::string("    GBT_MTICK_PLACE(") + std::to_string(n) + ", " + at + ", " +
+             (write ? "gbt_write_place" : "gbt_read_place") + ", 0x" + hex4(pc_at) + ");");
         pc_behind = true;
     }
     void stop_test() { line("GBT_STOP_TEST();"); }
@@ -139,27 +143,40 @@ std::string access_address(u8 op, u8 b1, u16 w)
     }
 }
 
+// The read and the write of a data access at `at`: through the bus's inline forms, or `in_place`
+// at the byte that the batch's test found (place_, see GBT_MTICK_PLACE).
+std::string read_at(const std::string& at, bool in_place)
+{
+    return in_place ? std::string("*place_") : "gb_read8_fast(ctx, " + at + ")";
+}
+
+std::string write_at(const std::string& at, const std::string& v, bool in_place)
+{
+    return (in_place ? "gbt_write_in_place(ctx, place_, " : "gb_write8_fast(ctx, ") + at + ", " + v + ");";
+}
+
 // The operation of a register-only, stack or memory instruction, without timing; `at` is the
-// expression of its data access's address (access_address, or a variable that holds it).
-std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
+// expression of its data access's address (access_address, or a variable that holds it), taken
+// `in_place` as read_at and write_at say.
+std::string operation(u8 op, u8 b1, u16 w, const std::string& at, bool in_place = false)
 {
     int r = op & 7, d = (op >> 3) & 7, p = (op >> 4) & 3;
     if (op >= 0x40 && op < 0x80) {
         if (r == 6)
-            return std::string(REG[d]) + " = gb_read8_fast(ctx, " + at + ");";
+            return std::string(REG[d]) + " = " + read_at(at, in_place) + ";";
         if (d == 6)
-            return "gb_write8_fast(ctx, " + at + ", " + std::string(REG[r]) + ");";
+            return write_at(at, REG[r], in_place);
         return std::string(REG[d]) + " = " + REG[r] + ";";
     }
     if (op >= 0x80 && op < 0xC0) {
-        std::string v = r == 6 ? "gb_read8_fast(ctx, " + at + ")" : REG[r];
+        std::string v = r == 6 ? read_at(at, in_place) : REG[r];
         return std::string(ALU_FN[d]) + "(ctx, " + v + ");";
     }
     switch (op) {
     case 0x00: return "";
     case 0x01: case 0x11: case 0x21: case 0x31: return set_pair(p, std::string("0x") + hex4(w));
-    case 0x02: case 0x12: return "gb_write8_fast(ctx, " + at + ", ctx->a);";
-    case 0x0A: case 0x1A: return "ctx->a = gb_read8_fast(ctx, " + at + ");";
+    case 0x02: case 0x12: return write_at(at, "ctx->a", in_place);
+    case 0x0A: case 0x1A: return "ctx->a = " + read_at(at, in_place) + ";";
     case 0x03: case 0x13: case 0x23: case 0x33: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " + 1)");
     case 0x0B: case 0x1B: case 0x2B: case 0x3B: return set_pair(p, std::string("(u16)(") + PAIR_GET[p] + " - 1)");
     case 0x09: case 0x19: case 0x29: case 0x39: return std::string("gb_add16(ctx, ") + PAIR_GET[p] + ");";
@@ -169,7 +186,7 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
         return std::string(REG[d]) + " = gb_dec8(ctx, " + REG[d] + ");";
     case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
         return std::string(REG[d]) + " = 0x" + hex2(b1) + ";";
-    case 0x36: return "gb_write8_fast(ctx, " + at + ", 0x" + hex2(b1) + ");";
+    case 0x36: return write_at(at, "0x" + hex2(b1), in_place);
     case 0x07: return "gb_rlca(ctx);";
     case 0x0F: return "gb_rrca(ctx);";
     case 0x17: return "gb_rla(ctx);";
@@ -185,12 +202,24 @@ std::string operation(u8 op, u8 b1, u16 w, const std::string& at)
     case 0xF5: return "gb_pack_flags(ctx); gbt_push16(ctx, (u16)(ctx->a << 8 | ctx->f));";
     case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
         return std::string(ALU_FN[d]) + "(ctx, 0x" + hex2(b1) + ");";
-    case 0xE0: case 0xE2: case 0xEA: return "gb_write8_fast(ctx, " + at + ", ctx->a);";
-    case 0xF0: case 0xF2: case 0xFA: return "ctx->a = gb_read8_fast(ctx, " + at + ");";
+    case 0xE0: case 0xE2: case 0xEA: return write_at(at, "ctx->a", in_place);
+    case 0xF0: case 0xF2: case 0xFA: return "ctx->a = " + read_at(at, in_place) + ";";
     case 0xE8: return "gb_add_sp(ctx, 0x" + hex2(b1) + ");";
     case 0xF8: return "gb_ld_hl_sp_n(ctx, 0x" + hex2(b1) + ");";
     case 0xF9: return "ctx->sp = gb_hl(ctx);";
     default: return "";
+    }
+}
+
+// A push or pop that the batch goes on through, at the stack's pair that its test found (pair_).
+std::string stack_in_place(u8 op)
+{
+    int p = (op >> 4) & 3;
+    switch (op) {
+    case 0xC1: case 0xD1: case 0xE1: return set_pair(p, "gbt_pop_in_place(ctx, pair_)");
+    case 0xF1: return "{ u16 v = gbt_pop_in_place(ctx, pair_); ctx->a = (u8)(v >> 8); gb_unpack_flags(ctx, (u8)v); }";
+    case 0xF5: return "gb_pack_flags(ctx); gbt_push_in_place(ctx, pair_, (u16)(ctx->a << 8 | ctx->f));";
+    default: return std::string("gbt_push_in_place(ctx, pair_, ") + PAIR_GET[p] + ");";
     }
 }
 
@@ -214,6 +243,40 @@ void indent_into(Gen* g, const std::string& text)
     }
 }
 
+// A read-modify-write of [HL] of `n` cycles, the last `trailing` of them between its read and its
+// write, whose value for the byte read `v` is value(v). Where the byte is in place and no event is
+// due, the batch goes on through both accesses (gbt_modify_place), and as after an access it goes
+// on through, the pc store, the retest and the stop test are left out. Otherwise: the batch
+// charged, pc, the cycles up to the read, the read, the trailing cycles and the write.
+void emit_modify(Gen* g, unsigned n, unsigned trailing, std::string (*value)(u8, const std::string&), u8 code,
+                 u16 next)
+{
+    g->line("{");
+    g->line("    u16 hl = gb_hl(ctx);");
+    g->line("    u8* const place_ = gbt_modify_place(ctx, hl);");
+    g->line("    if (GBT_GOES_ON_AT(" + std::to_string(n) + ", place_)) {");
+    g->line("        gbt_write_in_place(ctx, place_, hl, " + value(code, "*place_") + ");");
+    g->line("        pending += " + std::to_string(n) + ";");
+    g->line("    } else {");
+    g->line("        GBT_FLUSH();");
+    g->line("        ctx->pc = 0x" + hex4(next) + ";");
+    g->line("        GBT_TICK(" + std::to_string(n - trailing) + ");");
+    g->line("        const u8 v = " + value(code, "gb_read8_fast(ctx, hl)") + ";");
+    g->line("        GBT_TICK(" + std::to_string(trailing) + ");");
+    g->line("        gb_write8_fast(ctx, hl, v);");
+    g->changed("        ");
+    g->line("        GBT_STOP_TEST();");
+    g->line("    }");
+    g->line("}");
+    g->pc_behind = true;
+}
+
+// INC [HL] and DEC [HL]'s value.
+std::string inc_dec_value(u8 op, const std::string& v)
+{
+    return std::string(op == 0x34 ? "gb_inc8" : "gb_dec8") + "(ctx, " + v + ")";
+}
+
 void emit_cb(Gen* g, const Instr& in, u16 next)
 {
     u8 cb = in.bytes[1];
@@ -231,23 +294,15 @@ void emit_cb(Gen* g, const Instr& in, u16 next)
         return;
     }
     if (kind == 3) {
-        g->flush();
-        g->pc(next);
-        g->line("{");
-        g->line("    u16 hl = gb_hl(ctx);");
-        g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
-        g->line("    u8 v = " + cb_value(cb, "gb_read8_fast(ctx, hl)") + ";");
-        g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
-        g->line("    gb_write8_fast(ctx, hl, v);");
-        g->changed("    ");
-        g->line("}");
-        g->stop_test();
+        emit_modify(g, n, trailing, cb_value, cb, next);
     } else {
         g->line("{");
         g->line("    u16 addr = gb_hl(ctx);");
         g->mtick(n, "addr", false, next);
-        g->line("    gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
-        g->line("    if (!through_) {");
+        g->line("    if (through_) {");
+        g->line("        gb_bit(ctx, " + std::to_string(k) + ", *place_);");
+        g->line("    } else {");
+        g->line("        gb_bit(ctx, " + std::to_string(k) + ", gb_read8_fast(ctx, addr));");
         g->line("        GBT_AFTER_ACCESS(addr);");
         g->line("        GBT_STOP_TEST();");
         g->line("    }");
@@ -452,31 +507,26 @@ bool emit_instruction(Gen* g, const Instr& in)
     bool single_access = (kind == 1 || kind == 2);
     const bool push = op == 0xC5 || op == 0xD5 || op == 0xE5 || op == 0xF5;
     const bool pop = op == 0xC1 || op == 0xD1 || op == 0xE1 || op == 0xF1;
+    if (kind == 3) {
+        emit_modify(g, n, trailing, inc_dec_value, op, next);
+        return true;
+    }
     if (touches_memory && !single_access && !push && !pop)
         g->flush();
-    if (kind == 3) {
-        const char* fn = op == 0x34 ? "gb_inc8" : "gb_dec8";
-        g->pc(next);
-        g->line("{");
-        g->line("    u16 hl = gb_hl(ctx);");
-        g->line("    GBT_TICK(" + std::to_string(n - trailing) + ");");
-        g->line(std::string("    u8 v = ") + fn + "(ctx, gb_read8_fast(ctx, hl));");
-        g->line("    GBT_TICK(" + std::to_string(trailing) + ");");
-        g->line("    gb_write8_fast(ctx, hl, v);");
-        g->changed("    ");
-        g->line("}");
-    } else if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
+    if (op == 0x22 || op == 0x2A || op == 0x32 || op == 0x3A) {
         const char* step = (op == 0x22 || op == 0x2A) ? " + 1" : " - 1";
         g->line("{");
         g->line("    u16 hl = gb_hl(ctx);");
-        g->mtick(n, "hl", op == 0x22 || op == 0x32, in.addr);
-        g->line(op == 0x22 || op == 0x32 ? "    gb_write8_fast(ctx, hl, ctx->a);" : "    ctx->a = gb_read8_fast(ctx, hl);");
-        if (g->retest) {
-            g->line("    if (!through_)");
-            g->line("        GBT_RETEST();");
-        }
-        g->line(std::string("    gb_set_hl(ctx, (u16)(hl") + step + "));");
-        g->line("    if (!through_) {");
+        const bool write = op == 0x22 || op == 0x32;
+        const std::string set_hl = std::string("gb_set_hl(ctx, (u16)(hl") + step + "));";
+        g->mtick(n, "hl", write, in.addr);
+        g->line("    if (through_) {");
+        g->line(write ? "        gbt_write_in_place(ctx, place_, hl, ctx->a);" : "        ctx->a = *place_;");
+        g->line("        " + set_hl);
+        g->line("    } else {");
+        g->line(write ? "        gb_write8_fast(ctx, hl, ctx->a);" : "        ctx->a = gb_read8_fast(ctx, hl);");
+        g->changed("        ");
+        g->line("        " + set_hl);
         g->line("        GBT_AFTER_ACCESS(hl);");
         g->line("        ctx->pc = 0x" + hex4(next) + ";");
         g->line("        GBT_STOP_TEST();");
@@ -484,12 +534,13 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("}");
         return true;
     } else if (single_access) {
-        std::string access = operation(op, b1, w, "addr");
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
         g->mtick(n, "addr", g->retest, next); // of the single accesses, exactly the writes retest
-        g->line("    " + access);
-        g->line("    if (!through_) {");
+        g->line("    if (through_) {");
+        g->line("        " + operation(op, b1, w, "addr", true));
+        g->line("    } else {");
+        g->line("        " + operation(op, b1, w, "addr"));
         g->changed("        ");
         g->line("        GBT_AFTER_ACCESS(addr);");
         g->line("        GBT_STOP_TEST();");
@@ -503,25 +554,20 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line(text);
         g->changed();
     } else if (push || pop) {
-        // The stack's two bytes in place: the batch goes on through them (GBT_STACK_GOES_ON), and
-        // as after an access that it goes on through (GBT_MTICK_THROUGH) the retest, the pc store
+        // The stack's two bytes in place: the batch goes on through them (GBT_GOES_ON_AT), and
+        // as after an access that it goes on through (GBT_MTICK_PLACE) the retest, the pc store
         // and the stop test are left out.
         g->line("{");
-        g->line(std::string("    const bool on_ = GBT_STACK_GOES_ON(") + std::to_string(n) + ", " +
-                (push ? "gb_writes_in_place, -2" : "gb_reads_in_place, 0") + ");");
-        if (g->pc_behind) {
-            g->line("    if (!on_) {");
-            g->line("        ctx->pc = 0x" + hex4(in.addr) + ";");
-            g->line("        GBT_FLUSH();");
-            g->line("    }");
-        } else {
-            g->line("    if (!on_)");
-            g->line("        GBT_FLUSH();");
-        }
-        g->line("    " + text);
-        g->line("    if (on_) {");
+        g->line(push ? "    u8* const pair_ = gbt_push_place(ctx, (u16)(ctx->sp - 2));"
+                     : "    const u8* const pair_ = gbt_pop_place(ctx, ctx->sp);");
+        g->line("    if (GBT_GOES_ON_AT(" + std::to_string(n) + ", pair_)) {");
+        g->line("        " + stack_in_place(op));
         g->line("        pending += " + std::to_string(n) + ";");
         g->line("    } else {");
+        if (g->pc_behind)
+            g->line("        ctx->pc = 0x" + hex4(in.addr) + ";");
+        g->line("        GBT_FLUSH();");
+        g->line("        " + text);
         g->changed("        ");
         g->line("        ctx->pc = 0x" + hex4(next) + ";");
         g->line("        GBT_TICK(" + std::to_string(n) + ");");
@@ -545,6 +591,29 @@ bool emit_instruction(Gen* g, const Instr& in)
     }
     g->stop_test();
     return true;
+}
+
+// The cycles of one turn of a loop that is a DEC of a register and a conditional jump on NZ back
+// to it, for the DEC `dec` followed by `jump` in the same part (0 for any other pair): the loop
+// takes whole turns at once while they join the batch (GBT_LOOP_TURNS).
+unsigned loop_turn(const Gen& g, const Instr& dec, const Instr& jump)
+{
+    const u8 op = dec.bytes[0];
+    const bool dec_reg = (op & 0xC7) == 0x05 && op != 0x35;
+    if (!dec_reg || jump.addr != (u16)(dec.addr + dec.len))
+        return 0;
+    const u8 j = jump.bytes[0];
+    const u16 next = (u16)(jump.addr + jump.len);
+    u16 target;
+    if (j == 0x20)
+        target = (u16)(next + (int8_t)jump.bytes[1]);
+    else if (j == 0xC2)
+        target = (u16)(jump.bytes[1] | jump.bytes[2] << 8);
+    else
+        return 0;
+    if (target != dec.addr || !g.own(target))
+        return 0;
+    return OPCODE_CYCLES[op] + OPCODE_CYCLES[j] + 4;
 }
 
 } // namespace
@@ -713,6 +782,10 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
             g.pc_behind = false;
         g.out += label(in.addr) + ": GBT_COVER(" + std::to_string(layout.cover_index[at]) + "); // " +
                  block_comment(prog, in, source_root) + "\n";
+        if (i + 1 < part.last) {
+            if (const unsigned turn = loop_turn(g, in, prog.instrs[body.instrs[i + 1]]))
+                g.line(std::string("GBT_LOOP_TURNS(") + REG[(in.bytes[0] >> 3) & 7] + ", " + std::to_string(turn) + ");");
+        }
         bool runs_on = emit_instruction(&g, in);
         ran_on = false;
         if (!runs_on)

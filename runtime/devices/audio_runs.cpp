@@ -8,8 +8,8 @@
 //
 // Between two edges of the channels' outputs (a timer period after which an audible channel's
 // output changes, a write, a frame-sequencer step) the mix is constant, so a run of ticks finds
-// the next edge once and runs its pairs as the blocker's recurrence on a constant input, the
-// timers advanced by the whole span at the edge; single ticks do the same with the timers left
+// the next edge once and runs its pairs as the blocker's recurrence on a constant input, each
+// channel's timer advanced at its own edges only; single ticks do the same with the timers left
 // behind the pairs (with a callback) or the pairs put off (without one). The re-render and the
 // debug capture look at every pair's channels; with either on, each pair runs the channels for
 // itself.
@@ -212,25 +212,21 @@ static inline void put_clocks(GBAudio* a, const Clocks& c)
     a->ch4_lfsr = (u16)c.lfsr;
 }
 
-// Runs the enabled channels' timers for one call's worth of cycles.
-static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
+// Runs channel k + 1's timer, when it is enabled, for one call's worth of cycles.
+template <u32 k>
+__attribute__((always_inline)) static inline void advance_channel(Clocks& c, const Voices& v, u32 cycles)
 {
-    if (v.timer_on & 1) {
-        const u64 steps = timer_periods(&c.timer[0], v.period[0], cycles);
+    if (!(v.timer_on & (1u << k)))
+        return;
+    if constexpr (k < 2) {
+        const u64 steps = timer_periods(&c.timer[k], v.period[k], cycles);
         if (steps)
-            c.duty_pos[0] = (c.duty_pos[0] + (u32)(steps & 7)) & 7;
-    }
-    if (v.timer_on & 2) {
-        const u64 steps = timer_periods(&c.timer[1], v.period[1], cycles);
-        if (steps)
-            c.duty_pos[1] = (c.duty_pos[1] + (u32)(steps & 7)) & 7;
-    }
-    if (v.timer_on & 4) {
+            c.duty_pos[k] = (c.duty_pos[k] + (u32)(steps & 7)) & 7;
+    } else if constexpr (k == 2) {
         const u64 steps = timer_periods(&c.timer[2], v.period[2], cycles);
         if (steps)
             c.wave_pos = (c.wave_pos + (u32)(steps & 31)) & 31;
-    }
-    if (v.timer_on & 8) {
+    } else {
         const u64 t = (u64)c.timer[3] + cycles;
         if (t < v.period[3]) {
             c.timer[3] = (u32)t;
@@ -241,6 +237,15 @@ static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
             c.lfsr = noise_shift(c.lfsr, steps < cap ? steps : cap, v.noise_short);
         }
     }
+}
+
+// Runs the enabled channels' timers for one call's worth of cycles.
+static inline void advance_clocks(Clocks& c, const Voices& v, u32 cycles)
+{
+    advance_channel<0>(c, v, cycles);
+    advance_channel<1>(c, v, cycles);
+    advance_channel<2>(c, v, cycles);
+    advance_channel<3>(c, v, cycles);
 }
 
 // A tick's call of the timers: the cycles counted before it (`earlier`) and its own, in one call
@@ -260,23 +265,29 @@ static inline u32 advance_call(Clocks& c, const Voices& v, u32 earlier, u32 cycl
 // ---------------------------------------------------------------------------------------
 // Mix
 
-// channel_outputs from `c` and `v`: channel i + 1 in byte i.
-static inline u32 clock_outputs(const Clocks& c, const Voices& v, const u8* wave)
+// Channel k + 1's output from `c` and `v`, in byte k.
+template <u32 k>
+__attribute__((always_inline)) static inline u32 channel_output(const Clocks& c, const Voices& v, const u8* wave)
 {
-    u32 out = 0;
-    if ((v.sounding & 1) && DUTY_CYCLES[v.duty[0]][c.duty_pos[0] & 7])
-        out = v.volume[0];
-    if ((v.sounding & 2) && DUTY_CYCLES[v.duty[1]][c.duty_pos[1] & 7])
-        out |= (u32)v.volume[1] << 8;
-    if (v.sounding & 4) {
+    if (!(v.sounding & (1u << k)))
+        return 0;
+    if constexpr (k < 2) {
+        return DUTY_CYCLES[v.duty[k]][c.duty_pos[k] & 7] ? (u32)v.volume[k] << (8 * k) : 0;
+    } else if constexpr (k == 2) {
         const u32 pos = c.wave_pos & 31;
         const u8 byte = wave[pos >> 1];
         const u8 sample = (pos & 1) ? (byte & 0x0F) : (byte >> 4);
-        out |= (u32)(sample >> v.wave_shift) << 16;
+        return (u32)(sample >> v.wave_shift) << 16;
+    } else {
+        return (c.lfsr & 1) ? 0 : (u32)v.volume[3] << 24;
     }
-    if ((v.sounding & 8) && !(c.lfsr & 1))
-        out |= (u32)v.volume[3] << 24;
-    return out;
+}
+
+// channel_outputs from `c` and `v`: channel i + 1 in byte i.
+static inline u32 clock_outputs(const Clocks& c, const Voices& v, const u8* wave)
+{
+    return channel_output<0>(c, v, wave) | channel_output<1>(c, v, wave) | channel_output<2>(c, v, wave) |
+           channel_output<3>(c, v, wave);
 }
 
 // The sum of a word's four bytes (each at most 15, so no carry leaves its byte).
@@ -453,6 +464,40 @@ static inline u64 cycles_to_steps(u32 timer, u32 period, u32 steps)
     return timer >= period ? 0 : (u64)(period - timer) + (u64)(steps - 1) * period;
 }
 
+// Cycles from channel k + 1's clock until its output may change, where it is audible: the steps
+// of a square's duty row, the wave's next change of sample, the noise register's next other bit.
+template <u32 k>
+__attribute__((always_inline)) static inline u64 output_room(const Clocks& c, const Voices& v)
+{
+    if constexpr (k < 2) {
+        return cycles_to_steps(c.timer[k], v.period[k], kDutyRuns.steps[v.duty[k]][c.duty_pos[k] & 7]);
+    } else if constexpr (k == 2) {
+        // The next change after this position, the table read as a ring.
+        const u32 from = (c.wave_pos + 1) & 31;
+        const u32 ring = (v.wave_changes >> from) | (from ? v.wave_changes << (32 - from) : 0);
+        return cycles_to_steps(c.timer[2], v.period[2], (u32)__builtin_ctz(ring) + 1);
+    } else {
+        // The output is bit 0; after k shifts it is bit k, known for k up to 14 (6 in 7-bit mode).
+        const u32 known = v.noise_short ? 0x7E : 0x7FFE;
+        const u32 other = (c.lfsr ^ (0u - (c.lfsr & 1))) & known;
+        const u32 steps = other ? (u32)__builtin_ctz(other) : (v.noise_short ? 6 : 14);
+        return cycles_to_steps(c.timer[3], v.period[3], steps);
+    }
+}
+
+// Whether channel k + 1's output may change as its timer runs.
+template <u32 k>
+static inline bool output_moves(const Voices& v)
+{
+    return (v.audible & (1u << k)) && (k != 2 || v.wave_changes);
+}
+
+// Cycles from the noise timer in `c` below which one call of it stays short of its shift cap.
+static inline u64 cap_room(const Clocks& c, const Voices& v)
+{
+    return c.timer[3] >= v.noise_limit ? 0 : v.noise_limit - c.timer[3];
+}
+
 // Cycles from the clocks in `c` below which running the timers leaves every output as it is and
 // one call of them stays short of the noise channel's shift cap: whole periods add up, so calls
 // that together stay below this give what one call gives.
@@ -460,29 +505,37 @@ static inline u32 steady_cycles(const Clocks& c, const Voices& v)
 {
     u64 room = UINT32_MAX;
     if (v.timer_on & 8)
-        room = c.timer[3] >= v.noise_limit ? 0 : v.noise_limit - c.timer[3];
-    const u8 audible = v.audible;
-    if (audible & 1) {
-        const u64 r = cycles_to_steps(c.timer[0], v.period[0], kDutyRuns.steps[v.duty[0]][c.duty_pos[0] & 7]);
+        room = cap_room(c, v);
+    if (output_moves<0>(v)) {
+        const u64 r = output_room<0>(c, v);
         room = r < room ? r : room;
     }
-    if (audible & 2) {
-        const u64 r = cycles_to_steps(c.timer[1], v.period[1], kDutyRuns.steps[v.duty[1]][c.duty_pos[1] & 7]);
+    if (output_moves<1>(v)) {
+        const u64 r = output_room<1>(c, v);
         room = r < room ? r : room;
     }
-    if ((audible & 4) && v.wave_changes) {
-        // The next change after this position, the table read as a ring.
-        const u32 from = (c.wave_pos + 1) & 31;
-        const u32 ring = (v.wave_changes >> from) | (from ? v.wave_changes << (32 - from) : 0);
-        const u64 r = cycles_to_steps(c.timer[2], v.period[2], (u32)__builtin_ctz(ring) + 1);
+    if (output_moves<2>(v)) {
+        const u64 r = output_room<2>(c, v);
         room = r < room ? r : room;
     }
-    if (audible & 8) {
-        // The output is bit 0; after k shifts it is bit k, known for k up to 14 (6 in 7-bit mode).
-        const u32 known = v.noise_short ? 0x7E : 0x7FFE;
-        const u32 other = (c.lfsr ^ (0u - (c.lfsr & 1))) & known;
-        const u32 steps = other ? (u32)__builtin_ctz(other) : (v.noise_short ? 6 : 14);
-        const u64 r = cycles_to_steps(c.timer[3], v.period[3], steps);
+    if (output_moves<3>(v)) {
+        const u64 r = output_room<3>(c, v);
+        room = r < room ? r : room;
+    }
+    return (u32)room;
+}
+
+// steady_cycles for channel k + 1 alone, at most the largest 32-bit count.
+template <u32 k>
+__attribute__((always_inline)) static inline u32 channel_room(const Clocks& c, const Voices& v)
+{
+    u64 room = UINT32_MAX;
+    if (k == 3 && (v.timer_on & 8)) {
+        const u64 r = cap_room(c, v);
+        room = r < room ? r : room;
+    }
+    if (output_moves<k>(v)) {
+        const u64 r = output_room<k>(c, v);
         room = r < room ? r : room;
     }
     return (u32)room;
@@ -497,34 +550,42 @@ static inline u32 steady_cycles(const Clocks& c, const Voices& v)
 // call, as they would take them in the ticks' calls (whole periods add up, and the span stays
 // short of the noise channel's shift cap). The pairs go to `ctx`'s callback when there is one.
 // Returns the pairs made.
-static u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counted)
+// run_unchanged's pairs, from the channel outputs in `outputs`, the accumulator having taken the
+// cycles (`due`); kept apart, so that a run that makes none goes without their frame.
+__attribute__((noinline)) static u32 unchanged_pairs(GBContext* ctx, GBAudio* a, const Voices& v, u32 outputs, u64 due)
+{
+    const MixIn in = mix_in(v, outputs);
+    due -= GB_AUDIO_SAMPLE_STEP;
+    i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
+    i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
+    if (ctx)
+        gb_audio_callback(ctx, left, right);
+    u32 pairs = 1;
+    i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
+    const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
+    due -= rest * GB_AUDIO_SAMPLE_STEP;
+    pairs += (u32)rest;
+    pole_pairs<false>(ctx, rest, out_left, out_right);
+    left = clamp_pair(out_left), right = clamp_pair(out_right);
+    a->dc_out_left = out_left, a->dc_out_right = out_right;
+    a->last_left = left, a->last_right = right;
+    a->sample_acc = (u32)due;
+    return pairs;
+}
+
+static inline u32 run_unchanged(GBContext* ctx, GBAudio* a, const Voices& v, u32 counted)
 {
     Clocks c = clocks_of(a);
-    const Clocks before = c;
+    const u64 due = a->sample_acc + ((u64)counted << 16);
+    const bool made = due >= GB_AUDIO_SAMPLE_STEP;
+    const u32 outputs = made ? clock_outputs(c, v, a->wave) : 0;
     advance_clocks(c, v, counted);
     put_clocks(a, c);
     a->cycles += counted;
-    u64 due = a->sample_acc + ((u64)counted << 16);
-    u32 pairs = 0;
-    if (due >= GB_AUDIO_SAMPLE_STEP) {
-        const MixIn in = mix_in(v, clock_outputs(before, v, a->wave));
-        due -= GB_AUDIO_SAMPLE_STEP;
-        i16 left = dc_block(in.left, &a->dc_in_left, &a->dc_out_left);
-        i16 right = dc_block(in.right, &a->dc_in_right, &a->dc_out_right);
-        if (ctx)
-            gb_audio_callback(ctx, left, right);
-        pairs = 1;
-        i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
-        const u64 rest = due / GB_AUDIO_SAMPLE_STEP;
-        due -= rest * GB_AUDIO_SAMPLE_STEP;
-        pairs += (u32)rest;
-        pole_pairs<false>(ctx, rest, out_left, out_right);
-        left = clamp_pair(out_left), right = clamp_pair(out_right);
-        a->dc_out_left = out_left, a->dc_out_right = out_right;
-        a->last_left = left, a->last_right = right;
-    }
+    if (made)
+        return unchanged_pairs(ctx, a, v, outputs, due);
     a->sample_acc = (u32)due;
-    return pairs;
+    return 0;
 }
 
 // Makes the pairs put off, if any, and leaves the budget counting to the next pair, as it would
@@ -549,31 +610,61 @@ static void bring_to_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
 // budget is stretched to the next edge of the outputs, from the clocks as they stand (the cycles
 // counted since keep counting). Its caller sees that no callback takes the pairs (the host and
 // the tests note when each one comes) and that neither the re-render nor the debug capture looks
-// at each; not where a noise timer could reach its shift cap within a tick (the cap applies call
-// by call, and the calls in which the pairs put off would have fallen due are not known).
-static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
+// at each. The room it may be stretched to from the clocks, at most 2^20 cycles; none where a
+// noise timer could reach its shift cap within a tick (the cap applies call by call, and the calls
+// in which the pairs put off would have fallen due are not known).
+static u32 put_off_room(const GBAudio* a, const Voices& v)
 {
     constexpr u32 kSpanAtMost = 1u << 20;
     if (v.timer_on & 8) {
         const u64 cap = v.noise_short ? NOISE_STEP_CAP_7BIT : NOISE_STEP_CAP_15BIT;
         if ((cap - 1) * v.period[3] < (1u << 16) + 2 * 96)
-            return;
+            return 0;
     }
-    const u32 span = audio_span(a);
-    u32 room = steady_cycles(clocks_of(a), v);
-    room = room < kSpanAtMost ? room : kSpanAtMost;
-    if (room <= span)
-        return;
-    a->step_budget += room - span;
+    const u32 room = steady_cycles(clocks_of(a), v);
+    return room < kSpanAtMost ? room : kSpanAtMost;
+}
+
+// The budget stretched to `room` cycles from the clocks, `counted` of them counted already.
+static void stretch_budget(GBContext* ctx, GBAudio* a, u32 room, u32 counted)
+{
+    a->step_budget = room - counted;
     audio_set_span(a, room);
     audio_unit_of(a)->stretched = true;
     audio_unit_of(a)->ctx = ctx;
 }
 
-void audio_run_lag(GBAudio* a)
+// The pairs after the one just made put off (see put_off_room).
+static void put_off_pairs(GBContext* ctx, GBAudio* a, const Voices& v)
 {
-    if (!audio_lag(a))
+    const u32 span = audio_span(a);
+    const u32 room = put_off_room(a, v);
+    if (room <= span)
         return;
+    stretch_budget(ctx, a, room, span - a->step_budget);
+}
+
+// The pairs of a tick in which the budget runs out put off with those after them, where every
+// output stays as it is over the cycles counted, the tick's own and at least a pair's more: they
+// come from the outputs the clocks give, whichever ticks they fall due in, and the timers run over
+// all of those cycles in one call when the pairs are made (see put_off_room). Returns whether it
+// put them off.
+static bool put_off_tick(GBContext* ctx, GBAudio* a, const Voices& v, u32 cycles)
+{
+    if (cycles < a->step_budget)
+        return false;
+    const u32 span = audio_counted_cycles(a) + cycles;
+    if (span < cycles)
+        return false;
+    const u32 room = put_off_room(a, v);
+    if ((u64)span + (GB_AUDIO_SAMPLE_STEP >> 16) + 1 >= room)
+        return false;
+    stretch_budget(ctx, a, room, span);
+    return true;
+}
+
+void audio_run_lag_cycles(GBAudio* a)
+{
     AudioUnit* unit = audio_unit_of(a);
     Clocks c = clocks_of(a);
     advance_clocks(c, audio_voices_kept(a), unit->lag);
@@ -655,15 +746,80 @@ __attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u3
     return (u32)pairs;
 }
 
+// Where each channel's clock stands in a run of ticks, in cycles of the run from where the clocks
+// stood as it began. A channel's clock runs only where it has to (its output may change there,
+// its call would near the noise channel's shift cap or pass 32 bits) and at the end of the run, so
+// that an edge of one channel runs and looks at that channel alone; until then the run's cycles
+// stay counted for it. Whole periods add up: each channel's calls give what the ticks' calls give.
+struct Lanes {
+    u64 at[4];   // where channel i + 1's clock stands
+    u64 edge[4]; // where it has to run next
+    u64 next;    // the nearest of those
+};
+
+static inline u64 nearest_edge(const Lanes& l)
+{
+    const u64 low = l.edge[0] < l.edge[1] ? l.edge[0] : l.edge[1];
+    const u64 high = l.edge[2] < l.edge[3] ? l.edge[2] : l.edge[3];
+    return low < high ? low : high;
+}
+
+// Every channel's clock standing at `at` in `c`.
+static inline void lanes_from(Lanes& l, const Clocks& c, const Voices& v, u64 at)
+{
+    l.at[0] = l.at[1] = l.at[2] = l.at[3] = at;
+    l.edge[0] = at + channel_room<0>(c, v);
+    l.edge[1] = at + channel_room<1>(c, v);
+    l.edge[2] = at + channel_room<2>(c, v);
+    l.edge[3] = at + channel_room<3>(c, v);
+    l.next = nearest_edge(l);
+}
+
+// Channel k + 1's clock run from where it stands to the end of a tick that reaches its edge: the
+// cycles it stood behind the tick (`now`) and the tick's call (`earlier` + `cycles`), in the calls
+// that give what the ticks' calls give. Its output goes into byte k of `outputs`.
+template <u32 k>
+__attribute__((always_inline)) static inline void lane_to_edge(Lanes& l, Clocks& c, const Voices& v, u64 now,
+                                                               u32 earlier, u32 cycles, u32& outputs, const u8* wave)
+{
+    const u32 behind = (u32)(now - l.at[k]); // short of its edge, which stays within 32 bits
+    const u32 span = earlier + cycles;
+    if (span < cycles) {
+        if (behind)
+            advance_channel<k>(c, v, behind);
+        advance_channel<k>(c, v, earlier);
+        advance_channel<k>(c, v, cycles);
+    } else if ((k == 3 && (u64)c.timer[3] + behind + span >= v.noise_limit) || (u64)behind + span > UINT32_MAX) {
+        if (behind)
+            advance_channel<k>(c, v, behind);
+        advance_channel<k>(c, v, span);
+    } else {
+        advance_channel<k>(c, v, behind + span);
+    }
+    const u64 end = now + earlier + cycles;
+    l.at[k] = end;
+    l.edge[k] = end + channel_room<k>(c, v);
+    outputs = (outputs & ~(0xFFu << (8 * k))) | channel_output<k>(c, v, wave);
+}
+
+// Channel k + 1's clock run up to `now`, short of its edge.
+template <u32 k>
+__attribute__((always_inline)) static inline void lane_to(Lanes& l, Clocks& c, const Voices& v, u64 now)
+{
+    if (now != l.at[k])
+        advance_channel<k>(c, v, (u32)(now - l.at[k]));
+    l.at[k] = now;
+}
+
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
 // in which a pair falls due only count down, and that one runs the channels over every cycle
 // counted since the last pair and its own (whole periods add up) and makes every pair the
 // accumulator then holds, each from the channels as they stand at the end of that call. Between
 // two of these calls nothing else reaches the unit, so the pairs come one after another from the
-// one loop. The timers run only at an edge of the outputs (or at the end); until then the calls'
-// cycles are kept `ahead` of the clocks, from the cycles the clocks stood behind the pairs made
-// (see AudioUnit): over those every output stays as it is, and they stay short of the noise
-// channel's shift cap, so they run in the first call of the timers as well as on their own.
+// one loop. Each channel's timer runs only at its own edges (or at the end, see Lanes); the run
+// starts `ahead` of the clocks by the cycles they stood behind the pairs made (see AudioUnit):
+// over those every output stays as it is, and they stay short of the noise channel's shift cap, so
+// they run in the first call of the timers as well as on their own.
 static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles)
 {
     // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair, and a loop of
@@ -673,16 +829,24 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     const bool wait_ticks = cycles == 2 || cycles == 4;
     Clocks c = clocks_of(a);
     AudioUnit* unit = audio_unit_of(a);
-    u32 ahead = audio_lag(a);
+    const u32 ahead = audio_lag(a);
     unit->lag = 0;
-    // Clocks behind the pairs have not moved since their room was found.
-    u32 room = ahead && unit->lag_room ? unit->lag_room : steady_cycles(c, v);
-    if (ahead && ahead >= room) { // the lag is kept below its room, and the loop counts on it
-        advance_clocks(c, v, ahead);
-        ahead = 0;
-        room = steady_cycles(c, v);
+    Lanes l;
+    if (ahead && unit->lag_room) {
+        // Clocks behind the pairs have not moved since their room was found: every channel runs
+        // at its end.
+        l.at[0] = l.at[1] = l.at[2] = l.at[3] = 0;
+        l.edge[0] = l.edge[1] = l.edge[2] = l.edge[3] = l.next = unit->lag_room;
+    } else {
+        lanes_from(l, c, v, 0);
     }
-    MixIn in = mix_in(v, clock_outputs(c, v, a->wave));
+    if (ahead && ahead >= l.next) { // the lag is kept below its room, and the loop counts on it
+        advance_clocks(c, v, ahead);
+        lanes_from(l, c, v, ahead);
+    }
+    u64 now = ahead;
+    u32 outputs = clock_outputs(c, v, a->wave);
+    MixIn in = mix_in(v, outputs);
     i32 in_left = a->dc_in_left, in_right = a->dc_in_right;
     i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
     i16 left = 0, right = 0;
@@ -691,13 +855,13 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 counted = audio_counted_cycles(a);
     u32 ran = 0;
     u32 pairs = 0;
-    if (wait_ticks && counted && counted < room - ahead) {
+    if (wait_ticks && counted && counted < l.next - now) {
         // The cycles counted before a wait hold no pair and stay short of the next edge: the
-        // clocks stand ahead of them as of the wait's own, and the accumulator takes them (the
+        // clocks stand behind them as of the wait's own, and the accumulator takes them (the
         // next pair falls due where it did), so that the first pair can come from a stretch.
         // Whole periods add up: the calls of the timers that they join or leave stay far short
         // of the noise channel's shift cap (a pair's cycles and a tick's).
-        ahead += counted;
+        now += counted;
         ran = counted;
         acc += counted << 16;
         counted = 0;
@@ -705,12 +869,13 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     while (ticks) {
         if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
             in_pair_range(out_right)) {
-            u32 left_room = room - ahead;
+            const u32 room = (u32)(l.next - now); // the nearest edge lies within 32 bits of its clock
+            u32 left_room = room;
             const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
                                         : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
             if (made) {
-                const u32 spent = (room - ahead) - left_room;
-                ahead += spent;
+                const u32 spent = room - left_room;
+                now += spent;
                 ran += spent;
                 budget = audio_cycles_to_sample(acc);
                 left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
@@ -727,24 +892,23 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         const u32 earlier = counted + quiet * cycles;
         const u32 span = earlier + cycles;
         ran += span;
-        if (span >= cycles && span < room - ahead) {
-            ahead += span;
+        if (span >= cycles && now + span < l.next) {
+            now += span;
         } else {
-            // An edge: the timers catch up, in the calls that give what the ticks' calls give.
-            if (span < cycles) {
-                if (ahead)
-                    advance_clocks(c, v, ahead);
-                advance_call(c, v, earlier, cycles);
-            } else if ((u64)c.timer[3] + ahead + span >= v.noise_limit || (u64)ahead + span > UINT32_MAX) {
-                if (ahead)
-                    advance_clocks(c, v, ahead);
-                advance_clocks(c, v, span);
-            } else {
-                advance_clocks(c, v, ahead + span);
-            }
-            ahead = 0;
-            room = steady_cycles(c, v);
-            in = mix_in(v, clock_outputs(c, v, a->wave));
+            // An edge: the channels whose clocks have to run catch up, in the calls that give what
+            // the ticks' calls give.
+            const u64 end = now + earlier + cycles;
+            if (l.edge[0] <= end)
+                lane_to_edge<0>(l, c, v, now, earlier, cycles, outputs, a->wave);
+            if (l.edge[1] <= end)
+                lane_to_edge<1>(l, c, v, now, earlier, cycles, outputs, a->wave);
+            if (l.edge[2] <= end)
+                lane_to_edge<2>(l, c, v, now, earlier, cycles, outputs, a->wave);
+            if (l.edge[3] <= end)
+                lane_to_edge<3>(l, c, v, now, earlier, cycles, outputs, a->wave);
+            l.next = nearest_edge(l);
+            now = end;
+            in = mix_in(v, outputs);
         }
         u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
         while (due >= GB_AUDIO_SAMPLE_STEP) {
@@ -760,8 +924,10 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         budget = audio_cycles_to_sample(acc);
         counted = 0;
     }
-    if (ahead)
-        advance_clocks(c, v, ahead);
+    lane_to<0>(l, c, v, now);
+    lane_to<1>(l, c, v, now);
+    lane_to<2>(l, c, v, now);
+    lane_to<3>(l, c, v, now);
     put_clocks(a, c);
     a->cycles += ran;
     a->sample_acc = acc;
@@ -981,6 +1147,8 @@ __attribute__((noinline)) static void step_due_with_clocks(GBContext* ctx, GBAud
         bring_to_pairs(ctx, a, v);
     if (__builtin_expect(watched, 0))
         return run_pairs(ctx, a, v, 1, cycles, shadow);
+    if (!callback && put_off_tick(ctx, a, v, cycles))
+        return;
     const bool made = run_one_tick(ctx, a, v, cycles);
     if (!callback)
         put_off_pairs(ctx, a, v);

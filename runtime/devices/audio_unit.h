@@ -126,7 +126,12 @@ inline const Voices& audio_voices_kept(GBAudio* a)
 }
 
 // Runs the channels' clocks over the cycles they stand behind the pairs made (see AudioUnit).
-void audio_run_lag(GBAudio* a);
+void audio_run_lag_cycles(GBAudio* a);
+inline void audio_run_lag(GBAudio* a)
+{
+    if (audio_lag(a))
+        audio_run_lag_cycles(a);
+}
 // Runs the counted cycles through the channel timers and makes the pairs put off among them (the
 // budget then counts to the next pair): before anything reads or changes the channels.
 void audio_sync_channels(GBAudio* a);

@@ -559,6 +559,19 @@ void expect_alike_and_free(GBContext* const machines[2], const std::vector<std::
         rig_destroy(machines[i]);
 }
 
+// The slice's budget used up (as an open-ended slice's is once it has run a frame's worth of cycles
+// with the frame not done: every tick stops then) or running out within the batch.
+void budget_used_up(GBContext* c)
+{
+    c->run_budget = 64;
+    c->run_budget_start = c->cycles - 64;
+}
+void budget_runs_out(GBContext* c)
+{
+    c->run_budget = 8;
+    c->run_budget_start = c->cycles;
+}
+
 // A machine ready to enter a routine: running, interrupts off, no slack carried, and the stack at
 // `sp` holding the address the routine returns to.
 void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
@@ -673,6 +686,8 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
          },
          nullptr},
         {"double speed", 0xA102, [](GBContext* c) { c->cgb_double_speed = 1; }, nullptr},
+        {"the slice's budget used up", 0xA102, budget_used_up, nullptr},
+        {"the slice's budget running out within the batch", 0xA102, budget_runs_out, nullptr},
     };
     const struct {
         TransferKind kind;
@@ -716,7 +731,7 @@ struct AccessCase {
     void (*after_look)(GBContext* c) = nullptr; // between that look and the batch
 };
 
-enum AccessKind { READ, WRITE, PUSH, POP };
+enum AccessKind { READ, WRITE, PUSH, POP, MODIFY };
 
 void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c))
 {
@@ -728,39 +743,70 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
     if (kind == PUSH || kind == POP) {
         // The stack's two bytes at `address` and the next.
         ctx->sp = (u16)(kind == PUSH ? address + 2 : address);
-        const bool on_ = kind == PUSH ? GBT_STACK_GOES_ON(16, gb_writes_in_place, -2)
-                                      : GBT_STACK_GOES_ON(12, gb_reads_in_place, 0);
-        if (!on_) {
-            ctx->pc = 0x4002;
-            GBT_FLUSH();
-        }
-        if (kind == PUSH)
-            gbt_push16(ctx, 0x4BCD);
-        else
-            gb_set_bc(ctx, gbt_pop16(ctx));
-        if (on_) {
-            pending += kind == PUSH ? 16 : 12;
-        } else {
-            if (kind == PUSH)
+        if (kind == PUSH) {
+            u8* const pair_ = gbt_push_place(ctx, (u16)(ctx->sp - 2));
+            if (GBT_GOES_ON_AT(16, pair_)) {
+                gbt_push_in_place(ctx, pair_, 0x4BCD);
+                pending += 16;
+            } else {
+                ctx->pc = 0x4002;
+                GBT_FLUSH();
+                gbt_push16(ctx, 0x4BCD);
                 GBT_RETEST();
+                ctx->pc = 0x4003;
+                GBT_TICK(16);
+                GBT_STOP_TEST();
+            }
+        } else {
+            const u8* const pair_ = gbt_pop_place(ctx, ctx->sp);
+            if (GBT_GOES_ON_AT(12, pair_)) {
+                gb_set_bc(ctx, gbt_pop_in_place(ctx, pair_));
+                pending += 12;
+            } else {
+                ctx->pc = 0x4002;
+                GBT_FLUSH();
+                gb_set_bc(ctx, gbt_pop16(ctx));
+                ctx->pc = 0x4003;
+                GBT_TICK(12);
+                GBT_STOP_TEST();
+            }
+        }
+    } else if (kind == MODIFY) {
+        // INC [HL] at `address`.
+        gb_set_hl(ctx, address);
+        u16 hl = gb_hl(ctx);
+        u8* const place_ = gbt_modify_place(ctx, hl);
+        if (GBT_GOES_ON_AT(12, place_)) {
+            gbt_write_in_place(ctx, place_, hl, gb_inc8(ctx, *place_));
+            pending += 12;
+        } else {
+            GBT_FLUSH();
             ctx->pc = 0x4003;
-            GBT_TICK(kind == PUSH ? 16 : 12);
+            GBT_TICK(8);
+            const u8 v = gb_inc8(ctx, gb_read8_fast(ctx, hl));
+            GBT_TICK(4);
+            gb_write8_fast(ctx, hl, v);
+            GBT_RETEST();
             GBT_STOP_TEST();
         }
     } else {
         u16 addr = address;
         if (kind == WRITE) {
-            GBT_MTICK_THROUGH(8, addr, gb_writes_in_place, 0x4002);
-            gb_write8_fast(ctx, addr, 0x5A);
-            if (!through_) {
+            GBT_MTICK_PLACE(8, addr, gbt_write_place, 0x4002);
+            if (through_) {
+                gbt_write_in_place(ctx, place_, addr, 0x5A);
+            } else {
+                gb_write8_fast(ctx, addr, 0x5A);
                 GBT_RETEST();
                 GBT_AFTER_ACCESS(addr);
                 GBT_STOP_TEST();
             }
         } else {
-            GBT_MTICK_THROUGH(8, addr, gbt_reads_alike, 0x4002);
-            ctx->b = gb_read8_fast(ctx, addr);
-            if (!through_) {
+            GBT_MTICK_PLACE(8, addr, gbt_read_place, 0x4002);
+            if (through_) {
+                ctx->b = *place_;
+            } else {
+                ctx->b = gb_read8_fast(ctx, addr);
                 GBT_AFTER_ACCESS(addr);
                 GBT_STOP_TEST();
             }
@@ -804,6 +850,16 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                  gb_tick(c, 4);
          }},
         {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
+        {"the slice's budget used up", budget_used_up},
+        {"the slice's budget running out within the batch", budget_runs_out},
+        {"a boot ROM over bank 0",
+         [](GBContext* c) {
+             u8 boot[256];
+             for (int i = 0; i < 256; i++)
+                 boot[i] = (u8)(0xC3 ^ i);
+             ASSERT_TRUE(gb_context_load_boot_rom(c, boot, sizeof boot));
+             c->boot_rom_mapped = 1;
+         }},
     };
     const u16 addresses[] = {0x0000, 0x3FFF, 0x4000, 0x7FFF, 0x8000, 0x9FFF, 0xA000, 0xBFFF,
                              0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000, 0xFE00, 0xFF0F, 0xFF44,
@@ -811,8 +867,9 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
     const RigCart rom = rig_cartridge();
     for (const AccessCase& ac : cases) {
         for (u16 address : addresses) {
-            for (AccessKind kind : {READ, WRITE, PUSH, POP}) {
-                static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from "};
+            for (AccessKind kind : {READ, WRITE, PUSH, POP, MODIFY}) {
+                static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from ",
+                                                   ", increment at "};
                 SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
                 GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
                 std::vector<std::string> taps[2];
@@ -845,9 +902,11 @@ void rewrite_source_as_generated(GBContext* ctx, u32 writes)
         for (int i = 0; i < 3; i++)
             GBT_BTICK(4);
         u16 addr = (u16)(0xC000 + (k & 0xFF));
-        GBT_MTICK_THROUGH(8, addr, gb_writes_in_place, 0x4002);
-        gb_write8_fast(ctx, addr, (u8)(k >> 8 ^ k));
-        if (!through_) {
+        GBT_MTICK_PLACE(8, addr, gbt_write_place, 0x4002);
+        if (through_) {
+            gbt_write_in_place(ctx, place_, addr, (u8)(k >> 8 ^ k));
+        } else {
+            gb_write8_fast(ctx, addr, (u8)(k >> 8 ^ k));
             GBT_RETEST();
             GBT_AFTER_ACCESS(addr);
         }
@@ -925,15 +984,23 @@ void lcd_instructions_as_generated(GBContext* ctx, const GridCase& gc, u32 count
         const u32 k = *done;
         if (gc.address && k % 37 == 36) {
             const u16 addr = gc.address;
-            GBT_MTICK_THROUGH(12, addr, (gc.write ? gb_writes_in_place : gb_reads_in_place), 0x4002);
-            if (gc.write)
-                gb_write8_fast(ctx, addr, gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144));
-            else
-                ctx->a = gb_read8_fast(ctx, addr);
-            if (through_)
-                continue;
-            if (gc.write)
+            if (gc.write) {
+                const u8 v = gc.value ? gc.value(k / 37) : (u8)(k / 37 % 144);
+                GBT_MTICK_PLACE(12, addr, gbt_write_place, 0x4002);
+                if (through_) {
+                    gbt_write_in_place(ctx, place_, addr, v);
+                    continue;
+                }
+                gb_write8_fast(ctx, addr, v);
                 GBT_RETEST();
+            } else {
+                GBT_MTICK_PLACE(12, addr, gbt_read_place, 0x4002);
+                if (through_) {
+                    ctx->a = *place_;
+                    continue;
+                }
+                ctx->a = gb_read8_fast(ctx, addr);
+            }
             GBT_AFTER_ACCESS(addr);
         } else {
             // Joined to the batch, a register-only instruction stores no pc and makes no stop
@@ -1064,6 +1131,151 @@ TEST(BatchEdges, BatchesRunThroughTheLcdCatchUpsThatWouldWait)
                 if (!(stops[0][k] == stops[1][k])) {
                     ADD_FAILURE() << "stop " << k << ": cycle " << stops[0][k].cycles << " against "
                                   << stops[1][k].cycles;
+                    break;
+                }
+            expect_alike_and_free(machines, taps);
+        }
+    }
+}
+
+// A loop of DEC B and JR NZ back to it takes its whole turns at once while they join the batch.
+// Inside an outer loop of DEC C, and re-entered where it stopped, it must stop where the same
+// instructions ticked one by one stop and leave the registers and flags as they do: with a turn
+// count of one, a few, many or 256 (B at 0), at the LCD's requests, in double speed, with an OAM
+// DMA, sound pairs or a slice's budget within the turns.
+void loops_as_generated(GBContext* ctx, u8 count)
+{
+    ROUTINE_ENTRY();
+    switch (ctx->pc) {
+    case 0x4002: goto L_4002;
+    case 0x4003: goto L_4003;
+    case 0x4005: goto L_4005;
+    case 0x4006: goto L_4006;
+    case 0x4008: goto L_4008;
+    default: goto L_4000;
+    }
+L_4000: // ld b, count
+    ctx->b = count;
+    GBT_REG_TICK(8, 0x4002);
+L_4002: // dec b
+    GBT_LOOP_TURNS(ctx->b, 16);
+    ctx->b = gb_dec8(ctx, ctx->b);
+    GBT_REG_TICK(4, 0x4003);
+L_4003: // jr nz, 0x4002
+    if (!ctx->f_z) {
+        GBT_REG_TICK(12, 0x4002);
+        goto L_4002;
+    }
+    GBT_REG_TICK(8, 0x4005);
+L_4005: // dec c
+    ctx->c = gb_dec8(ctx, ctx->c);
+    GBT_REG_TICK(4, 0x4006);
+L_4006: // jr nz, 0x4000
+    if (!ctx->f_z) {
+        GBT_REG_TICK(12, 0x4000);
+        goto L_4000;
+    }
+    GBT_REG_TICK(8, 0x4008);
+L_4008: // ret
+    ctx->pc = 0x4008;
+    gb_ret_timed_within(ctx, pending, 0, false, slack);
+}
+
+struct LoopStop {
+    u32 cycles;
+    u16 pc;
+    u8 b, c, f_z, f_n, f_h, f_c, iflags;
+    bool operator==(const LoopStop& o) const
+    {
+        return cycles == o.cycles && pc == o.pc && b == o.b && c == o.c && f_z == o.f_z && f_n == o.f_n &&
+               f_h == o.f_h && f_c == o.f_c && iflags == o.iflags;
+    }
+};
+
+std::vector<LoopStop> run_loops(GBContext* c, u8 count, u8 rounds)
+{
+    std::vector<LoopStop> stops;
+    c->pc = 0x4000;
+    c->c = rounds;
+    c->f_c = 1;
+    for (int entries = 0; c->pc != 0x4500 && entries < 5000; entries++) {
+        c->stopped = 0;
+        c->carried_slack = 0;
+        loops_as_generated(c, count);
+        gb_sync(c);
+        stops.push_back({c->cycles, c->pc, c->b, c->c, c->f_z, c->f_n, c->f_h, c->f_c, c->io[IO_IF]});
+        c->io[IO_IF] &= (u8)~c->io[GB_IE_INDEX];
+        if (c->frame_done)
+            gb_reset_frame(c);
+        if (c->run_budget && c->cycles - c->run_budget_start >= c->run_budget)
+            c->run_budget_start = c->cycles;
+    }
+    return stops;
+}
+
+TEST(BatchEdges, LoopTurnsTakenAtOnceStopAsTickByTick)
+{
+    const struct {
+        const char* name;
+        void (*setup)(GBContext* c);
+    } cases[] = {
+        {"no interrupt enabled", nullptr},
+        {"VBlank, LY=LYC and HBlank interrupts with IME on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF45, 77);
+             gb_write8(c, 0xFF41, 0x48);
+             c->io[GB_IE_INDEX] = 0x03;
+             c->ime = 1;
+         }},
+        {"double speed",
+         [](GBContext* c) {
+             c->cgb_double_speed = 1;
+             c->io[GB_IE_INDEX] = 0x01;
+             c->ime = 1;
+         }},
+        {"OAM DMA on", [](GBContext* c) { gb_write8(c, 0xFF46, 0xC0); }},
+        {"sound pairs within the turns",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             gb_write8(c, 0xFF12, 0xF0);
+             gb_write8(c, 0xFF14, 0x80);
+         }},
+        {"a slice's budget",
+         [](GBContext* c) {
+             c->run_budget = 7000;
+             c->run_budget_start = c->cycles;
+         }},
+    };
+    const struct {
+        u8 count, rounds;
+    } loops[] = {{1, 40}, {2, 40}, {3, 30}, {17, 20}, {0x28, 60}, {0, 40}};
+    const RigCart rom = rig_cartridge();
+    for (const auto& lc : cases) {
+        for (const auto& [count, rounds] : loops) {
+            SCOPED_TRACE(std::string(lc.name) + ", " + std::to_string(count) + " turns, " + std::to_string(rounds) +
+                         " rounds");
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            std::vector<LoopStop> stops[2];
+            const std::vector<std::string> taps[2];
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                ready_to_enter(c, 0xC100, 0x4500);
+                gb_write8(c, 0xFF40, 0x91);
+                gb_tick(c, 100);
+                if (lc.setup)
+                    lc.setup(c);
+                gbrt_tick_step_by_step = i == 1;
+                c->tick_look_again = 0;
+                stops[i] = run_loops(c, count, rounds);
+                gbrt_tick_step_by_step = false;
+            }
+            EXPECT_EQ(machines[0]->pc, 0x4500) << "the loops ran to their end";
+            EXPECT_TRUE(stops[0] == stops[1]);
+            for (size_t k = 0; k < stops[0].size() && k < stops[1].size(); k++)
+                if (!(stops[0][k] == stops[1][k])) {
+                    ADD_FAILURE() << "stop " << k << ": cycle " << stops[0][k].cycles << " pc " << stops[0][k].pc
+                                  << " B " << (int)stops[0][k].b << " against cycle " << stops[1][k].cycles << " pc "
+                                  << stops[1][k].pc << " B " << (int)stops[1][k].b;
                     break;
                 }
             expect_alike_and_free(machines, taps);

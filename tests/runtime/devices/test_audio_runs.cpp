@@ -500,6 +500,53 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {900, 2, poke_blocker(-3000, -3000)},
           {9, 4, poke_blocker(6000, 6000)},
           {900, 4, [](GBContext* c) { write_all(c, {{0xFF25, 0xF0}}); }}}},
+        {"edges of each channel's own: squares at clocks that seldom line up, a wave, silent fast 7-bit noise "
+         "that runs only near its shift cap",
+         [loud](GBContext* ctx) {
+             loud(ctx);
+             write_all(ctx, {{0xFF21, 0x08}, {0xFF22, 0x08}, {0xFF23, 0x80}});
+         },
+         {{3000, 4, {}},
+          {2999, 2, {}},
+          {1, 1015, {}},
+          {700, 4, [](GBContext* c) { write_all(c, {{0xFF18, 0x10}, {0xFF19, 0x05}}); }},
+          {1500, 4, noise_timer(1000)},
+          {900, 2, [](GBContext* c) { gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false); }},
+          {1200, 4, [](GBContext* c) { write_all(c, {{0xFF21, 0xF0}, {0xFF23, 0x80}}); }},
+          {1200, 4, [](GBContext* c) { write_all(c, {{0xFF21, 0x08}, {0xFF1C, 0x00}}); }}}},
+        {"two squares in step, whose edges come in the same ticks, drifting apart and brought together",
+         [](GBContext* ctx) {
+             four_channels(0x08, 0x14)(ctx);
+             write_all(ctx, {{0xFF11, 0x80}, {0xFF12, 0xF0}, {0xFF13, 0xA0}, {0xFF16, 0x80}, {0xFF17, 0xF0},
+                             {0xFF18, 0xA0}, {0xFF14, 0x87}, {0xFF19, 0x87}});
+         },
+         {{2000, 4, {}},
+          {2000, 2, [](GBContext* c) { write_all(c, {{0xFF18, 0xA1}}); }},
+          {3000, 4, {}},
+          {2000, 4, [](GBContext* c) { write_all(c, {{0xFF18, 0xA0}, {0xFF14, 0x87}, {0xFF19, 0x87}}); }},
+          {2000, 4, [](GBContext* c) { write_all(c, {{0xFF16, 0x00}}); }}}},
+        {"audible noise at a slow clock beside a slow square, then silent at a clock whose cap lies past 32 bits",
+         [](GBContext* ctx) {
+             four_channels(0x08, 0x14)(ctx);
+             write_all(ctx, {{0xFF12, 0xF0}, {0xFF13, 0x00}, {0xFF14, 0x80}, {0xFF21, 0xF0}, {0xFF22, 0x71},
+                             {0xFF23, 0x80}});
+         },
+         {{5000, 4, {}},
+          {3000, 2, [](GBContext* c) { write_all(c, {{0xFF22, 0x69}}); }},
+          {4000, 4, [](GBContext* c) { write_all(c, {{0xFF21, 0x08}, {0xFF22, 0xD7}, {0xFF23, 0x80}}); }},
+          {4000, 4, noise_timer(900000)},
+          {4000, 2, [](GBContext* c) { write_all(c, {{0xFF12, 0x08}}); }}}},
+        {"instruction-sized ticks over a square whose edges come a pair or two apart, so that the tick where a "
+         "pair falls due reaches its edge, stops short of it or holds room for a few pairs more",
+         [](GBContext* ctx) {
+             four_channels(0x08, 0x14)(ctx);
+             write_all(ctx, {{0xFF11, 0x40}, {0xFF12, 0xF0}, {0xFF13, 0xC0}, {0xFF14, 0x87}});
+         },
+         {{700, 12, {}},
+          {500, 20, {}},
+          {400, 24, [](GBContext* c) { write_all(c, {{0xFF13, 0x80}}); }},
+          {300, 60, {}},
+          {600, 8, [](GBContext* c) { write_all(c, {{0xFF11, 0x00}, {0xFF13, 0x00}}); }}}},
         {"the callback installed and removed between runs, and taking itself out mid-run",
          loud,
          {{500, 4, no_callback},
@@ -787,6 +834,17 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
                          ticks_then_wait(33, 2);
                          gb_audio_div_tick(c->apu, 0x1FFF, 0x2000, false);
                          ticks_then_wait(1200, 4);
+                         return (u64)0;
+                     },
+                     true});
+    // The wave channel at one level, at half volume (the sound of the PCM34 look).
+    const auto flat_wave = table[7].setup;
+    EXPECT_STREQ(table[7].name, "PCM34");
+    table.push_back({"a write, then a wait too short for a pair, whose new mix the blocker has not taken in",
+                     flat_wave,
+                     [](GBContext* c) {
+                         write_all(c, {{0xFF24, 0x35}});
+                         gb_audio_step_ticks(c, 4, 4);
                          return (u64)0;
                      },
                      true});
