@@ -204,8 +204,9 @@ PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time. The differences are
-// gathered into one register and tested once, so that no comparison waits for the one before.
+// memo_matches in 256-bit lanes, the tile rows gathered eight at a time (the last four in half the
+// lanes). The differences are gathered into one register and tested once, so that no comparison
+// waits for the one before.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true)
