@@ -35,26 +35,25 @@ static_assert(offsetof(GBPpu, lcdc) == 0 && offsetof(GBPpu, scy) == 2 && offseto
 static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offsetof(GBPpu, wy) == 10 &&
               offsetof(GBPpu, wx) == 11);
 
-// Every input of a whole line's drawing other than VRAM, byte for byte (no padding). A line
+// The inputs of a whole line's drawing that every match reads, byte for byte (no padding). A line
 // without sprites does not read the sprite palettes, so its match leaves them out.
 struct LineInputs {
     LineRegisters registers;
     u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
-    GBPpuSprite sprites[10];
 };
 static_assert(offsetof(GBPpu, obj_palette_ram) == offsetof(GBPpu, bg_palette_ram) + 64);
-static_assert(offsetof(LineInputs, palettes) == 16 && offsetof(LineInputs, sprites) == 144);
+static_assert(offsetof(LineInputs, palettes) == 16 && sizeof(LineInputs) == 144);
 
 // What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
 // the tile row of every cell the runs showed (runs of one tile noted once). The tile rows are
-// padded to a multiple of eight with copies of the first, for the 256-bit comparison.
+// padded to a multiple of four with copies of the first, for the comparison in lanes.
 enum { MEMO_MAX_WORDS = 48 };
 struct LineReads {
     int rows;
     u16 row_at[2];
-    u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
     int words;
-    u32 word[MEMO_MAX_WORDS]; // where the row is (bits 0-15) and its two bytes, little-endian
+    alignas(32) u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
+    u32 word[MEMO_MAX_WORDS];        // where the row is (bits 0-15) and its two bytes, little-endian
 };
 
 // The line's columns in the frame buffers and line buffers: the colours as they are, and the
@@ -69,16 +68,24 @@ static_assert(sizeof(LineResult) == 480);
 
 } // namespace
 
-struct ppu_draw::LineMemo {
+// Laid out in the order a match reads it, so that taking a stored line reads one block from its
+// start to the end of `result`; what most matches do not read (the sprite list, which most lines
+// do not have, and what sprites are drawn over) lies behind it.
+// The blocks compared and copied in 256-bit lanes start on 32-byte bounds, the result on a cache
+// line's.
+struct alignas(64) ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
     bool under_kept;     // a line with sprites: `under` holds what they are drawn over
-    LineInputs inputs;
+    alignas(16) LineInputs inputs;
     LineReads reads;
-    LineResult result;
-    LineResult under; // the background and window alone
+    alignas(64) LineResult result;
+    GBPpuSprite sprites[10];
+    alignas(32) LineResult under; // the background and window alone
 };
+static_assert(offsetof(LineMemo, inputs) + offsetof(LineInputs, palettes) == 32 && offsetof(LineMemo, reads) == 160 &&
+              offsetof(LineMemo, result) == 512 && sizeof(LineMemo) == 1664);
 
 namespace {
 
@@ -138,11 +145,11 @@ bool same_registers(const LineRegisters& a, const LineRegisters& b)
 
 int memo_sprite_count(const LineMemo& m) { return (int)(u8)(m.inputs.registers.low >> 48); }
 
-void take_inputs(LineInputs* in, const LineRegisters& registers, const GBPpu* ppu)
+void take_inputs(LineMemo* m, const LineRegisters& registers, const GBPpu* ppu)
 {
-    in->registers = registers;
-    memcpy(in->palettes, ppu->bg_palette_ram, sizeof(in->palettes));
-    memcpy(in->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    m->inputs.registers = registers;
+    memcpy(m->inputs.palettes, ppu->bg_palette_ram, sizeof(m->inputs.palettes));
+    memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
 }
 
 u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
@@ -154,7 +161,7 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
     const int sprites = memo_sprite_count(m);
     if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
         (with_sprites &&
-         memcmp(m.inputs.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
+         memcmp(m.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
         return false;
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
@@ -197,8 +204,9 @@ PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time. The differences are
-// gathered into one register and tested once, so that no comparison waits for the one before.
+// memo_matches in 256-bit lanes, the tile rows gathered eight at a time (the last four in half the
+// lanes). The differences are gathered into one register and tested once, so that no comparison
+// waits for the one before.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true)
@@ -214,7 +222,7 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
         __m128i listed = _mm_setzero_si128();
         for (int i = 0; i < sprites; ++i)
             listed = _mm_or_si128(
-                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.inputs.sprites[i].bytes)),
+                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.sprites[i].bytes)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
         differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(listed));
     }
@@ -226,11 +234,21 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
     // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
     // at least two bytes before the end of VRAM).
     const __m256i low = _mm256_set1_epi32(0xFFFF);
-    for (int i = 0; i < r.words; i += 8) {
+    int i = 0;
+    for (; i + 8 <= r.words; i += 8) {
         const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
         const __m256i got =
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm256_and_si256(noted, low), 1);
         differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), _mm256_srli_epi32(noted, 16)));
+    }
+    // The last four in half the lanes: a line of twenty tile rows (scrolled by whole tiles) takes
+    // two gathers and a half one in place of three.
+    if (i < r.words) {
+        const __m128i low4 = _mm256_castsi256_si128(low);
+        const __m128i noted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i));
+        const __m128i got = _mm_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm_and_si128(noted, low4), 1);
+        differ = _mm256_or_si256(
+            differ, _mm256_zextsi128_si256(_mm_xor_si128(_mm_and_si128(got, low4), _mm_srli_epi32(noted, 16))));
     }
     return _mm256_testz_si256(differ, differ);
 }
@@ -333,7 +351,7 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             r->word[words++] = (u32)offset | (u32)vram_word(vram, offset) << 16;
         }
     }
-    while (words % 8 && words > 0) {
+    while (words % 4 && words > 0) {
         r->word[words] = r->word[0];
         ++words;
     }
@@ -370,7 +388,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
         return;
     }
     const LineOut out = line_out(ppu);
-    take_inputs(&m->inputs, registers, ppu);
+    take_inputs(m, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     if (!keep_result(&m->result, out)) return;
     m->under_kept = under_kept;
@@ -409,7 +427,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     ppu->window_triggered = m->window_triggered;
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;
-    memcpy(m->inputs.sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
     m->valid = keep_result(&m->result, out);
     return true;
 }

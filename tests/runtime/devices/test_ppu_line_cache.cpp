@@ -104,6 +104,24 @@ const EdgeCase kCases[] = {
          m.write(0xFF4F, 0);
      },
      true},
+    {"tile_row_of_a_line_s_last_cell",
+     [](PpuMachine& m) {
+         // Scrolled by whole tiles, a line shows twenty cells (map columns 1 to 20). Map row 2's
+         // last cell is given a tile that no other cell of that row shows, the lines are kept,
+         // then that tile's rows change and nothing else of those lines does.
+         m.write(0xFF43, 8);
+         int tile = 0;
+         for (bool shown = true; shown; tile += shown) {
+             shown = false;
+             for (int column = 1; column < 20; ++column) shown |= tile_at(m, 2 * 32 + column) == tile;
+         }
+         m.write(0x9800 + 2 * 32 + 20, (u8)tile);
+         run_to_vblank(m);
+         run_to_vblank(m);
+         for (int bank = 0; bank < 2; ++bank)
+             for (int i = 0; i < 16; ++i) m.ctx->vram[bank * 0x2000 + tile * 16 + i] ^= 0xFF;
+     },
+     true},
     {"map_cell_by_the_bus", [](PpuMachine& m) { m.write(0x9800 + 6 * 32 + 5, (u8)(tile_at(m, 6 * 32 + 5) + 1)); },
      true},
     {"attribute_by_the_bus",
