@@ -537,34 +537,24 @@ struct SpriteEntry {
     u8 x_byte, attr, palette, behind, lo, hi;
 };
 
-void put_i32(u8* p, i32 v)
-{
-    const u32 u = (u32)v;
-    p[0] = (u8)u;
-    p[1] = (u8)(u >> 8);
-    p[2] = (u8)(u >> 16);
-    p[3] = (u8)(u >> 24);
-}
-
-i32 get_i32(const u8* p) { return (i32)((u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24)); }
-
+// An entry is two words: the OAM index and the left column, then the six bytes and two zero
+// bytes.
+static_assert(std::endian::native == std::endian::little, "sprite entries are stored as words");
 void store_sprite(GBPpuSprite* s, const SpriteEntry& e)
 {
-    memset(s->bytes, 0, sizeof(s->bytes));
-    put_i32(s->bytes, e.oam_index);
-    put_i32(s->bytes + 4, e.left);
-    s->bytes[8] = e.x_byte;
-    s->bytes[9] = e.attr;
-    s->bytes[10] = e.palette;
-    s->bytes[11] = e.behind;
-    s->bytes[12] = e.lo;
-    s->bytes[13] = e.hi;
+    const u64 words[2] = {(u64)(u32)e.oam_index | (u64)(u32)e.left << 32,
+                          (u64)e.x_byte | (u64)e.attr << 8 | (u64)e.palette << 16 | (u64)e.behind << 24 |
+                              (u64)e.lo << 32 | (u64)e.hi << 40};
+    memcpy(s->bytes, words, sizeof(words));
 }
 
 SpriteEntry load_sprite(const GBPpuSprite* s)
 {
-    return {get_i32(s->bytes), get_i32(s->bytes + 4), s->bytes[8],  s->bytes[9],
-            s->bytes[10],      s->bytes[11],          s->bytes[12], s->bytes[13]};
+    u64 words[2];
+    memcpy(words, s->bytes, sizeof(words));
+    const u64 b = words[1];
+    return {(i32)(u32)words[0], (i32)(u32)(words[0] >> 32), (u8)b,         (u8)(b >> 8),
+            (u8)(b >> 16),      (u8)(b >> 24),              (u8)(b >> 32), (u8)(b >> 40)};
 }
 
 } // namespace
@@ -688,36 +678,47 @@ void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
 
 namespace {
 
-// The sprite list of the entries in `hits` (the first ten of them), in drawing order.
+// The sprite list of the entries in `hits` (the first ten of them), in OAM order. The drawing
+// kind and the X sidecar are the same for the whole line, so each pair has its own loop.
+template <bool Cgb, bool Sidecar>
+int list_entries(GBPpuSprite* list, const u8* oam, const u8* vram, u64 hits, int ly, int height)
+{
+    const u8 tile_mask = height == 16 ? 0xFE : 0xFF;
+    int count = 0;
+    for (; hits && count < 10; hits &= hits - 1) {
+        const int i = std::countr_zero(hits);
+        const u8* o = oam + i * 4;
+        const u8 attr = o[3];
+        int row = ly - ((int)o[0] - 16);
+        if (attr & ATTR_YFLIP) row = height - 1 - row;
+        const int bank = (Cgb && (attr & ATTR_BANK)) ? 0x2000 : 0;
+        const int offset = bank + (o[2] & tile_mask) * 16 + row * 2;
+        SpriteEntry e{};
+        e.oam_index = i;
+        e.left = Sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)o[1] - 8;
+        e.x_byte = o[1];
+        e.attr = attr;
+        e.palette = Cgb ? (attr & ATTR_PALETTE) : ((attr & ATTR_DMG_PALETTE) ? 1 : 0);
+        e.behind = (attr & ATTR_PRIORITY) ? 1 : 0;
+        e.lo = vram[offset];
+        e.hi = vram[offset + 1];
+        store_sprite(&list[count++], e);
+    }
+    return count;
+}
+
 __attribute__((noinline)) void list_sprites(GBPpu* ppu, const GBContext* ctx, u64 hits, int height)
 {
     const u8* oam = ctx->oam;
     const int kind = ppu_render_kind(ctx);
     const u8* vram = vram_of(ctx);
     const int ly = ppu->ly;
-    int count = 0;
-    for (; hits && count < 10; hits &= hits - 1) {
-        const int i = std::countr_zero(hits);
-        const u8* o = oam + i * 4;
-        const int y = (int)o[0] - 16;
-        const u8 attr = o[3];
-        u8 tile = o[2];
-        if (height == 16) tile &= 0xFE;
-        int row = ly - y;
-        if (attr & ATTR_YFLIP) row = height - 1 - row;
-        const int bank = (kind == PPU_KIND_CGB && (attr & ATTR_BANK)) ? 0x2000 : 0;
-        const int offset = bank + tile * 16 + row * 2;
-        SpriteEntry e{};
-        e.oam_index = i;
-        e.left = g_gbws_oam_sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)o[1] - 8;
-        e.x_byte = o[1];
-        e.attr = attr;
-        e.palette = kind == PPU_KIND_CGB ? (attr & ATTR_PALETTE) : ((attr & ATTR_DMG_PALETTE) ? 1 : 0);
-        e.behind = (attr & ATTR_PRIORITY) ? 1 : 0;
-        e.lo = vram[offset];
-        e.hi = vram[offset + 1];
-        store_sprite(&ppu->scanline_sprite_list[count++], e);
-    }
+    GBPpuSprite* list = ppu->scanline_sprite_list;
+    const bool cgb = kind == PPU_KIND_CGB;
+    const int count = g_gbws_oam_sidecar ? (cgb ? list_entries<true, true>(list, oam, vram, hits, ly, height)
+                                                : list_entries<false, true>(list, oam, vram, hits, ly, height))
+                                         : (cgb ? list_entries<true, false>(list, oam, vram, hits, ly, height)
+                                                : list_entries<false, false>(list, oam, vram, hits, ly, height));
     // DMG priority: smaller X first, OAM order among equal X (stable insertion sort by X byte).
     if (kind != PPU_KIND_CGB || ppu->opri) {
         for (int i = 1; i < count; ++i) {
