@@ -118,9 +118,9 @@ __attribute__((target("avx2"))) inline void convert16(const u16* src, u32* dst)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
 }
 
-// Sixty-four pixels a turn of the loop, then sixteen at a time for what is left. The pixels
-// before the first 32-byte boundary of `dst` are converted one by one, so that no store of the
-// loop splits two cache lines. Returns the pixels done (all but fewer than sixteen).
+// Thirty-two pixels a turn of the loop, then sixteen if they are left. The pixels before the
+// first 32-byte boundary of `dst` are converted one by one, so that no store of the loop
+// splits two cache lines. Returns the pixels done (all but fewer than sixteen).
 __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
 {
     u32 head = (u32)((0u - (uintptr_t)dst) & 31) / 4;
@@ -129,14 +129,12 @@ __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 c
     src += head;
     dst += head;
     const u32 body = (count - head) & ~15u;
-    const u16* const quads_end = src + (body & ~63u);
-    for (; src != quads_end; src += 64, dst += 64) {
+    const u16* const pairs_end = src + (body & ~31u);
+    for (; src != pairs_end; src += 32, dst += 32) {
         convert16(src, dst);
         convert16(src + 16, dst + 16);
-        convert16(src + 32, dst + 32);
-        convert16(src + 48, dst + 48);
     }
-    for (u32 left = body & 63; left; left -= 16, src += 16, dst += 16) convert16(src, dst);
+    if (body & 16) convert16(src, dst);
     return head + body;
 }
 #endif
