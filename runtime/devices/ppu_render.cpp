@@ -537,34 +537,24 @@ struct SpriteEntry {
     u8 x_byte, attr, palette, behind, lo, hi;
 };
 
-void put_i32(u8* p, i32 v)
-{
-    const u32 u = (u32)v;
-    p[0] = (u8)u;
-    p[1] = (u8)(u >> 8);
-    p[2] = (u8)(u >> 16);
-    p[3] = (u8)(u >> 24);
-}
-
-i32 get_i32(const u8* p) { return (i32)((u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24)); }
-
+// An entry is two words: the OAM index and the left column, then the six bytes and two zero
+// bytes.
+static_assert(std::endian::native == std::endian::little, "sprite entries are stored as words");
 void store_sprite(GBPpuSprite* s, const SpriteEntry& e)
 {
-    memset(s->bytes, 0, sizeof(s->bytes));
-    put_i32(s->bytes, e.oam_index);
-    put_i32(s->bytes + 4, e.left);
-    s->bytes[8] = e.x_byte;
-    s->bytes[9] = e.attr;
-    s->bytes[10] = e.palette;
-    s->bytes[11] = e.behind;
-    s->bytes[12] = e.lo;
-    s->bytes[13] = e.hi;
+    const u64 words[2] = {(u64)(u32)e.oam_index | (u64)(u32)e.left << 32,
+                          (u64)e.x_byte | (u64)e.attr << 8 | (u64)e.palette << 16 | (u64)e.behind << 24 |
+                              (u64)e.lo << 32 | (u64)e.hi << 40};
+    memcpy(s->bytes, words, sizeof(words));
 }
 
 SpriteEntry load_sprite(const GBPpuSprite* s)
 {
-    return {get_i32(s->bytes), get_i32(s->bytes + 4), s->bytes[8],  s->bytes[9],
-            s->bytes[10],      s->bytes[11],          s->bytes[12], s->bytes[13]};
+    u64 words[2];
+    memcpy(words, s->bytes, sizeof(words));
+    const u64 b = words[1];
+    return {(i32)(u32)words[0], (i32)(u32)(words[0] >> 32), (u8)b,         (u8)(b >> 8),
+            (u8)(b >> 16),      (u8)(b >> 24),              (u8)(b >> 32), (u8)(b >> 40)};
 }
 
 } // namespace
@@ -688,36 +678,47 @@ void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
 
 namespace {
 
-// The sprite list of the entries in `hits` (the first ten of them), in drawing order.
+// The sprite list of the entries in `hits` (the first ten of them), in OAM order. The drawing
+// kind and the X sidecar are the same for the whole line, so each pair has its own loop.
+template <bool Cgb, bool Sidecar>
+int list_entries(GBPpuSprite* list, const u8* oam, const u8* vram, u64 hits, int ly, int height)
+{
+    const u8 tile_mask = height == 16 ? 0xFE : 0xFF;
+    int count = 0;
+    for (; hits && count < 10; hits &= hits - 1) {
+        const int i = std::countr_zero(hits);
+        const u8* o = oam + i * 4;
+        const u8 attr = o[3];
+        int row = ly - ((int)o[0] - 16);
+        if (attr & ATTR_YFLIP) row = height - 1 - row;
+        const int bank = (Cgb && (attr & ATTR_BANK)) ? 0x2000 : 0;
+        const int offset = bank + (o[2] & tile_mask) * 16 + row * 2;
+        SpriteEntry e{};
+        e.oam_index = i;
+        e.left = Sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)o[1] - 8;
+        e.x_byte = o[1];
+        e.attr = attr;
+        e.palette = Cgb ? (attr & ATTR_PALETTE) : ((attr & ATTR_DMG_PALETTE) ? 1 : 0);
+        e.behind = (attr & ATTR_PRIORITY) ? 1 : 0;
+        e.lo = vram[offset];
+        e.hi = vram[offset + 1];
+        store_sprite(&list[count++], e);
+    }
+    return count;
+}
+
 __attribute__((noinline)) void list_sprites(GBPpu* ppu, const GBContext* ctx, u64 hits, int height)
 {
     const u8* oam = ctx->oam;
     const int kind = ppu_render_kind(ctx);
     const u8* vram = vram_of(ctx);
     const int ly = ppu->ly;
-    int count = 0;
-    for (; hits && count < 10; hits &= hits - 1) {
-        const int i = std::countr_zero(hits);
-        const u8* o = oam + i * 4;
-        const int y = (int)o[0] - 16;
-        const u8 attr = o[3];
-        u8 tile = o[2];
-        if (height == 16) tile &= 0xFE;
-        int row = ly - y;
-        if (attr & ATTR_YFLIP) row = height - 1 - row;
-        const int bank = (kind == PPU_KIND_CGB && (attr & ATTR_BANK)) ? 0x2000 : 0;
-        const int offset = bank + tile * 16 + row * 2;
-        SpriteEntry e{};
-        e.oam_index = i;
-        e.left = g_gbws_oam_sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)o[1] - 8;
-        e.x_byte = o[1];
-        e.attr = attr;
-        e.palette = kind == PPU_KIND_CGB ? (attr & ATTR_PALETTE) : ((attr & ATTR_DMG_PALETTE) ? 1 : 0);
-        e.behind = (attr & ATTR_PRIORITY) ? 1 : 0;
-        e.lo = vram[offset];
-        e.hi = vram[offset + 1];
-        store_sprite(&ppu->scanline_sprite_list[count++], e);
-    }
+    GBPpuSprite* list = ppu->scanline_sprite_list;
+    const bool cgb = kind == PPU_KIND_CGB;
+    const int count = g_gbws_oam_sidecar ? (cgb ? list_entries<true, true>(list, oam, vram, hits, ly, height)
+                                                : list_entries<false, true>(list, oam, vram, hits, ly, height))
+                                         : (cgb ? list_entries<true, false>(list, oam, vram, hits, ly, height)
+                                                : list_entries<false, false>(list, oam, vram, hits, ly, height));
     // DMG priority: smaller X first, OAM order among equal X (stable insertion sort by X byte).
     if (kind != PPU_KIND_CGB || ppu->opri) {
         for (int i = 1; i < count; ++i) {
@@ -857,27 +858,64 @@ void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
     if (line_drawable(ppu)) draw_bg_segment(ppu, ctx, x0, x1, nullptr);
 }
 
-void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
-{
-    if (!line_drawable(ppu)) return;
-    const bool margins = g_gbws_oam_sidecar != 0;
-    const int lo_limit = margins ? -ppu->margin_left : 0;
-    const int hi_limit = margins ? 160 + ppu->margin_right : 160;
-    if (x0 < lo_limit) x0 = lo_limit;
-    if (x1 > hi_limit) x1 = hi_limit;
-    if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON)) return;
+namespace {
 
-    int count = ppu->scanline_sprite_list_count;
-    if (count > 10) count = 10;
-    if (count <= 0) return;
-    const int kind = ppu_render_kind(ctx);
-    const int native = kind == PPU_KIND_CGB;
+// Shades and colours of colour numbers 1-3 of one sprite palette, on the screen (area 0) or in
+// the margins (area 1, through the palettes taken at line 0).
+struct SpriteColors {
+    u8 shades[4];
+    u16 colors[4];
+};
+
+void fill_sprite_colors(const GBPpu* ppu, int kind, int palette, int area, SpriteColors* out)
+{
+    const bool native = kind == PPU_KIND_CGB;
+    const u8 obp = palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1) : (area ? ppu->margin_obp0 : ppu->obp0);
+    const u8* obj_ram = (area ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram) + (palette & 7) * 8;
+    for (int n = 1; n < 4; ++n) {
+        const int shade = (obp >> (2 * n)) & 3;
+        out->shades[n] = native ? (u8)n : (u8)shade;
+        out->colors[n] = native                     ? palette_word(obj_ram, 0, n)
+                         : kind == PPU_KIND_COMPAT ? palette_word(obj_ram, 0, shade)
+                                                   : dmg_palette_rgb555[shade];
+    }
+}
+
+// The palettes of a call are worked out once, at the first sprite that needs them: slot
+// area * 8 + palette. A palette byte above 7 (only a loaded record can hold one) gets a slot of
+// its own that is filled again for each sprite, as `palette == 1` and `palette & 7` would not
+// tell it from the one it shares its low bits with.
+struct SpritePalettes {
+    u32 filled;
+    SpriteColors slot[18];
+};
+
+const SpriteColors* sprite_colors(SpritePalettes* cache, const GBPpu* ppu, int kind, int palette, int area)
+{
+    if (palette > 7) {
+        SpriteColors* odd = &cache->slot[16 + area];
+        fill_sprite_colors(ppu, kind, palette, area, odd);
+        return odd;
+    }
+    const int index = area * 8 + palette;
+    if (!(cache->filled & (1u << index))) {
+        cache->filled |= 1u << index;
+        fill_sprite_colors(ppu, kind, palette, area, &cache->slot[index]);
+    }
+    return &cache->slot[index];
+}
+
+template <bool Native>
+void draw_sprite_list(GBPpu* ppu, int kind, int count, int x0, int x1)
+{
     const bool master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
     const LineOut out = line_out(ppu);
     // Each column is decided by the first sprite (in list order) with an opaque dot there:
     // bit x + 48 of `claimed` is set once one has; a byte array, so that the bits of any eight
     // columns are one 16-bit load.
     u8 claimed[(PPU_MAX_MARGIN + 160 + PPU_MAX_MARGIN) / 8 + 2] = {};
+    SpritePalettes palettes;
+    palettes.filled = 0;
 
     for (int i = 0; i < count; ++i) {
         const SpriteEntry e = load_sprite(&ppu->scanline_sprite_list[i]);
@@ -899,39 +937,47 @@ void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
         const unsigned fresh = opaque & ~((unsigned)taken >> (bit & 7));
         taken = (u16)(taken | (opaque << (bit & 7)));
         memcpy(claimed + (bit >> 3), &taken, 2);
+        if (!fresh) continue;
         // Colour numbers of the row's dots, byte j for dot j.
         const u64 numbers = (kSpreadRows[mirrored][e.lo] | kSpreadRows[mirrored][e.hi] << 1) >> (8 * first);
-        // Shades and colours of colour numbers 1-3, on the screen [0] and in the margins [1],
-        // worked out at the first dot drawn there.
-        u8 shades[2][4];
-        u16 colors[2][4];
-        bool have[2] = {false, false};
+        const SpriteColors* area_colors[2];
+        area_colors[0] = sprite_colors(&palettes, ppu, kind, e.palette, 0);
+        area_colors[1] = (from < 0 || to > 160) ? sprite_colors(&palettes, ppu, kind, e.palette, 1) : area_colors[0];
         for (unsigned todo = fresh; todo; todo &= todo - 1) {
             const int j = std::countr_zero(todo);
             const int x = from + j;
             const bool bg_opaque = out.bg_color[x] != 0;
-            const bool bg_wins = native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
+            const bool bg_wins = Native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
                                         : bg_opaque && e.behind;
             if (bg_wins) continue;
             const int c = (int)(numbers >> (8 * j)) & 3;
-            const int area = (unsigned)x >= 160 ? 1 : 0;
-            if (!have[area]) {
-                have[area] = true;
-                const u8 obp = e.palette == 1 ? (area ? ppu->margin_obp1 : ppu->obp1)
-                                              : (area ? ppu->margin_obp0 : ppu->obp0);
-                const u8* obj_ram = (area ? ppu->margin_palette_ram + 64 : ppu->obj_palette_ram) + (e.palette & 7) * 8;
-                for (int n = 1; n < 4; ++n) {
-                    const int shade = (obp >> (2 * n)) & 3;
-                    shades[area][n] = native ? (u8)n : (u8)shade;
-                    colors[area][n] = native                     ? palette_word(obj_ram, 0, n)
-                                      : kind == PPU_KIND_COMPAT ? palette_word(obj_ram, 0, shade)
-                                                                : dmg_palette_rgb555[shade];
-                }
-            }
-            out.shade[x] = shades[area][c];
-            out.color[x] = colors[area][c];
+            const SpriteColors* colors = area_colors[(unsigned)x >= 160 ? 1 : 0];
+            out.shade[x] = colors->shades[c];
+            out.color[x] = colors->colors[c];
         }
     }
+}
+
+} // namespace
+
+void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
+{
+    if (!line_drawable(ppu)) return;
+    const bool margins = g_gbws_oam_sidecar != 0;
+    const int lo_limit = margins ? -ppu->margin_left : 0;
+    const int hi_limit = margins ? 160 + ppu->margin_right : 160;
+    if (x0 < lo_limit) x0 = lo_limit;
+    if (x1 > hi_limit) x1 = hi_limit;
+    if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON)) return;
+
+    int count = ppu->scanline_sprite_list_count;
+    if (count > 10) count = 10;
+    if (count <= 0) return;
+    const int kind = ppu_render_kind(ctx);
+    if (kind == PPU_KIND_CGB)
+        draw_sprite_list<true>(ppu, kind, count, x0, x1);
+    else
+        draw_sprite_list<false>(ppu, kind, count, x0, x1);
 }
 
 void render_segment(GBPpu* ppu, GBContext* ctx, int target_x)

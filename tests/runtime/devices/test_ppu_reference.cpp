@@ -473,6 +473,83 @@ TEST_P(ReferenceDrawing, SpriteListForEveryLineNumber)
     }
 }
 
+// Hand-made sprite lists, as a loaded record may hold them: the colours worked out for one
+// palette must not leak into another sprite's dots (another palette, the same palette in the
+// margins, or a palette byte above 7 that shares its low bits with another).
+TEST_P(ReferenceDrawing, SpritePalettesWithinOneLine)
+{
+    struct Sprite {
+        int left;
+        u8 palette, attr, lo, hi, behind;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Sprite> sprites;
+    };
+    const Row rows[] = {
+        {"palettes in turns",
+         {{4, 0, 0x00, 0xF0, 0x3C, 0}, {8, 1, 0x20, 0xFF, 0x0F, 0}, {30, 0, 0x00, 0x5A, 0xA5, 1},
+          {34, 1, 0x20, 0xC3, 0x3C, 0}}},
+        {"one palette on the screen and in both margins",
+         {{-12, 1, 0x00, 0xFF, 0x00, 0}, {-4, 1, 0x20, 0x0F, 0xF0, 0}, {40, 1, 0x00, 0xAA, 0x55, 0},
+          {156, 1, 0x20, 0xFF, 0xFF, 0}, {165, 1, 0x00, 0x3C, 0xC3, 0}}},
+        {"palette bytes that share their low bits",
+         {{0, 1, 0x00, 0xFF, 0x00, 0}, {10, 9, 0x00, 0x00, 0xFF, 0}, {20, 1, 0x20, 0xFF, 0xFF, 0},
+          {30, 17, 0x00, 0xF0, 0x0F, 0}, {40, 0, 0x00, 0xFF, 0xFF, 0}, {50, 8, 0x00, 0x0F, 0xFF, 0},
+          {-6, 255, 0x20, 0xFF, 0xFF, 0}, {-14, 7, 0x00, 0xFF, 0xFF, 0}, {150, 9, 0x00, 0xFF, 0x0F, 0},
+          {160, 1, 0x20, 0x0F, 0xFF, 0}}},
+        {"every palette number, each in both areas",
+         {{-10, 0, 0x00, 0xFF, 0xFF, 0}, {-2, 1, 0x00, 0xFF, 0x0F, 0}, {6, 2, 0x20, 0xF0, 0xFF, 0},
+          {20, 3, 0x00, 0xFF, 0xFF, 1}, {158, 4, 0x00, 0xFF, 0xFF, 0}, {-3, 5, 0x00, 0xFF, 0x00, 0},
+          {161, 6, 0x20, 0x00, 0xFF, 0}, {2, 7, 0x00, 0xFF, 0xFF, 0}, {154, 5, 0x00, 0xFF, 0xFF, 0},
+          {100, 6, 0x00, 0xFF, 0xFF, 0}}},
+    };
+    struct Range {
+        int x0, x1;
+    };
+    const Range ranges[] = {{-16, 176}, {-16, 0}, {0, 160}, {160, 176}, {-5, 3}, {157, 170}};
+    ExtendedViewOff off;
+    PpuMachine m(GetParam().kind);
+    auto ref_record = std::make_unique<GBPpu>();
+    Ref ref{ref_record.get(), m.ctx};
+    Scene s(31u + (u32)GetParam().kind);
+    g_gbws_oam_sidecar = 1;
+    ppu_set_view_margins(m.ppu, 16, 16);
+    for (const Row& row : rows) {
+        for (const Range& range : ranges) {
+            randomize_memory(s, m.ctx, m.ppu);
+            randomize_line(s, m.ctx, m.ppu, s.below(144));
+            g_gbws_oam_sidecar = 1;
+            m.ppu->lcdc |= 0x02;
+            for (int x = 0; x < 256; ++x) {
+                m.ppu->line_bg_color[x] = (u8)s.below(4);
+                m.ppu->line_bg_priority[x] = (u8)s.below(2);
+            }
+            int count = 0;
+            for (const Sprite& sprite : row.sprites) {
+                u8* e = m.ppu->scanline_sprite_list[count++].bytes;
+                memset(e, 0, 16);
+                e[0] = (u8)count;
+                const u32 left = (u32)sprite.left;
+                for (int b = 0; b < 4; ++b) e[4 + b] = (u8)(left >> (8 * b));
+                e[8] = (u8)(sprite.left + 8);
+                e[9] = sprite.attr;
+                e[10] = sprite.palette;
+                e[11] = sprite.behind;
+                e[12] = sprite.lo;
+                e[13] = sprite.hi;
+            }
+            m.ppu->scanline_sprite_list_count = count;
+            m.ppu->sprite_list_built = 1;
+            memcpy(ref.p, m.ppu, sizeof(GBPpu));
+            render_sprites_segment(m.ppu, m.ctx, range.x0, range.x1);
+            ref.sprites_segment(range.x0, range.x1);
+            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
+                << row.name << ", columns " << range.x0 << "-" << range.x1 << ": " << first_difference(m.ppu, ref.p);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ReferenceDrawing,
                          ::testing::Values(KindCase{"dmg", KIND_DMG, true, true},
                                            KindCase{"compat", KIND_COMPAT, true, true},
