@@ -46,29 +46,6 @@ struct GBExtendedViewHooks {
 };
 extern GBExtendedViewHooks g_gbws_hooks;
 
-// True where gb_read8_fast reads, or gb_write8_fast writes, the byte of RAM at `address` in
-// place: the access then touches that byte alone, whatever the cycle. (gb_read8_fast reads the
-// switched ROM bank in place too; the generated code's batches count ROM reads in apart, see
-// gbt_reads_alike.) The tests are combined without branches: an address that moves between the
-// areas would otherwise mispredict them once more than the access itself does.
-static inline __attribute__((always_inline)) bool gb_reads_in_place(const GBContext* ctx, u16 address)
-{
-    const bool cart = (u16)(address - 0xA000) < 0x2000, work = (u16)(address - 0xC000) < 0x2000;
-    const bool high = (u16)(address - 0xFF80) < 0x7F;
-    const bool unhooked = (gb_custom_read_tap == nullptr) & (gb_custom_read_override == nullptr);
-    const bool unlocked = !ctx->dma.active;
-    return unhooked & ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked) | high);
-}
-
-static inline __attribute__((always_inline)) bool gb_writes_in_place(const GBContext* ctx, u16 address)
-{
-    const bool cart = (u16)(address - 0xA000) < 0x2000, work = (u16)(address - 0xC000) < 0x2000;
-    const bool high = (u16)(address - 0xFF80) < 0x7F;
-    const bool unlocked = !ctx->dma.active;
-    return (gb_custom_write_tap == nullptr) &
-           ((cart & (ctx->cart_ram_window != nullptr) & unlocked) | (work & unlocked & (g_gbws_active == 0)) | high);
-}
-
 // The two bytes of cartridge RAM from `address` on when both lie in its plain mapping and no OAM
 // DMA locks the bus: gb_read8_fast and gb_write8_fast take them in place then unless a hook of
 // their direction is installed, which the caller tests. The game keeps its stack there, so its

@@ -190,10 +190,13 @@ __attribute__((noinline)) static bool call_otherwise(GBContext* ctx, u32 pending
     const u32 n = 24;
     if (transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending) {
         const u16 sp = (u16)(ctx->sp - 2);
-        if (gb_writes_in_place(ctx, sp) & gb_writes_in_place(ctx, (u16)(sp + 1))) {
+        // No OAM DMA runs (transfer_at_once), so the places are those gb_write8_fast writes.
+        u8* const low = gbt_write_place(ctx, sp);
+        u8* const high = gbt_write_place(ctx, (u16)(sp + 1));
+        if (low && high) {
             ctx->sp = sp;
-            gb_write8_fast(ctx, sp, (u8)ret);
-            gb_write8_fast(ctx, (u16)(sp + 1), (u8)(ret >> 8));
+            gbt_write_in_place(ctx, low, sp, (u8)ret);
+            gbt_write_in_place(ctx, high, (u16)(sp + 1), (u8)(ret >> 8));
             return called_at_once(ctx, pending + n, target, slack);
         }
     }
