@@ -23,11 +23,16 @@ void gb_tick_catch_up_when_due(GBContext* ctx);
 // find nothing to stop for, so the generated code's batches may run through them.
 u32 gb_lcd_catch_up_grid(GBContext* ctx, u32 grid);
 
-// The real-time counters (and the LCD-off statistics while the LCD is off).
+// The real-time counters (and the LCD-off statistics while the LCD is off). The two neighbours
+// are added apart: the compiler otherwise pairs them in one vector add, which moves `n` to the
+// vector unit and back and has the next read of `cycles` (a slack's hand-on, a catch-up) wait for
+// the vector store; the empty asm only hides that the two addends are one value.
 static inline void gb_count_cycles(GBContext* ctx, u32 n)
 {
     ctx->cycles += n;
-    ctx->frame_cycles += n;
+    u32 frame_n = n;
+    __asm__("" : "+r"(frame_n));
+    ctx->frame_cycles += frame_n;
     if (__builtin_expect(ctx->lcd_off, 0)) {
         ctx->frame_lcd_off_cycles += n;
         ctx->total_lcd_off_cycles += n;
