@@ -168,10 +168,14 @@ static inline u32 gb_tick_slack(const GBContext* ctx) { return gb_tick_slack_to(
 // cycles still below gb_tick_slack (the next routine's entry takes it, see `carried_slack`).
 // Leaving with the machine stopped or halted, it hands on nothing: the run loop takes over and
 // may change what the slack was computed from (a new slice's budget) without a cycle.
+// The slack and the cycle count are stored apart (see gb_count_cycles): paired in one vector
+// store, the count, just added, went to the vector unit and back.
 static inline void gb_hand_on_slack(GBContext* ctx, u32 slack)
 {
     ctx->carried_slack = (ctx->stopped | ctx->halted) ? 0 : slack;
-    ctx->carried_at_cycles = ctx->cycles;
+    u32 at = ctx->cycles;
+    __asm__("" : "+r"(at));
+    ctx->carried_at_cycles = at;
     ctx->carried_at_dispatch = ctx->dispatch_count;
 }
 
