@@ -219,6 +219,26 @@ static inline void tick_step(GBContext* ctx, u32 n, bool boundary)
 
 static const char* const IRQ_NAMES[5] = {"VBLANK", "STAT", "TIMER", "SERIAL", "JOYPAD"};
 
+// A service whose 20 cycles reach no event of the tick and whose push lands where a write is the
+// same at any cycle (cartridge RAM mapped plainly, where the game keeps its stack, work RAM with
+// no extended view following it, HRAM, and no write tap): the push, then all its cycles at once,
+// as a return's (ret_quietly). IME is off by then, so no interrupt falls due within them.
+static bool serve_at_once(GBContext* ctx, u16 vector)
+{
+    const u32 cycles = 20;
+    if (!gb_tick_is_plain(ctx) || cycles >= gb_tick_slack(ctx) || gb_custom_write_tap)
+        return false;
+    const u16 sp = (u16)(ctx->sp - 2);
+    const bool work_ram = (u16)(sp - 0xC000) < 0x1FFF && !g_gbws_active;
+    const bool hram = (u16)(sp - 0xFF80) < 0x7E;
+    if (!(gb_cart_ram_pair(ctx, sp) || work_ram || hram))
+        return false;
+    gb_push16(ctx, ctx->pc);
+    ctx->pc = vector;
+    gb_tick_add_quiet(ctx, cycles);
+    return true;
+}
+
 void gb_handle_interrupts(GBContext* ctx)
 {
     u8 pending = ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F;
@@ -233,11 +253,13 @@ void gb_handle_interrupts(GBContext* ctx)
     gbrt_log_interrupt_service(ctx, IRQ_NAMES[bit], vector, if_before, ctx->io[GB_IE_INDEX], (u8)(1 << bit), ctx->pc,
                                ctx->sp);
     ctx->io[IO_IF] = (u8)(if_before & ~(1 << bit));
-    tick_step(ctx, 8, true);
-    gb_push16(ctx, ctx->pc);
-    tick_step(ctx, 8, true);
-    ctx->pc = vector;
-    tick_step(ctx, 4, true);
+    if (!serve_at_once(ctx, vector)) {
+        tick_step(ctx, 8, true);
+        gb_push16(ctx, ctx->pc);
+        tick_step(ctx, 8, true);
+        ctx->pc = vector;
+        tick_step(ctx, 4, true);
+    }
     ctx->stopped = 1;
 }
 

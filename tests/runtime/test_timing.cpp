@@ -292,6 +292,112 @@ TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
     }
 }
 
+// An interrupt's service ends as its ticks one by one end it, whether it takes its cycles at once
+// or not: the stack in each memory and across their edges, a tap that sees the push, an OAM DMA
+// or the timer on, a service that reaches an LCD catch-up, a sound pair or a frame-sequencer
+// step, double speed.
+struct ServiceCase {
+    const char* name;
+    u16 sp;
+    void (*setup)(GBContext* ctx);
+};
+
+u32 g_tapped_at = 0;
+void cycle_write_tap(GBContext* c, u16, u8) { g_tapped_at = c->cycles; }
+
+TEST(Interrupts, ServiceAtOnceEndsAsTickByTick)
+{
+    const auto enable_ram = [](GBContext* c) { gb_write8(c, 0x0000, 0x0A); };
+    const ServiceCase cases[] = {
+        {"cartridge RAM stack", 0xA200, enable_ram},
+        {"cartridge RAM stack, RAM disabled", 0xA200, nullptr},
+        {"stack from the end of cartridge RAM into work RAM", 0xC001, enable_ram},
+        {"stack at the end of cartridge RAM", 0xC000, enable_ram},
+        {"work RAM stack", 0xD100, nullptr},
+        {"stack from the end of work RAM into its echo", 0xE001, nullptr},
+        {"HRAM stack", 0xFFF0, nullptr},
+        {"stack at the last HRAM byte and IE", 0x0000, nullptr},
+        {"stack from the I/O registers into HRAM", 0xFF81, nullptr},
+        {"VRAM stack", 0x9000, nullptr},
+        {"a write tap that sees the cycle count", 0xC100,
+         [](GBContext*) { gb_custom_write_tap = cycle_write_tap; }},
+        {"OAM DMA on", 0xFFF0,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+         }},
+        {"timer on", 0xC100, [](GBContext* c) { gb_write8(c, 0xFF07, 0x05); }},
+        {"service reaches an LCD catch-up", 0xC100, [](GBContext* c) { gb_tick(c, (256 - 20 - (c->cycles & 0xFF)) & 0xFF); }},
+        {"service ends before an LCD catch-up", 0xC100, [](GBContext* c) { gb_tick(c, (256 - 24 - (c->cycles & 0xFF)) & 0xFF); }},
+        {"service reaches a sound pair", 0xC100,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             while (c->apu->step_budget > 16)
+                 gb_tick(c, 4);
+         }},
+        {"service reaches a frame-sequencer step", 0xC100,
+         [](GBContext* c) {
+             gb_write8(c, 0xFF26, 0x80);
+             while ((c->div_counter & 0x1FFF) < 0x2000 - 16)
+                 gb_tick(c, 4);
+         }},
+        {"double speed", 0xA200,
+         [](GBContext* c) {
+             gb_write8(c, 0x0000, 0x0A);
+             c->cgb_double_speed = 1;
+         }},
+    };
+    for (const ServiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCart cart;
+        cart.cgb = true;
+        cart.type = 0x1B;
+        cart.ram_code = 0x03;
+        GBContext* machines[2] = {make_machine(cart), make_machine(cart)};
+        u32 tapped_at[2] = {};
+        for (int i = 0; i < 2; i++) {
+            GBContext* ctx = machines[i];
+            gbrt_tick_step_by_step = i == 1;
+            ctx->io[GB_IE_INDEX] = 0x1F;
+            ctx->io[IO_IF] = 0x04;
+            ctx->ime = 1;
+            ctx->pc = 0x1234;
+            if (c.setup)
+                c.setup(ctx);
+            ctx->sp = c.sp;
+            g_tapped_at = 0;
+            gb_handle_interrupts(ctx);
+            tapped_at[i] = g_tapped_at - ctx->cycles;
+            gb_custom_write_tap = nullptr;
+            gbrt_tick_step_by_step = false;
+        }
+        const GBContext* a = machines[0];
+        const GBContext* b = machines[1];
+        EXPECT_EQ(a->pc, 0x0050);
+        EXPECT_EQ(a->pc, b->pc);
+        EXPECT_EQ(a->sp, b->sp);
+        EXPECT_EQ(a->ime, b->ime);
+        EXPECT_EQ(a->stopped, b->stopped);
+        EXPECT_EQ(a->cycles, b->cycles);
+        EXPECT_EQ(a->frame_cycles, b->frame_cycles);
+        EXPECT_EQ(a->last_sync_cycles, b->last_sync_cycles);
+        EXPECT_EQ(a->div_counter, b->div_counter);
+        EXPECT_EQ(a->rtc.last_time, b->rtc.last_time);
+        EXPECT_EQ(a->io[IO_IF], b->io[IO_IF]);
+        EXPECT_EQ(a->io[GB_IE_INDEX], b->io[GB_IE_INDEX]);
+        EXPECT_EQ(a->io[IO_TIMA], b->io[IO_TIMA]);
+        EXPECT_EQ(a->dma.progress, b->dma.progress);
+        EXPECT_EQ(a->ppu->mode_cycles, b->ppu->mode_cycles);
+        EXPECT_EQ(a->apu->step_budget, b->apu->step_budget);
+        EXPECT_EQ(a->apu->sample_acc, b->apu->sample_acc);
+        EXPECT_EQ(a->apu->frame_step, b->apu->frame_step);
+        EXPECT_EQ(tapped_at[0], tapped_at[1]);
+        EXPECT_EQ(gb_read16(machines[0], (u16)(c.sp - 2)), gb_read16(machines[1], (u16)(c.sp - 2)));
+        for (GBContext* ctx : machines)
+            gb_context_destroy(ctx);
+    }
+}
+
 TEST(Interrupts, EiTakesEffectAfterTheNextInstruction)
 {
     Machine m;
