@@ -409,6 +409,8 @@ static __attribute__((noinline)) void write_bank_controller(GBContext* ctx, u16 
         gb_map_cart_ram(ctx);
 }
 
+void gb_write_rom_bank_select(GBContext* ctx, u16 address, u8 value) { write_controller_register(ctx, address, value); }
+
 static void write_rtc_register(GBContext* ctx, u8 value)
 {
     GBRtc* r = &ctx->rtc;

@@ -17,6 +17,10 @@ void gb_write16(GBContext* ctx, u16 address, u16 value);
 void gb_map_cart_ram(GBContext* ctx);
 // Catches the LCD controller and the external serial countdown up to the cycle counter.
 void gb_sync(GBContext* ctx);
+// A write to the ROM bank select (0x2000-0x3FFF) with no tap installed and no OAM DMA on, as the
+// bus makes it: it changes only the controller's registers, which nothing reads but the accesses
+// after it, so it is the same at any cycle.
+void gb_write_rom_bank_select(GBContext* ctx, u16 address, u8 value);
 
 
 // Extended-view state that the bus and the LCD controller read; the layer above sets it.

@@ -215,13 +215,20 @@ static inline __attribute__((always_inline)) const u8* gbt_read_place(const GBCo
     return nullptr;
 }
 
+// The place that gbt_write_place gives the ROM bank select: not a byte, written through never.
+inline u8 gbt_bank_select_place = 0;
+
 // The byte that gb_write8_fast writes at `address` in place, for a batch that goes on through the
 // write (as gbt_read_place): cartridge RAM mapped plainly, work RAM while no extended view follows
-// its writes, and HRAM, while no write tap is installed; null elsewhere.
+// its writes, and HRAM, while no write tap is installed; null elsewhere. The ROM bank select
+// (0x2000-0x3FFF, where the game switches banks) is written in place as well, through the bus's
+// own step (gbt_write_in_place): it changes the controller alone, the same at any cycle.
 static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext* ctx, u16 address)
 {
     if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
         return nullptr;
+    if ((u16)(address - 0x2000) < 0x2000)
+        return &gbt_bank_select_place;
     if ((u16)(address - 0xA000) < 0x2000)
         return ctx->cart_ram_window ? ctx->cart_ram_window + (address - 0xA000) : nullptr;
     if ((u16)(address - 0xC000) < 0x2000) {
@@ -236,9 +243,13 @@ static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext
 }
 
 // A write at `place` (gbt_write_place of `address`), with the note that cartridge RAM changed as
-// gb_write8_fast makes it.
+// gb_write8_fast makes it, or the ROM bank select's.
 static inline __attribute__((always_inline)) void gbt_write_in_place(GBContext* ctx, u8* place, u16 address, u8 value)
 {
+    if ((u16)(address - 0x2000) < 0x2000) {
+        gb_write_rom_bank_select(ctx, address, value);
+        return;
+    }
     *place = value;
     if ((u16)(address - 0xA000) < 0x2000)
         ctx->eram_dirty = 1;
@@ -260,12 +271,13 @@ static inline __attribute__((always_inline)) const u8* gbt_pop_place(const GBCon
 }
 
 // The byte that a read-modify-write of `address` reads and writes in place (as gbt_write_place,
-// and no read hook installed): the batch goes on through both of its accesses there, which no
-// counter can tell apart from the cycles between them.
+// and no read hook installed; not the ROM bank select, which reads the ROM): the batch goes on
+// through both of its accesses there, which no counter can tell apart from the cycles between
+// them.
 static inline __attribute__((always_inline)) u8* gbt_modify_place(const GBContext* ctx, u16 address)
 {
     const bool read_hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
-    return read_hooked ? nullptr : gbt_write_place(ctx, address);
+    return read_hooked || (u16)(address - 0x2000) < 0x2000 ? nullptr : gbt_write_place(ctx, address);
 }
 
 // An instruction of `n` cycles whose accesses take `place_` (gbt_push_place, gbt_pop_place or
