@@ -227,8 +227,6 @@ static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext
 {
     if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
         return nullptr;
-    if ((u16)(address - 0x2000) < 0x2000)
-        return &gbt_bank_select_place;
     if ((u16)(address - 0xA000) < 0x2000)
         return ctx->cart_ram_window ? ctx->cart_ram_window + (address - 0xA000) : nullptr;
     if ((u16)(address - 0xC000) < 0x2000) {
@@ -239,6 +237,8 @@ static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext
     }
     if ((u16)(address - 0xFF80) < 0x7F)
         return ctx->hram + (address - 0xFF80);
+    if ((u16)(address - 0x2000) < 0x2000)
+        return &gbt_bank_select_place;
     return nullptr;
 }
 
