@@ -171,6 +171,39 @@ TEST(Interrupts, RetiEnablesAtOnceAndReturnsAreTimed)
     EXPECT_EQ(m.ctx->cycles - before, 20u);
 }
 
+// A colour machine with an MBC5 cartridge and its RAM, where the game keeps its stack.
+GBContext* ram_cart_machine()
+{
+    TestCart cart;
+    cart.cgb = true;
+    cart.type = 0x1B;
+    cart.ram_code = 0x03;
+    return make_machine(cart);
+}
+
+// What a step taken at once and the same step ticked one by one must both leave.
+void expect_ticked_alike(const GBContext* a, const GBContext* b)
+{
+    EXPECT_EQ(a->pc, b->pc);
+    EXPECT_EQ(a->sp, b->sp);
+    EXPECT_EQ(a->ime, b->ime);
+    EXPECT_EQ(a->ime_pending, b->ime_pending);
+    EXPECT_EQ(a->stopped, b->stopped);
+    EXPECT_EQ(a->cycles, b->cycles);
+    EXPECT_EQ(a->frame_cycles, b->frame_cycles);
+    EXPECT_EQ(a->last_sync_cycles, b->last_sync_cycles);
+    EXPECT_EQ(a->div_counter, b->div_counter);
+    EXPECT_EQ(a->rtc.last_time, b->rtc.last_time);
+    EXPECT_EQ(a->io[IO_IF], b->io[IO_IF]);
+    EXPECT_EQ(a->io[GB_IE_INDEX], b->io[GB_IE_INDEX]);
+    EXPECT_EQ(a->io[IO_TIMA], b->io[IO_TIMA]);
+    EXPECT_EQ(a->dma.progress, b->dma.progress);
+    EXPECT_EQ(a->ppu->mode_cycles, b->ppu->mode_cycles);
+    EXPECT_EQ(a->apu->step_budget, b->apu->step_budget);
+    EXPECT_EQ(a->apu->sample_acc, b->apu->sample_acc);
+    EXPECT_EQ(a->apu->frame_step, b->apu->frame_step);
+}
+
 // A translated routine's return, handed the routine's slack, ends as the return charged tick by
 // tick does, whether it takes its cycles at once or must look at the machine afresh: a stack
 // outside the quiet memories, an OAM DMA on, a note of the bus, a RETI with an interrupt due,
@@ -247,11 +280,7 @@ TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
     };
     for (const ReturnCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TestCart cart;
-        cart.cgb = true;
-        cart.type = 0x1B;
-        cart.ram_code = 0x03;
-        GBContext* machines[2] = {make_machine(cart), make_machine(cart)};
+        GBContext* machines[2] = {ram_cart_machine(), ram_cart_machine()};
         for (int i = 0; i < 2; i++) {
             GBContext* ctx = machines[i];
             if (c.setup)
@@ -271,22 +300,7 @@ TEST(Interrupts, ReturnsWithinTheRoutinesSlackEndAsTickByTick)
             }
         }
         gb_custom_read_override = nullptr;
-        const GBContext* a = machines[0];
-        const GBContext* b = machines[1];
-        EXPECT_EQ(a->pc, b->pc);
-        EXPECT_EQ(a->sp, b->sp);
-        EXPECT_EQ(a->ime, b->ime);
-        EXPECT_EQ(a->ime_pending, b->ime_pending);
-        EXPECT_EQ(a->stopped, b->stopped);
-        EXPECT_EQ(a->cycles, b->cycles);
-        EXPECT_EQ(a->last_sync_cycles, b->last_sync_cycles);
-        EXPECT_EQ(a->div_counter, b->div_counter);
-        EXPECT_EQ(a->rtc.last_time, b->rtc.last_time);
-        EXPECT_EQ(a->io[IO_IF], b->io[IO_IF]);
-        EXPECT_EQ(a->dma.progress, b->dma.progress);
-        EXPECT_EQ(a->ppu->mode_cycles, b->ppu->mode_cycles);
-        EXPECT_EQ(a->apu->step_budget, b->apu->step_budget);
-        EXPECT_EQ(a->apu->sample_acc, b->apu->sample_acc);
+        expect_ticked_alike(machines[0], machines[1]);
         for (GBContext* ctx : machines)
             gb_context_destroy(ctx);
     }
@@ -349,11 +363,7 @@ TEST(Interrupts, ServiceAtOnceEndsAsTickByTick)
     };
     for (const ServiceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TestCart cart;
-        cart.cgb = true;
-        cart.type = 0x1B;
-        cart.ram_code = 0x03;
-        GBContext* machines[2] = {make_machine(cart), make_machine(cart)};
+        GBContext* machines[2] = {ram_cart_machine(), ram_cart_machine()};
         u32 tapped_at[2] = {};
         for (int i = 0; i < 2; i++) {
             GBContext* ctx = machines[i];
@@ -371,26 +381,8 @@ TEST(Interrupts, ServiceAtOnceEndsAsTickByTick)
             gb_custom_write_tap = nullptr;
             gbrt_tick_step_by_step = false;
         }
-        const GBContext* a = machines[0];
-        const GBContext* b = machines[1];
-        EXPECT_EQ(a->pc, 0x0050);
-        EXPECT_EQ(a->pc, b->pc);
-        EXPECT_EQ(a->sp, b->sp);
-        EXPECT_EQ(a->ime, b->ime);
-        EXPECT_EQ(a->stopped, b->stopped);
-        EXPECT_EQ(a->cycles, b->cycles);
-        EXPECT_EQ(a->frame_cycles, b->frame_cycles);
-        EXPECT_EQ(a->last_sync_cycles, b->last_sync_cycles);
-        EXPECT_EQ(a->div_counter, b->div_counter);
-        EXPECT_EQ(a->rtc.last_time, b->rtc.last_time);
-        EXPECT_EQ(a->io[IO_IF], b->io[IO_IF]);
-        EXPECT_EQ(a->io[GB_IE_INDEX], b->io[GB_IE_INDEX]);
-        EXPECT_EQ(a->io[IO_TIMA], b->io[IO_TIMA]);
-        EXPECT_EQ(a->dma.progress, b->dma.progress);
-        EXPECT_EQ(a->ppu->mode_cycles, b->ppu->mode_cycles);
-        EXPECT_EQ(a->apu->step_budget, b->apu->step_budget);
-        EXPECT_EQ(a->apu->sample_acc, b->apu->sample_acc);
-        EXPECT_EQ(a->apu->frame_step, b->apu->frame_step);
+        EXPECT_EQ(machines[0]->pc, 0x0050);
+        expect_ticked_alike(machines[0], machines[1]);
         EXPECT_EQ(tapped_at[0], tapped_at[1]);
         EXPECT_EQ(gb_read16(machines[0], (u16)(c.sp - 2)), gb_read16(machines[1], (u16)(c.sp - 2)));
         for (GBContext* ctx : machines)
