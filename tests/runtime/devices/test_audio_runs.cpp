@@ -898,4 +898,134 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Waits against the pair-by-pair path
+
+// A wait of `ticks` machine ticks from the divider at `div`, after `before` (applied to every side).
+struct Wait {
+    u16 div;
+    u32 ticks;
+    std::function<void(GBContext*)> before;
+};
+
+struct WaitCase {
+    const char* name;
+    bool double_speed;
+    std::function<void(GBContext*)> setup;
+    std::vector<Wait> waits;
+};
+
+// Instruction-sized ticks between two waits, across a pair or two: without a callback they put
+// the pairs after theirs off, with one they leave the clocks behind the pairs.
+void instructions(GBContext* ctx)
+{
+    for (u32 k = 0; k < 40; k++)
+        gb_audio_step(ctx, ctx->cgb_double_speed ? 2 + (k % 3) * 4 : 4 + (k % 3) * 8);
+}
+
+// `count` waits of a frame-sequencer step's ticks or a little more, each after instruction-sized
+// ticks, from dividers that step through the phases of the steps, so that the ticks of some steps
+// make a pair.
+std::vector<Wait> waits_across_steps(u32 count, u32 sequencer)
+{
+    std::vector<Wait> waits;
+    for (u32 i = 0; i < count; i++)
+        waits.push_back({(u16)(i * 0x0A34 + (i % 4) * 0x1FF4), sequencer / 4 + (i * 37) % 600,
+                         i % 3 ? instructions : std::function<void(GBContext*)>{}});
+    return waits;
+}
+
+TEST(AudioRuns, WaitsOverFrameSequencerStepsMatchThePairByPairPath)
+{
+    const auto loud_steady = [](GBContext* ctx) {
+        four_channels(0xF0, 0x29, 0x80)(ctx);
+        write_all(ctx, {{0xFF11, 0x00}, {0xFF16, 0xC0}, {0xFF1C, 0x40}});
+    };
+    const auto write = [](u16 address, u8 value) { return [=](GBContext* c) { gb_audio_write(c, address, value); }; };
+    const WaitCase table[] = {
+        {"steps that change nothing under a loud steady mix, at every phase of the pairs", false, loud_steady,
+         waits_across_steps(48, 0x2000)},
+        {"steps that retune, quieten, raise and stop channels inside long waits", false,
+         channels_the_sequencer_changes(),
+         {{0x0000, 9000, {}},
+          {0x1F00, 20000, instructions},
+          {0x1FFC, 3000, {}},
+          {0x1FF8, 3000, instructions},
+          {0x0000, 2048, {}},
+          {0x0000, 2047, {}},
+          {0x0002, 4097, instructions},
+          {0x1FFF, 6000, {}},
+          {0x0000, 0, {}},
+          {0x1234, 30000, write(0xFF12, 0xF3)},
+          {0x0000, 12000, write(0xFF21, 0x1F)}}},
+        {"a sweep that overflows at its first step inside a wait", false,
+         [](GBContext* ctx) {
+             channels_the_sequencer_changes()(ctx);
+             write_all(ctx, {{0xFF10, 0x17}, {0xFF13, 0xF0}, {0xFF14, 0x87}, {0xFF10, 0x11}});
+         },
+         {{0x1000, 9000, {}}, {0x1000, 9000, instructions}}},
+        {"silent fast 7-bit noise near its shift cap across steps, from timers loaded near it", false,
+         noise_only(0x08, 0x08),
+         {{0x1F00, 5000, {}},
+          {0x1F00, 5000, noise_timer(1000)},
+          {0x1FF0, 300, noise_timer(1012)},
+          {0x0F00, 7000, noise_timer(0xFFFFFF00u)},
+          {0x1E00, 5000, instructions}}},
+        {"audible noise and squares in double speed", true,
+         [](GBContext* ctx) {
+             channels_the_sequencer_changes()(ctx);
+             write_all(ctx, {{0xFF21, 0xF1}, {0xFF22, 0x21}, {0xFF23, 0x80}});
+         },
+         waits_across_steps(16, 0x4000)},
+        {"states saved and loaded, other sounds' blocks and callbacks changed between waits", false, loud_steady,
+         {{0x1F00, 3000, reload},
+          {0x1F00, 3000, load_other(four_channels(0xA1, 0x0C, 0x80))},
+          {0x1F80, 2500, callback_for(400)},
+          {0x1F80, 2500, no_callback},
+          {0x1FC0, 2500, callback_for(-1)},
+          {0x1FC0, 2500, [](GBContext* c) { write_all(c, {{0xFF26, 0x00}}); }},
+          {0x1FC0, 2500, [](GBContext* c) { write_all(c, {{0xFF26, 0x80}}); }},
+          {0x1F00, 5000, loud_steady}}},
+    };
+    gb_audio_set_pair_by_pair(false);
+    for (const bool with_callback : {true, false}) {
+        for (const WaitCase& row : table) {
+            Side runs, pairs, ticks;
+            g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
+            for (Side* side : g_sides) {
+                side->unit.ctx->cgb_double_speed = row.double_speed ? 1 : 0;
+                side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
+                row.setup(side->unit.ctx);
+            }
+            for (size_t i = 0; i < row.waits.size(); i++) {
+                const Wait& w = row.waits[i];
+                for (Side* side : g_sides)
+                    if (w.before)
+                        w.before(side->unit.ctx);
+                gb_audio_wait(runs.unit.ctx, w.div, w.ticks);
+                gb_audio_set_pair_by_pair(true);
+                gb_audio_wait(pairs.unit.ctx, w.div, w.ticks);
+                gb_audio_set_pair_by_pair(false);
+                u16 div = w.div;
+                for (u32 k = 0; k < w.ticks; k++, div = (u16)(div + 4)) {
+                    gb_audio_div_tick(ticks.unit.ctx->apu, div, (u16)(div + 4), row.double_speed);
+                    gb_audio_step(ticks.unit.ctx, row.double_speed ? 2 : 4);
+                }
+                const std::string at = std::string(row.name) + (with_callback ? "" : ", no callback") +
+                                       ", wait " + std::to_string(i);
+                for (Side* side : {&runs, &ticks}) {
+                    EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
+                    EXPECT_EQ(side->pairs, pairs.pairs) << at;
+                    GBAudio last;
+                    memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
+                    EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
+                    EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
+                }
+            }
+            EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << row.name;
+            g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
+        }
+    }
+}
+
 } // namespace
