@@ -946,25 +946,35 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         }
         if (!steps || steps->rest == 0)
             break;
-        // The frame-sequencer step before the wait's next tick. As the run's end and the catch-up of
-        // gb_audio_div_tick: every clock to the end of the last tick, then over the cycles counted
-        // since the last pair (no pair lies in them), which the accumulator takes.
-        lane_to<0>(l, c, v, now);
-        lane_to<1>(l, c, v, now);
-        lane_to<2>(l, c, v, now);
-        lane_to<3>(l, c, v, now);
+        // The frame-sequencer step before the wait's next tick, after the catch-up of
+        // gb_audio_div_tick over the cycles counted since the last pair (no pair lies in them),
+        // which the accumulator takes. Where the step changes nothing the channels are made of
+        // and those cycles end short of every edge, the clocks stay where they stand, as they
+        // would in a run without the step (whole periods add up, and every call of the timers
+        // stays short of the noise channel's shift cap); elsewhere they run as the end of the
+        // run and the catch-up run them, and the next run finds its edges again.
         const u32 whole = audio_cycles_to_sample(acc);
-        if (const u32 behind = budget && budget <= whole ? whole - budget : 0) { // audio_counted_cycles
-            advance_clocks(c, v, behind);
-            now += behind;
-            ran += behind;
-            acc += behind << 16;
-            l.at[0] = l.at[1] = l.at[2] = l.at[3] = now;
-        }
-        budget = audio_cycles_to_sample(acc);
+        const u32 behind = budget && budget <= whole ? whole - budget : 0; // audio_counted_cycles
+        const bool short_of_edges = now + behind < l.next;
         steps->div = (u16)(steps->div + 4 * segment);
         audio_frame_sequencer_step(a); // reads and changes none of what the run holds
-        audio_voices_kept(a);          // `v` is the set-up kept, made again where the step dropped it
+        // The set-up `v` is still the one before the step; it is made again below where the step
+        // dropped it.
+        const bool stays = short_of_edges && audio_unit_of(a)->voices_valid;
+        if (!stays) {
+            lane_to<0>(l, c, v, now);
+            lane_to<1>(l, c, v, now);
+            lane_to<2>(l, c, v, now);
+            lane_to<3>(l, c, v, now);
+            if (behind)
+                advance_clocks(c, v, behind);
+            l.at[0] = l.at[1] = l.at[2] = l.at[3] = now + behind;
+        }
+        now += behind;
+        ran += behind;
+        acc += behind << 16;
+        budget = audio_cycles_to_sample(acc);
+        audio_voices_kept(a);
         if (cycles >= budget) {
             steps->tick_due = true; // its pair comes from gb_audio_step
             break;
@@ -979,9 +989,11 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         steps->rest -= ticks;
         if (ticks == 0)
             break;
-        lanes_from(l, c, v, now);
-        outputs = clock_outputs(c, v, a->wave);
-        in = mix_in(v, outputs);
+        if (!stays) {
+            lanes_from(l, c, v, now);
+            outputs = clock_outputs(c, v, a->wave);
+            in = mix_in(v, outputs);
+        }
     }
     lane_to<0>(l, c, v, now);
     lane_to<1>(l, c, v, now);

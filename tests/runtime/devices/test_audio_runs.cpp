@@ -964,12 +964,17 @@ TEST(AudioRuns, WaitsOverFrameSequencerStepsMatchThePairByPairPath)
              write_all(ctx, {{0xFF10, 0x17}, {0xFF13, 0xF0}, {0xFF14, 0x87}, {0xFF10, 0x11}});
          },
          {{0x1000, 9000, {}}, {0x1000, 9000, instructions}}},
-        {"silent fast 7-bit noise near its shift cap across steps, from timers loaded near it", false,
+        {"silent fast 7-bit noise near its shift cap across steps, from timers loaded near it and far past it, "
+         "some a tick or a few before a step",
+         false,
          noise_only(0x08, 0x08),
          {{0x1F00, 5000, {}},
           {0x1F00, 5000, noise_timer(1000)},
           {0x1FF0, 300, noise_timer(1012)},
           {0x0F00, 7000, noise_timer(0xFFFFFF00u)},
+          {0x1FF8, 3000, noise_timer(0xFFFFFF00u)},
+          {0x1FE0, 3000, noise_timer(0xFFFFFF03u)},
+          {0x1FF4, 3000, noise_timer(1015)},
           {0x1E00, 5000, instructions}}},
         {"audible noise and squares in double speed", true,
          [](GBContext* ctx) {
