@@ -10,9 +10,10 @@
 // output changes, a write, a frame-sequencer step) the mix is constant, so a run of ticks finds
 // the next edge once and runs its pairs as the blocker's recurrence on a constant input, each
 // channel's timer advanced at its own edges only; single ticks do the same with the timers left
-// behind the pairs (with a callback) or the pairs put off (without one). The re-render and the
-// debug capture look at every pair's channels; with either on, each pair runs the channels for
-// itself.
+// behind the pairs (with a callback) or the pairs put off (without one). A wait of the machine is
+// one such run across the frame-sequencer steps that its ticks bring, each step made in it where
+// the ticks one by one make it. The re-render and the debug capture look at every pair's channels;
+// with either on, each pair runs the channels for itself.
 #include <cstdint>
 #include <cstring>
 

@@ -307,6 +307,47 @@ void no_callback(GBContext* ctx)
     ctx->callbacks.audio_sample = nullptr;
 }
 
+// Plays `steps` on three sides, each with the callback or none and made by `prepare`: `run` at once,
+// the same on the pair-by-pair path, and `one_by_one` (the ticks one call each); after each step
+// the records as saved, the pairs taken and the last pair agree. Where `run` may end with pairs
+// put off, as the ticks one call each may (no callback takes them), its last pair is the one its
+// record as saved holds.
+template <typename S>
+void play_on_three_sides(const std::string& name, bool with_callback, const std::function<void(GBContext*)>& prepare,
+                         const std::vector<S>& steps, const std::function<void(GBContext*, const S&)>& run,
+                         const std::function<void(GBContext*, const S&)>& one_by_one, bool run_may_put_off)
+{
+    Side runs, pairs, ticks;
+    g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
+    for (Side* side : g_sides) {
+        side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
+        prepare(side->unit.ctx);
+    }
+    for (size_t i = 0; i < steps.size(); i++) {
+        const S& s = steps[i];
+        for (Side* side : g_sides)
+            if (s.before)
+                s.before(side->unit.ctx);
+        run(runs.unit.ctx, s);
+        gb_audio_set_pair_by_pair(true);
+        run(pairs.unit.ctx, s);
+        gb_audio_set_pair_by_pair(false);
+        one_by_one(ticks.unit.ctx, s);
+        const std::string at = name + (with_callback ? "" : ", no callback") + ", step " + std::to_string(i);
+        for (Side* side : {&runs, &ticks}) {
+            EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
+            EXPECT_EQ(side->pairs, pairs.pairs) << at;
+            GBAudio last = *side->unit.ctx->apu;
+            if (side == &ticks || run_may_put_off)
+                memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
+            EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
+            EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
+        }
+    }
+    EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << name;
+    g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
+}
+
 // The noise channel on its own, audible or (volume 0, DAC on) silent, at clock `nr43`.
 std::function<void(GBContext*)> noise_only(u8 nr42, u8 nr43)
 {
@@ -556,43 +597,16 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {500, 4, callback_for(17)}}},
     };
     gb_audio_set_pair_by_pair(false);
-    for (const bool with_callback : {true, false}) {
-        for (const Case& row : table) {
-            Side runs, pairs, ticks;
-            g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
-            for (Side* side : g_sides) {
-                side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
-                row.setup(side->unit.ctx);
-            }
-            for (size_t i = 0; i < row.steps.size(); i++) {
-                const Step& s = row.steps[i];
-                for (Side* side : g_sides)
-                    if (s.before)
-                        s.before(side->unit.ctx);
-                gb_audio_step_ticks(runs.unit.ctx, s.ticks, s.cycles);
-                gb_audio_set_pair_by_pair(true);
-                gb_audio_step_ticks(pairs.unit.ctx, s.ticks, s.cycles);
-                gb_audio_set_pair_by_pair(false);
-                for (u32 k = 0; k < s.ticks; k++)
-                    gb_audio_step(ticks.unit.ctx, s.cycles);
-                const std::string at = std::string(row.name) + (with_callback ? "" : ", no callback") +
-                                       ", step " + std::to_string(i);
-                for (Side* side : {&runs, &ticks}) {
-                    EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
-                    EXPECT_EQ(side->pairs, pairs.pairs) << at;
-                    // The ticks one call each may have put their pairs off (no callback takes them):
-                    // their last pair is the one the record as saved holds.
-                    GBAudio last = *side->unit.ctx->apu;
-                    if (side == &ticks)
-                        memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
-                    EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
-                    EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
-                }
-            }
-            EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << row.name;
-            g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
-        }
-    }
+    for (const bool with_callback : {true, false})
+        for (const Case& row : table)
+            play_on_three_sides<Step>(
+                row.name, with_callback, row.setup, row.steps,
+                [](GBContext* c, const Step& s) { gb_audio_step_ticks(c, s.ticks, s.cycles); },
+                [](GBContext* c, const Step& s) {
+                    for (u32 k = 0; k < s.ticks; k++)
+                        gb_audio_step(c, s.cycles);
+                },
+                false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -993,44 +1007,23 @@ TEST(AudioRuns, WaitsOverFrameSequencerStepsMatchThePairByPairPath)
           {0x1F00, 5000, loud_steady}}},
     };
     gb_audio_set_pair_by_pair(false);
-    for (const bool with_callback : {true, false}) {
-        for (const WaitCase& row : table) {
-            Side runs, pairs, ticks;
-            g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
-            for (Side* side : g_sides) {
-                side->unit.ctx->cgb_double_speed = row.double_speed ? 1 : 0;
-                side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
-                row.setup(side->unit.ctx);
-            }
-            for (size_t i = 0; i < row.waits.size(); i++) {
-                const Wait& w = row.waits[i];
-                for (Side* side : g_sides)
-                    if (w.before)
-                        w.before(side->unit.ctx);
-                gb_audio_wait(runs.unit.ctx, w.div, w.ticks);
-                gb_audio_set_pair_by_pair(true);
-                gb_audio_wait(pairs.unit.ctx, w.div, w.ticks);
-                gb_audio_set_pair_by_pair(false);
-                u16 div = w.div;
-                for (u32 k = 0; k < w.ticks; k++, div = (u16)(div + 4)) {
-                    gb_audio_div_tick(ticks.unit.ctx->apu, div, (u16)(div + 4), row.double_speed);
-                    gb_audio_step(ticks.unit.ctx, row.double_speed ? 2 : 4);
-                }
-                const std::string at = std::string(row.name) + (with_callback ? "" : ", no callback") +
-                                       ", wait " + std::to_string(i);
-                for (Side* side : {&runs, &ticks}) {
-                    EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
-                    EXPECT_EQ(side->pairs, pairs.pairs) << at;
-                    GBAudio last;
-                    memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
-                    EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
-                    EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
-                }
-            }
-            EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << row.name;
-            g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
-        }
-    }
+    for (const bool with_callback : {true, false})
+        for (const WaitCase& row : table)
+            play_on_three_sides<Wait>(
+                row.name, with_callback,
+                [&row](GBContext* c) {
+                    c->cgb_double_speed = row.double_speed ? 1 : 0;
+                    row.setup(c);
+                },
+                row.waits, [](GBContext* c, const Wait& w) { gb_audio_wait(c, w.div, w.ticks); },
+                [](GBContext* c, const Wait& w) {
+                    u16 div = w.div;
+                    for (u32 k = 0; k < w.ticks; k++, div = (u16)(div + 4)) {
+                        gb_audio_div_tick(c->apu, div, (u16)(div + 4), c->cgb_double_speed != 0);
+                        gb_audio_step(c, c->cgb_double_speed ? 2 : 4);
+                    }
+                },
+                true);
 }
 
 } // namespace
