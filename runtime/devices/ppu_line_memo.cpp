@@ -53,7 +53,8 @@ struct LineReads {
     u16 row_at[2];
     int words;
     alignas(32) u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
-    u32 word[MEMO_MAX_WORDS];        // where the row is (bits 0-15) and its two bytes, little-endian
+    u16 word_at[MEMO_MAX_WORDS];     // where each tile row is
+    u16 word[MEMO_MAX_WORDS];        // and its two bytes, little-endian
 };
 
 // The line's columns in the frame buffers and line buffers: the colours as they are, and the
@@ -169,7 +170,7 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
         if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
     }
     u32 differ = 0;
-    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, (int)(r.word[i] & 0xFFFF)) ^ (r.word[i] >> 16);
+    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, r.word_at[i]) ^ r.word[i];
     return differ == 0;
 }
 
@@ -198,15 +199,33 @@ bool keep_result_narrow(LineResult* r, const LineOut& out)
 }
 
 #if PPU_HAVE_SHUFFLES
+inline int tile_row(const u8* vram, int offset)
+{
+    u16 row;
+    memcpy(&row, vram + offset, 2);
+    return row;
+}
+
+// Four tile rows into lanes First to First + 3.
+template <int First>
+PPU_WIDE inline __m128i four_rows(__m128i lanes, const u8* vram, const u16* at)
+{
+    lanes = _mm_insert_epi16(lanes, tile_row(vram, at[0]), First);
+    lanes = _mm_insert_epi16(lanes, tile_row(vram, at[1]), First + 1);
+    lanes = _mm_insert_epi16(lanes, tile_row(vram, at[2]), First + 2);
+    return _mm_insert_epi16(lanes, tile_row(vram, at[3]), First + 3);
+}
+
 PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
 {
     return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time (the last four in half the
-// lanes). The differences are gathered into one register and tested once, so that no comparison
-// waits for the one before.
+// memo_matches in 256-bit lanes, the tile rows loaded one by one into the lanes of a 128-bit
+// register, eight at a time (the last four in half of it): on some processors a gather of eight
+// takes longer than the eight loads. The differences are gathered into one register and tested
+// once, so that no comparison waits for the one before.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true)
@@ -231,25 +250,17 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
         differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i], r.row_bytes[i]));
         if (native) differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32));
     }
-    // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
-    // at least two bytes before the end of VRAM).
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m128i words = _mm_setzero_si128();
     int i = 0;
     for (; i + 8 <= r.words; i += 8) {
-        const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
-        const __m256i got =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm256_and_si256(noted, low), 1);
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), _mm256_srli_epi32(noted, 16)));
+        const __m128i got = four_rows<4>(four_rows<0>(_mm_setzero_si128(), vram, r.word_at + i), vram, r.word_at + i + 4);
+        words = _mm_or_si128(words, _mm_xor_si128(got, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i))));
     }
-    // The last four in half the lanes: a line of twenty tile rows (scrolled by whole tiles) takes
-    // two gathers and a half one in place of three.
     if (i < r.words) {
-        const __m128i low4 = _mm256_castsi256_si128(low);
-        const __m128i noted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i));
-        const __m128i got = _mm_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm_and_si128(noted, low4), 1);
-        differ = _mm256_or_si256(
-            differ, _mm256_zextsi128_si256(_mm_xor_si128(_mm_and_si128(got, low4), _mm_srli_epi32(noted, 16))));
+        const __m128i got = four_rows<0>(_mm_setzero_si128(), vram, r.word_at + i);
+        words = _mm_or_si128(words, _mm_xor_si128(got, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.word + i))));
     }
+    differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(words));
     return _mm256_testz_si256(differ, differ);
 }
 
@@ -348,10 +359,12 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
             if (offset == last) continue;
             last = offset;
-            r->word[words++] = (u32)offset | (u32)vram_word(vram, offset) << 16;
+            r->word_at[words] = (u16)offset;
+            r->word[words++] = vram_word(vram, offset);
         }
     }
     while (words % 4 && words > 0) {
+        r->word_at[words] = r->word_at[0];
         r->word[words] = r->word[0];
         ++words;
     }
