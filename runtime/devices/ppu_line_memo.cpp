@@ -185,6 +185,16 @@ void put_result(const LineResult& r, const LineOut& out)
     }
 }
 
+// The line buffers' part of a stored line: the background colour numbers and priorities.
+void put_line_buffers(const LineResult& r, GBPpu* ppu)
+{
+    for (int x = 0; x < 160; ++x) {
+        const u8 p = r.packed[x];
+        ppu->line_bg_color[x] = (p >> 2) & 3;
+        ppu->line_bg_priority[x] = (p >> 4) & 1;
+    }
+}
+
 // The line's columns into the memo's form; false when one of them does not fit it.
 bool keep_result_narrow(LineResult* r, const LineOut& out)
 {
@@ -271,7 +281,9 @@ PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const u8*>(from) + i)));
 }
 
-PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
+// The stored line into the frame buffers and, with `buffers`, the line buffers.
+PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineResult& r, const LineOut& out,
+                                                                     bool buffers = true)
 {
     copy_wide(out.color, r.color, sizeof(r.color));
     const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
@@ -279,6 +291,7 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
     for (int x = 0; x < 160; x += 32) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.packed + x));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.shade + x), _mm256_and_si256(p, two_bits));
+        if (!buffers) continue;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_color + x),
                             _mm256_and_si256(_mm256_srli_epi16(p, 2), two_bits));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_priority + x),
@@ -446,9 +459,10 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
 }
 
 // The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
-// of lines, which picks once) in 256-bit lanes, inline in a caller of that target.
+// of lines, which picks once) in 256-bit lanes, inline in a caller of that target. With `buffers`
+// false the line buffers may be left for put_line_buffers to fill.
 struct AnyLanes {
-    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool = true)
     {
 #if PPU_HAVE_SHUFFLES
         if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
@@ -458,10 +472,10 @@ struct AnyLanes {
 };
 #if PPU_HAVE_SHUFFLES
 struct WideLanes {
-    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true)
     {
         if (!memo_matches_wide(m, ppu, vram, native)) return false;
-        put_result_wide(m.result, line_out(ppu));
+        put_result_wide(m.result, line_out(ppu), buffers);
         return true;
     }
 };
@@ -471,24 +485,38 @@ struct WideLanes {
 
 namespace {
 
+// The line buffers of the stored line they are owed by, if any (see draw_line_in).
+inline void settle_line_buffers(const LineMemo** owed, GBPpu* ppu)
+{
+    if (!owed || !*owed) return;
+    put_line_buffers((*owed)->result, ppu);
+    *owed = nullptr;
+}
+
 // The whole current line through the memo, from what the stretch's lines share (`run.table`
-// not null).
+// not null). With `owed`, a stored line taken leaves the line buffers (which only the drawing
+// and redrawing of a line read, and which each line overwrites in full) owed by it there, and
+// whatever is owed is put out before any other way of drawing.
 template <class Lanes>
-inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
+inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                         const LineMemo** owed = nullptr)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
     if (m->valid && same_registers(registers, m->inputs.registers)) {
-        if (Lanes::take(*m, ppu, run.vram, run.native)) {
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
             ++t_line_memo_hits;
+            if (owed) *owed = m;
             return;
         }
+        settle_line_buffers(owed, ppu);
         if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native)) return;
     }
+    settle_line_buffers(owed, ppu);
     draw_and_keep(ppu, ctx, m, registers);
 }
 
@@ -535,6 +563,8 @@ template <class Lanes>
 inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                       const u64* entries, int count)
 {
+    // A stretch of stored lines fills the line buffers once, from the last of them.
+    const LineMemo* owed = nullptr;
     for (int i = 0; i < count; ++i) {
         begin_drawing(ppu);
         if (entries) {
@@ -546,11 +576,12 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        draw_line_in<Lanes>(run, ppu, ctx);
+        draw_line_in<Lanes>(run, ppu, ctx, &owed);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);
     }
+    settle_line_buffers(&owed, ppu);
 }
 
 #if PPU_HAVE_SHUFFLES
