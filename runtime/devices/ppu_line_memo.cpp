@@ -263,7 +263,8 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
     __m128i words = _mm_setzero_si128();
     int i = 0;
     for (; i + 8 <= r.words; i += 8) {
-        const __m128i got = four_rows<4>(four_rows<0>(_mm_setzero_si128(), vram, r.word_at + i), vram, r.word_at + i + 4);
+        const __m128i first = four_rows<0>(_mm_setzero_si128(), vram, r.word_at + i);
+        const __m128i got = four_rows<4>(first, vram, r.word_at + i + 4);
         words = _mm_or_si128(words, _mm_xor_si128(got, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i))));
     }
     if (i < r.words) {
