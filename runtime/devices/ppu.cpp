@@ -6,6 +6,7 @@
 // dots happens in bulk at those catch-ups (ppu_render.cpp).
 #include "runtime/devices/ppu.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -137,17 +138,57 @@ __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 c
     if (body & 16) convert16(src, dst);
     return head + body;
 }
+
+// expand5 of the low five bits of a byte, for the byte's six low bits.
+constexpr std::array<u8, 64> kExpandedTwice = [] {
+    std::array<u8, 64> t{};
+    for (u32 i = 0; i < 64; ++i) t[i] = (u8)expand5(i & 31);
+    return t;
+}();
+
+// Sixteen pixels at a time in 512-bit lanes, by table: each pixel widened to 32 bits, its three
+// channels picked into the bytes they end up in (a byte's low five bits are the channel, the bits
+// above it whatever lies next to the channel), and every byte looked up in expand5's 32 entries,
+// held twice over in one register so that the sixth bit of the index does not matter. No
+// multiplies, and one shuffle where the 256-bit form has three. The pixels before the first
+// 64-byte boundary of `dst` are converted one by one. Returns the pixels done (all but fewer
+// than sixteen).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) u32 convert_512(const u16* src, u32* dst, u32 count)
+{
+    u32 head = (u32)((0u - (uintptr_t)dst) & 63) / 4;
+    if (head > count) head = count;
+    for (u32 i = 0; i < head; ++i) dst[i] = argb_of(src[i]);
+    src += head;
+    dst += head;
+    const u32 body = (count - head) & ~15u;
+    const __m512i table = _mm512_loadu_si512(kExpandedTwice.data());
+    // Within each 64-bit lane (two pixels, at bits 0 and 32): blue from bit 10, green from bit 5,
+    // red from bit 0 for each, and anything for the alpha byte (set whole after the lookup).
+    const __m512i fields = _mm512_set1_epi64((long long)0x2020252A0000050Aull);
+    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u);
+    const u16* const end = src + body;
+    // The zero-masking forms with every lane on are the plain instructions; the plain intrinsics
+    // start from an undefined register, which this compiler warns of.
+    const __mmask16 pixels = 0xFFFF;
+    const __mmask64 bytes = ~0ull;
+    for (; src != end; src += 16, dst += 16) {
+        const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m512i c = _mm512_maskz_cvtepu16_epi32(pixels, colours);
+        const __m512i index = _mm512_maskz_multishift_epi64_epi8(bytes, fields, c);
+        _mm512_storeu_si512(dst, _mm512_or_si512(_mm512_maskz_permutexvar_epi8(bytes, index, table), alpha));
+    }
+    return head + body;
+}
 #endif
 
-void convert_to_rgb(GBPpu* ppu)
+} // namespace
+
+void ppu_convert_pixels(const u16* src, u32* dst, u32 count)
 {
-    const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
-    const u16* src = ppu->color_framebuffer;
-    u32* dst = ppu->rgb_framebuffer;
     u32 i = 0;
 #if PPU_HAVE_WIDE_CONVERSION
     if (g_ppu_wide_lanes)
-        i = convert_wide(src, dst, count);
+        i = g_ppu_512_lanes ? convert_512(src, dst, count) : convert_wide(src, dst, count);
 #endif
 #if defined(__SSE2__)
     // Eight pixels at a time in 16-bit lanes: with a channel c placed at bit 4 (green: bit 5),
@@ -170,6 +211,13 @@ void convert_to_rgb(GBPpu* ppu)
     }
 #endif
     for (; i < count; ++i) dst[i] = argb_of(src[i]);
+}
+
+namespace {
+
+void convert_to_rgb(GBPpu* ppu)
+{
+    ppu_convert_pixels(ppu->color_framebuffer, ppu->rgb_framebuffer, (u32)ppu->view_width * PPU_HEIGHT);
 }
 
 // check_stat_interrupt, with its most common case inline: no source enabled and no trace (the

@@ -36,11 +36,19 @@ static bool cpu_has_wide_lanes()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+static bool cpu_has_512_lanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
 bool g_ppu_byte_shuffles = cpu_has_byte_shuffles();
 bool g_ppu_wide_lanes = cpu_has_wide_lanes();
+bool g_ppu_512_lanes = cpu_has_512_lanes();
 #else
 bool g_ppu_byte_shuffles = false;
 bool g_ppu_wide_lanes = false;
+bool g_ppu_512_lanes = false;
 #endif
 
 int g_gbws_pillarbox = 0;
