@@ -175,8 +175,9 @@ extern bool g_ppu_line_cache;
 // use 256-bit lanes (AVX2) where the processor has them, else narrower ones; tests switch them
 // off to prove those forms too.
 extern bool g_ppu_wide_lanes;
-// With the 256-bit lanes on, the frame's conversion takes 512-bit ones (AVX-512 with its byte
-// permutes) where the processor has them; tests switch it off to prove the 256-bit form.
+// With the 256-bit lanes on, the frame's conversion and the OAM search of a stretch of lines take
+// 512-bit ones (AVX-512 with its byte permutes) where the processor has them; tests switch them
+// off to prove the 256-bit forms.
 extern bool g_ppu_512_lanes;
 // A catch-up that covers whole visible lines runs each line in one piece, writing the STAT
 // bookkeeping once for all of them; tests switch it off to compare with the mode steps.

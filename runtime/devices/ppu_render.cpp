@@ -610,6 +610,26 @@ PPU_WIDE void oam_line_masks_wide(const u8* oam, int ly, int count, int limit, u
     for (int i = 0; i < count; ++i) masks[i] = line_hits_wide(ys, ly + i, limit);
 }
 
+// oam_line_masks_wide in 512-bit lanes: all 40 Y bytes in one register, and each line's
+// comparison straight into the mask of its entries. (The zero-masking forms with every lane on are
+// the plain instructions, whose intrinsics start from an undefined register this compiler warns
+// of.)
+__attribute__((target("avx512f,avx512bw"))) void oam_line_masks_512(const u8* oam, int ly, int count, int limit,
+                                                                    u64* masks)
+{
+    const __mmask16 all = 0xFFFF;
+    const __m128i ys0 = _mm512_maskz_cvtepi32_epi8(all, _mm512_loadu_si512(oam));
+    const __m128i ys1 = _mm512_maskz_cvtepi32_epi8(all, _mm512_loadu_si512(oam + 64));
+    const __m128i ys2 = _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_loadu_epi32(0xFF, oam + 128));
+    const __m512i ys = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(ys0), ys1, 1), ys2, 2);
+    const __mmask64 entries = (1ull << 40) - 1;
+    const __m512i top = _mm512_set1_epi8((char)(limit - 1));
+    const __m512i one = _mm512_set1_epi8(1);
+    __m512i base = _mm512_set1_epi8((char)(ly + 16));
+    for (int i = 0; i < count; ++i, base = _mm512_add_epi8(base, one))
+        masks[i] = _mm512_mask_cmple_epu8_mask(entries, _mm512_sub_epi8(base, ys), top);
+}
+
 } // namespace
 #endif
 
@@ -672,7 +692,10 @@ void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_wide_lanes) {
-        oam_line_masks_wide(oam, ly, count, limit, masks);
+        if (g_ppu_512_lanes)
+            oam_line_masks_512(oam, ly, count, limit, masks);
+        else
+            oam_line_masks_wide(oam, ly, count, limit, masks);
         return;
     }
 #endif

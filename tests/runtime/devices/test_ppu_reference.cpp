@@ -15,6 +15,37 @@
 
 namespace {
 
+// The lane widths of the frame conversion and the OAM search of a stretch of lines, each to be
+// proved where the processor has it.
+struct LaneForm {
+    const char* name;
+    bool wide;
+    bool lanes_512;
+};
+const LaneForm kLaneForms[] = {
+    {"128-bit lanes", false, false},
+    {"256-bit lanes", true, false},
+    {"512-bit lanes", true, true},
+};
+
+// Switches the lanes to `form` for its lifetime; `available` is false where the processor lacks it.
+struct LaneFormScope {
+    const bool saved_wide = g_ppu_wide_lanes;
+    const bool saved_512 = g_ppu_512_lanes;
+    bool available = false;
+    explicit LaneFormScope(const LaneForm& form)
+    {
+        available = (!form.wide || saved_wide) && (!form.lanes_512 || saved_512);
+        g_ppu_wide_lanes = form.wide;
+        g_ppu_512_lanes = form.lanes_512;
+    }
+    ~LaneFormScope()
+    {
+        g_ppu_wide_lanes = saved_wide;
+        g_ppu_512_lanes = saved_512;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 // The reference drawing: one column at a time, straight from the rules.
 
@@ -590,9 +621,9 @@ TEST(OamLineMask, EveryLineAndLimitAgainstTheDefinition)
     g_ppu_wide_lanes = saved;
 }
 
-// The masks of a stretch of lines at once (in 256-bit lanes where the processor has them, and in
-// 128-bit ones), against the definition line by line: spans at the screen's edges and inside it,
-// tops wrapping past 255 (Y below 16) and limits up to the whole 256 lines.
+// The masks of a stretch of lines at once (in 512-bit and 256-bit lanes where the processor has
+// them, and in 128-bit ones), against the definition line by line: spans at the screen's edges and
+// inside it, tops wrapping past 255 (Y below 16) and limits up to the whole 256 lines.
 TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
 {
     struct Span {
@@ -600,9 +631,9 @@ TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
     };
     const Span spans[] = {{0, 144}, {0, 1}, {37, 50}, {100, 44}, {143, 1}};
     const int limits[] = {1, 2, 7, 8, 9, 15, 16, 255, 256};
-    const bool saved = g_ppu_wide_lanes;
-    for (const bool wide : {true, false}) {
-        g_ppu_wide_lanes = wide && saved;
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
+        if (!scope.available) continue;
         Scene s(9);
         u8 oam[GB_OAM_SIZE];
         for (int round = 0; round < 8; ++round) {
@@ -618,14 +649,13 @@ TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
                         u64 expected = 0;
                         for (int i = 0; i < 40; ++i)
                             if ((u8)(ly + 16 - oam[i * 4]) < limit) expected |= 1ull << i;
-                        ASSERT_EQ(masks[n], expected) << (wide ? "wide" : "narrow") << " LY " << ly << " from "
-                                                      << span.ly << " limit " << limit;
+                        ASSERT_EQ(masks[n], expected)
+                            << form.name << " LY " << ly << " from " << span.ly << " limit " << limit;
                     }
                 }
             }
         }
     }
-    g_ppu_wide_lanes = saved;
 }
 
 // The drawing period's length counts the sprites whose top row (OAM Y - 16, taken modulo 256)
@@ -666,36 +696,6 @@ u32 argb_expected(u16 c)
 {
     return 0xFF000000u | ((c & 31) * 255 / 31) << 16 | (((c >> 5) & 31) * 255 / 31) << 8 | ((c >> 10) & 31) * 255 / 31;
 }
-
-// The forms of the conversion: the lane widths, each where the processor has it.
-struct ConversionForm {
-    const char* name;
-    bool wide;
-    bool lanes_512;
-};
-const ConversionForm kConversionForms[] = {
-    {"128-bit lanes", false, false},
-    {"256-bit lanes", true, false},
-    {"512-bit lanes", true, true},
-};
-
-// Switches the conversion to `form` for its lifetime; false when the processor lacks it.
-struct ConversionFormScope {
-    const bool saved_wide = g_ppu_wide_lanes;
-    const bool saved_512 = g_ppu_512_lanes;
-    bool available = false;
-    explicit ConversionFormScope(const ConversionForm& form)
-    {
-        available = (!form.wide || saved_wide) && (!form.lanes_512 || saved_512);
-        g_ppu_wide_lanes = form.wide;
-        g_ppu_512_lanes = form.lanes_512;
-    }
-    ~ConversionFormScope()
-    {
-        g_ppu_wide_lanes = saved_wide;
-        g_ppu_512_lanes = saved_512;
-    }
-};
 
 // The frame conversion of every pixel of every view width (the test below says what it checks),
 // of the record at `ppu`.
@@ -740,8 +740,8 @@ TEST(FrameConversion, EveryPixelOfEveryViewWidth)
     GBPpu* const own = m.ppu;
     std::vector<u8> space(64 + 64 + sizeof(GBPpu)); // a 64-byte boundary, then up to 60 bytes past it
     u8* const line_start = space.data() + ((64 - (reinterpret_cast<uintptr_t>(space.data()) & 63)) & 63);
-    for (const ConversionForm& form : kConversionForms) {
-        const ConversionFormScope scope(form);
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
         if (!scope.available) continue;
         for (int shift = 0; shift < 64; shift += 4) {
             SCOPED_TRACE(std::string(form.name) + ", record at " + std::to_string(shift) +
@@ -772,8 +772,8 @@ TEST(FrameConversion, AnyRunAtEveryDestinationPlace)
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = (u16)i;
     std::vector<u8> space(64 + 64 + 4 * (65536 + 17));
     u8* const line_start = space.data() + ((64 - (reinterpret_cast<uintptr_t>(space.data()) & 63)) & 63);
-    for (const ConversionForm& form : kConversionForms) {
-        const ConversionFormScope scope(form);
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
         if (!scope.available) continue;
         for (int shift = 0; shift < 64; shift += 4) {
             u32* const out = reinterpret_cast<u32*>(line_start + shift);
