@@ -146,13 +146,28 @@ constexpr std::array<u8, 64> kExpandedTwice = [] {
     return t;
 }();
 
-// Sixteen pixels at a time in 512-bit lanes, by table: each pixel widened to 32 bits, its three
-// channels picked into the bytes they end up in (a byte's low five bits are the channel, the bits
-// above it whatever lies next to the channel), and every byte looked up in expand5's 32 entries,
-// held twice over in one register so that the sixth bit of the index does not matter. No
-// multiplies, and one shuffle where the 256-bit form has three. The pixels before the first
-// 64-byte boundary of `dst` are converted one by one. Returns the pixels done (all but fewer
-// than sixteen).
+// Sixteen pixels in 512-bit lanes, by table: each pixel widened to 32 bits, its three channels
+// picked into the bytes they end up in (a byte's low five bits are the channel, the bits above it
+// whatever lies next to the channel), and every byte looked up in expand5's 32 entries, held twice
+// over in one register so that the sixth bit of the index does not matter. No multiplies, and one
+// shuffle where the 256-bit form has three. (The zero-masking forms with every lane on are the
+// plain instructions, whose intrinsics start from an undefined register this compiler warns of.)
+struct Lanes512 {
+    __m512i table, fields, alpha;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void convert16_512(const Lanes512& k, const u16* src,
+                                                                                 u32* dst)
+{
+    const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m512i c = _mm512_maskz_cvtepu16_epi32(0xFFFF, colours);
+    const __m512i index = _mm512_maskz_multishift_epi64_epi8(~0ull, k.fields, c);
+    _mm512_storeu_si512(dst, _mm512_or_si512(_mm512_maskz_permutexvar_epi8(~0ull, index, k.table), k.alpha));
+}
+
+// Thirty-two pixels a turn of the loop (a few percent faster than sixteen), then sixteen if they
+// are left. The pixels before the first 64-byte boundary of `dst` are converted one by one.
+// Returns the pixels done (all but fewer than sixteen).
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) u32 convert_512(const u16* src, u32* dst, u32 count)
 {
     u32 head = (u32)((0u - (uintptr_t)dst) & 63) / 4;
@@ -161,22 +176,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) u32 convert_512(const u16
     src += head;
     dst += head;
     const u32 body = (count - head) & ~15u;
-    const __m512i table = _mm512_loadu_si512(kExpandedTwice.data());
     // Within each 64-bit lane (two pixels, at bits 0 and 32): blue from bit 10, green from bit 5,
     // red from bit 0 for each, and anything for the alpha byte (set whole after the lookup).
-    const __m512i fields = _mm512_set1_epi64((long long)0x2020252A0000050Aull);
-    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u);
-    const u16* const end = src + body;
-    // The zero-masking forms with every lane on are the plain instructions; the plain intrinsics
-    // start from an undefined register, which this compiler warns of.
-    const __mmask16 pixels = 0xFFFF;
-    const __mmask64 bytes = ~0ull;
-    for (; src != end; src += 16, dst += 16) {
-        const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-        const __m512i c = _mm512_maskz_cvtepu16_epi32(pixels, colours);
-        const __m512i index = _mm512_maskz_multishift_epi64_epi8(bytes, fields, c);
-        _mm512_storeu_si512(dst, _mm512_or_si512(_mm512_maskz_permutexvar_epi8(bytes, index, table), alpha));
+    const Lanes512 k{_mm512_loadu_si512(kExpandedTwice.data()), _mm512_set1_epi64((long long)0x2020252A0000050Aull),
+                     _mm512_set1_epi32((int)0xFF000000u)};
+    const u16* const pairs_end = src + (body & ~31u);
+    for (; src != pairs_end; src += 32, dst += 32) {
+        convert16_512(k, src, dst);
+        convert16_512(k, src + 16, dst + 16);
     }
+    if (body & 16) convert16_512(k, src, dst);
     return head + body;
 }
 #endif
