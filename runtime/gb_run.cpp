@@ -105,26 +105,7 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
 // The sound unit's part of `ticks` quiet wait ticks from the divider at `div`: the ticks' sound,
 // with each frame-sequencer step that a tick brings made between the sound of the ticks before it
 // and its own, as the ticks one by one make it. Nothing else in the machine sees the sound unit.
-static void wait_sound(GBContext* ctx, u16 div, u32 ticks)
-{
-    const bool double_speed = ctx->cgb_double_speed != 0;
-    const u32 real = double_speed ? 2 : 4;
-    if (GBAudio* apu = ctx->apu) {
-        const u32 sequencer = double_speed ? 0x4000 : 0x2000;
-        for (;;) {
-            const u32 before = ticks_before(sequencer - (div & (sequencer - 1)), 4);
-            if (before >= ticks)
-                break;
-            gb_audio_step_ticks(ctx, before, real);
-            const u16 at = (u16)(div + 4 * before);
-            div = (u16)(at + 4);
-            gb_audio_div_tick(apu, at, div, double_speed);
-            gb_audio_step(ctx, real);
-            ticks -= before + 1;
-        }
-    }
-    gb_audio_step_ticks(ctx, ticks, real);
-}
+static void wait_sound(GBContext* ctx, u16 div, u32 ticks) { gb_audio_wait(ctx, div, ticks); }
 
 // Charges `ticks` quiet wait ticks in one step: the tick's work for their sum, then one
 // catch-up. Quiet means that every step below ends as the same steps taken tick by tick do.

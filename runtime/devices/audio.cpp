@@ -173,7 +173,7 @@ static bool clock_envelope(u8 nrx2, i32* volume, i32* countdown)
     return false;
 }
 
-static void frame_sequencer_step(GBAudio* a)
+void audio_frame_sequencer_step(GBAudio* a)
 {
     const u32 previous = a->frame_step;
     a->frame_step = (previous + 1) & 7;
@@ -209,7 +209,7 @@ void gb_audio_div_tick(GBAudio* a, u16 old_div, u16 new_div, bool double_speed)
         return;
     audio_sync_channels(a);
     for (u32 i = 0; i < edges; i++)
-        frame_sequencer_step(a);
+        audio_frame_sequencer_step(a);
 }
 
 void gb_audio_div_reset(GBAudio* a, u16 old_div, bool double_speed)
@@ -219,7 +219,7 @@ void gb_audio_div_reset(GBAudio* a, u16 old_div, bool double_speed)
     if (!a || !(a->nr52 & POWER) || !(old_div & bit))
         return;
     audio_sync_channels(a);
-    frame_sequencer_step(a);
+    audio_frame_sequencer_step(a);
 }
 
 // ---------------------------------------------------------------------------------------

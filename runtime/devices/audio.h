@@ -149,6 +149,10 @@ inline void gb_audio_step(GBContext* ctx, u32 cycles)
 // `ticks` calls of gb_audio_step with `cycles` each, at once: the pairs that fall due come out as
 // those calls would give them, each from the channels as they stand at the end of its tick.
 void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles);
+// `ticks` quiet wait ticks of the machine (4 cycles each, 2 in double speed) from the divider at
+// `div`: gb_audio_step_ticks over them, with each frame-sequencer step that a tick brings made
+// (as gb_audio_div_tick makes it) between the sound of the ticks before it and its own.
+void gb_audio_wait(GBContext* ctx, u16 div, u32 ticks);
 // Every pair made with the channels run for its own call and left in the record before it is
 // mixed, as the debug capture has them; a check of the runs compares against it.
 void gb_audio_set_pair_by_pair(bool on);

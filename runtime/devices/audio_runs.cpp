@@ -10,9 +10,10 @@
 // output changes, a write, a frame-sequencer step) the mix is constant, so a run of ticks finds
 // the next edge once and runs its pairs as the blocker's recurrence on a constant input, each
 // channel's timer advanced at its own edges only; single ticks do the same with the timers left
-// behind the pairs (with a callback) or the pairs put off (without one). The re-render and the
-// debug capture look at every pair's channels; with either on, each pair runs the channels for
-// itself.
+// behind the pairs (with a callback) or the pairs put off (without one). A wait of the machine is
+// one such run across the frame-sequencer steps that its ticks bring, each step made in it where
+// the ticks one by one make it. The re-render and the debug capture look at every pair's channels;
+// with either on, each pair runs the channels for itself.
 #include <cstdint>
 #include <cstring>
 
@@ -811,6 +812,19 @@ __attribute__((always_inline)) static inline void lane_to(Lanes& l, Clocks& c, c
     l.at[k] = now;
 }
 
+// A wait's frame-sequencer steps: each comes before the tick that takes the divider past a multiple
+// of `sequencer` (0x2000, 0x4000 in double speed), and that tick's sound is a gb_audio_step of its
+// own.
+struct WaitSteps {
+    u16 div;       // the divider before the wait's next tick not run yet
+    u32 sequencer;
+    u32 rest;      // the wait's ticks not run yet after the run's ticks
+    bool tick_due; // the run stopped after a step, before its tick, whose pair falls due
+};
+
+// The ticks before the one that brings the next frame-sequencer step, from the divider at `div`.
+static inline u32 wait_ticks_before(u16 div, u32 sequencer) { return (sequencer - (div & (sequencer - 1)) - 1) / 4; }
+
 // `ticks` calls of gb_audio_step with `cycles` each on a powered unit: the calls before the one
 // in which a pair falls due only count down, and that one runs the channels over every cycle
 // counted since the last pair and its own (whole periods add up) and makes every pair the
@@ -820,7 +834,12 @@ __attribute__((always_inline)) static inline void lane_to(Lanes& l, Clocks& c, c
 // starts `ahead` of the clocks by the cycles they stood behind the pairs made (see AudioUnit):
 // over those every output stays as it is, and they stay short of the noise channel's shift cap, so
 // they run in the first call of the timers as well as on their own.
-static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles)
+//
+// With `steps` the run is a wait's first `ticks` and goes on over the rest of the wait (see
+// WaitSteps): at each frame-sequencer step it does what the end of the run, gb_audio_div_tick, the
+// step's own tick and the start of the next run do, in the same calls of the timers, and stops
+// where that tick makes a pair or no ticks lie between two steps.
+static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, WaitSteps* steps = nullptr)
 {
     // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair, and a loop of
     // their own between edges.
@@ -855,74 +874,127 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     u32 counted = audio_counted_cycles(a);
     u32 ran = 0;
     u32 pairs = 0;
-    if (wait_ticks && counted && counted < l.next - now) {
-        // The cycles counted before a wait hold no pair and stay short of the next edge: the
-        // clocks stand behind them as of the wait's own, and the accumulator takes them (the
-        // next pair falls due where it did), so that the first pair can come from a stretch.
-        // Whole periods add up: the calls of the timers that they join or leave stay far short
-        // of the noise channel's shift cap (a pair's cycles and a tick's).
-        now += counted;
-        ran = counted;
-        acc += counted << 16;
-        counted = 0;
-    }
-    while (ticks) {
-        if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
-            in_pair_range(out_right)) {
-            const u32 room = (u32)(l.next - now); // the nearest edge lies within 32 bits of its clock
-            u32 left_room = room;
-            const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
-                                        : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
-            if (made) {
-                const u32 spent = room - left_room;
-                now += spent;
-                ran += spent;
-                budget = audio_cycles_to_sample(acc);
-                left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
-                pairs += made;
-            }
+    for (;;) {
+        if (wait_ticks && counted && counted < l.next - now) {
+            // The cycles counted before a wait hold no pair and stay short of the next edge: the
+            // clocks stand behind them as of the wait's own, and the accumulator takes them (the
+            // next pair falls due where it did), so that the first pair can come from a stretch.
+            // Whole periods add up: the calls of the timers that they join or leave stay far short
+            // of the noise channel's shift cap (a pair's cycles and a tick's).
+            now += counted;
+            ran += counted;
+            acc += counted << 16;
+            counted = 0;
         }
-        const u32 before = budget ? budget - 1 : 0;
-        const u32 quiet = power_of_two ? before >> shift : before / cycles;
-        if (quiet >= ticks) {
-            budget -= ticks * cycles;
+        const u32 segment = ticks;
+        while (ticks) {
+            if (wait_ticks && counted == 0 && in_left == in.left && in_right == in.right && in_pair_range(out_left) &&
+                in_pair_range(out_right)) {
+                const u32 room = (u32)(l.next - now); // the nearest edge lies within 32 bits of its clock
+                u32 left_room = room;
+                const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
+                                            : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
+                if (made) {
+                    const u32 spent = room - left_room;
+                    now += spent;
+                    ran += spent;
+                    budget = audio_cycles_to_sample(acc);
+                    left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
+                    pairs += made;
+                }
+            }
+            const u32 before = budget ? budget - 1 : 0;
+            const u32 quiet = power_of_two ? before >> shift : before / cycles;
+            if (quiet >= ticks) {
+                budget -= ticks * cycles;
+                break;
+            }
+            ticks -= quiet + 1;
+            const u32 earlier = counted + quiet * cycles;
+            const u32 span = earlier + cycles;
+            ran += span;
+            if (span >= cycles && now + span < l.next) {
+                now += span;
+            } else {
+                // An edge: the channels whose clocks have to run catch up, in the calls that give what
+                // the ticks' calls give.
+                const u64 end = now + earlier + cycles;
+                if (l.edge[0] <= end)
+                    lane_to_edge<0>(l, c, v, now, earlier, cycles, outputs, a->wave);
+                if (l.edge[1] <= end)
+                    lane_to_edge<1>(l, c, v, now, earlier, cycles, outputs, a->wave);
+                if (l.edge[2] <= end)
+                    lane_to_edge<2>(l, c, v, now, earlier, cycles, outputs, a->wave);
+                if (l.edge[3] <= end)
+                    lane_to_edge<3>(l, c, v, now, earlier, cycles, outputs, a->wave);
+                l.next = nearest_edge(l);
+                now = end;
+                in = mix_in(v, outputs);
+            }
+            u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+            while (due >= GB_AUDIO_SAMPLE_STEP) {
+                due -= GB_AUDIO_SAMPLE_STEP;
+                left = dc_block(in.left, &in_left, &out_left);
+                right = dc_block(in.right, &in_right, &out_right);
+                gb_audio_callback(ctx, left, right);
+                pairs++;
+                if (wait_ticks) // a tick of 2 or 4 cycles holds one pair at most
+                    break;
+            }
+            acc = (u32)due;
+            budget = audio_cycles_to_sample(acc);
+            counted = 0;
+        }
+        if (!steps || steps->rest == 0)
+            break;
+        // The frame-sequencer step before the wait's next tick, after the catch-up of
+        // gb_audio_div_tick over the cycles counted since the last pair (no pair lies in them),
+        // which the accumulator takes. Where the step changes nothing the channels are made of
+        // and those cycles end short of every edge, the clocks stay where they stand, as they
+        // would in a run without the step (whole periods add up, and every call of the timers
+        // stays short of the noise channel's shift cap); elsewhere they run as the end of the
+        // run and the catch-up run them, and the next run finds its edges again.
+        const u32 whole = audio_cycles_to_sample(acc);
+        const u32 behind = budget && budget <= whole ? whole - budget : 0; // audio_counted_cycles
+        const bool short_of_edges = now + behind < l.next;
+        steps->div = (u16)(steps->div + 4 * segment);
+        audio_frame_sequencer_step(a); // reads and changes none of what the run holds
+        // The set-up `v` is still the one before the step; it is made again below where the step
+        // dropped it.
+        const bool stays = short_of_edges && audio_unit_of(a)->voices_valid;
+        if (!stays) {
+            lane_to<0>(l, c, v, now);
+            lane_to<1>(l, c, v, now);
+            lane_to<2>(l, c, v, now);
+            lane_to<3>(l, c, v, now);
+            if (behind)
+                advance_clocks(c, v, behind);
+            l.at[0] = l.at[1] = l.at[2] = l.at[3] = now + behind;
+        }
+        now += behind;
+        ran += behind;
+        acc += behind << 16;
+        budget = audio_cycles_to_sample(acc);
+        audio_voices_kept(a);
+        if (cycles >= budget) {
+            steps->tick_due = true; // its pair comes from gb_audio_step
             break;
         }
-        ticks -= quiet + 1;
-        const u32 earlier = counted + quiet * cycles;
-        const u32 span = earlier + cycles;
-        ran += span;
-        if (span >= cycles && now + span < l.next) {
-            now += span;
-        } else {
-            // An edge: the channels whose clocks have to run catch up, in the calls that give what
-            // the ticks' calls give.
-            const u64 end = now + earlier + cycles;
-            if (l.edge[0] <= end)
-                lane_to_edge<0>(l, c, v, now, earlier, cycles, outputs, a->wave);
-            if (l.edge[1] <= end)
-                lane_to_edge<1>(l, c, v, now, earlier, cycles, outputs, a->wave);
-            if (l.edge[2] <= end)
-                lane_to_edge<2>(l, c, v, now, earlier, cycles, outputs, a->wave);
-            if (l.edge[3] <= end)
-                lane_to_edge<3>(l, c, v, now, earlier, cycles, outputs, a->wave);
-            l.next = nearest_edge(l);
-            now = end;
+        // The step's own tick only counts down; the next run then starts as a run does.
+        budget -= cycles;
+        counted = cycles;
+        steps->div = (u16)(steps->div + 4);
+        steps->rest--;
+        const u32 before = wait_ticks_before(steps->div, steps->sequencer);
+        ticks = before < steps->rest ? before : steps->rest;
+        steps->rest -= ticks;
+        if (ticks == 0)
+            break;
+        if (!stays) {
+            lanes_from(l, c, v, now);
+            outputs = clock_outputs(c, v, a->wave);
             in = mix_in(v, outputs);
         }
-        u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
-        while (due >= GB_AUDIO_SAMPLE_STEP) {
-            due -= GB_AUDIO_SAMPLE_STEP;
-            left = dc_block(in.left, &in_left, &out_left);
-            right = dc_block(in.right, &in_right, &out_right);
-            gb_audio_callback(ctx, left, right);
-            pairs++;
-            if (wait_ticks) // a tick of 2 or 4 cycles holds one pair at most
-                break;
-        }
-        acc = (u32)due;
-        budget = audio_cycles_to_sample(acc);
-        counted = 0;
     }
     lane_to<0>(l, c, v, now);
     lane_to<1>(l, c, v, now);
@@ -1185,6 +1257,46 @@ void gb_audio_step_ticks(GBContext* ctx, u32 ticks, u32 cycles)
         ticks -= quiet + 1;
         a->step_budget = UINT32_MAX;
     }
+}
+
+void gb_audio_wait(GBContext* ctx, u16 div, u32 ticks)
+{
+    GBAudio* a = ctx->apu;
+    if (!a)
+        return;
+    const bool double_speed = ctx->cgb_double_speed != 0;
+    const u32 real = double_speed ? 2 : 4;
+    const u32 sequencer = double_speed ? 0x4000 : 0x2000;
+    for (;;) {
+        const u32 before = wait_ticks_before(div, sequencer);
+        if (before >= ticks)
+            break;
+        if (before && audio_powered(a) && !(psg_shadow_enabled() | g_audio_debug_active | s_pair_by_pair)) {
+            // gb_audio_step_ticks' run, carried on over the steps.
+            const Voices& v = audio_voices_kept(a);
+            if (audio_unit_of(a)->stretched) {
+                audio_run_lag(a);
+                bring_to_pairs(ctx, a, v);
+            }
+            WaitSteps steps = {div, sequencer, ticks - before, false};
+            run_spans(ctx, a, v, before, real, &steps);
+            ticks = steps.rest;
+            div = steps.div;
+            if (steps.tick_due) {
+                gb_audio_step(ctx, real);
+                ticks--;
+                div = (u16)(div + 4);
+            }
+            continue;
+        }
+        gb_audio_step_ticks(ctx, before, real);
+        const u16 at = (u16)(div + 4 * before);
+        div = (u16)(at + 4);
+        gb_audio_div_tick(a, at, div, double_speed);
+        gb_audio_step(ctx, real);
+        ticks -= before + 1;
+    }
+    gb_audio_step_ticks(ctx, ticks, real);
 }
 
 void gb_audio_catch_up(GBContext* ctx)

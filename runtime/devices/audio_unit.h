@@ -135,6 +135,9 @@ inline void audio_run_lag(GBAudio* a)
 // Runs the counted cycles through the channel timers and makes the pairs put off among them (the
 // budget then counts to the next pair): before anything reads or changes the channels.
 void audio_sync_channels(GBAudio* a);
+// One step of the frame sequencer on a powered unit whose channels are caught up (lengths, sweep,
+// envelopes); it drops the channels' set-up where it changes what that is made of.
+void audio_frame_sequencer_step(GBAudio* a);
 // The record as a save or the co-simulation sees it: a copy with the counted cycles run and the
 // pairs put off made (through no callback), its budget 0. The unit itself is left as it is.
 GBAudio audio_record_caught_up(const GBAudio* a);

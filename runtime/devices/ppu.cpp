@@ -6,6 +6,7 @@
 // dots happens in bulk at those catch-ups (ppu_render.cpp).
 #include "runtime/devices/ppu.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -118,12 +119,41 @@ __attribute__((target("avx2"))) inline void convert16(const u16* src, u32* dst)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_unpackhi_epi16(green_blue, alpha_red));
 }
 
-// Thirty-two pixels a turn of the loop, then sixteen if they are left. The pixels before the
-// first 32-byte boundary of `dst` are converted one by one, so that no store of the loop
-// splits two cache lines. Returns the pixels done (all but fewer than sixteen).
-__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+// expand5 of the low five bits of a byte, for the byte's six low bits.
+constexpr std::array<u8, 64> kExpandedTwice = [] {
+    std::array<u8, 64> t{};
+    for (u32 i = 0; i < 64; ++i) t[i] = (u8)expand5(i & 31);
+    return t;
+}();
+
+// Sixteen pixels in 512-bit lanes, by table: each pixel widened to 32 bits, its three channels
+// picked into the bytes they end up in (a byte's low five bits are the channel, the bits above it
+// whatever lies next to the channel), and every byte looked up in expand5's 32 entries, held twice
+// over in one register so that the sixth bit of the index does not matter. No multiplies, and one
+// shuffle where the 256-bit form has three. (The zero-masking forms with every lane on are the
+// plain instructions, whose intrinsics start from an undefined register this compiler warns of.)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void convert16_512(const u16* src, u32* dst)
 {
-    u32 head = (u32)((0u - (uintptr_t)dst) & 31) / 4;
+    const __m512i table = _mm512_loadu_si512(kExpandedTwice.data());
+    // Within each 64-bit lane (two pixels, at bits 0 and 32): blue from bit 10, green from bit 5,
+    // red from bit 0 for each, and anything for the alpha byte (set whole after the lookup).
+    const __m512i fields = _mm512_set1_epi64((long long)0x2020252A0000050Aull);
+    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u);
+    const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m512i c = _mm512_maskz_cvtepu16_epi32(0xFFFF, colours);
+    const __m512i index = _mm512_maskz_multishift_epi64_epi8(~0ull, fields, c);
+    _mm512_storeu_si512(dst, _mm512_or_si512(_mm512_maskz_permutexvar_epi8(~0ull, index, table), alpha));
+}
+
+// Thirty-two pixels a turn of the loop (for both lane widths a few percent faster than sixteen),
+// then sixteen if they are left. The pixels before the first `Boundary`-byte boundary of `dst`
+// (the lanes' width) are converted one by one, so that no store of the loop splits two cache
+// lines. Returns the pixels done (all but fewer than sixteen). Inlined into each lane width's own
+// function, whose processor target lets `sixteen` inline in turn.
+template <u32 Boundary, void (*sixteen)(const u16*, u32*)>
+__attribute__((always_inline)) inline u32 convert_in_pairs(const u16* src, u32* dst, u32 count)
+{
+    u32 head = (u32)((0u - (uintptr_t)dst) & (Boundary - 1)) / 4;
     if (head > count) head = count;
     for (u32 i = 0; i < head; ++i) dst[i] = argb_of(src[i]);
     src += head;
@@ -131,23 +161,32 @@ __attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 c
     const u32 body = (count - head) & ~15u;
     const u16* const pairs_end = src + (body & ~31u);
     for (; src != pairs_end; src += 32, dst += 32) {
-        convert16(src, dst);
-        convert16(src + 16, dst + 16);
+        sixteen(src, dst);
+        sixteen(src + 16, dst + 16);
     }
-    if (body & 16) convert16(src, dst);
+    if (body & 16) sixteen(src, dst);
     return head + body;
+}
+
+__attribute__((target("avx2"))) u32 convert_wide(const u16* src, u32* dst, u32 count)
+{
+    return convert_in_pairs<32, convert16>(src, dst, count);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) u32 convert_512(const u16* src, u32* dst, u32 count)
+{
+    return convert_in_pairs<64, convert16_512>(src, dst, count);
 }
 #endif
 
-void convert_to_rgb(GBPpu* ppu)
+} // namespace
+
+void ppu_convert_pixels(const u16* src, u32* dst, u32 count)
 {
-    const u32 count = (u32)ppu->view_width * PPU_HEIGHT;
-    const u16* src = ppu->color_framebuffer;
-    u32* dst = ppu->rgb_framebuffer;
     u32 i = 0;
 #if PPU_HAVE_WIDE_CONVERSION
     if (g_ppu_wide_lanes)
-        i = convert_wide(src, dst, count);
+        i = g_ppu_512_lanes ? convert_512(src, dst, count) : convert_wide(src, dst, count);
 #endif
 #if defined(__SSE2__)
     // Eight pixels at a time in 16-bit lanes: with a channel c placed at bit 4 (green: bit 5),
@@ -170,6 +209,13 @@ void convert_to_rgb(GBPpu* ppu)
     }
 #endif
     for (; i < count; ++i) dst[i] = argb_of(src[i]);
+}
+
+namespace {
+
+void convert_to_rgb(GBPpu* ppu)
+{
+    ppu_convert_pixels(ppu->color_framebuffer, ppu->rgb_framebuffer, (u32)ppu->view_width * PPU_HEIGHT);
 }
 
 // check_stat_interrupt, with its most common case inline: no source enabled and no trace (the

@@ -113,6 +113,9 @@ u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit);
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value);
 void ppu_clear_frame_ready(GBPpu* ppu);
 u32* ppu_get_framebuffer(GBPpu* ppu);
+// `count` 15-bit colours (bit 15 ignored) as opaque 32-bit ARGB pixels, each 5-bit channel c as
+// floor(c x 255 / 31), in the widest lanes switched on; the frame's conversion at VBlank.
+void ppu_convert_pixels(const u16* src, u32* dst, u32 count);
 
 // Scanline rendering (drawing the dots of a line, the margins, the window line counter).
 void render_segment(GBPpu* ppu, GBContext* ctx, int target_x);
@@ -172,6 +175,10 @@ extern bool g_ppu_line_cache;
 // use 256-bit lanes (AVX2) where the processor has them, else narrower ones; tests switch them
 // off to prove those forms too.
 extern bool g_ppu_wide_lanes;
+// With the 256-bit lanes on, the frame's conversion and the OAM search of a stretch of lines take
+// 512-bit ones (AVX-512 with its byte permutes) where the processor has them; tests switch them
+// off to prove the 256-bit forms.
+extern bool g_ppu_512_lanes;
 // A catch-up that covers whole visible lines runs each line in one piece, writing the STAT
 // bookkeeping once for all of them; tests switch it off to compare with the mode steps.
 extern bool g_ppu_whole_lines;

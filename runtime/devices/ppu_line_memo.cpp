@@ -53,7 +53,8 @@ struct LineReads {
     u16 row_at[2];
     int words;
     alignas(32) u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
-    u32 word[MEMO_MAX_WORDS];        // where the row is (bits 0-15) and its two bytes, little-endian
+    u16 word_at[MEMO_MAX_WORDS];     // where each tile row is
+    u16 word[MEMO_MAX_WORDS];        // and its two bytes, little-endian
 };
 
 // The line's columns in the frame buffers and line buffers: the colours as they are, and the
@@ -169,7 +170,7 @@ bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool nati
         if (native && memcmp(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32, 32) != 0) return false;
     }
     u32 differ = 0;
-    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, (int)(r.word[i] & 0xFFFF)) ^ (r.word[i] >> 16);
+    for (int i = 0; i < r.words; ++i) differ |= vram_word(vram, r.word_at[i]) ^ r.word[i];
     return differ == 0;
 }
 
@@ -181,6 +182,16 @@ void put_result(const LineResult& r, const LineOut& out)
         out.shade[x] = p & 3;
         out.bg_color[x] = (p >> 2) & 3;
         out.bg_priority[x] = (p >> 4) & 1;
+    }
+}
+
+// The line buffers' part of a stored line: the background colour numbers and priorities.
+void put_line_buffers(const LineResult& r, GBPpu* ppu)
+{
+    for (int x = 0; x < 160; ++x) {
+        const u8 p = r.packed[x];
+        ppu->line_bg_color[x] = (p >> 2) & 3;
+        ppu->line_bg_priority[x] = (p >> 4) & 1;
     }
 }
 
@@ -198,15 +209,33 @@ bool keep_result_narrow(LineResult* r, const LineOut& out)
 }
 
 #if PPU_HAVE_SHUFFLES
+inline int tile_row(const u8* vram, int offset)
+{
+    u16 row;
+    memcpy(&row, vram + offset, 2);
+    return row;
+}
+
+// Four tile rows into lanes First to First + 3.
+template <int First>
+PPU_WIDE inline __m128i four_rows(__m128i lanes, const u8* vram, const u16* at)
+{
+    lanes = _mm_insert_epi16(lanes, tile_row(vram, at[0]), First);
+    lanes = _mm_insert_epi16(lanes, tile_row(vram, at[1]), First + 1);
+    lanes = _mm_insert_epi16(lanes, tile_row(vram, at[2]), First + 2);
+    return _mm_insert_epi16(lanes, tile_row(vram, at[3]), First + 3);
+}
+
 PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
 {
     return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
-// memo_matches in 256-bit lanes, the tile rows gathered eight at a time (the last four in half the
-// lanes). The differences are gathered into one register and tested once, so that no comparison
-// waits for the one before.
+// memo_matches in 256-bit lanes, the tile rows loaded one by one into the lanes of a 128-bit
+// register, eight at a time (the last four in half of it): on some processors a gather of eight
+// takes longer than the eight loads. The differences are gathered into one register and tested
+// once, so that no comparison waits for the one before.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true)
@@ -231,25 +260,18 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
         differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i], r.row_bytes[i]));
         if (native) differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i] + 0x2000, r.row_bytes[i] + 32));
     }
-    // Each gathered 32-bit word holds the tile row's two bytes in its low half (a tile row ends
-    // at least two bytes before the end of VRAM).
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m128i words = _mm_setzero_si128();
     int i = 0;
     for (; i + 8 <= r.words; i += 8) {
-        const __m256i noted = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.word + i));
-        const __m256i got =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm256_and_si256(noted, low), 1);
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_and_si256(got, low), _mm256_srli_epi32(noted, 16)));
+        const __m128i first = four_rows<0>(_mm_setzero_si128(), vram, r.word_at + i);
+        const __m128i got = four_rows<4>(first, vram, r.word_at + i + 4);
+        words = _mm_or_si128(words, _mm_xor_si128(got, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i))));
     }
-    // The last four in half the lanes: a line of twenty tile rows (scrolled by whole tiles) takes
-    // two gathers and a half one in place of three.
     if (i < r.words) {
-        const __m128i low4 = _mm256_castsi256_si128(low);
-        const __m128i noted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.word + i));
-        const __m128i got = _mm_i32gather_epi32(reinterpret_cast<const int*>(vram), _mm_and_si128(noted, low4), 1);
-        differ = _mm256_or_si256(
-            differ, _mm256_zextsi128_si256(_mm_xor_si128(_mm_and_si128(got, low4), _mm_srli_epi32(noted, 16))));
+        const __m128i got = four_rows<0>(_mm_setzero_si128(), vram, r.word_at + i);
+        words = _mm_or_si128(words, _mm_xor_si128(got, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.word + i))));
     }
+    differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(words));
     return _mm256_testz_si256(differ, differ);
 }
 
@@ -260,7 +282,9 @@ PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const u8*>(from) + i)));
 }
 
-PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
+// The stored line into the frame buffers and, with `buffers`, the line buffers.
+PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineResult& r, const LineOut& out,
+                                                                     bool buffers = true)
 {
     copy_wide(out.color, r.color, sizeof(r.color));
     const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
@@ -268,6 +292,7 @@ PPU_WIDE void put_result_wide(const LineResult& r, const LineOut& out)
     for (int x = 0; x < 160; x += 32) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.packed + x));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.shade + x), _mm256_and_si256(p, two_bits));
+        if (!buffers) continue;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_color + x),
                             _mm256_and_si256(_mm256_srli_epi16(p, 2), two_bits));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_priority + x),
@@ -348,10 +373,12 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
             if (offset == last) continue;
             last = offset;
-            r->word[words++] = (u32)offset | (u32)vram_word(vram, offset) << 16;
+            r->word_at[words] = (u16)offset;
+            r->word[words++] = vram_word(vram, offset);
         }
     }
     while (words % 4 && words > 0) {
+        r->word_at[words] = r->word_at[0];
         r->word[words] = r->word[0];
         ++words;
     }
@@ -433,9 +460,10 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
 }
 
 // The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
-// of lines, which picks once) in 256-bit lanes, inline in a caller of that target.
+// of lines, which picks once) in 256-bit lanes, inline in a caller of that target. With `buffers`
+// false the line buffers may be left for put_line_buffers to fill.
 struct AnyLanes {
-    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool = true)
     {
 #if PPU_HAVE_SHUFFLES
         if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
@@ -445,10 +473,10 @@ struct AnyLanes {
 };
 #if PPU_HAVE_SHUFFLES
 struct WideLanes {
-    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true)
     {
         if (!memo_matches_wide(m, ppu, vram, native)) return false;
-        put_result_wide(m.result, line_out(ppu));
+        put_result_wide(m.result, line_out(ppu), buffers);
         return true;
     }
 };
@@ -458,24 +486,38 @@ struct WideLanes {
 
 namespace {
 
+// The line buffers of the stored line they are owed by, if any (see draw_line_in).
+inline void settle_line_buffers(const LineMemo** owed, GBPpu* ppu)
+{
+    if (!owed || !*owed) return;
+    put_line_buffers((*owed)->result, ppu);
+    *owed = nullptr;
+}
+
 // The whole current line through the memo, from what the stretch's lines share (`run.table`
-// not null).
+// not null). With `owed`, a stored line taken leaves the line buffers (which only the drawing
+// and redrawing of a line read, and which each line overwrites in full) owed by it there, and
+// whatever is owed is put out before any other way of drawing.
 template <class Lanes>
-inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
+inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                         const LineMemo** owed = nullptr)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
     if (m->valid && same_registers(registers, m->inputs.registers)) {
-        if (Lanes::take(*m, ppu, run.vram, run.native)) {
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
             ++t_line_memo_hits;
+            if (owed) *owed = m;
             return;
         }
+        settle_line_buffers(owed, ppu);
         if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native)) return;
     }
+    settle_line_buffers(owed, ppu);
     draw_and_keep(ppu, ctx, m, registers);
 }
 
@@ -522,6 +564,8 @@ template <class Lanes>
 inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                       const u64* entries, int count)
 {
+    // A stretch of stored lines fills the line buffers once, from the last of them.
+    const LineMemo* owed = nullptr;
     for (int i = 0; i < count; ++i) {
         begin_drawing(ppu);
         if (entries) {
@@ -533,11 +577,12 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        draw_line_in<Lanes>(run, ppu, ctx);
+        draw_line_in<Lanes>(run, ppu, ctx, &owed);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);
     }
+    settle_line_buffers(&owed, ppu);
 }
 
 #if PPU_HAVE_SHUFFLES

@@ -36,11 +36,19 @@ static bool cpu_has_wide_lanes()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+static bool cpu_has_512_lanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
 bool g_ppu_byte_shuffles = cpu_has_byte_shuffles();
 bool g_ppu_wide_lanes = cpu_has_wide_lanes();
+bool g_ppu_512_lanes = cpu_has_512_lanes();
 #else
 bool g_ppu_byte_shuffles = false;
 bool g_ppu_wide_lanes = false;
+bool g_ppu_512_lanes = false;
 #endif
 
 int g_gbws_pillarbox = 0;
@@ -538,16 +546,8 @@ struct SpriteEntry {
 };
 
 // An entry is two words: the OAM index and the left column, then the six bytes and two zero
-// bytes.
+// bytes (the sprite list writes them as words).
 static_assert(std::endian::native == std::endian::little, "sprite entries are stored as words");
-void store_sprite(GBPpuSprite* s, const SpriteEntry& e)
-{
-    const u64 words[2] = {(u64)(u32)e.oam_index | (u64)(u32)e.left << 32,
-                          (u64)e.x_byte | (u64)e.attr << 8 | (u64)e.palette << 16 | (u64)e.behind << 24 |
-                              (u64)e.lo << 32 | (u64)e.hi << 40};
-    memcpy(s->bytes, words, sizeof(words));
-}
-
 SpriteEntry load_sprite(const GBPpuSprite* s)
 {
     u64 words[2];
@@ -600,6 +600,26 @@ PPU_WIDE void oam_line_masks_wide(const u8* oam, int ly, int count, int limit, u
 {
     const WideYs ys = pack_ys_wide(oam);
     for (int i = 0; i < count; ++i) masks[i] = line_hits_wide(ys, ly + i, limit);
+}
+
+// oam_line_masks_wide in 512-bit lanes: all 40 Y bytes in one register, and each line's
+// comparison straight into the mask of its entries. (The zero-masking forms with every lane on are
+// the plain instructions, whose intrinsics start from an undefined register this compiler warns
+// of.)
+__attribute__((target("avx512f,avx512bw"))) void oam_line_masks_512(const u8* oam, int ly, int count, int limit,
+                                                                    u64* masks)
+{
+    const __mmask16 all = 0xFFFF;
+    const __m128i ys0 = _mm512_maskz_cvtepi32_epi8(all, _mm512_loadu_si512(oam));
+    const __m128i ys1 = _mm512_maskz_cvtepi32_epi8(all, _mm512_loadu_si512(oam + 64));
+    const __m128i ys2 = _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_loadu_epi32(0xFF, oam + 128));
+    const __m512i ys = _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(ys0), ys1, 1), ys2, 2);
+    const __mmask64 entries = (1ull << 40) - 1;
+    const __m512i top = _mm512_set1_epi8((char)(limit - 1));
+    const __m512i one = _mm512_set1_epi8(1);
+    __m512i base = _mm512_set1_epi8((char)(ly + 16));
+    for (int i = 0; i < count; ++i, base = _mm512_add_epi8(base, one))
+        masks[i] = _mm512_mask_cmple_epu8_mask(entries, _mm512_sub_epi8(base, ys), top);
 }
 
 } // namespace
@@ -664,7 +684,10 @@ void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_wide_lanes) {
-        oam_line_masks_wide(oam, ly, count, limit, masks);
+        if (g_ppu_512_lanes)
+            oam_line_masks_512(oam, ly, count, limit, masks);
+        else
+            oam_line_masks_wide(oam, ly, count, limit, masks);
         return;
     }
 #endif
@@ -679,30 +702,36 @@ void ppu_oam_line_masks(const u8* oam, int ly, int count, int limit, u64* masks)
 namespace {
 
 // The sprite list of the entries in `hits` (the first ten of them), in OAM order. The drawing
-// kind and the X sidecar are the same for the whole line, so each pair has its own loop.
+// kind and the X sidecar are the same for the whole line, so each pair has its own loop. An entry's
+// words come from its four OAM bytes read as one word (Y, X, tile, attributes from the low byte up)
+// by shifts and masks; its row is below the height, as `hits` holds only entries covering the line
+// (the mask keeps the tile row's bytes inside VRAM all the same).
 template <bool Cgb, bool Sidecar>
 int list_entries(GBPpuSprite* list, const u8* oam, const u8* vram, u64 hits, int ly, int height)
 {
-    const u8 tile_mask = height == 16 ? 0xFE : 0xFF;
+    static_assert(ATTR_PALETTE == 0x07 && ATTR_BANK == 0x08 && ATTR_DMG_PALETTE == 0x10 && ATTR_YFLIP == 0x40 &&
+                  ATTR_PRIORITY == 0x80);
+    const u32 tile_mask = height == 16 ? 0xFE0u : 0xFF0u; // of the tile number times 16
+    const u32 last_row = (u32)height - 1;
+    const u32 line = (u32)ly + 16;
     int count = 0;
     for (; hits && count < 10; hits &= hits - 1) {
         const int i = std::countr_zero(hits);
-        const u8* o = oam + i * 4;
-        const u8 attr = o[3];
-        int row = ly - ((int)o[0] - 16);
-        if (attr & ATTR_YFLIP) row = height - 1 - row;
-        const int bank = (Cgb && (attr & ATTR_BANK)) ? 0x2000 : 0;
-        const int offset = bank + (o[2] & tile_mask) * 16 + row * 2;
-        SpriteEntry e{};
-        e.oam_index = i;
-        e.left = Sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)o[1] - 8;
-        e.x_byte = o[1];
-        e.attr = attr;
-        e.palette = Cgb ? (attr & ATTR_PALETTE) : ((attr & ATTR_DMG_PALETTE) ? 1 : 0);
-        e.behind = (attr & ATTR_PRIORITY) ? 1 : 0;
-        e.lo = vram[offset];
-        e.hi = vram[offset + 1];
-        store_sprite(&list[count++], e);
+        u32 o;
+        memcpy(&o, oam + i * 4, 4);
+        const u32 flip = (o & (ATTR_YFLIP << 24)) ? last_row : 0;
+        const u32 row = ((line - o) & last_row) ^ flip;
+        const u32 bank = Cgb ? (o >> 14) & 0x2000 : 0;
+        const u32 offset = bank + ((o >> 12) & tile_mask) + row * 2;
+        u16 pair;
+        memcpy(&pair, vram + offset, 2);
+        const u32 x_byte = (o >> 8) & 0xFF;
+        const int left = Sidecar ? (int)(i16)g_gbws_oam_x16[i] - 8 : (int)x_byte - 8;
+        // X, attributes, palette (CGB: attribute bits 0-2; else bit 4), behind (bit 7).
+        const u32 palette = Cgb ? (o >> 8) & 0x70000 : (o >> 12) & 0x10000;
+        const u32 fields = x_byte | ((o >> 16) & 0xFF00) | palette | ((o >> 7) & 0x1000000);
+        const u64 words[2] = {(u64)(u32)i | (u64)(u32)left << 32, (u64)fields | (u64)pair << 32};
+        memcpy(list[count++].bytes, words, sizeof(words));
     }
     return count;
 }

@@ -307,6 +307,47 @@ void no_callback(GBContext* ctx)
     ctx->callbacks.audio_sample = nullptr;
 }
 
+// Plays `steps` on three sides, each with the callback or none and made by `prepare`: `run` at once,
+// the same on the pair-by-pair path, and `one_by_one` (the ticks one call each); after each step
+// the records as saved, the pairs taken and the last pair agree. Where `run` may end with pairs
+// put off, as the ticks one call each may (no callback takes them), its last pair is the one its
+// record as saved holds.
+template <typename S>
+void play_on_three_sides(const std::string& name, bool with_callback, const std::function<void(GBContext*)>& prepare,
+                         const std::vector<S>& steps, const std::function<void(GBContext*, const S&)>& run,
+                         const std::function<void(GBContext*, const S&)>& one_by_one, bool run_may_put_off)
+{
+    Side runs, pairs, ticks;
+    g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
+    for (Side* side : g_sides) {
+        side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
+        prepare(side->unit.ctx);
+    }
+    for (size_t i = 0; i < steps.size(); i++) {
+        const S& s = steps[i];
+        for (Side* side : g_sides)
+            if (s.before)
+                s.before(side->unit.ctx);
+        run(runs.unit.ctx, s);
+        gb_audio_set_pair_by_pair(true);
+        run(pairs.unit.ctx, s);
+        gb_audio_set_pair_by_pair(false);
+        one_by_one(ticks.unit.ctx, s);
+        const std::string at = name + (with_callback ? "" : ", no callback") + ", step " + std::to_string(i);
+        for (Side* side : {&runs, &ticks}) {
+            EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
+            EXPECT_EQ(side->pairs, pairs.pairs) << at;
+            GBAudio last = *side->unit.ctx->apu;
+            if (side == &ticks || run_may_put_off)
+                memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
+            EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
+            EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
+        }
+    }
+    EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << name;
+    g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
+}
+
 // The noise channel on its own, audible or (volume 0, DAC on) silent, at clock `nr43`.
 std::function<void(GBContext*)> noise_only(u8 nr42, u8 nr43)
 {
@@ -556,43 +597,16 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
           {500, 4, callback_for(17)}}},
     };
     gb_audio_set_pair_by_pair(false);
-    for (const bool with_callback : {true, false}) {
-        for (const Case& row : table) {
-            Side runs, pairs, ticks;
-            g_sides[0] = &runs, g_sides[1] = &pairs, g_sides[2] = &ticks;
-            for (Side* side : g_sides) {
-                side->unit.ctx->callbacks.audio_sample = with_callback ? collect_pair : nullptr;
-                row.setup(side->unit.ctx);
-            }
-            for (size_t i = 0; i < row.steps.size(); i++) {
-                const Step& s = row.steps[i];
-                for (Side* side : g_sides)
-                    if (s.before)
-                        s.before(side->unit.ctx);
-                gb_audio_step_ticks(runs.unit.ctx, s.ticks, s.cycles);
-                gb_audio_set_pair_by_pair(true);
-                gb_audio_step_ticks(pairs.unit.ctx, s.ticks, s.cycles);
-                gb_audio_set_pair_by_pair(false);
-                for (u32 k = 0; k < s.ticks; k++)
-                    gb_audio_step(ticks.unit.ctx, s.cycles);
-                const std::string at = std::string(row.name) + (with_callback ? "" : ", no callback") +
-                                       ", step " + std::to_string(i);
-                for (Side* side : {&runs, &ticks}) {
-                    EXPECT_EQ(saved(side->unit.ctx->apu), saved(pairs.unit.ctx->apu)) << at;
-                    EXPECT_EQ(side->pairs, pairs.pairs) << at;
-                    // The ticks one call each may have put their pairs off (no callback takes them):
-                    // their last pair is the one the record as saved holds.
-                    GBAudio last = *side->unit.ctx->apu;
-                    if (side == &ticks)
-                        memcpy(&last, saved(side->unit.ctx->apu).data(), sizeof last);
-                    EXPECT_EQ(last.last_left, pairs.unit.ctx->apu->last_left) << at;
-                    EXPECT_EQ(last.last_right, pairs.unit.ctx->apu->last_right) << at;
-                }
-            }
-            EXPECT_TRUE(!with_callback || !runs.pairs.empty()) << row.name;
-            g_sides[0] = g_sides[1] = g_sides[2] = nullptr;
-        }
-    }
+    for (const bool with_callback : {true, false})
+        for (const Case& row : table)
+            play_on_three_sides<Step>(
+                row.name, with_callback, row.setup, row.steps,
+                [](GBContext* c, const Step& s) { gb_audio_step_ticks(c, s.ticks, s.cycles); },
+                [](GBContext* c, const Step& s) {
+                    for (u32 k = 0; k < s.ticks; k++)
+                        gb_audio_step(c, s.cycles);
+                },
+                false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -896,6 +910,120 @@ TEST(AudioRuns, PairsWithTheTimersBehindMatchThePairByPairPathAtEveryLook)
             g_sides[0] = g_sides[1] = nullptr;
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Waits against the pair-by-pair path
+
+// A wait of `ticks` machine ticks from the divider at `div`, after `before` (applied to every side).
+struct Wait {
+    u16 div;
+    u32 ticks;
+    std::function<void(GBContext*)> before;
+};
+
+struct WaitCase {
+    const char* name;
+    bool double_speed;
+    std::function<void(GBContext*)> setup;
+    std::vector<Wait> waits;
+};
+
+// Instruction-sized ticks between two waits, across a pair or two: without a callback they put
+// the pairs after theirs off, with one they leave the clocks behind the pairs.
+void instructions(GBContext* ctx)
+{
+    for (u32 k = 0; k < 40; k++)
+        gb_audio_step(ctx, ctx->cgb_double_speed ? 2 + (k % 3) * 4 : 4 + (k % 3) * 8);
+}
+
+// `count` waits of a frame-sequencer step's ticks or a little more, each after instruction-sized
+// ticks, from dividers that step through the phases of the steps, so that the ticks of some steps
+// make a pair.
+std::vector<Wait> waits_across_steps(u32 count, u32 sequencer)
+{
+    std::vector<Wait> waits;
+    for (u32 i = 0; i < count; i++)
+        waits.push_back({(u16)(i * 0x0A34 + (i % 4) * 0x1FF4), sequencer / 4 + (i * 37) % 600,
+                         i % 3 ? instructions : std::function<void(GBContext*)>{}});
+    return waits;
+}
+
+TEST(AudioRuns, WaitsOverFrameSequencerStepsMatchThePairByPairPath)
+{
+    const auto loud_steady = [](GBContext* ctx) {
+        four_channels(0xF0, 0x29, 0x80)(ctx);
+        write_all(ctx, {{0xFF11, 0x00}, {0xFF16, 0xC0}, {0xFF1C, 0x40}});
+    };
+    const auto write = [](u16 address, u8 value) { return [=](GBContext* c) { gb_audio_write(c, address, value); }; };
+    const WaitCase table[] = {
+        {"steps that change nothing under a loud steady mix, at every phase of the pairs", false, loud_steady,
+         waits_across_steps(48, 0x2000)},
+        {"steps that retune, quieten, raise and stop channels inside long waits", false,
+         channels_the_sequencer_changes(),
+         {{0x0000, 9000, {}},
+          {0x1F00, 20000, instructions},
+          {0x1FFC, 3000, {}},
+          {0x1FF8, 3000, instructions},
+          {0x0000, 2048, {}},
+          {0x0000, 2047, {}},
+          {0x0002, 4097, instructions},
+          {0x1FFF, 6000, {}},
+          {0x0000, 0, {}},
+          {0x1234, 30000, write(0xFF12, 0xF3)},
+          {0x0000, 12000, write(0xFF21, 0x1F)}}},
+        {"a sweep that overflows at its first step inside a wait", false,
+         [](GBContext* ctx) {
+             channels_the_sequencer_changes()(ctx);
+             write_all(ctx, {{0xFF10, 0x17}, {0xFF13, 0xF0}, {0xFF14, 0x87}, {0xFF10, 0x11}});
+         },
+         {{0x1000, 9000, {}}, {0x1000, 9000, instructions}}},
+        {"silent fast 7-bit noise near its shift cap across steps, from timers loaded near it and far past it, "
+         "some a tick or a few before a step",
+         false,
+         noise_only(0x08, 0x08),
+         {{0x1F00, 5000, {}},
+          {0x1F00, 5000, noise_timer(1000)},
+          {0x1FF0, 300, noise_timer(1012)},
+          {0x0F00, 7000, noise_timer(0xFFFFFF00u)},
+          {0x1FF8, 3000, noise_timer(0xFFFFFF00u)},
+          {0x1FE0, 3000, noise_timer(0xFFFFFF03u)},
+          {0x1FF4, 3000, noise_timer(1015)},
+          {0x1E00, 5000, instructions}}},
+        {"audible noise and squares in double speed", true,
+         [](GBContext* ctx) {
+             channels_the_sequencer_changes()(ctx);
+             write_all(ctx, {{0xFF21, 0xF1}, {0xFF22, 0x21}, {0xFF23, 0x80}});
+         },
+         waits_across_steps(16, 0x4000)},
+        {"states saved and loaded, other sounds' blocks and callbacks changed between waits", false, loud_steady,
+         {{0x1F00, 3000, reload},
+          {0x1F00, 3000, load_other(four_channels(0xA1, 0x0C, 0x80))},
+          {0x1F80, 2500, callback_for(400)},
+          {0x1F80, 2500, no_callback},
+          {0x1FC0, 2500, callback_for(-1)},
+          {0x1FC0, 2500, [](GBContext* c) { write_all(c, {{0xFF26, 0x00}}); }},
+          {0x1FC0, 2500, [](GBContext* c) { write_all(c, {{0xFF26, 0x80}}); }},
+          {0x1F00, 5000, loud_steady}}},
+    };
+    gb_audio_set_pair_by_pair(false);
+    for (const bool with_callback : {true, false})
+        for (const WaitCase& row : table)
+            play_on_three_sides<Wait>(
+                row.name, with_callback,
+                [&row](GBContext* c) {
+                    c->cgb_double_speed = row.double_speed ? 1 : 0;
+                    row.setup(c);
+                },
+                row.waits, [](GBContext* c, const Wait& w) { gb_audio_wait(c, w.div, w.ticks); },
+                [](GBContext* c, const Wait& w) {
+                    u16 div = w.div;
+                    for (u32 k = 0; k < w.ticks; k++, div = (u16)(div + 4)) {
+                        gb_audio_div_tick(c->apu, div, (u16)(div + 4), c->cgb_double_speed != 0);
+                        gb_audio_step(c, c->cgb_double_speed ? 2 : 4);
+                    }
+                },
+                true);
 }
 
 } // namespace

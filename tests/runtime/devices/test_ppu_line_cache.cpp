@@ -419,6 +419,58 @@ INSTANTIATE_TEST_SUITE_P(Writers, LineCacheEdge,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kKinds)),
                          [](const auto& info) { return case_name(info); });
 
+// A line's tile rows are compared in lanes, eight at a time: one tile row changed in one lane, the
+// last of a group of eight or of a line's last group, and nothing else of its lines. The cell is
+// given a tile that no other cell of its map row on screen shows, its lines are kept, then that
+// tile's rows change.
+struct LaneCase {
+    const char* name;
+    int scx;
+    int column; // the cell's map column; the line shows columns scx / 8 to (scx + 159) / 8
+};
+const LaneCase kLaneCases[] = {
+    {"first_eight_s_last", 3, 7},
+    {"second_eight_s_last", 3, 15},
+    {"third_eight_of_twenty_one_cells", 3, 20}, // the line's last cell, in a full third eight
+};
+
+void change_one_lane(PpuMachine& m, const LaneCase& c)
+{
+    m.write(0xFF43, (u8)c.scx);
+    int tile = 0;
+    for (bool shown = true; shown; tile += shown) {
+        shown = false;
+        for (int column = c.scx / 8; column <= (c.scx + 159) / 8; ++column)
+            shown |= column != c.column && tile_at(m, 2 * 32 + column) == tile;
+    }
+    m.write((u16)(0x9800 + 2 * 32 + c.column), (u8)tile);
+    run_to_vblank(m);
+    run_to_vblank(m);
+    for (int bank = 0; bank < 2; ++bank)
+        for (int i = 0; i < 16; ++i) m.ctx->vram[bank * 0x2000 + tile * 16 + i] ^= 0xFF;
+}
+
+class LineCacheLane : public ::testing::TestWithParam<std::tuple<LaneCase, KindName>> {};
+
+TEST_P(LineCacheLane, EveryFrameAsDrawnWithoutTheCache)
+{
+    const LaneCase& c = std::get<0>(GetParam());
+    const int kind = std::get<1>(GetParam()).kind;
+    const auto change = [&c](PpuMachine& m) { change_one_lane(m, c); };
+    for (const u32 catch_up : {4u, kManyLines[0], kManyLines[1]}) {
+        SCOPED_TRACE(catch_up);
+        const Schedule schedule = {kFrames, kChangeAt, nullptr, catch_up};
+        const Frames drawn = run_frames(change, schedule, kind, false, false);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NE(drawn.frames[kChangeAt], drawn.frames[kChangeAt - 1]) << "the change must show in the picture";
+        expect_cached_runs_as_drawn(drawn, [&](bool wide) { return run_frames(change, schedule, kind, true, wide); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TileRows, LineCacheLane,
+                         ::testing::Combine(::testing::ValuesIn(kLaneCases), ::testing::ValuesIn(kKinds)),
+                         [](const auto& info) { return case_name(info); });
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

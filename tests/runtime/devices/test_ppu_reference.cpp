@@ -15,6 +15,37 @@
 
 namespace {
 
+// The lane widths of the frame conversion and the OAM search of a stretch of lines, each to be
+// proved where the processor has it.
+struct LaneForm {
+    const char* name;
+    bool wide;
+    bool lanes_512;
+};
+const LaneForm kLaneForms[] = {
+    {"128-bit lanes", false, false},
+    {"256-bit lanes", true, false},
+    {"512-bit lanes", true, true},
+};
+
+// Switches the lanes to `form` for its lifetime; `available` is false where the processor lacks it.
+struct LaneFormScope {
+    const bool saved_wide = g_ppu_wide_lanes;
+    const bool saved_512 = g_ppu_512_lanes;
+    bool available = false;
+    explicit LaneFormScope(const LaneForm& form)
+    {
+        available = (!form.wide || saved_wide) && (!form.lanes_512 || saved_512);
+        g_ppu_wide_lanes = form.wide;
+        g_ppu_512_lanes = form.lanes_512;
+    }
+    ~LaneFormScope()
+    {
+        g_ppu_wide_lanes = saved_wide;
+        g_ppu_512_lanes = saved_512;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 // The reference drawing: one column at a time, straight from the rules.
 
@@ -590,9 +621,9 @@ TEST(OamLineMask, EveryLineAndLimitAgainstTheDefinition)
     g_ppu_wide_lanes = saved;
 }
 
-// The masks of a stretch of lines at once (in 256-bit lanes where the processor has them, and in
-// 128-bit ones), against the definition line by line: spans at the screen's edges and inside it,
-// tops wrapping past 255 (Y below 16) and limits up to the whole 256 lines.
+// The masks of a stretch of lines at once (in 512-bit and 256-bit lanes where the processor has
+// them, and in 128-bit ones), against the definition line by line: spans at the screen's edges and
+// inside it, tops wrapping past 255 (Y below 16) and limits up to the whole 256 lines.
 TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
 {
     struct Span {
@@ -600,9 +631,9 @@ TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
     };
     const Span spans[] = {{0, 144}, {0, 1}, {37, 50}, {100, 44}, {143, 1}};
     const int limits[] = {1, 2, 7, 8, 9, 15, 16, 255, 256};
-    const bool saved = g_ppu_wide_lanes;
-    for (const bool wide : {true, false}) {
-        g_ppu_wide_lanes = wide && saved;
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
+        if (!scope.available) continue;
         Scene s(9);
         u8 oam[GB_OAM_SIZE];
         for (int round = 0; round < 8; ++round) {
@@ -618,14 +649,13 @@ TEST(OamLineMask, AStretchOfLinesAtOnceAgainstTheDefinition)
                         u64 expected = 0;
                         for (int i = 0; i < 40; ++i)
                             if ((u8)(ly + 16 - oam[i * 4]) < limit) expected |= 1ull << i;
-                        ASSERT_EQ(masks[n], expected) << (wide ? "wide" : "narrow") << " LY " << ly << " from "
-                                                      << span.ly << " limit " << limit;
+                        ASSERT_EQ(masks[n], expected)
+                            << form.name << " LY " << ly << " from " << span.ly << " limit " << limit;
                     }
                 }
             }
         }
     }
-    g_ppu_wide_lanes = saved;
 }
 
 // The drawing period's length counts the sprites whose top row (OAM Y - 16, taken modulo 256)
@@ -660,6 +690,13 @@ TEST(SpriteCount, DrawingLengthCountsTheLineSprites)
 // ---------------------------------------------------------------------------------------------
 // Frame conversion
 
+// A 15-bit colour as the frame shows it: 0xFF, then each 5-bit channel c as floor(c x 255 / 31);
+// bit 15 is ignored.
+u32 argb_expected(u16 c)
+{
+    return 0xFF000000u | ((c & 31) * 255 / 31) << 16 | (((c >> 5) & 31) * 255 / 31) << 8 | ((c >> 10) & 31) * 255 / 31;
+}
+
 // The frame conversion of every pixel of every view width (the test below says what it checks),
 // of the record at `ppu`.
 void check_every_view_width(GBPpu* ppu, GBContext* ctx)
@@ -686,9 +723,7 @@ void check_every_view_width(GBPpu* ppu, GBContext* ctx)
         ASSERT_EQ(ppu->frame_ready, 1);
         for (int i = 0; i < PPU_MAX_WIDTH * PPU_HEIGHT; ++i) {
             const u16 c = ppu->color_framebuffer[i];
-            const u32 expected = i >= pixels ? 0x12345678u
-                                             : 0xFF000000u | ((c & 31) * 255 / 31) << 16 |
-                                                   (((c >> 5) & 31) * 255 / 31) << 8 | ((c >> 10) & 31) * 255 / 31;
+            const u32 expected = i >= pixels ? 0x12345678u : argb_expected(c);
             ASSERT_EQ(ppu->rgb_framebuffer[i], expected) << "width " << width << " pixel " << i;
         }
     }
@@ -696,32 +731,66 @@ void check_every_view_width(GBPpu* ppu, GBContext* ctx)
 
 // Every pixel of the view, whatever its width, becomes 0xFF, then each 5-bit channel c as
 // floor(c x 255 / 31); bit 15 of a colour is ignored and nothing beyond the view is written.
-// Both forms of the conversion (256-bit lanes where the processor has them, and 128-bit ones),
-// with the record at every 4-byte step of a 32-byte boundary (the lanes' stores are placed by
-// where the frame buffer lies).
+// Every form of the conversion (512-bit and 256-bit lanes where the processor has them, and
+// 128-bit ones), with the record at every 4-byte step of a 64-byte boundary (the lanes' stores
+// are placed by where the frame buffer lies).
 TEST(FrameConversion, EveryPixelOfEveryViewWidth)
 {
     PpuMachine m(KIND_CGB);
     GBPpu* const own = m.ppu;
-    std::vector<u8> space(64 + 32 + sizeof(GBPpu)); // a 64-byte boundary, then up to 28 bytes past it
+    std::vector<u8> space(64 + 64 + sizeof(GBPpu)); // a 64-byte boundary, then up to 60 bytes past it
     u8* const line_start = space.data() + ((64 - (reinterpret_cast<uintptr_t>(space.data()) & 63)) & 63);
-    const bool saved = g_ppu_wide_lanes;
-    for (bool wide : {false, true}) {
-        if (wide && !saved)
-            continue; // the processor has no 256-bit lanes
-        g_ppu_wide_lanes = wide;
-        for (int shift = 0; shift < 32; shift += 4) {
-            SCOPED_TRACE(std::string(wide ? "256-bit lanes" : "128-bit lanes") + ", record at " +
-                         std::to_string(shift) + " past a 64-byte boundary");
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
+        if (!scope.available) continue;
+        for (int shift = 0; shift < 64; shift += 4) {
+            SCOPED_TRACE(std::string(form.name) + ", record at " + std::to_string(shift) +
+                         " past a 64-byte boundary");
             GBPpu* const placed = reinterpret_cast<GBPpu*>(line_start + shift);
             memcpy(static_cast<void*>(placed), own, sizeof(GBPpu));
             m.ctx->ppu = placed;
             check_every_view_width(placed, m.ctx);
             m.ctx->ppu = own;
-            if (HasFatalFailure()) break;
+            if (HasFatalFailure()) return;
         }
     }
-    g_ppu_wide_lanes = saved;
+}
+
+// Any run of colours, not only a frame's: every 16-bit value (each 15-bit colour with bit 15 clear
+// and set), odd counts and runs shorter than one turn of any lane width, with the destination at
+// every 4-byte step of a 64-byte boundary. Exactly `count` pixels are written.
+TEST(FrameConversion, AnyRunAtEveryDestinationPlace)
+{
+    struct Run {
+        u32 first; // colour of the first pixel; the run counts up from it, wrapping at 16 bits
+        u32 count;
+    };
+    const Run runs[] = {
+        {0, 65536}, {1, 65535}, {0x7FFF, 1}, {0x8003, 15}, {5, 17}, {0xFFF0, 31}, {9, 33}, {11, 63}, {13, 65}, {0, 0},
+    };
+    std::vector<u16> colours(65536 + 16);
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = (u16)i;
+    std::vector<u8> space(64 + 64 + 4 * (65536 + 17));
+    u8* const line_start = space.data() + ((64 - (reinterpret_cast<uintptr_t>(space.data()) & 63)) & 63);
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
+        if (!scope.available) continue;
+        for (int shift = 0; shift < 64; shift += 4) {
+            u32* const out = reinterpret_cast<u32*>(line_start + shift);
+            for (const Run& run : runs) {
+                SCOPED_TRACE(std::string(form.name) + ", destination at " + std::to_string(shift) +
+                             " past a 64-byte boundary, " + std::to_string(run.count) + " pixels from colour " +
+                             std::to_string(run.first));
+                const u32 total = run.count + 17; // a word before the run, a widest lane's worth after it
+                for (u32 i = 0; i < total; ++i) out[i] = 0x12345678u;
+                ppu_convert_pixels(colours.data() + run.first, out + 1, run.count);
+                ASSERT_EQ(out[0], 0x12345678u);
+                for (u32 i = 0; i < run.count; ++i)
+                    ASSERT_EQ(out[1 + i], argb_expected(colours[run.first + i])) << "pixel " << i;
+                for (u32 i = 1 + run.count; i < total; ++i) ASSERT_EQ(out[i], 0x12345678u) << "past the run at " << i;
+            }
+        }
+    }
 }
 
 } // namespace
