@@ -74,7 +74,7 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
     if (ctx->serial_cycles_remaining > 0)
         ticks = at_most(ticks, ticks_before((u32)ctx->serial_cycles_remaining, real));
     // The frame sequencer's steps on the divider (bit 12 falls, bit 13 in double speed) come out
-    // at their own ticks within the quiet ticks (wait_sound); only the sound unit's debug capture
+    // at their own ticks within the quiet ticks (gb_audio_wait); only the sound unit's debug capture
     // and trace, which note the machine's cycle count with a step, need the wait to stop there.
     if (ctx->apu && g_audio_debug_active) {
         const u32 sequencer = ctx->cgb_double_speed ? 0x4000 : 0x2000;
@@ -102,11 +102,6 @@ static u32 quiet_wait_ticks(GBContext* ctx, u32 ran, u32 budget)
     return lcd <= behind ? 0 : at_most(ticks, ticks_before(lcd - behind, real));
 }
 
-// The sound unit's part of `ticks` quiet wait ticks from the divider at `div`: the ticks' sound,
-// with each frame-sequencer step that a tick brings made between the sound of the ticks before it
-// and its own, as the ticks one by one make it. Nothing else in the machine sees the sound unit.
-static void wait_sound(GBContext* ctx, u16 div, u32 ticks) { gb_audio_wait(ctx, div, ticks); }
-
 // Charges `ticks` quiet wait ticks in one step: the tick's work for their sum, then one
 // catch-up. Quiet means that every step below ends as the same steps taken tick by tick do.
 static void wait_quietly(GBContext* ctx, u32 ticks)
@@ -128,7 +123,8 @@ static void wait_quietly(GBContext* ctx, u32 ticks)
     if (ctx->io[IO_TAC] & 4)
         gb_timer_step(ctx, old_div, n);
     gb_sync(ctx);
-    wait_sound(ctx, old_div, ticks);
+    // Nothing else in the machine sees the sound unit: its part comes last.
+    gb_audio_wait(ctx, old_div, ticks);
 }
 
 // One pass of a HALT or STOP wait: the quiet ticks ahead at once, then the next tick on its
