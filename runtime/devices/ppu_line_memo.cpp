@@ -62,31 +62,35 @@ struct LineReads {
 // byte, bits 0-1, 2-3 and 4, so that taking a stored line reads 480 bytes and not 800. A line
 // whose buffers hold anything else is not kept.
 struct LineResult {
-    u16 color[160];
     u8 packed[160];
+    u16 color[160];
 };
 static_assert(sizeof(LineResult) == 480);
 
 } // namespace
 
 // Laid out in the order a match reads it, so that taking a stored line reads one block from its
-// start to the end of `result`; what most matches do not read (the sprite list, which most lines
-// do not have, and what sprites are drawn over) lies behind it.
-// The blocks compared and copied in 256-bit lanes start on 32-byte bounds, the result on a cache
+// start: to the end of the shades in `result` where its colours are looked up in palette memory
+// (in 512-bit lanes), else to the end of `result` with `colour_at` left out. What most matches do
+// not read (the sprite list, which most lines do not have, and what sprites are drawn over) lies
+// behind it.
+// The blocks compared and copied in 256-bit lanes start on 32-byte bounds, `colour_at` on a cache
 // line's.
 struct alignas(64) ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
     bool under_kept;     // a line with sprites: `under` holds what they are drawn over
+    bool indexed;        // `colour_at` holds where each colour of `result` is in palette memory
     alignas(16) LineInputs inputs;
     LineReads reads;
-    alignas(64) LineResult result;
+    alignas(64) u8 colour_at[160]; // each column's word of palette memory (the sprites' from 32 on)
+    LineResult result;
     GBPpuSprite sprites[10];
     alignas(32) LineResult under; // the background and window alone
 };
 static_assert(offsetof(LineMemo, inputs) + offsetof(LineInputs, palettes) == 32 && offsetof(LineMemo, reads) == 160 &&
-              offsetof(LineMemo, result) == 512 && sizeof(LineMemo) == 1664);
+              offsetof(LineMemo, colour_at) == 512 && offsetof(LineMemo, result) == 672 && sizeof(LineMemo) == 1792);
 
 namespace {
 
@@ -282,11 +286,10 @@ PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const u8*>(from) + i)));
 }
 
-// The stored line into the frame buffers and, with `buffers`, the line buffers.
-PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineResult& r, const LineOut& out,
-                                                                     bool buffers = true)
+// The stored line's shades into the frame buffer and, with `buffers`, the line buffers.
+PPU_WIDE inline __attribute__((always_inline)) void put_packed_wide(const LineResult& r, const LineOut& out,
+                                                                     bool buffers)
 {
-    copy_wide(out.color, r.color, sizeof(r.color));
     const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
     // 160 columns: five lanes of 32.
     for (int x = 0; x < 160; x += 32) {
@@ -298,6 +301,14 @@ PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineRe
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_priority + x),
                             _mm256_and_si256(_mm256_srli_epi16(p, 4), one_bit));
     }
+}
+
+// The stored line into the frame buffers and, with `buffers`, the line buffers.
+PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineResult& r, const LineOut& out,
+                                                                     bool buffers = true)
+{
+    copy_wide(out.color, r.color, sizeof(r.color));
+    put_packed_wide(r, out, buffers);
 }
 
 // keep_result in 256-bit lanes.
@@ -335,6 +346,50 @@ PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, boo
     if (!memo_matches_wide(m, ppu, vram, native, false)) return false;
     put_result_wide(m.under, line_out(ppu));
     return true;
+}
+
+#define PPU_512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+// Where each colour of the row is in the first `words` words of palette memory; false when one of
+// them is in none.
+PPU_512 bool index_colours_512(u8* colour_at, const u16* color, const u8* palettes, int words)
+{
+    // Five lanes of 32 columns held at once, each palette word compared with all of them.
+    __m512i colours[5], at[5];
+    __mmask32 found[5];
+    for (int k = 0; k < 5; ++k) {
+        colours[k] = _mm512_loadu_si512(color + k * 32);
+        at[k] = _mm512_setzero_si512();
+        found[k] = 0;
+    }
+    for (int i = 0; i < words; ++i) {
+        u16 word;
+        memcpy(&word, palettes + i * 2, 2);
+        const __m512i w = _mm512_set1_epi16((short)word);
+        const __m512i number = _mm512_set1_epi16((short)i);
+        for (int k = 0; k < 5; ++k) {
+            const __mmask32 same = _mm512_cmpeq_epi16_mask(colours[k], w);
+            at[k] = _mm512_mask_mov_epi16(at[k], same, number);
+            found[k] |= same;
+        }
+    }
+    __mmask32 all = ~(__mmask32)0;
+    for (int k = 0; k < 5; ++k) {
+        all &= found[k];
+        const __m256i bytes = _mm512_maskz_cvtepi16_epi8(~(__mmask32)0, at[k]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour_at + k * 32), bytes);
+    }
+    return all == ~(__mmask32)0;
+}
+
+// The colour row from palette memory (background then sprite words, 128 bytes) at `colour_at`.
+PPU_512 inline __attribute__((always_inline)) void put_indexed_512(const u8* colour_at, const u8* palettes, u16* out)
+{
+    const __m512i low = _mm512_loadu_si512(palettes), high = _mm512_loadu_si512(palettes + 64);
+    for (int x = 0; x < 160; x += 32) {
+        const __m512i at = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour_at + x)));
+        _mm512_storeu_si512(out + x, _mm512_permutex2var_epi16(low, at, high));
+    }
 }
 
 #endif
@@ -418,6 +473,12 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     take_inputs(m, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     if (!keep_result(&m->result, out)) return;
+#if PPU_HAVE_SHUFFLES
+    // A line without sprites matches whatever the sprite palettes hold, so its colours are looked
+    // for in the background's alone.
+    m->indexed = g_ppu_wide_lanes && g_ppu_512_lanes &&
+                 index_colours_512(m->colour_at, m->result.color, m->inputs.palettes, sprite_entries(ppu) ? 64 : 32);
+#endif
     m->under_kept = under_kept;
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
@@ -455,6 +516,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    m->indexed = false;
     m->valid = keep_result(&m->result, out);
     return true;
 }
@@ -477,6 +539,21 @@ struct WideLanes {
     {
         if (!memo_matches_wide(m, ppu, vram, native)) return false;
         put_result_wide(m.result, line_out(ppu), buffers);
+        return true;
+    }
+};
+// WideLanes with the colour row of an indexed line looked up in palette memory (which matched),
+// so that a hit reads 160 bytes of it and not 320.
+struct Lanes512 {
+    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true)
+    {
+        if (!memo_matches_wide(m, ppu, vram, native)) return false;
+        const LineOut out = line_out(ppu);
+        if (m.indexed)
+            put_indexed_512(m.colour_at, ppu->bg_palette_ram, out.color);
+        else
+            copy_wide(out.color, m.result.color, sizeof(m.result.color));
+        put_packed_wide(m.result, out, buffers);
         return true;
     }
 };
@@ -591,6 +668,12 @@ PPU_WIDE __attribute__((noinline)) void run_lines_wide(const WholeLines& run, GB
 {
     run_lines<WideLanes>(run, ppu, ctx, entries, count);
 }
+
+PPU_512 __attribute__((noinline)) void run_lines_512(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                      const u64* entries, int count)
+{
+    run_lines<Lanes512>(run, ppu, ctx, entries, count);
+}
 #endif
 
 } // namespace
@@ -599,7 +682,10 @@ void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, 
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_wide_lanes) {
-        run_lines_wide(run, ppu, ctx, entries, count);
+        if (g_ppu_512_lanes)
+            run_lines_512(run, ppu, ctx, entries, count);
+        else
+            run_lines_wide(run, ppu, ctx, entries, count);
         return;
     }
 #endif

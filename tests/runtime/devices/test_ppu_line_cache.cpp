@@ -187,6 +187,23 @@ const EdgeCase kCases[] = {
          m.set_cgb_color(true, 1, 1, 0x03E0);
      },
      true},
+    {"sprite_palettes_holding_the_background_s_colours",
+     [](PpuMachine& m) {
+         // A line without sprites matches whatever the sprite palettes hold. Kept (as the new
+         // background colours make every line drawn again) while they hold the background's
+         // colours, such lines must come out as drawn once they hold others.
+         const auto word = [&](int i) {
+             return (u16)(m.ppu->bg_palette_ram[i * 2] | m.ppu->bg_palette_ram[i * 2 + 1] << 8);
+         };
+         for (int i = 0; i < 32; ++i) {
+             m.set_cgb_color(false, i / 4, i % 4, (u16)(word(i) ^ 0x0842));
+             m.set_cgb_color(true, i / 4, i % 4, word(i));
+         }
+         run_to_vblank(m);
+         run_to_vblank(m);
+         for (int i = 0; i < 32; ++i) m.set_cgb_color(true, i / 4, i % 4, (u16)(word(i) ^ 0x1CE7));
+     },
+     false},
     {"palette_memory_poked_directly",
      [](PpuMachine& m) {
          for (int i = 0; i < 64; i += 9) m.ppu->bg_palette_ram[i] ^= 0x55;
@@ -367,15 +384,24 @@ void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide
     }
 }
 
-// The cached runs, with the cache's comparisons in narrow form, then in 256-bit lanes where the
-// processor has them: lines come from the cache, and every frame is as drawn without it.
+// The cached runs, with the cache's comparisons in narrow form, then in the widest lanes the
+// processor has: lines come from the cache, and every frame is as drawn without it. The lanes'
+// run follows the narrow one on the same thread, and so takes lines the narrow form kept; it runs
+// once more on a thread of its own, whose cache holds only lines kept in the lanes' forms.
 void expect_cached_runs_as_drawn(const Frames& drawn, const std::function<Frames(bool wide)>& cached_run)
 {
-    for (const bool wide : {false, true}) {
-        const Frames cached = cached_run(wide);
+    struct Form {
+        bool wide, own_thread;
+    };
+    for (const Form form : {Form{false, false}, Form{true, false}, Form{true, true}}) {
+        Frames cached;
+        if (form.own_thread)
+            std::thread([&] { cached = cached_run(form.wide); }).join();
+        else
+            cached = cached_run(form.wide);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_GT(cached.hits_after_change, 0u) << "lines must come from the cache";
-        expect_frames_as_drawn(drawn, cached, wide);
+        expect_frames_as_drawn(drawn, cached, form.wide);
     }
 }
 
