@@ -35,14 +35,9 @@ static_assert(offsetof(GBPpu, lcdc) == 0 && offsetof(GBPpu, scy) == 2 && offseto
 static_assert(offsetof(GBPpu, obp0) == 8 && offsetof(GBPpu, obp1) == 9 && offsetof(GBPpu, wy) == 10 &&
               offsetof(GBPpu, wx) == 11);
 
-// The inputs of a whole line's drawing that every match reads, byte for byte (no padding). A line
-// without sprites does not read the sprite palettes, so its match leaves them out.
-struct LineInputs {
-    LineRegisters registers;
-    u8 palettes[128]; // background then sprite palette memory (adjacent in the record)
-};
+// A line's drawing also reads palette memory: the background's, then (for a line with sprites)
+// the sprites', adjacent in the record and compared as one block.
 static_assert(offsetof(GBPpu, obj_palette_ram) == offsetof(GBPpu, bg_palette_ram) + 64);
-static_assert(offsetof(LineInputs, palettes) == 16 && sizeof(LineInputs) == 144);
 
 // What the drawing read from VRAM: the map rows (and attribute rows) of its runs in full, and
 // the tile row of every cell the runs showed (runs of one tile noted once). The tile rows are
@@ -62,31 +57,45 @@ struct LineReads {
 // byte, bits 0-1, 2-3 and 4, so that taking a stored line reads 480 bytes and not 800. A line
 // whose buffers hold anything else is not kept.
 struct LineResult {
-    u16 color[160];
     u8 packed[160];
+    u16 color[160];
 };
 static_assert(sizeof(LineResult) == 480);
+
+// The palette sets that a stretch's lines have matched in full (every 128 bytes) and in the
+// background's part (0: none, the set of no kept line). Palette memory stays as it is over a
+// stretch, so a later line of the same set matches it too, without a look at its palettes.
+struct KnownPalettes {
+    u64 all, background;
+};
 
 } // namespace
 
 // Laid out in the order a match reads it, so that taking a stored line reads one block from its
-// start to the end of `result`; what most matches do not read (the sprite list, which most lines
-// do not have, and what sprites are drawn over) lies behind it.
-// The blocks compared and copied in 256-bit lanes start on 32-byte bounds, the result on a cache
+// start: to the end of the shades in `result` where its colours are looked up in palette memory
+// (in 512-bit lanes), else to the end of `result` with `colour_at` left out. What most matches do
+// not read lies behind it: the palettes (which most lines of a stretch know to match, see
+// KnownPalettes), the sprite list (which most lines do not have), and what sprites are drawn over.
+// The blocks compared and copied in 256-bit lanes start on 32-byte bounds, `colour_at` on a cache
 // line's.
 struct alignas(64) ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
     bool under_kept;     // a line with sprites: `under` holds what they are drawn over
-    alignas(16) LineInputs inputs;
+    bool indexed;        // `colour_at` holds where each colour of `result` is in palette memory
+    u64 palette_set;     // lines of the same set hold the same `palettes`
+    LineRegisters registers;
     LineReads reads;
-    alignas(64) LineResult result;
+    alignas(64) u8 colour_at[160]; // each column's word of palette memory (the sprites' from 32 on)
+    LineResult result;
+    alignas(32) u8 palettes[128];  // background then sprite palette memory
     GBPpuSprite sprites[10];
     alignas(32) LineResult under; // the background and window alone
 };
-static_assert(offsetof(LineMemo, inputs) + offsetof(LineInputs, palettes) == 32 && offsetof(LineMemo, reads) == 160 &&
-              offsetof(LineMemo, result) == 512 && sizeof(LineMemo) == 1664);
+static_assert(offsetof(LineMemo, registers) == 16 && offsetof(LineMemo, reads) == 32 &&
+              offsetof(LineMemo, colour_at) == 384 && offsetof(LineMemo, result) == 544 &&
+              offsetof(LineMemo, palettes) == 1024 && sizeof(LineMemo) == 1792);
 
 namespace {
 
@@ -94,6 +103,9 @@ namespace {
 // needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
 thread_local LineMemo* t_line_memo = nullptr;
 thread_local u64 t_line_memo_hits = 0;
+// The palettes of the last set made, and its number (0: none yet).
+thread_local u8 t_set_palettes[128];
+thread_local u64 t_palette_set = 0;
 
 struct ForgetLineMemo {
     void operator()(LineMemo* table) const
@@ -144,12 +156,18 @@ bool same_registers(const LineRegisters& a, const LineRegisters& b)
     return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
 }
 
-int memo_sprite_count(const LineMemo& m) { return (int)(u8)(m.inputs.registers.low >> 48); }
+int memo_sprite_count(const LineMemo& m) { return (int)(u8)(m.registers.low >> 48); }
 
 void take_inputs(LineMemo* m, const LineRegisters& registers, const GBPpu* ppu)
 {
-    m->inputs.registers = registers;
-    memcpy(m->inputs.palettes, ppu->bg_palette_ram, sizeof(m->inputs.palettes));
+    m->registers = registers;
+    memcpy(m->palettes, ppu->bg_palette_ram, sizeof(m->palettes));
+    // A line kept under the palettes of the last set joins it; any other starts a new one.
+    if (!t_palette_set || memcmp(t_set_palettes, m->palettes, sizeof(m->palettes)) != 0) {
+        memcpy(t_set_palettes, m->palettes, sizeof(m->palettes));
+        ++t_palette_set;
+    }
+    m->palette_set = t_palette_set;
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
 }
 
@@ -160,7 +178,7 @@ u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[of
 bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, bool with_sprites = true)
 {
     const int sprites = memo_sprite_count(m);
-    if (memcmp(m.inputs.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
+    if (memcmp(m.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
         (with_sprites &&
          memcmp(m.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
         return false;
@@ -236,16 +254,23 @@ PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
 // register, eight at a time (the last four in half of it): on some processors a gather of eight
 // takes longer than the eight loads. The differences are gathered into one register and tested
 // once, so that no comparison waits for the one before.
+// With `known`, the palettes of a line whose set it names (for lines with sprites, or without)
+// are taken as matching, and a line that matches has its set named there.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
-                                                                       bool with_sprites = true)
+                                                                       bool with_sprites = true,
+                                                                       KnownPalettes* known = nullptr)
 {
     const u8* palettes = ppu->bg_palette_ram;
     const int sprites = memo_sprite_count(m);
-    __m256i differ = _mm256_or_si256(differ32(m.inputs.palettes, palettes), differ32(m.inputs.palettes + 32, palettes + 32));
-    if (sprites) {
-        differ = _mm256_or_si256(differ, differ32(m.inputs.palettes + 64, palettes + 64));
-        differ = _mm256_or_si256(differ, differ32(m.inputs.palettes + 96, palettes + 96));
+    const bool palettes_known = known && m.palette_set == (sprites ? known->all : known->background);
+    __m256i differ = _mm256_setzero_si256();
+    if (!palettes_known) {
+        differ = _mm256_or_si256(differ32(m.palettes, palettes), differ32(m.palettes + 32, palettes + 32));
+        if (sprites) {
+            differ = _mm256_or_si256(differ, differ32(m.palettes + 64, palettes + 64));
+            differ = _mm256_or_si256(differ, differ32(m.palettes + 96, palettes + 96));
+        }
     }
     if (with_sprites) {
         __m128i listed = _mm_setzero_si128();
@@ -272,7 +297,12 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
         words = _mm_or_si128(words, _mm_xor_si128(got, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.word + i))));
     }
     differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(words));
-    return _mm256_testz_si256(differ, differ);
+    if (!_mm256_testz_si256(differ, differ)) return false;
+    if (known && !palettes_known) {
+        known->background = m.palette_set;
+        if (sprites) known->all = m.palette_set;
+    }
+    return true;
 }
 
 PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
@@ -282,11 +312,10 @@ PPU_WIDE void copy_wide(void* to, const void* from, size_t bytes)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const u8*>(from) + i)));
 }
 
-// The stored line into the frame buffers and, with `buffers`, the line buffers.
-PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineResult& r, const LineOut& out,
-                                                                     bool buffers = true)
+// The stored line's shades into the frame buffer and, with `buffers`, the line buffers.
+PPU_WIDE inline __attribute__((always_inline)) void put_packed_wide(const LineResult& r, const LineOut& out,
+                                                                     bool buffers)
 {
-    copy_wide(out.color, r.color, sizeof(r.color));
     const __m256i two_bits = _mm256_set1_epi8(3), one_bit = _mm256_set1_epi8(1);
     // 160 columns: five lanes of 32.
     for (int x = 0; x < 160; x += 32) {
@@ -298,6 +327,14 @@ PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineRe
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.bg_priority + x),
                             _mm256_and_si256(_mm256_srli_epi16(p, 4), one_bit));
     }
+}
+
+// The stored line into the frame buffers and, with `buffers`, the line buffers.
+PPU_WIDE inline __attribute__((always_inline)) void put_result_wide(const LineResult& r, const LineOut& out,
+                                                                     bool buffers = true)
+{
+    copy_wide(out.color, r.color, sizeof(r.color));
+    put_packed_wide(r, out, buffers);
 }
 
 // keep_result in 256-bit lanes.
@@ -335,6 +372,50 @@ PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, boo
     if (!memo_matches_wide(m, ppu, vram, native, false)) return false;
     put_result_wide(m.under, line_out(ppu));
     return true;
+}
+
+#define PPU_512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+// Where each colour of the row is in the first `words` words of palette memory; false when one of
+// them is in none.
+PPU_512 bool index_colours_512(u8* colour_at, const u16* color, const u8* palettes, int words)
+{
+    // Five lanes of 32 columns held at once, each palette word compared with all of them.
+    __m512i colours[5], at[5];
+    __mmask32 found[5];
+    for (int k = 0; k < 5; ++k) {
+        colours[k] = _mm512_loadu_si512(color + k * 32);
+        at[k] = _mm512_setzero_si512();
+        found[k] = 0;
+    }
+    for (int i = 0; i < words; ++i) {
+        u16 word;
+        memcpy(&word, palettes + i * 2, 2);
+        const __m512i w = _mm512_set1_epi16((short)word);
+        const __m512i number = _mm512_set1_epi16((short)i);
+        for (int k = 0; k < 5; ++k) {
+            const __mmask32 same = _mm512_cmpeq_epi16_mask(colours[k], w);
+            at[k] = _mm512_mask_mov_epi16(at[k], same, number);
+            found[k] |= same;
+        }
+    }
+    __mmask32 all = ~(__mmask32)0;
+    for (int k = 0; k < 5; ++k) {
+        all &= found[k];
+        const __m256i bytes = _mm512_maskz_cvtepi16_epi8(~(__mmask32)0, at[k]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour_at + k * 32), bytes);
+    }
+    return all == ~(__mmask32)0;
+}
+
+// The colour row from palette memory (background then sprite words, 128 bytes) at `colour_at`.
+PPU_512 inline __attribute__((always_inline)) void put_indexed_512(const u8* colour_at, const u8* palettes, u16* out)
+{
+    const __m512i low = _mm512_loadu_si512(palettes), high = _mm512_loadu_si512(palettes + 64);
+    for (int x = 0; x < 160; x += 32) {
+        const __m512i at = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour_at + x)));
+        _mm512_storeu_si512(out + x, _mm512_permutex2var_epi16(low, at, high));
+    }
 }
 
 #endif
@@ -395,7 +476,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
 {
     const u8* vram = vram_of(ctx);
     const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
-    const bool same = m && same_registers(registers, m->inputs.registers);
+    const bool same = m && same_registers(registers, m->registers);
     // Whether this drawing shows the window, apart from what the record said before.
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
@@ -411,13 +492,19 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     if (!same) {
         // A line whose registers change from frame to frame (a scroll) is not worth keeping
         // until they stay put for a frame.
-        m->inputs.registers = registers;
+        m->registers = registers;
         return;
     }
     const LineOut out = line_out(ppu);
     take_inputs(m, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     if (!keep_result(&m->result, out)) return;
+#if PPU_HAVE_SHUFFLES
+    // A line without sprites matches whatever the sprite palettes hold, so its colours are looked
+    // for in the background's alone.
+    m->indexed = g_ppu_wide_lanes && g_ppu_512_lanes &&
+                 index_colours_512(m->colour_at, m->result.color, m->palettes, sprite_entries(ppu) ? 64 : 32);
+#endif
     m->under_kept = under_kept;
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
@@ -455,6 +542,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
+    m->indexed = false;
     m->valid = keep_result(&m->result, out);
     return true;
 }
@@ -463,7 +551,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
 // of lines, which picks once) in 256-bit lanes, inline in a caller of that target. With `buffers`
 // false the line buffers may be left for put_line_buffers to fill.
 struct AnyLanes {
-    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool = true)
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool = true, KnownPalettes* = nullptr)
     {
 #if PPU_HAVE_SHUFFLES
         if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
@@ -473,10 +561,27 @@ struct AnyLanes {
 };
 #if PPU_HAVE_SHUFFLES
 struct WideLanes {
-    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true)
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true,
+                              KnownPalettes* known = nullptr)
     {
-        if (!memo_matches_wide(m, ppu, vram, native)) return false;
+        if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
         put_result_wide(m.result, line_out(ppu), buffers);
+        return true;
+    }
+};
+// WideLanes with the colour row of an indexed line looked up in palette memory (which matched),
+// so that a hit reads 160 bytes of it and not 320.
+struct Lanes512 {
+    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true,
+                             KnownPalettes* known = nullptr)
+    {
+        if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
+        const LineOut out = line_out(ppu);
+        if (m.indexed)
+            put_indexed_512(m.colour_at, ppu->bg_palette_ram, out.color);
+        else
+            copy_wide(out.color, m.result.color, sizeof(m.result.color));
+        put_packed_wide(m.result, out, buffers);
         return true;
     }
 };
@@ -497,16 +602,18 @@ inline void settle_line_buffers(const LineMemo** owed, GBPpu* ppu)
 // The whole current line through the memo, from what the stretch's lines share (`run.table`
 // not null). With `owed`, a stored line taken leaves the line buffers (which only the drawing
 // and redrawing of a line read, and which each line overwrites in full) owed by it there, and
-// whatever is owed is put out before any other way of drawing.
+// whatever is owed is put out before any other way of drawing. `known` (a stretch's) goes to
+// the match.
 template <class Lanes>
 inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
-                                                         const LineMemo** owed = nullptr)
+                                                         const LineMemo** owed = nullptr,
+                                                         KnownPalettes* known = nullptr)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
-    if (m->valid && same_registers(registers, m->inputs.registers)) {
-        if (Lanes::take(*m, ppu, run.vram, run.native, !owed)) {
+    if (m->valid && same_registers(registers, m->registers)) {
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
@@ -566,6 +673,7 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
 {
     // A stretch of stored lines fills the line buffers once, from the last of them.
     const LineMemo* owed = nullptr;
+    KnownPalettes known{0, 0};
     for (int i = 0; i < count; ++i) {
         begin_drawing(ppu);
         if (entries) {
@@ -577,7 +685,7 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        draw_line_in<Lanes>(run, ppu, ctx, &owed);
+        draw_line_in<Lanes>(run, ppu, ctx, &owed, &known);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);
@@ -591,6 +699,12 @@ PPU_WIDE __attribute__((noinline)) void run_lines_wide(const WholeLines& run, GB
 {
     run_lines<WideLanes>(run, ppu, ctx, entries, count);
 }
+
+PPU_512 __attribute__((noinline)) void run_lines_512(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+                                                      const u64* entries, int count)
+{
+    run_lines<Lanes512>(run, ppu, ctx, entries, count);
+}
 #endif
 
 } // namespace
@@ -599,7 +713,10 @@ void ppu_draw::draw_lines_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx, 
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_wide_lanes) {
-        run_lines_wide(run, ppu, ctx, entries, count);
+        if (g_ppu_512_lanes)
+            run_lines_512(run, ppu, ctx, entries, count);
+        else
+            run_lines_wide(run, ppu, ctx, entries, count);
         return;
     }
 #endif

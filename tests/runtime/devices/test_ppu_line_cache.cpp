@@ -187,6 +187,39 @@ const EdgeCase kCases[] = {
          m.set_cgb_color(true, 1, 1, 0x03E0);
      },
      true},
+    {"sprite_palettes_holding_the_background_s_colours",
+     [](PpuMachine& m) {
+         // A line without sprites matches whatever the sprite palettes hold. Kept (as the new
+         // background colours make every line drawn again) while they hold the background's
+         // colours, such lines must come out as drawn once they hold others.
+         const auto word = [&](int i) {
+             return (u16)(m.ppu->bg_palette_ram[i * 2] | m.ppu->bg_palette_ram[i * 2 + 1] << 8);
+         };
+         for (int i = 0; i < 32; ++i) {
+             m.set_cgb_color(false, i / 4, i % 4, (u16)(word(i) ^ 0x0842));
+             m.set_cgb_color(true, i / 4, i % 4, word(i));
+         }
+         run_to_vblank(m);
+         run_to_vblank(m);
+         for (int i = 0; i < 32; ++i) m.set_cgb_color(true, i / 4, i % 4, (u16)(word(i) ^ 0x1CE7));
+     },
+     false},
+    {"palettes_changed_in_mid_frame_then_not",
+     [](PpuMachine& m) {
+         // Two frames whose lower lines are drawn under other background palettes, then frames
+         // under one: a stretch of lines over the middle must not take the lower ones as matching
+         // the palettes the upper ones matched.
+         u8 was[64];
+         memcpy(was, m.ppu->bg_palette_ram, sizeof(was));
+         for (int frame = 0; frame < 2; ++frame) {
+             m.run_to_line(72);
+             for (int i = 0; i < 32; ++i)
+                 m.set_cgb_color(false, i / 4, i % 4, (u16)((was[i * 2] | was[i * 2 + 1] << 8) ^ 0x2D6B));
+             run_to_vblank(m, 456 * 7);
+             for (int i = 0; i < 32; ++i) m.set_cgb_color(false, i / 4, i % 4, (u16)(was[i * 2] | was[i * 2 + 1] << 8));
+         }
+     },
+     false},
     {"palette_memory_poked_directly",
      [](PpuMachine& m) {
          for (int i = 0; i < 64; i += 9) m.ppu->bg_palette_ram[i] ^= 0x55;
@@ -367,15 +400,30 @@ void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide
     }
 }
 
-// The cached runs, with the cache's comparisons in narrow form, then in 256-bit lanes where the
-// processor has them: lines come from the cache, and every frame is as drawn without it.
+// The cached runs, with the cache's comparisons in narrow form, then in 256-bit lanes, then in
+// 512-bit ones, as far as the processor has them: lines come from the cache, and every frame is as
+// drawn without it. The lanes' runs follow the narrow one on the same thread, and so take lines
+// the forms before kept; the 512-bit form runs once more on a thread of its own, whose cache holds
+// only lines it kept itself.
 void expect_cached_runs_as_drawn(const Frames& drawn, const std::function<Frames(bool wide)>& cached_run)
 {
-    for (const bool wide : {false, true}) {
-        const Frames cached = cached_run(wide);
+    struct Form {
+        bool wide, lanes_512, own_thread;
+    };
+    const bool saved_512 = g_ppu_512_lanes;
+    for (const Form form : {Form{false, false, false}, Form{true, false, false}, Form{true, true, false},
+                            Form{true, true, true}}) {
+        SCOPED_TRACE(form.own_thread ? "512-bit lanes, own thread" : form.lanes_512 ? "512-bit lanes" : "");
+        g_ppu_512_lanes = form.lanes_512 && saved_512;
+        Frames cached;
+        if (form.own_thread)
+            std::thread([&] { cached = cached_run(form.wide); }).join();
+        else
+            cached = cached_run(form.wide);
+        g_ppu_512_lanes = saved_512;
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_GT(cached.hits_after_change, 0u) << "lines must come from the cache";
-        expect_frames_as_drawn(drawn, cached, wide);
+        expect_frames_as_drawn(drawn, cached, form.wide);
     }
 }
 
