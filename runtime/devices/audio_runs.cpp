@@ -358,27 +358,44 @@ static_assert(step_inverses_exact());
 // `n` moves of one output by the pole at once. The pole takes x to x - ceil(x / 256), so over a
 // band of 256 outputs where that ceiling stays one value the output moves by the same step each
 // pair: from above 0 it falls by k = ceil(x / 256) for ceil((x - 256 (k - 1)) / k) more pairs,
-// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. Only outputs
-// far past the pairs' range (steps above 256) go one at a time.
+// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. A band taken
+// whole leaves the output in the next band nearer 0 (its step one less), so only the first band's
+// step is worked out from the output. Only outputs far past the pairs' range (steps above 256) go
+// one at a time.
 static i32 pole_run(i32 x, u64 n)
 {
     constexpr i32 kFar = 256 * 256;
     for (; n && (x > kFar || x < -kFar); n--)
         x = pole(x);
-    while (n && !pole_settled(x)) {
-        u32 step, pairs;
-        if (x > 0) {
-            step = ((u32)x + 255) >> 8;
-            pairs = (((u32)x - 256 * (step - 1) + step - 1) * kStepInverses.of[step]) >> 20;
-        } else {
-            step = (0u - (u32)x) >> 8;
-            pairs = ((((0u - (u32)x) & 255) * kStepInverses.of[step]) >> 20) + 1;
+    if (n == 0 || pole_settled(x))
+        return x;
+    if (x > 0) {
+        // x = 256 (step - 1) + into, into from 1 to 256.
+        u32 step = ((u32)x + 255) >> 8;
+        u32 into = (u32)x - 256 * (step - 1);
+        for (;;) {
+            const u32 pairs = ((into + step - 1) * kStepInverses.of[step]) >> 20;
+            if (n < pairs)
+                return x - (i32)((u32)n * step);
+            x -= (i32)(pairs * step);
+            n -= pairs;
+            if (--step == 0 || n == 0)
+                return x;
+            into = (u32)x - 256 * (step - 1);
         }
-        const u32 taken = n < pairs ? (u32)n : pairs;
-        x = x > 0 ? x - (i32)(taken * step) : x + (i32)(taken * step);
-        n -= taken;
     }
-    return x;
+    // -x = 256 step + into, into from 0 to 255.
+    u32 step = (0u - (u32)x) >> 8;
+    for (;;) {
+        const u32 into = (0u - (u32)x) - 256 * step;
+        const u32 pairs = ((into * kStepInverses.of[step]) >> 20) + 1;
+        if (n < pairs)
+            return x + (i32)((u32)n * step);
+        x += (i32)(pairs * step);
+        n -= pairs;
+        if (--step == 0 || n == 0)
+            return x;
+    }
 }
 
 // One move of an output by the pole; outputs within the pairs' range (kInRange) keep their
