@@ -106,7 +106,7 @@ static constexpr NoiseJumps kNoiseJumps = noise_jumps();
 // `steps` shifts of the noise register at once (a 15-bit register). A timer left to run long (a
 // silent channel over a wait) takes up to the cap's 32767 shifts in one call: those go by the
 // powers of two, the rest 14 or 6 at a time.
-static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+static u32 noise_shift_many(u32 lfsr, u64 steps, bool short_mode)
 {
     if (steps >= 96 && steps < (1u << 15) && lfsr <= 0x7FFF) {
         const auto& parts = kNoiseJumps.part[short_mode ? 1 : 0];
@@ -123,6 +123,14 @@ static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
         steps -= k;
     }
     return lfsr & 0x7FFF;
+}
+
+// An audible channel's clock runs at its edges, a few shifts apart: those take one look.
+static inline u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+{
+    if (steps <= (short_mode ? 6u : 14u))
+        return noise_shift_few(lfsr, (u32)steps, short_mode);
+    return noise_shift_many(lfsr, steps, short_mode);
 }
 
 // The part of the set-up that the timers take (the rest stays unset).
