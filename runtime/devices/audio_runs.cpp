@@ -864,13 +864,16 @@ static inline u32 wait_ticks_before(u16 div, u32 sequencer) { return (sequencer 
 // WaitSteps): at each frame-sequencer step it does what the end of the run, gb_audio_div_tick, the
 // step's own tick and the start of the next run do, in the same calls of the timers, and stops
 // where that tick makes a pair or no ticks lie between two steps.
-static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, WaitSteps* steps = nullptr)
+//
+// The waits' ticks are 2 or 4 cycles (1 << kWaitShift, 0 for any other): a shift instead of a
+// division per pair, and a loop of their own between edges.
+template <u32 kWaitShift>
+static void run_spans_of(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles_in, WaitSteps* steps)
 {
-    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair, and a loop of
-    // their own between edges.
-    const bool power_of_two = (cycles & (cycles - 1)) == 0;
-    const u32 shift = (u32)__builtin_ctz(cycles);
-    const bool wait_ticks = cycles == 2 || cycles == 4;
+    constexpr bool wait_ticks = kWaitShift != 0;
+    const u32 cycles = wait_ticks ? 1u << kWaitShift : cycles_in;
+    const bool power_of_two = wait_ticks || (cycles & (cycles - 1)) == 0;
+    const u32 shift = wait_ticks ? kWaitShift : (u32)__builtin_ctz(cycles);
     Clocks c = clocks_of(a);
     AudioUnit* unit = audio_unit_of(a);
     const u32 ahead = audio_lag(a);
@@ -917,8 +920,7 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
                 in_pair_range(out_right)) {
                 const u32 room = (u32)(l.next - now); // the nearest edge lies within 32 bits of its clock
                 u32 left_room = room;
-                const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
-                                            : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
+                const u32 made = steady_pairs<kWaitShift == 1 ? 1 : 2>(ctx, ticks, left_room, acc, out_left, out_right);
                 if (made) {
                     const u32 spent = room - left_room;
                     now += spent;
@@ -1039,6 +1041,16 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         a->last_right = right;
         audio_stats_add_generated(pairs);
     }
+}
+
+// run_spans_of for the ticks' length.
+static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, WaitSteps* steps = nullptr)
+{
+    if (cycles == 4)
+        return run_spans_of<2>(ctx, a, v, ticks, cycles, steps);
+    if (cycles == 2)
+        return run_spans_of<1>(ctx, a, v, ticks, cycles, steps);
+    run_spans_of<0>(ctx, a, v, ticks, cycles, steps);
 }
 
 // One tick on a powered unit (gb_audio_step's call when a pair falls due): run_spans for a single
