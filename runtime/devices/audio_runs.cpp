@@ -441,21 +441,28 @@ __attribute__((noinline)) static PoleOut pole_pairs_to_host(GBContext* ctx, u64 
     return {left, right};
 }
 
+// `n` moves of both outputs by the pole, band by band, once for both where they stand alike (a mix
+// routed and scaled alike to both, as most music is).
+static inline void pole_both(u64 n, i32& out_left, i32& out_right)
+{
+    if (out_left == out_right)
+        out_left = out_right = pole_run(out_left, n);
+    else
+        out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
+}
+
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
-// outputs are wanted, which the pole gives band by band, once for both sides where they stand
-// alike (a mix routed and scaled alike to both, as most music is). The pole only brings the
-// outputs nearer to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
+// outputs are wanted (pole_both). The pole only brings the outputs nearer to 0, so outputs that
+// start within the pairs' range (kInRange) need no clamping.
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
     if (ctx && ctx->callbacks.audio_sample) {
         const PoleOut out = pole_pairs_to_host<kInRange>(ctx, n, out_left, out_right);
         out_left = out.left, out_right = out.right;
-    } else if (out_left == out_right) {
-        out_left = out_right = pole_run(out_left, n);
     } else {
-        out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
+        pole_both(n, out_left, out_right);
     }
 }
 
@@ -749,13 +756,12 @@ GBAudio audio_record_caught_up(const GBAudio* a)
 // The pairs of a stretch on a constant mix that the blocker has already taken in (its last input
 // is the mix), so each pair only moves its output by the pole, on ticks of 1 << kShift cycles, up
 // to the next edge (`room` cycles away) or the end of the run: the ticks, the room and the
-// accumulator are taken past them. Returns the pairs made. A tick of 2 or 4 cycles holds at most
-// one pair: the n-th falls due in the first tick t with acc + t x cycles x 2^16 >= n x STEP, and
-// the stretch takes the ticks up to the last one that it has and that ends short of the edge.
-// Inlined in run_spans, so that what it takes and hands back stays in registers.
+// accumulator are taken past them. Returns the pairs, which its caller makes. A tick of 2 or 4
+// cycles holds at most one pair: the n-th falls due in the first tick t with acc + t x cycles x
+// 2^16 >= n x STEP, and the stretch takes the ticks up to the last one that it has and that ends
+// short of the edge. Inlined in run_spans, so that what it takes and hands back stays in registers.
 template <u32 kShift>
-__attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u32& ticks, u32& room, u32& acc,
-                                                              i32& out_left, i32& out_right)
+__attribute__((always_inline)) static inline u32 steady_pairs(u32& ticks, u32& room, u32& acc)
 {
     constexpr u32 kTick = 16 + kShift;
     const u32 reach = room ? (room - 1) >> kShift : 0;
@@ -768,7 +774,6 @@ __attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u3
     ticks -= (u32)taken;
     room -= (u32)taken << kShift;
     acc = (u32)((taken << kTick) - owed);
-    pole_pairs<true>(ctx, pairs, out_left, out_right); // run_spans hands over outputs in range
     return (u32)pairs;
 }
 
@@ -897,6 +902,11 @@ static void run_spans_of(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks,
     i32 in_left = a->dc_in_left, in_right = a->dc_in_right;
     i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
     i16 left = 0, right = 0;
+    // With no callback the stretches' moves by the pole are owed until a pair through the blocker
+    // or the end of the run reads the outputs (moves in a row add up). A callback may take itself
+    // out among the pairs, but none comes in.
+    const bool mute = !ctx->callbacks.audio_sample;
+    u64 owed = 0;
     u32 budget = a->step_budget;
     u32 acc = a->sample_acc;
     u32 counted = audio_counted_cycles(a);
@@ -920,13 +930,18 @@ static void run_spans_of(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks,
                 in_pair_range(out_right)) {
                 const u32 room = (u32)(l.next - now); // the nearest edge lies within 32 bits of its clock
                 u32 left_room = room;
-                const u32 made = steady_pairs<kWaitShift == 1 ? 1 : 2>(ctx, ticks, left_room, acc, out_left, out_right);
+                const u32 made = steady_pairs<kWaitShift == 1 ? 1 : 2>(ticks, left_room, acc);
                 if (made) {
                     const u32 spent = room - left_room;
                     now += spent;
                     ran += spent;
                     budget = audio_cycles_to_sample(acc);
-                    left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
+                    if (mute) {
+                        owed += made;
+                    } else {
+                        pole_pairs<true>(ctx, made, out_left, out_right); // they start in range
+                        left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
+                    }
                     pairs += made;
                 }
             }
@@ -959,6 +974,8 @@ static void run_spans_of(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks,
                 in = mix_in(v, outputs);
             }
             u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+            if (owed && due >= GB_AUDIO_SAMPLE_STEP)
+                pole_both(owed, out_left, out_right), owed = 0;
             while (due >= GB_AUDIO_SAMPLE_STEP) {
                 due -= GB_AUDIO_SAMPLE_STEP;
                 left = dc_block(in.left, &in_left, &out_left);
@@ -1027,6 +1044,10 @@ static void run_spans_of(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks,
     lane_to<1>(l, c, v, now);
     lane_to<2>(l, c, v, now);
     lane_to<3>(l, c, v, now);
+    if (owed) {
+        pole_both(owed, out_left, out_right);
+        left = (i16)out_left, right = (i16)out_right; // the last pairs came from the pole, in range
+    }
     put_clocks(a, c);
     a->cycles += ran;
     a->sample_acc = acc;

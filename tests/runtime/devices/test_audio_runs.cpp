@@ -996,6 +996,19 @@ TEST(AudioRuns, WaitsOverFrameSequencerStepsMatchThePairByPairPath)
              write_all(ctx, {{0xFF21, 0xF1}, {0xFF22, 0x21}, {0xFF23, 0x80}});
          },
          waits_across_steps(16, 0x4000)},
+        {"sides set apart by routing under steps that change nothing, at every phase of the pairs, and a callback "
+         "that takes itself out inside a wait",
+         false,
+         [loud_steady](GBContext* ctx) {
+             loud_steady(ctx);
+             write_all(ctx, {{0xFF25, 0xB5}});
+         },
+         [] {
+             std::vector<Wait> waits = waits_across_steps(24, 0x2000);
+             waits[5].before = callback_for(37);
+             waits[11].before = callback_for(150);
+             return waits;
+         }()},
         {"states saved and loaded, other sounds' blocks and callbacks changed between waits", false, loud_steady,
          {{0x1F00, 3000, reload},
           {0x1F00, 3000, load_other(four_channels(0xA1, 0x0C, 0x80))},
