@@ -410,6 +410,23 @@ std::vector<Step> blocker_at_band_edges()
     return steps;
 }
 
+// Noise at its fastest clock, 7-bit and then 15-bit, audible and silent, in short runs of every
+// length up to a few dozen shifts, so that the calls of its timer in the runs, the pairs and a save
+// take as many shifts as one look gives, one more or one fewer, on registers of every kind.
+std::vector<Step> noise_in_short_runs()
+{
+    std::vector<Step> steps;
+    for (u32 i = 0; i < 160; i++) {
+        std::function<void(GBContext*)> before;
+        if (i % 40 == 0) {
+            const u8 nr42 = i % 80 ? 0x08 : 0xF0, nr43 = i < 80 ? 0x08 : 0x00;
+            before = [=](GBContext* c) { write_all(c, {{0xFF21, nr42}, {0xFF22, nr43}}); };
+        }
+        steps.push_back({1 + (i * 5) % 37, i % 3 ? 4u : 2u, before});
+    }
+    return steps;
+}
+
 // Waits of a few dozen ticks each, of lengths that never line up with the pairs, so that each
 // begins with some of a pair's cycles counted.
 std::vector<Step> short_waits()
@@ -524,6 +541,7 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
          four_channels(0x08, 0x14), blocker_at_band_edges()},
         {"short waits, each begun with cycles counted before it, some across an edge of a fast square", loud,
          short_waits()},
+        {"noise at its fastest clock in short runs of every length", noise_only(0xF0, 0x08), noise_in_short_runs()},
         {"ticks a little longer than a pair, some of them holding two", loud,
          {{300, 96, {}}, {300, 4, {}}, {250, 150, {}}, {300, 2, {}}, {200, 190, {}}}},
         {"both sides alike, set apart by routing, gains and the blocker, and made alike again",
