@@ -1,13 +1,16 @@
-// whole_bench: the whole game on its synthetic cartridge, timed frame by frame. It measures;
-// it never judges.
+// whole_bench: the whole game on its synthetic cartridge, timed part by part of its road. It
+// measures; it never judges.
 //
 // Two roads, each from power-on: the frames of the cartridge with no button pressed, run
 // translated, interpreted and (with --peer) by the peer emulator program that
 // scripts/peer_compare.sh builds; and the input script's road through the screens, run
-// translated and interpreted. Every frame's processor time is taken around the frame loop
-// alone (the cartridge is generated and each machine set up before the clock runs) and booked
-// to the part of the road the game's state byte shows. The runs of the sides alternate, so all
-// of them see the same load; each figure is the median over the runs.
+// translated and interpreted. The parts of a road are the screens the game's state byte shows
+// after each frame. Our sides take each part's processor time around its frames alone (the
+// cartridge is generated and each machine set up before the clock runs), from an untimed run
+// that learnt where the parts begin (see RunClock); the peer program times each of its frames
+// and the figures book them to the parts alike (a clock read there costs about a microsecond of
+// its frames' hundred and more). The runs of the sides alternate, so all of them see the same
+// load; each figure is the median over the runs.
 //
 //   whole_bench [--runs N] [--frames N] [--peer PROGRAM] [--cpu N] [--trace]
 //   whole_bench --write-cart FILE.gbc [--write-ram FILE.sav]
@@ -157,11 +160,34 @@ GBContext* power_on(const WholeRom& rom, const std::vector<uint8_t>& ram)
     return ctx;
 }
 
+// The clock of a run: read where a part of the road begins and where the run ends, never around
+// each frame. A read of the thread's processor time is a system call of about a microsecond, a
+// tenth of a translated frame of the file select: read around every frame, it would weigh on
+// both sides alike and hide the difference between them. So a run learns its road first (the
+// same machine takes the same road every time) and books each part's time to the part's last
+// frame; `edges` holds the frames where a part begins.
+struct RunClock {
+    const std::vector<size_t>* edges;
+    size_t next = 0;
+    uint64_t opened = 0;
+};
+
+void clock_frame(RunClock* clock, size_t frame, Trace* trace)
+{
+    if (!clock->edges || clock->next >= clock->edges->size() || (*clock->edges)[clock->next] != frame)
+        return;
+    const uint64_t now = thread_cpu_ns();
+    if (frame > 0)
+        trace->back().cpu_ns = now - clock->opened;
+    clock->opened = now;
+    clock->next++;
+}
+
 // Our machine, translated or interpreted. Without a script it runs `frames` frames, lit or
 // dark (as the peer counts them); with one, until the LCD has completed `frames` frames, which
-// is how the script counts.
+// is how the script counts. Without `edges` the run only learns its road: no frame is timed.
 bool run_ours(const WholeRom& rom, const std::vector<uint8_t>& ram, bool translated, const char* script,
-              uint32_t frames, Trace* trace)
+              uint32_t frames, const std::vector<size_t>* edges, Trace* trace)
 {
     g_gbrt_dispatch = translated ? nullptr : tambro_interp_only_dispatch;
     gbrt_interp_fallback_logging = 0;
@@ -180,20 +206,22 @@ bool run_ours(const WholeRom& rom, const std::vector<uint8_t>& ram, bool transla
     trace->clear();
     trace->reserve(frames * 2 + 16);
     uint32_t lit = 0;
+    RunClock clock = {edges};
     // The LCD is never kept off for long, so twice the frames bound a scripted run.
     for (uint32_t slice = 0; script ? lit < frames && slice < 2 * frames + 16 : slice < frames; slice++) {
+        clock_frame(&clock, slice, trace);
         const uint64_t fallbacks = ctx->total_fallbacks;
-        const uint64_t t0 = thread_cpu_ns();
         if (script) {
             input.frame = lit;
             gb_diff_apply_input_state(&input, ctx, joypad);
         }
         tambro_run_frame(ctx);
-        const uint64_t t1 = thread_cpu_ns();
         const bool done = ctx->frame_done;
         lit += done;
-        trace->push_back({t1 - t0, ctx->hram[kStateAddr - 0xFF80], done, ctx->total_fallbacks - fallbacks});
+        trace->push_back({0, ctx->hram[kStateAddr - 0xFF80], done, ctx->total_fallbacks - fallbacks});
     }
+    if (edges && !trace->empty())
+        trace->back().cpu_ns = thread_cpu_ns() - clock.opened;
     gb_context_destroy(ctx);
     g_gbrt_dispatch = nullptr;
     return true;
@@ -254,7 +282,7 @@ bool run_peer(const std::string& peer, const std::string& cart, const std::strin
 // set-up states included) to the next part's first frame.
 struct Part {
     std::string name;
-    size_t frames = 0;
+    size_t first = 0, frames = 0;
     uint64_t cpu_ns = 0, fallbacks = 0;
 };
 
@@ -310,13 +338,42 @@ std::vector<Part> split(const Trace& trace)
         if (parts.empty() || (screen != NONE && screen != current)) {
             before = current;
             current = screen == NONE ? RESET : screen;
-            parts.push_back({part_name(current, before, &seen)});
+            parts.push_back({part_name(current, before, &seen), (size_t)(&f - trace.data())});
         }
         parts.back().frames++;
         parts.back().cpu_ns += f.cpu_ns;
         parts.back().fallbacks += f.fallbacks;
     }
     return parts;
+}
+
+// The road one of our sides takes, learnt by a run that times nothing: its frames, and those
+// where its parts begin, where the timed runs read the clock.
+struct Road {
+    Trace frames;
+    std::vector<size_t> edges;
+};
+
+bool learn_road(const WholeRom& rom, const std::vector<uint8_t>& ram, bool translated, const char* script,
+                uint32_t frames, Road* road)
+{
+    if (!run_ours(rom, ram, translated, script, frames, nullptr, &road->frames))
+        return false;
+    road->edges.clear();
+    for (const Part& p : split(road->frames))
+        road->edges.push_back(p.first);
+    return true;
+}
+
+// A timed run's parts are the road's only if it took the road frame by frame.
+bool took_road(const Trace& run, const Road& road, const char* side)
+{
+    bool same = run.size() == road.frames.size();
+    for (size_t i = 0; same && i < run.size(); i++)
+        same = run[i].state == road.frames[i].state && run[i].lit == road.frames[i].lit;
+    if (!same)
+        fprintf(stderr, "whole_bench: a run of the %s side left the road its first run took\n", side);
+    return same;
 }
 
 void print_trace(const char* side, const Trace& trace)
@@ -543,20 +600,26 @@ int main(int argc, char** argv)
         quiet.push_back({"peer"});
     std::vector<Side> scripted = {{"translated"}, {"interpreted"}};
     bool ok = true;
+    Road quiet_roads[2], scripted_roads[2];
+    for (size_t side = 0; side < 2 && ok; side++)
+        ok = learn_road(rom, ram, side == 0, nullptr, frames, &quiet_roads[side]) &&
+             learn_road(rom, ram, side == 0, kWholeScript, kWholeScriptFrames, &scripted_roads[side]);
     Trace t;
     for (int r = 0; r < runs && ok; r++) {
         // The order of the sides turns with every run, so that none always follows another.
         for (size_t k = 0; k < quiet.size() && ok; k++) {
             const size_t side = (k + (size_t)r) % quiet.size();
             ok = side == 2 ? run_peer(peer, cart_file, ram_file, frames, &t)
-                           : run_ours(rom, ram, side == 0, nullptr, frames, &t);
+                           : run_ours(rom, ram, side == 0, nullptr, frames, &quiet_roads[side].edges, &t) &&
+                                 took_road(t, quiet_roads[side], quiet[side].name);
             if (ok && trace)
                 print_trace((std::string(quiet[side].name) + ", no buttons").c_str(), t);
             quiet[side].runs.push_back(split(t));
         }
         for (size_t k = 0; k < scripted.size() && ok; k++) {
             const size_t side = (k + (size_t)r) % scripted.size();
-            ok = run_ours(rom, ram, side == 0, kWholeScript, kWholeScriptFrames, &t);
+            ok = run_ours(rom, ram, side == 0, kWholeScript, kWholeScriptFrames, &scripted_roads[side].edges, &t) &&
+                 took_road(t, scripted_roads[side], scripted[side].name);
             if (ok && trace)
                 print_trace((std::string(scripted[side].name) + ", input script").c_str(), t);
             scripted[side].runs.push_back(split(t));
