@@ -410,19 +410,21 @@ std::vector<Step> blocker_at_band_edges()
     return steps;
 }
 
-// Noise at its fastest clock, 7-bit and then 15-bit, audible and silent, in short runs of every
-// length up to a few dozen shifts, so that the calls of its timer in the runs, the pairs and a save
-// take as many shifts as one look gives, one more or one fewer, on registers of every kind.
-std::vector<Step> noise_in_short_runs()
+// Noise in runs of many lengths, 7-bit at its fastest clock and 15-bit at a clock of 48 cycles,
+// audible and silent, so that the calls of its timer take a few shifts fewer or more than one look
+// gives (6 in 7-bit mode, 14 in 15-bit mode) on registers of every kind.
+std::vector<Step> noise_in_runs_of_many_lengths()
 {
     std::vector<Step> steps;
     for (u32 i = 0; i < 160; i++) {
+        const bool fast = i < 80;
         std::function<void(GBContext*)> before;
         if (i % 40 == 0) {
-            const u8 nr42 = i % 80 ? 0x08 : 0xF0, nr43 = i < 80 ? 0x08 : 0x00;
+            const u8 nr42 = i % 80 ? 0x08 : 0xF0, nr43 = fast ? 0x08 : 0x03;
             before = [=](GBContext* c) { write_all(c, {{0xFF21, nr42}, {0xFF22, nr43}}); };
         }
-        steps.push_back({1 + (i * 5) % 37, i % 3 ? 4u : 2u, before});
+        const u32 cycles = i % 3 ? 4u : 2u;
+        steps.push_back({fast ? 1 + (i * 5) % 37 : (640 + (i * 37) % 160) / cycles, cycles, before});
     }
     return steps;
 }
@@ -541,7 +543,8 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
          four_channels(0x08, 0x14), blocker_at_band_edges()},
         {"short waits, each begun with cycles counted before it, some across an edge of a fast square", loud,
          short_waits()},
-        {"noise at its fastest clock in short runs of every length", noise_only(0xF0, 0x08), noise_in_short_runs()},
+        {"7-bit noise at its fastest clock and 15-bit noise at a slow one, in runs of many lengths",
+         noise_only(0xF0, 0x08), noise_in_runs_of_many_lengths()},
         {"ticks a little longer than a pair, some of them holding two", loud,
          {{300, 96, {}}, {300, 4, {}}, {250, 150, {}}, {300, 2, {}}, {200, 190, {}}}},
         {"both sides alike, set apart by routing, gains and the blocker, and made alike again",
