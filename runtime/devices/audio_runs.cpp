@@ -106,7 +106,7 @@ static constexpr NoiseJumps kNoiseJumps = noise_jumps();
 // `steps` shifts of the noise register at once (a 15-bit register). A timer left to run long (a
 // silent channel over a wait) takes up to the cap's 32767 shifts in one call: those go by the
 // powers of two, the rest 14 or 6 at a time.
-static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+static u32 noise_shift_many(u32 lfsr, u64 steps, bool short_mode)
 {
     if (steps >= 96 && steps < (1u << 15) && lfsr <= 0x7FFF) {
         const auto& parts = kNoiseJumps.part[short_mode ? 1 : 0];
@@ -123,6 +123,14 @@ static u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
         steps -= k;
     }
     return lfsr & 0x7FFF;
+}
+
+// An audible channel's clock runs at its edges, a few shifts apart: those take one look.
+static inline u32 noise_shift(u32 lfsr, u64 steps, bool short_mode)
+{
+    if (steps <= (short_mode ? 6u : 14u))
+        return noise_shift_few(lfsr, (u32)steps, short_mode);
+    return noise_shift_many(lfsr, steps, short_mode);
 }
 
 // The part of the set-up that the timers take (the rest stays unset).
@@ -358,27 +366,44 @@ static_assert(step_inverses_exact());
 // `n` moves of one output by the pole at once. The pole takes x to x - ceil(x / 256), so over a
 // band of 256 outputs where that ceiling stays one value the output moves by the same step each
 // pair: from above 0 it falls by k = ceil(x / 256) for ceil((x - 256 (k - 1)) / k) more pairs,
-// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. Only outputs
-// far past the pairs' range (steps above 256) go one at a time.
+// from below -255 it rises by j = floor(-x / 256) for floor((-x mod 256) / j) + 1. A band taken
+// whole leaves the output in the next band nearer 0 (its step one less), so only the first band's
+// step is worked out from the output. Only outputs far past the pairs' range (steps above 256) go
+// one at a time.
 static i32 pole_run(i32 x, u64 n)
 {
     constexpr i32 kFar = 256 * 256;
     for (; n && (x > kFar || x < -kFar); n--)
         x = pole(x);
-    while (n && !pole_settled(x)) {
-        u32 step, pairs;
-        if (x > 0) {
-            step = ((u32)x + 255) >> 8;
-            pairs = (((u32)x - 256 * (step - 1) + step - 1) * kStepInverses.of[step]) >> 20;
-        } else {
-            step = (0u - (u32)x) >> 8;
-            pairs = ((((0u - (u32)x) & 255) * kStepInverses.of[step]) >> 20) + 1;
+    if (n == 0 || pole_settled(x))
+        return x;
+    if (x > 0) {
+        // x = 256 (step - 1) + into, into from 1 to 256.
+        u32 step = ((u32)x + 255) >> 8;
+        u32 into = (u32)x - 256 * (step - 1);
+        for (;;) {
+            const u32 pairs = ((into + step - 1) * kStepInverses.of[step]) >> 20;
+            if (n < pairs)
+                return x - (i32)((u32)n * step);
+            x -= (i32)(pairs * step);
+            n -= pairs;
+            if (--step == 0 || n == 0)
+                return x;
+            into = (u32)x - 256 * (step - 1);
         }
-        const u32 taken = n < pairs ? (u32)n : pairs;
-        x = x > 0 ? x - (i32)(taken * step) : x + (i32)(taken * step);
-        n -= taken;
     }
-    return x;
+    // -x = 256 step + into, into from 0 to 255.
+    u32 step = (0u - (u32)x) >> 8;
+    for (;;) {
+        const u32 into = (0u - (u32)x) - 256 * step;
+        const u32 pairs = ((into * kStepInverses.of[step]) >> 20) + 1;
+        if (n < pairs)
+            return x + (i32)((u32)n * step);
+        x += (i32)(pairs * step);
+        n -= pairs;
+        if (--step == 0 || n == 0)
+            return x;
+    }
 }
 
 // One move of an output by the pole; outputs within the pairs' range (kInRange) keep their
@@ -416,21 +441,28 @@ __attribute__((noinline)) static PoleOut pole_pairs_to_host(GBContext* ctx, u64 
     return {left, right};
 }
 
+// `n` moves of both outputs by the pole, band by band, once for both where they stand alike (a mix
+// routed and scaled alike to both, as most music is).
+static inline void pole_both(u64 n, i32& out_left, i32& out_right)
+{
+    if (out_left == out_right)
+        out_left = out_right = pole_run(out_left, n);
+    else
+        out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
+}
+
 // `n` pairs on a mix that the blocker has already taken in (its last input is the mix): each only
 // moves the outputs by the pole, and goes to the host's callback. With no callback only the last
-// outputs are wanted, which the pole gives band by band, once for both sides where they stand
-// alike (a mix routed and scaled alike to both, as most music is). The pole only brings the
-// outputs nearer to 0, so outputs that start within the pairs' range (kInRange) need no clamping.
+// outputs are wanted (pole_both). The pole only brings the outputs nearer to 0, so outputs that
+// start within the pairs' range (kInRange) need no clamping.
 template <bool kInRange>
 static inline void pole_pairs(GBContext* ctx, u64 n, i32& out_left, i32& out_right)
 {
     if (ctx && ctx->callbacks.audio_sample) {
         const PoleOut out = pole_pairs_to_host<kInRange>(ctx, n, out_left, out_right);
         out_left = out.left, out_right = out.right;
-    } else if (out_left == out_right) {
-        out_left = out_right = pole_run(out_left, n);
     } else {
-        out_left = pole_run(out_left, n), out_right = pole_run(out_right, n);
+        pole_both(n, out_left, out_right);
     }
 }
 
@@ -724,13 +756,12 @@ GBAudio audio_record_caught_up(const GBAudio* a)
 // The pairs of a stretch on a constant mix that the blocker has already taken in (its last input
 // is the mix), so each pair only moves its output by the pole, on ticks of 1 << kShift cycles, up
 // to the next edge (`room` cycles away) or the end of the run: the ticks, the room and the
-// accumulator are taken past them. Returns the pairs made. A tick of 2 or 4 cycles holds at most
-// one pair: the n-th falls due in the first tick t with acc + t x cycles x 2^16 >= n x STEP, and
-// the stretch takes the ticks up to the last one that it has and that ends short of the edge.
-// Inlined in run_spans, so that what it takes and hands back stays in registers.
+// accumulator are taken past them. Returns the pairs, which its caller makes. A tick of 2 or 4
+// cycles holds at most one pair: the n-th falls due in the first tick t with acc + t x cycles x
+// 2^16 >= n x STEP, and the stretch takes the ticks up to the last one that it has and that ends
+// short of the edge. Inlined in run_spans, so that what it takes and hands back stays in registers.
 template <u32 kShift>
-__attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u32& ticks, u32& room, u32& acc,
-                                                              i32& out_left, i32& out_right)
+__attribute__((always_inline)) static inline u32 steady_pairs(u32& ticks, u32& room, u32& acc)
 {
     constexpr u32 kTick = 16 + kShift;
     const u32 reach = room ? (room - 1) >> kShift : 0;
@@ -743,7 +774,6 @@ __attribute__((always_inline)) static inline u32 steady_pairs(GBContext* ctx, u3
     ticks -= (u32)taken;
     room -= (u32)taken << kShift;
     acc = (u32)((taken << kTick) - owed);
-    pole_pairs<true>(ctx, pairs, out_left, out_right); // run_spans hands over outputs in range
     return (u32)pairs;
 }
 
@@ -839,13 +869,16 @@ static inline u32 wait_ticks_before(u16 div, u32 sequencer) { return (sequencer 
 // WaitSteps): at each frame-sequencer step it does what the end of the run, gb_audio_div_tick, the
 // step's own tick and the start of the next run do, in the same calls of the timers, and stops
 // where that tick makes a pair or no ticks lie between two steps.
-static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, WaitSteps* steps = nullptr)
+//
+// The waits' ticks are 2 or 4 cycles (1 << kWaitShift, 0 for any other): a shift instead of a
+// division per pair, and a loop of their own between edges.
+template <u32 kWaitShift>
+static void run_spans_of(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles_in, WaitSteps* steps)
 {
-    // The waits' ticks are 2 or 4 cycles: a shift instead of a division per pair, and a loop of
-    // their own between edges.
-    const bool power_of_two = (cycles & (cycles - 1)) == 0;
-    const u32 shift = (u32)__builtin_ctz(cycles);
-    const bool wait_ticks = cycles == 2 || cycles == 4;
+    constexpr bool wait_ticks = kWaitShift != 0;
+    const u32 cycles = wait_ticks ? 1u << kWaitShift : cycles_in;
+    const bool power_of_two = wait_ticks || (cycles & (cycles - 1)) == 0;
+    const u32 shift = wait_ticks ? kWaitShift : (u32)__builtin_ctz(cycles);
     Clocks c = clocks_of(a);
     AudioUnit* unit = audio_unit_of(a);
     const u32 ahead = audio_lag(a);
@@ -869,6 +902,11 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     i32 in_left = a->dc_in_left, in_right = a->dc_in_right;
     i32 out_left = a->dc_out_left, out_right = a->dc_out_right;
     i16 left = 0, right = 0;
+    // With no callback the stretches' moves by the pole are owed until a pair through the blocker
+    // or the end of the run reads the outputs (moves in a row add up). A callback may take itself
+    // out among the pairs, but none comes in.
+    const bool mute = !ctx->callbacks.audio_sample;
+    u64 owed = 0;
     u32 budget = a->step_budget;
     u32 acc = a->sample_acc;
     u32 counted = audio_counted_cycles(a);
@@ -892,14 +930,18 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
                 in_pair_range(out_right)) {
                 const u32 room = (u32)(l.next - now); // the nearest edge lies within 32 bits of its clock
                 u32 left_room = room;
-                const u32 made = shift == 1 ? steady_pairs<1>(ctx, ticks, left_room, acc, out_left, out_right)
-                                            : steady_pairs<2>(ctx, ticks, left_room, acc, out_left, out_right);
+                const u32 made = steady_pairs<kWaitShift == 1 ? 1 : 2>(ticks, left_room, acc);
                 if (made) {
                     const u32 spent = room - left_room;
                     now += spent;
                     ran += spent;
                     budget = audio_cycles_to_sample(acc);
-                    left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
+                    if (mute) {
+                        owed += made;
+                    } else {
+                        pole_pairs<true>(ctx, made, out_left, out_right); // they start in range
+                        left = (i16)out_left, right = (i16)out_right; // the pole keeps them in range
+                    }
                     pairs += made;
                 }
             }
@@ -932,6 +974,8 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
                 in = mix_in(v, outputs);
             }
             u64 due = acc + ((u64)earlier << 16) + ((u64)cycles << 16);
+            if (owed && due >= GB_AUDIO_SAMPLE_STEP)
+                pole_both(owed, out_left, out_right), owed = 0;
             while (due >= GB_AUDIO_SAMPLE_STEP) {
                 due -= GB_AUDIO_SAMPLE_STEP;
                 left = dc_block(in.left, &in_left, &out_left);
@@ -1000,6 +1044,10 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
     lane_to<1>(l, c, v, now);
     lane_to<2>(l, c, v, now);
     lane_to<3>(l, c, v, now);
+    if (owed) {
+        pole_both(owed, out_left, out_right);
+        left = (i16)out_left, right = (i16)out_right; // the last pairs came from the pole, in range
+    }
     put_clocks(a, c);
     a->cycles += ran;
     a->sample_acc = acc;
@@ -1014,6 +1062,16 @@ static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u3
         a->last_right = right;
         audio_stats_add_generated(pairs);
     }
+}
+
+// run_spans_of for the ticks' length.
+static void run_spans(GBContext* ctx, GBAudio* a, const Voices& v, u32 ticks, u32 cycles, WaitSteps* steps = nullptr)
+{
+    if (cycles == 4)
+        return run_spans_of<2>(ctx, a, v, ticks, cycles, steps);
+    if (cycles == 2)
+        return run_spans_of<1>(ctx, a, v, ticks, cycles, steps);
+    run_spans_of<0>(ctx, a, v, ticks, cycles, steps);
 }
 
 // One tick on a powered unit (gb_audio_step's call when a pair falls due): run_spans for a single

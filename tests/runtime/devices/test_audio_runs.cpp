@@ -410,6 +410,25 @@ std::vector<Step> blocker_at_band_edges()
     return steps;
 }
 
+// Noise in runs of many lengths, 7-bit at its fastest clock and 15-bit at a clock of 48 cycles,
+// audible and silent, so that the calls of its timer take a few shifts fewer or more than one look
+// gives (6 in 7-bit mode, 14 in 15-bit mode) on registers of every kind.
+std::vector<Step> noise_in_runs_of_many_lengths()
+{
+    std::vector<Step> steps;
+    for (u32 i = 0; i < 160; i++) {
+        const bool fast = i < 80;
+        std::function<void(GBContext*)> before;
+        if (i % 40 == 0) {
+            const u8 nr42 = i % 80 ? 0x08 : 0xF0, nr43 = fast ? 0x08 : 0x03;
+            before = [=](GBContext* c) { write_all(c, {{0xFF21, nr42}, {0xFF22, nr43}}); };
+        }
+        const u32 cycles = i % 3 ? 4u : 2u;
+        steps.push_back({fast ? 1 + (i * 5) % 37 : (640 + (i * 37) % 160) / cycles, cycles, before});
+    }
+    return steps;
+}
+
 // Waits of a few dozen ticks each, of lengths that never line up with the pairs, so that each
 // begins with some of a pair's cycles counted.
 std::vector<Step> short_waits()
@@ -524,6 +543,8 @@ TEST(AudioRuns, RunsMatchThePairByPairPathAtEveryEdge)
          four_channels(0x08, 0x14), blocker_at_band_edges()},
         {"short waits, each begun with cycles counted before it, some across an edge of a fast square", loud,
          short_waits()},
+        {"7-bit noise at its fastest clock and 15-bit noise at a slow one, in runs of many lengths",
+         noise_only(0xF0, 0x08), noise_in_runs_of_many_lengths()},
         {"ticks a little longer than a pair, some of them holding two", loud,
          {{300, 96, {}}, {300, 4, {}}, {250, 150, {}}, {300, 2, {}}, {200, 190, {}}}},
         {"both sides alike, set apart by routing, gains and the blocker, and made alike again",
@@ -996,6 +1017,19 @@ TEST(AudioRuns, WaitsOverFrameSequencerStepsMatchThePairByPairPath)
              write_all(ctx, {{0xFF21, 0xF1}, {0xFF22, 0x21}, {0xFF23, 0x80}});
          },
          waits_across_steps(16, 0x4000)},
+        {"sides set apart by routing under steps that change nothing, at every phase of the pairs, and a callback "
+         "that takes itself out inside a wait",
+         false,
+         [loud_steady](GBContext* ctx) {
+             loud_steady(ctx);
+             write_all(ctx, {{0xFF25, 0xB5}});
+         },
+         [] {
+             std::vector<Wait> waits = waits_across_steps(24, 0x2000);
+             waits[5].before = callback_for(37);
+             waits[11].before = callback_for(150);
+             return waits;
+         }()},
         {"states saved and loaded, other sounds' blocks and callbacks changed between waits", false, loud_steady,
          {{0x1F00, 3000, reload},
           {0x1F00, 3000, load_other(four_channels(0xA1, 0x0C, 0x80))},
