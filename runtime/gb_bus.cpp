@@ -131,14 +131,7 @@ static u8 read_cart_ram(GBContext* ctx, u16 address)
     return read_override(ctx, address, ctx->eram[off]);
 }
 
-static u8 read_joyp(GBContext* ctx)
-{
-    u8 s = ctx->io[IO_P1];
-    u8 dpad = ctx->joypad ? ctx->joypad[0] : g_joypad_dpad;
-    u8 buttons = ctx->joypad ? ctx->joypad[1] : g_joypad_buttons;
-    u8 v = (u8)((s | 0xCF) & ((s & 0x10) ? 0xFF : dpad) & ((s & 0x20) ? 0xFF : buttons));
-    return gb_sgb_modify_joyp_read(ctx, v);
-}
+static u8 read_joyp(GBContext* ctx) { return gb_sgb_modify_joyp_read(ctx, gb_joyp_lines(ctx)); }
 
 // LY and STAT read back their previous value for a few cycles after they change. Out of line,
 // so that the common reads before it need no frame of their own.
@@ -533,7 +526,7 @@ static void write_io(GBContext* ctx, u16 address, u8 value)
     }
     switch (reg) {
     case 0x00:
-        io[IO_P1] = (u8)((value & 0x30) | (io[IO_P1] & 0x0F) | 0xC0);
+        gb_joyp_select(ctx, value);
         gb_sgb_on_joyp_write(ctx, value);
         return;
     case 0x02: write_sc(ctx, value); return;

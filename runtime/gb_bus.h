@@ -22,6 +22,22 @@ void gb_sync(GBContext* ctx);
 // after it, so it is the same at any cycle.
 void gb_write_rom_bank_select(GBContext* ctx, u16 address, u8 value);
 
+// The joypad register's byte as a read finds it before a Super Game Boy's turn of its players
+// (the select lines written, the buttons of the lines selected low): it depends on no cycle.
+static inline u8 gb_joyp_lines(const GBContext* ctx)
+{
+    const u8 s = ctx->io[IO_P1];
+    const u8 dpad = ctx->joypad ? ctx->joypad[0] : g_joypad_dpad;
+    const u8 buttons = ctx->joypad ? ctx->joypad[1] : g_joypad_buttons;
+    return (u8)((s | 0xCF) & ((s & 0x10) ? 0xFF : dpad) & ((s & 0x20) ? 0xFF : buttons));
+}
+
+// A write of the joypad register's select lines, without the Super Game Boy's packet reception.
+static inline void gb_joyp_select(GBContext* ctx, u8 value)
+{
+    ctx->io[IO_P1] = (u8)((value & 0x30) | (ctx->io[IO_P1] & 0x0F) | 0xC0);
+}
+
 
 // Extended-view state that the bus and the LCD controller read; the layer above sets it.
 extern int g_gbws_active;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/devices/ppu.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_interp.h"
 #include "runtime/gb_ops.h"
@@ -187,6 +188,17 @@ static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* c
     return quiet & in_place;
 }
 
+// The joypad register is read and written alike at any cycle, and asks for no fresh look, while
+// no Super Game Boy takes its reads in turn or its writes as packets.
+static inline __attribute__((always_inline)) bool gbt_joypad_plain(const GBContext* ctx)
+{
+    return !ctx->sgb || !ctx->sgb->enabled;
+}
+
+// The joypad register's byte for a read that the batch goes on through (gbt_read_place), made
+// where the place is found: nothing comes between that and the read.
+inline thread_local u8 gbt_joypad_byte = 0;
+
 // The byte that gb_read8_fast reads at `address` in place, for a batch that goes on through the
 // read: cartridge RAM mapped plainly, work RAM, HRAM, and the cartridge's ROM within the image
 // (bank 0 while neither the boot ROM nor the controller's mode maps something else there), while
@@ -194,7 +206,9 @@ static inline __attribute__((always_inline)) bool gbt_goes_on(const GBContext* c
 // controller's banks and the boot ROM change only by writes, which charge the batch first). An
 // OAM DMA, which locks most of them, keeps the batch from going on (gbt_goes_on), so it is not
 // looked at here. The batch's test and the read take the one pointer: tested apart, the area
-// and the hooks were looked at twice, and that cost as much as the rest of the access.
+// and the hooks were looked at twice, and that cost as much as the rest of the access. The
+// joypad register, which the game reads several times a frame, is read in place from its byte
+// made here (gbt_joypad_plain).
 static inline __attribute__((always_inline)) const u8* gbt_read_place(const GBContext* ctx, u16 address)
 {
     if (__builtin_expect((gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr), 0))
@@ -212,17 +226,24 @@ static inline __attribute__((always_inline)) const u8* gbt_read_place(const GBCo
                                                                         : ctx->rom_size;
         return off < ctx->rom_size ? ctx->rom + off : nullptr;
     }
+    if (address == 0xFF00 && gbt_joypad_plain(ctx)) {
+        gbt_joypad_byte = gb_joyp_lines(ctx);
+        return &gbt_joypad_byte;
+    }
     return nullptr;
 }
 
-// The place that gbt_write_place gives the ROM bank select: not a byte, written through never.
+// The place that gbt_write_place gives the registers written through their own step (the ROM
+// bank select, the joypad's select lines): not a byte, written through never.
 inline u8 gbt_bank_select_place = 0;
 
 // The byte that gb_write8_fast writes at `address` in place, for a batch that goes on through the
 // write (as gbt_read_place): cartridge RAM mapped plainly, work RAM while no extended view follows
 // its writes, and HRAM, while no write tap is installed; null elsewhere. The ROM bank select
 // (0x2000-0x3FFF, where the game switches banks) is written in place as well, through the bus's
-// own step (gbt_write_in_place): it changes the controller alone, the same at any cycle.
+// own step (gbt_write_in_place): it changes the controller alone, the same at any cycle. So are
+// the joypad register's select lines, which change nothing that the tick's common path or the
+// slack looks at (the bus's write of a register asks for a fresh look all the same).
 static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext* ctx, u16 address)
 {
     if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
@@ -237,17 +258,21 @@ static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext
     }
     if ((u16)(address - 0xFF80) < 0x7F)
         return ctx->hram + (address - 0xFF80);
-    if ((u16)(address - 0x2000) < 0x2000)
+    if ((u16)(address - 0x2000) < 0x2000 || (address == 0xFF00 && gbt_joypad_plain(ctx)))
         return &gbt_bank_select_place;
     return nullptr;
 }
 
 // A write at `place` (gbt_write_place of `address`), with the note that cartridge RAM changed as
-// gb_write8_fast makes it, or the ROM bank select's.
+// gb_write8_fast makes it, or the ROM bank select's or the joypad register's.
 static inline __attribute__((always_inline)) void gbt_write_in_place(GBContext* ctx, u8* place, u16 address, u8 value)
 {
     if ((u16)(address - 0x2000) < 0x2000) {
         gb_write_rom_bank_select(ctx, address, value);
+        return;
+    }
+    if (address == 0xFF00) {
+        gb_joyp_select(ctx, value);
         return;
     }
     *place = value;
@@ -271,13 +296,15 @@ static inline __attribute__((always_inline)) const u8* gbt_pop_place(const GBCon
 }
 
 // The byte that a read-modify-write of `address` reads and writes in place (as gbt_write_place,
-// and no read hook installed; not the ROM bank select, which reads the ROM): the batch goes on
+// and no read hook installed; not the ROM bank select, which reads the ROM, nor the joypad
+// register, which reads the buttons): the batch goes on
 // through both of its accesses there, which no counter can tell apart from the cycles between
 // them.
 static inline __attribute__((always_inline)) u8* gbt_modify_place(const GBContext* ctx, u16 address)
 {
     const bool read_hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
-    return read_hooked || (u16)(address - 0x2000) < 0x2000 ? nullptr : gbt_write_place(ctx, address);
+    const bool own_step = (u16)(address - 0x2000) < 0x2000 || address == 0xFF00;
+    return read_hooked || own_step ? nullptr : gbt_write_place(ctx, address);
 }
 
 // An instruction of `n` cycles whose accesses take `place_` (gbt_push_place, gbt_pop_place or

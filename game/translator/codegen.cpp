@@ -652,6 +652,59 @@ void number_for_coverage(const Program& prog, CodeLayout* layout)
     }
 }
 
+// The target of a call or jump with a fixed target (not a restart or JP HL), or -1.
+int transfer_target(const Instr& in)
+{
+    const u8 op = in.bytes[0];
+    const u16 next = (u16)(in.addr + in.len);
+    switch (op) {
+    case 0x18: case 0x20: case 0x28: case 0x30: case 0x38:
+        return (u16)(next + (int8_t)in.bytes[1]);
+    case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
+    case 0xCD: case 0xC4: case 0xCC: case 0xD4: case 0xDC:
+        return (u16)(in.bytes[1] | in.bytes[2] << 8);
+    default:
+        return -1;
+    }
+}
+
+bool is_call(u8 op) { return op == 0xCD || op == 0xC4 || op == 0xCC || op == 0xD4 || op == 0xDC; }
+
+// Where the routines' transfers known at translation time enter each part past its first
+// instruction: the targets of calls (entered in place or by the dispatcher) and of jumps from
+// other parts, and the return addresses of the part's own calls (where a return that went by the
+// dispatcher resumes).
+void note_known_entries(const Program& prog, CodeLayout* layout)
+{
+    std::vector<std::vector<u16>>& known = layout->known_entries;
+    known.assign(layout->parts.size(), {});
+    auto note = [&](u16 bank, u16 addr, int from_part) {
+        const int at = layout_find_instr(prog, addr < 0x4000 ? 0 : bank, addr);
+        const int part = at < 0 ? -1 : layout->part_of_instr[at];
+        if (part < 0 || part == from_part)
+            return;
+        const Part& p = layout->parts[part];
+        if (prog.instrs[prog.bodies[p.body].instrs[p.first]].addr != addr)
+            known[part].push_back(addr);
+    };
+    for (size_t i = 0; i < prog.instrs.size(); i++) {
+        const Instr& in = prog.instrs[i];
+        const int part = layout->part_of_instr[i];
+        if (part < 0)
+            continue;
+        const u16 bank = prog.bodies[layout->parts[part].body].bank;
+        const int target = transfer_target(in);
+        if (target >= 0 && target < 0x8000)
+            note(bank, (u16)target, is_call(in.bytes[0]) ? -1 : part);
+        if (is_call(in.bytes[0]))
+            note(bank, (u16)(in.addr + in.len), -1);
+    }
+    for (std::vector<u16>& k : known) {
+        std::sort(k.begin(), k.end());
+        k.erase(std::unique(k.begin(), k.end()), k.end());
+    }
+}
+
 } // namespace
 
 CodeLayout codegen_layout(const Program& prog, size_t max_part)
@@ -686,6 +739,7 @@ CodeLayout codegen_layout(const Program& prog, size_t max_part)
         }
     }
     number_for_coverage(prog, &layout);
+    note_known_entries(prog, &layout);
     return layout;
 }
 
@@ -741,6 +795,9 @@ std::string part_comment(const Program& prog, const CodeLayout& layout, int part
 
 } // namespace
 
+// The entries tested one by one ahead of a part's entry switch (see codegen_part), at most.
+constexpr size_t KNOWN_ENTRY_TESTS = 32;
+
 std::string codegen_part(const Program& prog, const CodeLayout& layout, int part_index, const std::string& source_root)
 {
     const Part& part = layout.parts[part_index];
@@ -756,6 +813,16 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     // lead into their parts.
     bool forwards = part.first == 0 && part.last < body.instrs.size();
     {
+        // The entries known to be taken are tested ahead of the switch, each a branch of its own:
+        // through the switch's table they shared one indirect jump, which the processor
+        // predicted badly as they came in turn.
+        const std::vector<u16>& known = layout.known_entries[part_index];
+        const size_t tests = std::min<size_t>(known.size(), KNOWN_ENTRY_TESTS);
+        if (tests) {
+            g.line("if (ctx->pc == 0x" + hex4(first.addr) + ") goto " + label(first.addr) + ";");
+            for (size_t i = 0; i < tests; i++)
+                g.line("if (ctx->pc == 0x" + hex4(known[i]) + ") goto " + label(known[i]) + ";");
+        }
         g.line("switch (ctx->pc) {");
         for (size_t i = part.first + 1; i < part.last; i++) {
             u16 a = prog.instrs[body.instrs[i]].addr;

@@ -24,6 +24,9 @@ struct CodeLayout {
     // position in its bank's list.
     std::map<u16, std::vector<int>> cover_order;
     std::vector<u32> cover_index;
+    // By part: the addresses inside it (not its first) that a call or a jump from another part
+    // leads to, or where a call of its own returns, in address order.
+    std::vector<std::vector<u16>> known_entries;
 };
 
 // Splits every body into parts of at most `max_part` instructions.

@@ -891,6 +891,83 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
     }
 }
 
+// The joypad register and its neighbours, read, written and incremented in place or through the
+// bus: with buttons held on the lines selected or not, the machine's own joypad bytes, a Super
+// Game Boy receiving packets or taking two players' reads in turn, the bus's hooks, an OAM DMA,
+// the slice's budget and double speed, as one tick per instruction leaves the machine.
+TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
+{
+    static u8 own_joypad[2] = {0xF6, 0xFA};
+    const AccessCase cases[] = {
+        {"no button held", nullptr},
+        {"buttons held, their lines selected",
+         [](GBContext* c) {
+             g_joypad_buttons = 0xF5;
+             gb_write8(c, 0xFF00, 0x10);
+         }},
+        {"directions held, their lines selected",
+         [](GBContext* c) {
+             g_joypad_dpad = 0xFA;
+             gb_write8(c, 0xFF00, 0x20);
+         }},
+        {"the machine's own joypad, both lines selected",
+         [](GBContext* c) {
+             c->joypad = own_joypad;
+             gb_write8(c, 0xFF00, 0x00);
+         }},
+        {"a Super Game Boy receiving packets", [](GBContext* c) { gb_sgb_set_enabled(c->sgb, true); }},
+        {"a Super Game Boy taking two players' reads in turn",
+         [](GBContext* c) {
+             gb_sgb_set_enabled(c->sgb, true);
+             c->sgb->players = 2;
+         }},
+        {"bus taps",
+         [](GBContext*) {
+             gb_custom_write_tap = note_transfer_write;
+             gb_custom_read_tap = note_transfer_read;
+         }},
+        {"a read override that sees the cycle count", [](GBContext*) { gb_custom_read_override = cycle_read_override; }},
+        {"OAM DMA on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFF46, 0xC0);
+             gb_tick(c, 8);
+         }},
+        {"the slice's budget running out within the batch", budget_runs_out},
+        {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
+    };
+    const RigCart rom = rig_cartridge();
+    for (const AccessCase& ac : cases) {
+        for (u16 address : {0xFEFF, 0xFF00, 0xFF01}) {
+            for (AccessKind kind : {READ, WRITE, MODIFY}) {
+                static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
+                SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
+                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                std::vector<std::string> taps[2];
+                for (int i = 0; i < 2; i++) {
+                    GBContext* c = machines[i];
+                    ready_to_enter(c, 0xC100, 0x4500);
+                    s_transfer_taps.clear();
+                    if (ac.setup)
+                        ac.setup(c);
+                    gbrt_tick_step_by_step = i == 1;
+                    c->tick_look_again = 0;
+                    access_as_generated(c, address, kind, ac.after_look);
+                    taps[i] = end_hooked_run();
+                }
+                g_joypad_dpad = g_joypad_buttons = 0xFF;
+                const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
+                EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
+                EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
+                EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
+                EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
+                for (GBContext* c : machines)
+                    c->joypad = nullptr;
+                expect_alike_and_free(machines, taps);
+            }
+        }
+    }
+}
+
 // A routine as the translator writes it that keeps rewriting HBlank DMA's source block in place:
 // each block copied shows the bytes as they stood at the HBlank's own catch-up, so a catch-up
 // put off past an HBlank shows in VRAM.
