@@ -359,6 +359,27 @@ static inline __attribute__((always_inline)) u16 gbt_pop_in_place(GBContext* ctx
         }                                                                     \
     } while (0)
 
+// GBT_MTICK_PLACE for a read of an LCD register (0xFF40-0xFF4B) at a constant address, where
+// gbt_read_place finds no byte and the batch never goes on: the batch is charged and the register
+// read in one step (gb_read_lcd_register_after) in place of the charge's own step and the bus's
+// whole decoding. The byte read is at `place_` for the instruction's in-place form; the follow-ups
+// of an access that did not go on through come after it (GBT_AFTER_ACCESS, GBT_STOP_TEST).
+#define GBT_MTICK_LCD_READ(n, address, pc_)                                   \
+    u8 lcd_byte_;                                                             \
+    do {                                                                      \
+        ctx->pc = (pc_);                                                      \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                     \
+            pending += (n);                                                   \
+            slack -= pending;                                                 \
+            lcd_byte_ = gb_read_lcd_register_after(ctx, pending, (address));  \
+        } else {                                                              \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));         \
+            lcd_byte_ = gb_read8_fast(ctx, (address));                        \
+        }                                                                     \
+        pending = 0;                                                          \
+    } while (0);                                                              \
+    const u8* const place_ = &lcd_byte_
+
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
 // (always after GBT_FLUSH, so the batch is empty): charged at once while no event is due and
 // nothing that the instruction did so far (a read) asks for a fresh look.

@@ -143,6 +143,14 @@ std::string access_address(u8 op, u8 b1, u16 w)
     }
 }
 
+// True for a read of an LCD register (0xFF40-0xFF4B) at a constant address: the game's waits on
+// LY and STAT (GBT_MTICK_LCD_READ).
+bool reads_lcd_register(u8 op, u8 b1, u16 w)
+{
+    const u16 at = op == 0xF0 ? (u16)(0xFF00 | b1) : op == 0xFA ? w : 0;
+    return (u16)(at - 0xFF40) < 0x0C;
+}
+
 // The read and the write of a data access at `at`: through the bus's inline forms, or `in_place`
 // at the byte that the batch's test found (place_, see GBT_MTICK_PLACE).
 std::string read_at(const std::string& at, bool in_place)
@@ -531,6 +539,15 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("        ctx->pc = 0x" + hex4(next) + ";");
         g->line("        GBT_STOP_TEST();");
         g->line("    }");
+        g->line("}");
+        return true;
+    } else if (single_access && reads_lcd_register(op, b1, w)) {
+        g->line("{");
+        g->line("    u16 addr = " + addr + ";");
+        g->line("    GBT_MTICK_LCD_READ(" + std::to_string(n) + ", addr, 0x" + hex4(next) + ");");
+        g->line("    " + operation(op, b1, w, "addr", true));
+        g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("    GBT_STOP_TEST();");
         g->line("}");
         return true;
     } else if (single_access) {

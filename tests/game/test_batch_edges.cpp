@@ -968,6 +968,107 @@ TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
     }
 }
 
+// A read of an LCD register at a constant address as the translator writes it (the register's
+// own step, GBT_MTICK_LCD_READ), after a batch of three register-only instructions.
+void lcd_read_as_generated(GBContext* ctx, u16 address)
+{
+    ROUTINE_ENTRY();
+    for (int i = 0; i < 3; i++)
+        GBT_REG_TICK(4, 0x4002);
+    {
+        u16 addr = address;
+        GBT_MTICK_LCD_READ(12, addr, 0x4002);
+        ctx->b = *place_;
+        GBT_AFTER_ACCESS(addr);
+        GBT_STOP_TEST();
+    }
+    for (int i = 0; i < 3; i++)
+        GBT_REG_TICK(4, 0x4003);
+    ctx->pc = 0x4003;
+    gb_ret_timed_within(ctx, pending, 0, false, slack);
+}
+
+// The LCD register `address` changes its byte (the LCD caught up) within the next line's length.
+u32 cycles_to_change(GBContext* c, u16 address)
+{
+    const u32 start = c->cycles;
+    const u8 before = gb_read8(c, address);
+    while (gb_read8(c, address) == before && c->cycles - start < 456)
+        gb_tick(c, 4);
+    return c->cycles - start;
+}
+
+// The LCD's registers read as the generated code reads them, around every edge where one of them
+// changes: LY at a line's change (at its first cycles LY still reads back the line before) and at
+// VBlank's start, STAT's mode edges, LY=LYC with its interrupt pending, with the LCD off, in double
+// speed and with a read tap, from phases before, at and after the edge, as one tick per
+// instruction leaves the machine (the byte read included).
+TEST(BatchEdges, LcdRegisterReadsAsTickByTick)
+{
+    struct LcdCase {
+        const char* name;
+        void (*setup)(GBContext* c); // before the edge is looked for
+        u16 edge_of;                 // the register whose change the phases are taken from
+    };
+    const LcdCase cases[] = {
+        {"a line's change", nullptr, 0xFF44},
+        {"STAT's mode edges", nullptr, 0xFF41},
+        {"VBlank's start",
+         [](GBContext* c) {
+             while (gb_read8(c, 0xFF44) != 142)
+                 gb_tick(c, 4);
+         },
+         0xFF44},
+        {"LY=LYC with its interrupt enabled and IME on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFFFF, 0x02);
+             gb_write8(c, 0xFF41, 0x40);
+             gb_write8(c, 0xFF45, (u8)((gb_read8(c, 0xFF44) + 2) % 154));
+             c->ime = 1;
+         },
+         0xFF44},
+        {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }, 0xFF44},
+        {"double speed, STAT's mode edges", [](GBContext* c) { c->cgb_double_speed = 1; }, 0xFF41},
+        {"the LCD off", [](GBContext* c) { gb_write8(c, 0xFF40, (u8)(gb_read8(c, 0xFF40) & 0x7F)); }, 0xFF44},
+        {"a read tap", [](GBContext*) { gb_custom_read_tap = note_transfer_read; }, 0xFF44},
+    };
+    const RigCart rom = rig_cartridge();
+    for (const LcdCase& lc : cases) {
+        for (u16 address : {0xFF40, 0xFF41, 0xFF44, 0xFF45, 0xFF4B}) {
+            for (u32 before = 0; before <= 44; before += 4) {
+                SCOPED_TRACE(std::string(lc.name) + ", read at " + std::to_string(address) + ", " +
+                             std::to_string(before) + " cycles before the edge");
+                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                std::vector<std::string> taps[2];
+                for (int i = 0; i < 2; i++) {
+                    GBContext* c = machines[i];
+                    ready_to_enter(c, 0xC100, 0x4500);
+                    s_transfer_taps.clear();
+                    if (lc.setup)
+                        lc.setup(c);
+                    // From one edge to the next of its kind (a line later), less `before` and the
+                    // batch's 12 cycles ahead of the read (twice as many CPU cycles in double speed).
+                    const u32 shift = c->cgb_double_speed != 0;
+                    cycles_to_change(c, lc.edge_of);
+                    const u32 next = c->cycles + 456 - (12 >> shift);
+                    while ((i32)(next - before - c->cycles) > 0)
+                        gb_tick(c, 4);
+                    gbrt_tick_step_by_step = i == 1;
+                    c->tick_look_again = 0;
+                    const bool ime = c->ime;
+                    c->ime = 0;
+                    gb_write8(c, 0xFF0F, 0x00);
+                    c->ime = ime;
+                    lcd_read_as_generated(c, address);
+                    taps[i] = end_hooked_run();
+                }
+                EXPECT_EQ(machines[0]->b, machines[1]->b) << "the byte read";
+                expect_alike_and_free(machines, taps);
+            }
+        }
+    }
+}
+
 // A routine as the translator writes it that keeps rewriting HBlank DMA's source block in place:
 // each block copied shows the bytes as they stood at the HBlank's own catch-up, so a catch-up
 // put off past an HBlank shows in VRAM.
