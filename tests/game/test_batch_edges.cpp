@@ -733,7 +733,10 @@ struct AccessCase {
 
 enum AccessKind { READ, WRITE, PUSH, POP, MODIFY };
 
-void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c))
+// `joypad_form`: the read or write as the translator writes it at the joypad register's constant
+// address (its own places), else as at an address known only at run time.
+void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c),
+                         bool joypad_form = false)
 {
     ROUTINE_ENTRY();
     if (after_look)
@@ -792,7 +795,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
     } else {
         u16 addr = address;
         if (kind == WRITE) {
-            GBT_MTICK_PLACE(8, addr, gbt_write_place, 0x4002);
+            GBT_MTICK_PLACE(8, addr, (joypad_form ? gbt_joypad_write_place : gbt_write_place), 0x4002);
             if (through_) {
                 gbt_write_in_place(ctx, place_, addr, 0x5A);
             } else {
@@ -802,7 +805,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
                 GBT_STOP_TEST();
             }
         } else {
-            GBT_MTICK_PLACE(8, addr, gbt_read_place, 0x4002);
+            GBT_MTICK_PLACE(8, addr, (joypad_form ? gbt_joypad_read_place : gbt_read_place), 0x4002);
             if (through_) {
                 ctx->b = *place_;
             } else {
@@ -892,7 +895,8 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
 }
 
 // The joypad register and its neighbours, read, written and incremented in place or through the
-// bus: with buttons held on the lines selected or not, the machine's own joypad bytes, a Super
+// bus (the register itself at its constant address and at one known only at run time): with
+// buttons held on the lines selected or not, the machine's own joypad bytes, a Super
 // Game Boy receiving packets or taking two players' reads in turn, the bus's hooks, an OAM DMA,
 // the slice's budget and double speed, as one tick per instruction leaves the machine.
 TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
@@ -939,30 +943,35 @@ TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
     for (const AccessCase& ac : cases) {
         for (u16 address : {0xFEFF, 0xFF00, 0xFF01}) {
             for (AccessKind kind : {READ, WRITE, MODIFY}) {
-                static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
-                SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
-                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
-                std::vector<std::string> taps[2];
-                for (int i = 0; i < 2; i++) {
-                    GBContext* c = machines[i];
-                    ready_to_enter(c, 0xC100, 0x4500);
-                    s_transfer_taps.clear();
-                    if (ac.setup)
-                        ac.setup(c);
-                    gbrt_tick_step_by_step = i == 1;
-                    c->tick_look_again = 0;
-                    access_as_generated(c, address, kind, ac.after_look);
-                    taps[i] = end_hooked_run();
+                for (bool joypad_form : {false, true}) {
+                    if (joypad_form && (address != 0xFF00 || kind == MODIFY))
+                        continue;
+                    static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
+                    SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address) +
+                                 (joypad_form ? " (its constant address)" : ""));
+                    GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                    std::vector<std::string> taps[2];
+                    for (int i = 0; i < 2; i++) {
+                        GBContext* c = machines[i];
+                        ready_to_enter(c, 0xC100, 0x4500);
+                        s_transfer_taps.clear();
+                        if (ac.setup)
+                            ac.setup(c);
+                        gbrt_tick_step_by_step = i == 1;
+                        c->tick_look_again = 0;
+                        access_as_generated(c, address, kind, ac.after_look, joypad_form);
+                        taps[i] = end_hooked_run();
+                    }
+                    g_joypad_dpad = g_joypad_buttons = 0xFF;
+                    const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
+                    EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
+                    EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
+                    EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
+                    EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
+                    for (GBContext* c : machines)
+                        c->joypad = nullptr;
+                    expect_alike_and_free(machines, taps);
                 }
-                g_joypad_dpad = g_joypad_buttons = 0xFF;
-                const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
-                EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
-                EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
-                EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
-                EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
-                for (GBContext* c : machines)
-                    c->joypad = nullptr;
-                expect_alike_and_free(machines, taps);
             }
         }
     }
