@@ -97,6 +97,12 @@ bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack);
 // the one of ROM bank `bank`). Never while stopped, halted or single-stepped, with the HALT
 // repeat, a dispatch hook, an instruction limit or a trace, or outside the dispatcher's loop.
 bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
+// gbt_dispatch_in_place right after gbt_call took its call at once (true), where most of its
+// conditions are known to hold: that step needs slack, which only `common` gives (no single step,
+// instruction limit or trace), and it ran in a routine, which runs neither stopped nor halted
+// nor with the HALT repeat pending (its stop tests, and HALT's leaving, see to that) and which
+// the step leaves so. The rest is tested: the dispatcher's loop, the hook, the depth, the bank.
+bool gbt_call_in_place(GBContext* ctx, u8 bank);
 
 // The routines entered in place as calls (gbt_returns_in_place) that have not returned yet on
 // this thread. Each keeps a frame of the host's stack, so beyond GBT_IN_PLACE_DEPTH of them the

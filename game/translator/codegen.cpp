@@ -407,7 +407,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         if (callee >= 0) {
             const std::string& name = g->layout.parts[callee].name;
             const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
-            call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2(bank) + ")) {");
+            call.line("} else if (gbt_call_in_place(ctx, 0x" + hex2(bank) + ")) {");
             call.line("    void " + name + "(GBContext*);");
             if (next < 0x8000 && g->own(next)) {
                 call.line("    if (gbt_returns_in_place(ctx, " + name + ", 0x" + hex4(next) + ", 0x" + hex2(bank) +

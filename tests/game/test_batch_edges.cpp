@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,9 @@ struct DirectEntryCase {
     void (*setup)(GBContext* c);
     bool entered;
     bool switchable_only = false; // tells only where the target lies in the switchable area
+    // A state in which gbt_call may take its call at once, which gbt_call_in_place follows: it
+    // must answer there as gbt_dispatch_in_place does.
+    bool after_call_at_once = true;
 };
 
 int s_hook_calls = 0;
@@ -345,12 +349,12 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
     const DirectEntryCase cases[] = {
         {"inside the dispatcher's loop", nullptr, true},
         {"outside it", [](GBContext* c) { c->dispatching = 0; }, false},
-        {"stopped", [](GBContext* c) { c->stopped = 1; }, false},
-        {"halted", [](GBContext* c) { c->halted = 1; }, false},
-        {"single-stepped", [](GBContext* c) { c->single_step = 1; }, false},
-        {"the HALT repeat pending", [](GBContext* c) { c->halt_bug = 1; }, false},
+        {"stopped", [](GBContext* c) { c->stopped = 1; }, false, false, false},
+        {"halted", [](GBContext* c) { c->halted = 1; }, false, false, false},
+        {"single-stepped", [](GBContext* c) { c->single_step = 1; }, false, false, false},
+        {"the HALT repeat pending", [](GBContext* c) { c->halt_bug = 1; }, false, false, false},
         {"a dispatch hook", [](GBContext*) { g_game_dispatch_override_hook = note_address; }, false},
-        {"an instruction limit", [](GBContext*) { gbrt_instruction_limit = ~0ull; }, false},
+        {"an instruction limit", [](GBContext*) { gbrt_instruction_limit = ~0ull; }, false, false, false},
         {"another ROM bank mapped", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank ^ 0x40); }, false, true},
         {"the upper bits of the bank register set", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank | 0x100); },
          true, true},
@@ -370,15 +374,17 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
             SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(target) + ", " + dc.name);
             if (target < 0x4000 && dc.switchable_only)
                 continue;
-            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            // The entry in place, the dispatcher's own pass, and the entry in place right after a
+            // call taken at once (gbt_call_in_place where that call can be taken).
+            GBContext* machines[3] = {rig_machine(rom), rig_machine(rom), rig_machine(rom)};
             int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
             const u64 count = gbrt_instruction_count;
-            u64 counted[2] = {0, 0};
-            for (int i = 0; i < 2; i++) {
+            u64 counted[3] = {0, 0, 0};
+            for (int i = 0; i < 3; i++) {
                 GBContext* c = machines[i];
                 c->stopped = 0;
                 c->rom_bank = target < 0x4000 ? 3 : bank;
-                gb_tick(c, 4u * (u32)i + 100); // not the same cycle: the log shows whose it is
+                gb_tick(c, i == 1 ? 104 : 100); // not the same cycle: the log shows whose it is
                 c->pc = target;
                 g_game_dispatch_override_hook = nullptr;
                 c->dispatching = 1;
@@ -388,6 +394,10 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
                 gbrt_instruction_count = 0;
                 if (i == 0) {
                     EXPECT_EQ(gbt_dispatch_in_place(c, (u8)bank), dc.entered);
+                } else if (i == 2) {
+                    const bool in_place = dc.after_call_at_once ? gbt_call_in_place(c, (u8)bank)
+                                                                : gbt_dispatch_in_place(c, (u8)bank);
+                    EXPECT_EQ(in_place, dc.entered) << "after a call taken at once";
                 } else if (dc.entered) {
                     // The dispatcher's own pass, one instruction of the target's routine.
                     c->dispatching = 0;
@@ -413,9 +423,13 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
                 EXPECT_EQ(a.bank, b.bank);
                 EXPECT_EQ(a.boot_rom_mapped, b.boot_rom_mapped);
                 EXPECT_EQ(a.dma_active, b.dma_active);
+                const GBDispatchTraceEntry& after_call =
+                    machines[2]->dispatch_history[(machines[2]->dispatch_count - 1) % 64];
+                EXPECT_EQ(memcmp(&a, &after_call, sizeof a), 0) << "logged after a call taken at once";
             } else {
                 EXPECT_EQ(counted[0], 0u);
             }
+            EXPECT_EQ(counted[2], counted[0]) << "counted after a call taken at once";
             for (GBContext* c : machines)
                 rig_destroy(c);
         }
