@@ -835,6 +835,27 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
     gb_ret_timed_within(ctx, pending, 0, false, slack);
 }
 
+// The access of `kind` at `address` as the generated code makes it, on two machines set up alike
+// (with work RAM bank 2 mapped, or the bank the machine starts with), in a batch and tick by
+// tick; `machines` and `taps` take each run's machine and its taps (`joypad_form`: see access_as_generated).
+void access_both_ways(const RigCart& rom, const AccessCase& ac, u16 address, AccessKind kind, bool wram_bank_2,
+                      GBContext* machines[2], std::vector<std::string> taps[2], bool joypad_form = false)
+{
+    for (int i = 0; i < 2; i++) {
+        GBContext* c = machines[i] = rig_machine(rom);
+        if (wram_bank_2)
+            gb_write8(c, 0xFF70, 2);
+        ready_to_enter(c, 0xC100, 0x4500);
+        s_transfer_taps.clear();
+        if (ac.setup)
+            ac.setup(c);
+        gbrt_tick_step_by_step = i == 1;
+        c->tick_look_again = 0;
+        access_as_generated(c, address, kind, ac.after_look, joypad_form);
+        taps[i] = end_hooked_run();
+    }
+}
+
 TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
 {
     const AccessCase cases[] = {
@@ -888,20 +909,9 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
                 static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from ",
                                                    ", increment at "};
                 SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
-                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                GBContext* machines[2];
                 std::vector<std::string> taps[2];
-                for (int i = 0; i < 2; i++) {
-                    GBContext* c = machines[i];
-                    gb_write8(c, 0xFF70, 2);
-                    ready_to_enter(c, 0xC100, 0x4500);
-                    s_transfer_taps.clear();
-                    if (ac.setup)
-                        ac.setup(c);
-                    gbrt_tick_step_by_step = i == 1;
-                    c->tick_look_again = 0;
-                    access_as_generated(c, address, kind, ac.after_look);
-                    taps[i] = end_hooked_run();
-                }
+                access_both_ways(rom, ac, address, kind, true, machines, taps);
                 expect_alike_and_free(machines, taps);
             }
         }
@@ -963,19 +973,9 @@ TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
                     static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
                     SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address) +
                                  (joypad_form ? " (its constant address)" : ""));
-                    GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+                    GBContext* machines[2];
                     std::vector<std::string> taps[2];
-                    for (int i = 0; i < 2; i++) {
-                        GBContext* c = machines[i];
-                        ready_to_enter(c, 0xC100, 0x4500);
-                        s_transfer_taps.clear();
-                        if (ac.setup)
-                            ac.setup(c);
-                        gbrt_tick_step_by_step = i == 1;
-                        c->tick_look_again = 0;
-                        access_as_generated(c, address, kind, ac.after_look, joypad_form);
-                        taps[i] = end_hooked_run();
-                    }
+                    access_both_ways(rom, ac, address, kind, false, machines, taps, joypad_form);
                     g_joypad_dpad = g_joypad_buttons = 0xFF;
                     const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
                     EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/gb_snapshot.h"
 #include "test_ppu_fixture.h"
 
 namespace {
@@ -788,6 +789,150 @@ TEST(FrameConversion, AnyRunAtEveryDestinationPlace)
                 for (u32 i = 0; i < run.count; ++i)
                     ASSERT_EQ(out[1 + i], argb_expected(colours[run.first + i])) << "pixel " << i;
                 for (u32 i = 1 + run.count; i < total; ++i) ASSERT_EQ(out[i], 0x12345678u) << "past the run at " << i;
+            }
+        }
+    }
+}
+
+// The ARGB frame is the whole colour frame converted, and nothing past the view is written.
+void expect_frame_converted(const GBPpu* ppu, const std::vector<u32>& before)
+{
+    const u32 width = (u32)ppu->view_width, pixels = width * PPU_HEIGHT;
+    for (u32 i = 0; i < (u32)PPU_MAX_WIDTH * PPU_HEIGHT; ++i) {
+        const u32 expected = i < pixels ? argb_expected(ppu->color_framebuffer[i]) : before[i];
+        ASSERT_EQ(ppu->rgb_framebuffer[i], expected) << "row " << i / width << " column " << i % width;
+    }
+}
+
+// A machine that draws frame after frame, for the frame's conversion as the machine runs it.
+// Random tiles, maps, palettes and a few sprites; `seed` picks the scene.
+struct RunningScene {
+    PpuMachine m{KIND_CGB};
+    int frames = 0;
+
+    explicit RunningScene(u32 seed) { build(seed); }
+    void build(u32 seed)
+    {
+        std::mt19937 rng(seed);
+        m.write(0xFF40, 0x00);
+        for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)rng();
+        for (int p = 0; p < 8; ++p)
+            for (int e = 0; e < 4; ++e) {
+                m.set_cgb_color(false, p, e, (u16)(rng() & 0x7FFF));
+                m.set_cgb_color(true, p, e, (u16)(rng() & 0x7FFF));
+            }
+        m.hide_all_sprites();
+        for (int i = 0; i < 6; ++i) m.set_sprite(i, 16 + 30 + i * 9, 8 + i * 23, (int)(rng() & 0xFF), 0);
+        m.write(0xFF42, 0);
+        m.write(0xFF43, 0);
+        m.write(0xFF40, 0x93); // on: tiles at 0x8000, sprites, background
+    }
+    // On to the start of the next VBlank, in catch-ups of a line, and the frame converted there.
+    void run_frame()
+    {
+        const u32* const argb = m.ppu->rgb_framebuffer;
+        const std::vector<u32> before(argb, argb + PPU_MAX_WIDTH * PPU_HEIGHT);
+        ppu_clear_frame_ready(m.ppu); // as the host does once it has taken the frame
+        while (m.ppu->mode == 1) m.run(4);
+        while (m.ppu->mode != 1) m.run(456);
+        SCOPED_TRACE("frame " + std::to_string(frames++));
+        expect_frame_converted(m.ppu, before);
+    }
+};
+
+// Two rows of the tile map changed: some rows of the frame change, the others stay as they were.
+void change_map_rows(PpuMachine& m, u8 bits)
+{
+    for (int i = 32 * 5; i < 32 * 7; ++i) m.ctx->vram[0x1800 + i] ^= bits;
+}
+
+struct ConversionEdge {
+    const char* name;
+    // Made between two frames; may run frames of its own (each checked as well).
+    void (*between)(RunningScene& s);
+};
+
+const ConversionEdge kConversionEdges[] = {
+    {"still", [](RunningScene&) {}},
+    {"rows_redrawn", [](RunningScene& s) { change_map_rows(s.m, 0x11); }},
+    {"sprite_moved", [](RunningScene& s) { s.m.ctx->oam[4 * 2 + 1] = (u8)(s.m.ctx->oam[4 * 2 + 1] + 3); }},
+    {"scrolled_for_frames",
+     // Every row changes for a few frames, then the frames stand still again.
+     [](RunningScene& s) {
+         for (int f = 0; f < 4; ++f) {
+             s.m.write(0xFF43, (u8)(s.m.ppu->scx + 5));
+             s.run_frame();
+         }
+     }},
+    {"colour_rows_changed_after_drawing",
+     // Between the last line's drawing and the conversion (as the SGB colouring writes them), one
+     // pixel of a row at either end of it: the next frame draws them back.
+     [](RunningScene& s) {
+         while (!(s.m.ppu->ly == 143 && s.m.ppu->mode == 0)) s.m.run(4);
+         s.m.ppu->color_framebuffer[s.m.index(0, 0)] ^= 0x0421;
+         s.m.ppu->color_framebuffer[s.m.index(159, 20)] ^= 0x1084;
+         s.m.ppu->color_framebuffer[s.m.index(159, 143)] ^= 0x2108;
+     }},
+    {"state_loaded",
+     // Saved on one picture, loaded while another is on the screen, and the other drawn again.
+     [](RunningScene& s) {
+         u8* blob = nullptr;
+         size_t size = 0;
+         ASSERT_TRUE(gb_snapshot_serialize(s.m.ctx, &blob, &size));
+         change_map_rows(s.m, 0x22);
+         s.run_frame();
+         s.run_frame();
+         const bool loaded = gb_snapshot_deserialize(s.m.ctx, blob, size);
+         free(blob);
+         ASSERT_TRUE(loaded);
+         change_map_rows(s.m, 0x22);
+     }},
+    {"reset",
+     // The same scene again after a reset, which leaves a frame of white.
+     [](RunningScene& s) {
+         gb_context_reset(s.m.ctx, true);
+         s.build(77);
+     }},
+    {"lcd_off_and_on", [](RunningScene& s) { s.m.restart_lcd(0x93); }},
+    {"view_margins_set_as_they_were", [](RunningScene& s) { ppu_set_view_margins(s.m.ppu, 0, 0); }},
+    {"view_widened_and_narrowed",
+     [](RunningScene& s) {
+         ppu_set_view_margins(s.m.ppu, 8, 24);
+         s.run_frame();
+         s.run_frame();
+         ppu_set_view_margins(s.m.ppu, 0, 0);
+     }},
+    {"another_machine_drawn",
+     // The same scene on another machine, whose frame was never converted, then this one again.
+     [](RunningScene&) {
+         RunningScene other(77);
+         SCOPED_TRACE("the other machine");
+         for (int f = 0; f < 3 && !::testing::Test::HasFatalFailure(); ++f) other.run_frame();
+     }},
+};
+
+// The frame's conversion as the machine runs it, over frames that stand still, frames of which some
+// rows change, and each writer of the frame buffers or of the whole record between frames (the
+// scene's machines are made one after another, and may take the place a freed one had): every
+// frame's ARGB pixels are the whole colour frame converted, in every lane width.
+TEST(FrameConversion, EveryFrameAtEachEdge)
+{
+    for (const LaneForm& form : kLaneForms) {
+        const LaneFormScope scope(form);
+        if (!scope.available) continue;
+        for (const ConversionEdge& edge : kConversionEdges) {
+            SCOPED_TRACE(std::string(form.name) + ", " + edge.name);
+            RunningScene s(77);
+            std::vector<u8> rom(0x8000, 0x00);
+            ASSERT_TRUE(gb_context_load_rom(s.m.ctx, rom.data(), rom.size()));
+            s.build(77);
+            for (int frame = 0; frame < 6; ++frame) {
+                if (frame == 3) {
+                    edge.between(s);
+                    ASSERT_FALSE(HasFatalFailure());
+                }
+                s.run_frame();
+                ASSERT_FALSE(HasFatalFailure());
             }
         }
     }
