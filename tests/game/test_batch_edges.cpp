@@ -745,7 +745,9 @@ struct AccessCase {
     void (*after_look)(GBContext* c) = nullptr; // between that look and the batch
 };
 
-enum AccessKind { READ, WRITE, PUSH, POP, MODIFY };
+// LCD_READ: a read of an LCD register at a constant address (the register's own step,
+// GBT_MTICK_LCD_READ).
+enum AccessKind { READ, WRITE, PUSH, POP, MODIFY, LCD_READ };
 
 // `joypad_form`: the read or write as the translator writes it at the joypad register's constant
 // address (its own places), else as at an address known only at run time.
@@ -806,6 +808,12 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
             GBT_RETEST();
             GBT_STOP_TEST();
         }
+    } else if (kind == LCD_READ) {
+        u16 addr = address;
+        GBT_MTICK_LCD_READ(12, addr, 0x4002);
+        ctx->b = *place_;
+        GBT_AFTER_ACCESS(addr);
+        GBT_STOP_TEST();
     } else {
         u16 addr = address;
         if (kind == WRITE) {
@@ -991,26 +999,6 @@ TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
     }
 }
 
-// A read of an LCD register at a constant address as the translator writes it (the register's
-// own step, GBT_MTICK_LCD_READ), after a batch of three register-only instructions.
-void lcd_read_as_generated(GBContext* ctx, u16 address)
-{
-    ROUTINE_ENTRY();
-    for (int i = 0; i < 3; i++)
-        GBT_REG_TICK(4, 0x4002);
-    {
-        u16 addr = address;
-        GBT_MTICK_LCD_READ(12, addr, 0x4002);
-        ctx->b = *place_;
-        GBT_AFTER_ACCESS(addr);
-        GBT_STOP_TEST();
-    }
-    for (int i = 0; i < 3; i++)
-        GBT_REG_TICK(4, 0x4003);
-    ctx->pc = 0x4003;
-    gb_ret_timed_within(ctx, pending, 0, false, slack);
-}
-
 // The LCD register `address` changes its byte (the LCD caught up) within the next line's length.
 u32 cycles_to_change(GBContext* c, u16 address)
 {
@@ -1082,7 +1070,7 @@ TEST(BatchEdges, LcdRegisterReadsAsTickByTick)
                     c->ime = 0;
                     gb_write8(c, 0xFF0F, 0x00);
                     c->ime = ime;
-                    lcd_read_as_generated(c, address);
+                    access_as_generated(c, address, LCD_READ, nullptr);
                     taps[i] = end_hooked_run();
                 }
                 EXPECT_EQ(machines[0]->b, machines[1]->b) << "the byte read";
