@@ -7,6 +7,7 @@
 #include "runtime/devices/ppu.h"
 #include "runtime/devices/sgb.h"
 #include "runtime/gb_dma.h"
+#include "runtime/gb_tick_inline.h"
 #include "runtime/gb_trace.h"
 
 u8 g_joypad_dpad = 0xFF;
@@ -133,9 +134,8 @@ static u8 read_cart_ram(GBContext* ctx, u16 address)
 
 static u8 read_joyp(GBContext* ctx) { return gb_sgb_modify_joyp_read(ctx, gb_joyp_lines(ctx)); }
 
-// LY and STAT read back their previous value for a few cycles after they change. Out of line,
-// so that the common reads before it need no frame of their own.
-static __attribute__((noinline)) u8 read_lcd_register(GBContext* ctx, u16 address)
+// LY and STAT read back their previous value for a few cycles after they change.
+static inline __attribute__((always_inline)) u8 lcd_register(GBContext* ctx, u16 address)
 {
     catch_up(ctx);
     GBPpu* ppu = ctx->ppu;
@@ -148,6 +148,9 @@ static __attribute__((noinline)) u8 read_lcd_register(GBContext* ctx, u16 addres
         return (i32)(ppu->ly_changed_at + window - ctx->cycles) > 0 ? ppu->ly_prev : ppu->ly;
     return ppu_read_register(ppu, address);
 }
+
+// Out of line, so that the common reads before it need no frame of their own.
+static __attribute__((noinline)) u8 read_lcd_register(GBContext* ctx, u16 address) { return lcd_register(ctx, address); }
 
 static u8 read_io(GBContext* ctx, u16 address)
 {
@@ -277,6 +280,14 @@ u8 gb_read8(GBContext* ctx, u16 address)
     if (__builtin_expect(gb_custom_read_tap != nullptr, 0))
         return read_tapped(ctx, address);
     return read_untapped(ctx, address);
+}
+
+u8 gb_read_lcd_register_after(GBContext* ctx, u32 batch, u16 address)
+{
+    gb_tick_add_batch(ctx, batch);
+    if (__builtin_expect(gb_custom_read_tap != nullptr, 0))
+        return read_tapped(ctx, address);
+    return lcd_register(ctx, address);
 }
 
 u16 gb_read16(GBContext* ctx, u16 address)

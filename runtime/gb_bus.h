@@ -11,6 +11,10 @@ extern void (*gb_custom_write_tap)(GBContext* ctx, u16 address, u8 value);
 u8 gb_read8(GBContext* ctx, u16 address);
 void gb_write8(GBContext* ctx, u16 address, u8 value);
 u16 gb_read16(GBContext* ctx, u16 address);
+// A batch of `batch` CPU cycles (not 0) charged as gb_tick_add_batch charges it, then gb_read8 of
+// an LCD register (0xFF40-0xFF4B), in one step: the translated routines' waits on LY and STAT
+// read these several times a frame, each after the batch of the loop around the read.
+u8 gb_read_lcd_register_after(GBContext* ctx, u32 batch, u16 address);
 void gb_write16(GBContext* ctx, u16 address, u16 value);
 // Makes ctx->cart_ram_window again from the controller's fields, the cartridge RAM block and its
 // size; whatever changes one of them outside the bus's controller writes calls it.

@@ -226,18 +226,32 @@ bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
     return call_otherwise(ctx, pending, ret, target, slack);
 }
 
-bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
+// The dispatcher's pass for pc counted and logged, when `plain` holds and bank `bank` is the one
+// mapped where pc lies in the switchable area.
+static inline __attribute__((always_inline)) bool enter_in_place(GBContext* ctx, u8 bank, bool plain)
 {
     const u16 pc = ctx->pc;
     const u8 mapped = pc < 0x4000 ? 0 : (u8)ctx->rom_bank;
-    const bool plain = ctx->dispatching && !(ctx->stopped | ctx->halted | ctx->single_step | ctx->halt_bug) &&
-                       !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled &&
-                       gbt_in_place_depth < GBT_IN_PLACE_DEPTH;
     if (!plain || (pc >= 0x4000 && mapped != bank))
         return false;
     gbrt_instruction_count++;
     gbrt_log_trace(ctx, mapped, pc);
     return true;
+}
+
+bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
+{
+    const bool plain = ctx->dispatching && !(ctx->stopped | ctx->halted | ctx->single_step | ctx->halt_bug) &&
+                       !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled &&
+                       gbt_in_place_depth < GBT_IN_PLACE_DEPTH;
+    return enter_in_place(ctx, bank, plain);
+}
+
+bool gbt_call_in_place(GBContext* ctx, u8 bank)
+{
+    const bool plain =
+        ctx->dispatching && !g_game_dispatch_override_hook && gbt_in_place_depth < GBT_IN_PLACE_DEPTH;
+    return enter_in_place(ctx, bank, plain);
 }
 
 bool gbt_common_call(GBContext* ctx)

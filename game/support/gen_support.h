@@ -97,6 +97,12 @@ bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack);
 // the one of ROM bank `bank`). Never while stopped, halted or single-stepped, with the HALT
 // repeat, a dispatch hook, an instruction limit or a trace, or outside the dispatcher's loop.
 bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
+// gbt_dispatch_in_place right after gbt_call took its call at once (true), where most of its
+// conditions are known to hold: that step needs slack, which only `common` gives (no single step,
+// instruction limit or trace), and it ran in a routine, which runs neither stopped nor halted
+// nor with the HALT repeat pending (its stop tests, and HALT's leaving, see to that) and which
+// the step leaves so. The rest is tested: the dispatcher's loop, the hook, the depth, the bank.
+bool gbt_call_in_place(GBContext* ctx, u8 bank);
 
 // The routines entered in place as calls (gbt_returns_in_place) that have not returned yet on
 // this thread. Each keeps a frame of the host's stack, so beyond GBT_IN_PLACE_DEPTH of them the
@@ -195,8 +201,8 @@ static inline __attribute__((always_inline)) bool gbt_joypad_plain(const GBConte
     return !ctx->sgb || !ctx->sgb->enabled;
 }
 
-// The joypad register's byte for a read that the batch goes on through (gbt_read_place), made
-// where the place is found: nothing comes between that and the read.
+// The joypad register's byte for a read that the batch goes on through (gbt_joypad_read_place),
+// made where the place is found: nothing comes between that and the read.
 inline thread_local u8 gbt_joypad_byte = 0;
 
 // The byte that gb_read8_fast reads at `address` in place, for a batch that goes on through the
@@ -206,9 +212,7 @@ inline thread_local u8 gbt_joypad_byte = 0;
 // controller's banks and the boot ROM change only by writes, which charge the batch first). An
 // OAM DMA, which locks most of them, keeps the batch from going on (gbt_goes_on), so it is not
 // looked at here. The batch's test and the read take the one pointer: tested apart, the area
-// and the hooks were looked at twice, and that cost as much as the rest of the access. The
-// joypad register, which the game reads several times a frame, is read in place from its byte
-// made here (gbt_joypad_plain).
+// and the hooks were looked at twice, and that cost as much as the rest of the access.
 static inline __attribute__((always_inline)) const u8* gbt_read_place(const GBContext* ctx, u16 address)
 {
     if (__builtin_expect((gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr), 0))
@@ -226,11 +230,21 @@ static inline __attribute__((always_inline)) const u8* gbt_read_place(const GBCo
                                                                         : ctx->rom_size;
         return off < ctx->rom_size ? ctx->rom + off : nullptr;
     }
-    if (address == 0xFF00 && gbt_joypad_plain(ctx)) {
-        gbt_joypad_byte = gb_joyp_lines(ctx);
-        return &gbt_joypad_byte;
-    }
     return nullptr;
+}
+
+// gbt_read_place for the joypad register at its constant address (0xFF00), which the game reads
+// several times a frame: its byte, made here (gbt_joypad_plain). Only the accesses whose address
+// the translator knows to be the register's take it; at an address known only at run time, the
+// test would have grown every access for a register that the game reads by its constant address.
+static inline __attribute__((always_inline)) const u8* gbt_joypad_read_place(const GBContext* ctx, u16 address)
+{
+    (void)address;
+    const bool hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
+    if (__builtin_expect(hooked, 0) || !gbt_joypad_plain(ctx))
+        return nullptr;
+    gbt_joypad_byte = gb_joyp_lines(ctx);
+    return &gbt_joypad_byte;
 }
 
 // The place that gbt_write_place gives the registers written through their own step (the ROM
@@ -241,9 +255,7 @@ inline u8 gbt_bank_select_place = 0;
 // write (as gbt_read_place): cartridge RAM mapped plainly, work RAM while no extended view follows
 // its writes, and HRAM, while no write tap is installed; null elsewhere. The ROM bank select
 // (0x2000-0x3FFF, where the game switches banks) is written in place as well, through the bus's
-// own step (gbt_write_in_place): it changes the controller alone, the same at any cycle. So are
-// the joypad register's select lines, which change nothing that the tick's common path or the
-// slack looks at (the bus's write of a register asks for a fresh look all the same).
+// own step (gbt_write_in_place): it changes the controller alone, the same at any cycle.
 static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext* ctx, u16 address)
 {
     if (__builtin_expect(gb_custom_write_tap != nullptr, 0))
@@ -258,13 +270,26 @@ static inline __attribute__((always_inline)) u8* gbt_write_place(const GBContext
     }
     if ((u16)(address - 0xFF80) < 0x7F)
         return ctx->hram + (address - 0xFF80);
-    if ((u16)(address - 0x2000) < 0x2000 || (address == 0xFF00 && gbt_joypad_plain(ctx)))
+    if ((u16)(address - 0x2000) < 0x2000)
         return &gbt_bank_select_place;
     return nullptr;
 }
 
-// A write at `place` (gbt_write_place of `address`), with the note that cartridge RAM changed as
-// gb_write8_fast makes it, or the ROM bank select's or the joypad register's.
+// gbt_write_place for the joypad register at its constant address (as gbt_joypad_read_place): its
+// select lines are written in place through their own step (gbt_write_in_place), as they change
+// nothing that the tick's common path or the slack looks at (the bus's write of a register asks
+// for a fresh look all the same).
+static inline __attribute__((always_inline)) u8* gbt_joypad_write_place(const GBContext* ctx, u16 address)
+{
+    (void)address;
+    if (__builtin_expect(gb_custom_write_tap != nullptr, 0) || !gbt_joypad_plain(ctx))
+        return nullptr;
+    return &gbt_bank_select_place;
+}
+
+// A write at `place` (gbt_write_place or gbt_joypad_write_place of `address`), with the note that
+// cartridge RAM changed as gb_write8_fast makes it, or the ROM bank select's or the joypad
+// register's.
 static inline __attribute__((always_inline)) void gbt_write_in_place(GBContext* ctx, u8* place, u16 address, u8 value)
 {
     if ((u16)(address - 0x2000) < 0x2000) {
@@ -296,14 +321,13 @@ static inline __attribute__((always_inline)) const u8* gbt_pop_place(const GBCon
 }
 
 // The byte that a read-modify-write of `address` reads and writes in place (as gbt_write_place,
-// and no read hook installed; not the ROM bank select, which reads the ROM, nor the joypad
-// register, which reads the buttons): the batch goes on
+// and no read hook installed; not the ROM bank select, which reads the ROM): the batch goes on
 // through both of its accesses there, which no counter can tell apart from the cycles between
 // them.
 static inline __attribute__((always_inline)) u8* gbt_modify_place(const GBContext* ctx, u16 address)
 {
     const bool read_hooked = (gb_custom_read_tap != nullptr) | (gb_custom_read_override != nullptr);
-    const bool own_step = (u16)(address - 0x2000) < 0x2000 || address == 0xFF00;
+    const bool own_step = (u16)(address - 0x2000) < 0x2000;
     return read_hooked || own_step ? nullptr : gbt_write_place(ctx, address);
 }
 
@@ -331,7 +355,7 @@ static inline __attribute__((always_inline)) u16 gbt_pop_in_place(GBContext* ctx
 // pc before the access `pc_`: it joins the batch when no event is due, and the batch is charged
 // before the access unless it goes on through it; `slack` keeps counting from the charge. The
 // batch goes on through the access (`through_`, a flag of the instruction's block) at `place_`,
-// the byte that `place_of_` (gbt_read_place or gbt_write_place) finds for it, which the access
+// the byte that `place_of_` (gbt_read_place or gbt_write_place, or their joypad forms) finds for it, which the access
 // then takes itself. There the access touches its byte alone, and as after a register-only
 // instruction (GBT_REG_TICK) nothing reads pc, and what follows an access finds nothing: no fresh
 // look was asked for before it (gbt_goes_on) and an in-place access asks for none, no EI delay is
@@ -358,6 +382,27 @@ static inline __attribute__((always_inline)) u16 gbt_pop_in_place(GBContext* ctx
             pending = 0;                                                      \
         }                                                                     \
     } while (0)
+
+// GBT_MTICK_PLACE for a read of an LCD register (0xFF40-0xFF4B) at a constant address, where
+// gbt_read_place finds no byte and the batch never goes on: the batch is charged and the register
+// read in one step (gb_read_lcd_register_after) in place of the charge's own step and the bus's
+// whole decoding. The byte read is at `place_` for the instruction's in-place form; the follow-ups
+// of an access that did not go on through come after it (GBT_AFTER_ACCESS, GBT_STOP_TEST).
+#define GBT_MTICK_LCD_READ(n, address, pc_)                                   \
+    u8 lcd_byte_;                                                             \
+    do {                                                                      \
+        ctx->pc = (pc_);                                                      \
+        if (__builtin_expect(pending + (n) < slack, 1)) {                     \
+            pending += (n);                                                   \
+            slack -= pending;                                                 \
+            lcd_byte_ = gb_read_lcd_register_after(ctx, pending, (address));  \
+        } else {                                                              \
+            GBT_NEXT_BATCH(gbt_batch_end(ctx, pending, (n), common));         \
+            lcd_byte_ = gb_read8_fast(ctx, (address));                        \
+        }                                                                     \
+        pending = 0;                                                          \
+    } while (0);                                                              \
+    const u8* const place_ = &lcd_byte_
 
 // The tick of an instruction that accesses memory otherwise, calls out or leaves the body
 // (always after GBT_FLUSH, so the batch is empty): charged at once while no event is due and

@@ -94,10 +94,13 @@ struct Gen {
     // The tick of an instruction whose cycles all come before its one access, at the address
     // that the variable `at` holds (inside the instruction's block), with pc at `pc_at` for the
     // access unless the batch goes on through it at the byte it found (then pc stays behind).
-    void mtick(unsigned n, const char* at, bool write, unsigned pc_at)
+    // `joypad`: the address is the joypad register's constant one, whose place has its own form.
+    void mtick(unsigned n, const char* at, bool write, unsigned pc_at, bool joypad = false)
     {
-        line(std::string("    GBT_MTICK_PLACE(") + std::to_string(n) + ", " + at + ", " +
-             (write ? "gbt_write_place" : "gbt_read_place") + ", 0x" + hex4(pc_at) + ");");
+        const char* place = joypad ? (write ? "gbt_joypad_write_place" : "gbt_joypad_read_place")
+                                   : (write ? "gbt_write_place" : "gbt_read_place");
+        line(std::string("    GBT_MTICK_PLACE(") + std::to_string(n) + ", " + at + ", " + place + ", 0x" +
+             hex4(pc_at) + ");");
         pc_behind = true;
     }
     void stop_test() { line("GBT_STOP_TEST();"); }
@@ -141,6 +144,20 @@ std::string access_address(u8 op, u8 b1, u16 w)
     case 0xEA: case 0xFA: return std::string("0x") + hex4(w);
     default: return "gb_hl(ctx)";
     }
+}
+
+// True for a read of an LCD register (0xFF40-0xFF4B) at a constant address: the game's waits on
+// LY and STAT (GBT_MTICK_LCD_READ).
+bool reads_lcd_register(u8 op, u8 b1, u16 w)
+{
+    const u16 at = op == 0xF0 ? (u16)(0xFF00 | b1) : op == 0xFA ? w : 0;
+    return (u16)(at - 0xFF40) < 0x0C;
+}
+
+// True for an access of the joypad register (0xFF00) at a constant address.
+bool accesses_joypad(u8 op, u8 b1, u16 w)
+{
+    return ((op == 0xE0 || op == 0xF0) && b1 == 0x00) || ((op == 0xEA || op == 0xFA) && w == 0xFF00);
 }
 
 // The read and the write of a data access at `at`: through the bus's inline forms, or `in_place`
@@ -390,7 +407,7 @@ bool emit_instruction(Gen* g, const Instr& in)
         if (callee >= 0) {
             const std::string& name = g->layout.parts[callee].name;
             const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
-            call.line("} else if (gbt_dispatch_in_place(ctx, 0x" + hex2(bank) + ")) {");
+            call.line("} else if (gbt_call_in_place(ctx, 0x" + hex2(bank) + ")) {");
             call.line("    void " + name + "(GBContext*);");
             if (next < 0x8000 && g->own(next)) {
                 call.line("    if (gbt_returns_in_place(ctx, " + name + ", 0x" + hex4(next) + ", 0x" + hex2(bank) +
@@ -533,10 +550,20 @@ bool emit_instruction(Gen* g, const Instr& in)
         g->line("    }");
         g->line("}");
         return true;
+    } else if (single_access && reads_lcd_register(op, b1, w)) {
+        g->line("{");
+        g->line("    u16 addr = " + addr + ";");
+        g->line("    GBT_MTICK_LCD_READ(" + std::to_string(n) + ", addr, 0x" + hex4(next) + ");");
+        g->line("    " + operation(op, b1, w, "addr", true));
+        g->line("    GBT_AFTER_ACCESS(addr);");
+        g->line("    GBT_STOP_TEST();");
+        g->line("}");
+        return true;
     } else if (single_access) {
         g->line("{");
         g->line("    u16 addr = " + addr + ";");
-        g->mtick(n, "addr", g->retest, next); // of the single accesses, exactly the writes retest
+        // Of the single accesses, exactly the writes retest.
+        g->mtick(n, "addr", g->retest, next, accesses_joypad(op, b1, w));
         g->line("    if (through_) {");
         g->line("        " + operation(op, b1, w, "addr", true));
         g->line("    } else {");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,9 @@ struct DirectEntryCase {
     void (*setup)(GBContext* c);
     bool entered;
     bool switchable_only = false; // tells only where the target lies in the switchable area
+    // A state in which gbt_call may take its call at once, which gbt_call_in_place follows: it
+    // must answer there as gbt_dispatch_in_place does.
+    bool after_call_at_once = true;
 };
 
 int s_hook_calls = 0;
@@ -345,12 +349,12 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
     const DirectEntryCase cases[] = {
         {"inside the dispatcher's loop", nullptr, true},
         {"outside it", [](GBContext* c) { c->dispatching = 0; }, false},
-        {"stopped", [](GBContext* c) { c->stopped = 1; }, false},
-        {"halted", [](GBContext* c) { c->halted = 1; }, false},
-        {"single-stepped", [](GBContext* c) { c->single_step = 1; }, false},
-        {"the HALT repeat pending", [](GBContext* c) { c->halt_bug = 1; }, false},
+        {"stopped", [](GBContext* c) { c->stopped = 1; }, false, false, false},
+        {"halted", [](GBContext* c) { c->halted = 1; }, false, false, false},
+        {"single-stepped", [](GBContext* c) { c->single_step = 1; }, false, false, false},
+        {"the HALT repeat pending", [](GBContext* c) { c->halt_bug = 1; }, false, false, false},
         {"a dispatch hook", [](GBContext*) { g_game_dispatch_override_hook = note_address; }, false},
-        {"an instruction limit", [](GBContext*) { gbrt_instruction_limit = ~0ull; }, false},
+        {"an instruction limit", [](GBContext*) { gbrt_instruction_limit = ~0ull; }, false, false, false},
         {"another ROM bank mapped", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank ^ 0x40); }, false, true},
         {"the upper bits of the bank register set", [](GBContext* c) { c->rom_bank = (u16)(c->rom_bank | 0x100); },
          true, true},
@@ -370,15 +374,17 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
             SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(target) + ", " + dc.name);
             if (target < 0x4000 && dc.switchable_only)
                 continue;
-            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            // The entry in place, the dispatcher's own pass, and the entry in place right after a
+            // call taken at once (gbt_call_in_place where that call can be taken).
+            GBContext* machines[3] = {rig_machine(rom), rig_machine(rom), rig_machine(rom)};
             int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
             const u64 count = gbrt_instruction_count;
-            u64 counted[2] = {0, 0};
-            for (int i = 0; i < 2; i++) {
+            u64 counted[3] = {0, 0, 0};
+            for (int i = 0; i < 3; i++) {
                 GBContext* c = machines[i];
                 c->stopped = 0;
                 c->rom_bank = target < 0x4000 ? 3 : bank;
-                gb_tick(c, 4u * (u32)i + 100); // not the same cycle: the log shows whose it is
+                gb_tick(c, i == 1 ? 104 : 100); // not the same cycle: the log shows whose it is
                 c->pc = target;
                 g_game_dispatch_override_hook = nullptr;
                 c->dispatching = 1;
@@ -388,6 +394,10 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
                 gbrt_instruction_count = 0;
                 if (i == 0) {
                     EXPECT_EQ(gbt_dispatch_in_place(c, (u8)bank), dc.entered);
+                } else if (i == 2) {
+                    const bool in_place = dc.after_call_at_once ? gbt_call_in_place(c, (u8)bank)
+                                                                : gbt_dispatch_in_place(c, (u8)bank);
+                    EXPECT_EQ(in_place, dc.entered) << "after a call taken at once";
                 } else if (dc.entered) {
                     // The dispatcher's own pass, one instruction of the target's routine.
                     c->dispatching = 0;
@@ -413,9 +423,13 @@ TEST(BatchEdges, ACallEntersItsTargetItselfOnlyWhereTheDispatcherWouldDoNothingE
                 EXPECT_EQ(a.bank, b.bank);
                 EXPECT_EQ(a.boot_rom_mapped, b.boot_rom_mapped);
                 EXPECT_EQ(a.dma_active, b.dma_active);
+                const GBDispatchTraceEntry& after_call =
+                    machines[2]->dispatch_history[(machines[2]->dispatch_count - 1) % 64];
+                EXPECT_EQ(memcmp(&a, &after_call, sizeof a), 0) << "logged after a call taken at once";
             } else {
                 EXPECT_EQ(counted[0], 0u);
             }
+            EXPECT_EQ(counted[2], counted[0]) << "counted after a call taken at once";
             for (GBContext* c : machines)
                 rig_destroy(c);
         }
@@ -731,9 +745,14 @@ struct AccessCase {
     void (*after_look)(GBContext* c) = nullptr; // between that look and the batch
 };
 
-enum AccessKind { READ, WRITE, PUSH, POP, MODIFY };
+// LCD_READ: a read of an LCD register at a constant address (the register's own step,
+// GBT_MTICK_LCD_READ).
+enum AccessKind { READ, WRITE, PUSH, POP, MODIFY, LCD_READ };
 
-void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c))
+// `joypad_form`: the read or write as the translator writes it at the joypad register's constant
+// address (its own places), else as at an address known only at run time.
+void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*after_look)(GBContext* c),
+                         bool joypad_form = false)
 {
     ROUTINE_ENTRY();
     if (after_look)
@@ -789,10 +808,16 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
             GBT_RETEST();
             GBT_STOP_TEST();
         }
+    } else if (kind == LCD_READ) {
+        u16 addr = address;
+        GBT_MTICK_LCD_READ(12, addr, 0x4002);
+        ctx->b = *place_;
+        GBT_AFTER_ACCESS(addr);
+        GBT_STOP_TEST();
     } else {
         u16 addr = address;
         if (kind == WRITE) {
-            GBT_MTICK_PLACE(8, addr, gbt_write_place, 0x4002);
+            GBT_MTICK_PLACE(8, addr, (joypad_form ? gbt_joypad_write_place : gbt_write_place), 0x4002);
             if (through_) {
                 gbt_write_in_place(ctx, place_, addr, 0x5A);
             } else {
@@ -802,7 +827,7 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
                 GBT_STOP_TEST();
             }
         } else {
-            GBT_MTICK_PLACE(8, addr, gbt_read_place, 0x4002);
+            GBT_MTICK_PLACE(8, addr, (joypad_form ? gbt_joypad_read_place : gbt_read_place), 0x4002);
             if (through_) {
                 ctx->b = *place_;
             } else {
@@ -820,9 +845,9 @@ void access_as_generated(GBContext* ctx, u16 address, AccessKind kind, void (*af
 
 // The access of `kind` at `address` as the generated code makes it, on two machines set up alike
 // (with work RAM bank 2 mapped, or the bank the machine starts with), in a batch and tick by
-// tick; `machines` and `taps` take each run's machine and its taps.
+// tick; `machines` and `taps` take each run's machine and its taps (`joypad_form`: see access_as_generated).
 void access_both_ways(const RigCart& rom, const AccessCase& ac, u16 address, AccessKind kind, bool wram_bank_2,
-                      GBContext* machines[2], std::vector<std::string> taps[2])
+                      GBContext* machines[2], std::vector<std::string> taps[2], bool joypad_form = false)
 {
     for (int i = 0; i < 2; i++) {
         GBContext* c = machines[i] = rig_machine(rom);
@@ -834,7 +859,7 @@ void access_both_ways(const RigCart& rom, const AccessCase& ac, u16 address, Acc
             ac.setup(c);
         gbrt_tick_step_by_step = i == 1;
         c->tick_look_again = 0;
-        access_as_generated(c, address, kind, ac.after_look);
+        access_as_generated(c, address, kind, ac.after_look, joypad_form);
         taps[i] = end_hooked_run();
     }
 }
@@ -902,7 +927,8 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
 }
 
 // The joypad register and its neighbours, read, written and incremented in place or through the
-// bus: with buttons held on the lines selected or not, the machine's own joypad bytes, a Super
+// bus (the register itself at its constant address and at one known only at run time): with
+// buttons held on the lines selected or not, the machine's own joypad bytes, a Super
 // Game Boy receiving packets or taking two players' reads in turn, the bus's hooks, an OAM DMA,
 // the slice's budget and double speed, as one tick per instruction leaves the machine.
 TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
@@ -949,19 +975,105 @@ TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
     for (const AccessCase& ac : cases) {
         for (u16 address : {0xFEFF, 0xFF00, 0xFF01}) {
             for (AccessKind kind : {READ, WRITE, MODIFY}) {
-                static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
-                SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
-                GBContext* machines[2];
+                for (bool joypad_form : {false, true}) {
+                    if (joypad_form && (address != 0xFF00 || kind == MODIFY))
+                        continue;
+                    static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
+                    SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address) +
+                                 (joypad_form ? " (its constant address)" : ""));
+                    GBContext* machines[2];
+                    std::vector<std::string> taps[2];
+                    access_both_ways(rom, ac, address, kind, false, machines, taps, joypad_form);
+                    g_joypad_dpad = g_joypad_buttons = 0xFF;
+                    const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
+                    EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
+                    EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
+                    EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
+                    EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
+                    for (GBContext* c : machines)
+                        c->joypad = nullptr;
+                    expect_alike_and_free(machines, taps);
+                }
+            }
+        }
+    }
+}
+
+// The LCD register `address` changes its byte (the LCD caught up) within the next line's length.
+u32 cycles_to_change(GBContext* c, u16 address)
+{
+    const u32 start = c->cycles;
+    const u8 before = gb_read8(c, address);
+    while (gb_read8(c, address) == before && c->cycles - start < 456)
+        gb_tick(c, 4);
+    return c->cycles - start;
+}
+
+// The LCD's registers read as the generated code reads them, around every edge where one of them
+// changes: LY at a line's change (at its first cycles LY still reads back the line before) and at
+// VBlank's start, STAT's mode edges, LY=LYC with its interrupt pending, with the LCD off, in double
+// speed and with a read tap, from phases before, at and after the edge, as one tick per
+// instruction leaves the machine (the byte read included).
+TEST(BatchEdges, LcdRegisterReadsAsTickByTick)
+{
+    struct LcdCase {
+        const char* name;
+        void (*setup)(GBContext* c); // before the edge is looked for
+        u16 edge_of;                 // the register whose change the phases are taken from
+    };
+    const LcdCase cases[] = {
+        {"a line's change", nullptr, 0xFF44},
+        {"STAT's mode edges", nullptr, 0xFF41},
+        {"VBlank's start",
+         [](GBContext* c) {
+             while (gb_read8(c, 0xFF44) != 142)
+                 gb_tick(c, 4);
+         },
+         0xFF44},
+        {"LY=LYC with its interrupt enabled and IME on",
+         [](GBContext* c) {
+             gb_write8(c, 0xFFFF, 0x02);
+             gb_write8(c, 0xFF41, 0x40);
+             gb_write8(c, 0xFF45, (u8)((gb_read8(c, 0xFF44) + 2) % 154));
+             c->ime = 1;
+         },
+         0xFF44},
+        {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }, 0xFF44},
+        {"double speed, STAT's mode edges", [](GBContext* c) { c->cgb_double_speed = 1; }, 0xFF41},
+        {"the LCD off", [](GBContext* c) { gb_write8(c, 0xFF40, (u8)(gb_read8(c, 0xFF40) & 0x7F)); }, 0xFF44},
+        {"a read tap", [](GBContext*) { gb_custom_read_tap = note_transfer_read; }, 0xFF44},
+    };
+    const RigCart rom = rig_cartridge();
+    for (const LcdCase& lc : cases) {
+        for (u16 address : {0xFF40, 0xFF41, 0xFF44, 0xFF45, 0xFF4B}) {
+            for (u32 before = 0; before <= 44; before += 4) {
+                SCOPED_TRACE(std::string(lc.name) + ", read at " + std::to_string(address) + ", " +
+                             std::to_string(before) + " cycles before the edge");
+                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
                 std::vector<std::string> taps[2];
-                access_both_ways(rom, ac, address, kind, false, machines, taps);
-                g_joypad_dpad = g_joypad_buttons = 0xFF;
-                const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
-                EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
-                EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
-                EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
-                EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
-                for (GBContext* c : machines)
-                    c->joypad = nullptr;
+                for (int i = 0; i < 2; i++) {
+                    GBContext* c = machines[i];
+                    ready_to_enter(c, 0xC100, 0x4500);
+                    s_transfer_taps.clear();
+                    if (lc.setup)
+                        lc.setup(c);
+                    // From one edge to the next of its kind (a line later), less `before` and the
+                    // batch's 12 cycles ahead of the read (twice as many CPU cycles in double speed).
+                    const u32 shift = c->cgb_double_speed != 0;
+                    cycles_to_change(c, lc.edge_of);
+                    const u32 next = c->cycles + 456 - (12 >> shift);
+                    while ((i32)(next - before - c->cycles) > 0)
+                        gb_tick(c, 4);
+                    gbrt_tick_step_by_step = i == 1;
+                    c->tick_look_again = 0;
+                    const bool ime = c->ime;
+                    c->ime = 0;
+                    gb_write8(c, 0xFF0F, 0x00);
+                    c->ime = ime;
+                    access_as_generated(c, address, LCD_READ, nullptr);
+                    taps[i] = end_hooked_run();
+                }
+                EXPECT_EQ(machines[0]->b, machines[1]->b) << "the byte read";
                 expect_alike_and_free(machines, taps);
             }
         }
