@@ -100,4 +100,16 @@ struct PpuMachine {
         write((u16)(index_reg + 1), (u8)color);
         write((u16)(index_reg + 1), (u8)(color >> 8));
     }
+    // Random bytes in both VRAM banks and random colours in every background and sprite palette
+    // entry, drawn from `rng` in that order.
+    template <class Rng>
+    void fill_vram_and_palettes(Rng& rng)
+    {
+        for (u32 i = 0; i < GB_VRAM_SIZE; ++i) ctx->vram[i] = (u8)rng();
+        for (int p = 0; p < 8; ++p)
+            for (int e = 0; e < 4; ++e) {
+                set_cgb_color(false, p, e, (u16)(rng() & 0x7FFF));
+                set_cgb_color(true, p, e, (u16)(rng() & 0x7FFF));
+            }
+    }
 };

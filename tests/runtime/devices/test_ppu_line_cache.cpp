@@ -23,12 +23,7 @@ void build_scene(PpuMachine& m)
 {
     std::mt19937 rng(2024);
     m.write(0xFF40, 0x00);
-    for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)rng();
-    for (int p = 0; p < 8; ++p)
-        for (int e = 0; e < 4; ++e) {
-            m.set_cgb_color(false, p, e, (u16)(rng() & 0x7FFF));
-            m.set_cgb_color(true, p, e, (u16)(rng() & 0x7FFF));
-        }
+    m.fill_vram_and_palettes(rng);
     m.write(0xFF47, 0xE4);
     m.write(0xFF48, 0xD2);
     m.write(0xFF49, 0x1B);

@@ -815,12 +815,7 @@ struct RunningScene {
     {
         std::mt19937 rng(seed);
         m.write(0xFF40, 0x00);
-        for (u32 i = 0; i < GB_VRAM_SIZE; ++i) m.ctx->vram[i] = (u8)rng();
-        for (int p = 0; p < 8; ++p)
-            for (int e = 0; e < 4; ++e) {
-                m.set_cgb_color(false, p, e, (u16)(rng() & 0x7FFF));
-                m.set_cgb_color(true, p, e, (u16)(rng() & 0x7FFF));
-            }
+        m.fill_vram_and_palettes(rng);
         m.hide_all_sprites();
         for (int i = 0; i < 6; ++i) m.set_sprite(i, 16 + 30 + i * 9, 8 + i * 23, (int)(rng() & 0xFF), 0);
         m.write(0xFF42, 0);
