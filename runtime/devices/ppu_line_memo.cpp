@@ -5,6 +5,7 @@
 // no writer of VRAM, OAM, palette memory or the record (bus, DMA, state loads, resets, tools and
 // tests poking memory directly) needs to tell the memo anything, and any machine of the thread
 // may use the table.
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -106,6 +107,20 @@ thread_local u64 t_line_memo_hits = 0;
 // The palettes of the last set made, and its number (0: none yet).
 thread_local u8 t_set_palettes[128];
 thread_local u64 t_palette_set = 0;
+
+// The stamp of each line's stored result: a number from one counter of the process, taken each
+// time a result is kept, so that it names that content for ever (whichever thread's table kept
+// it), for the frame's rows (see note_row).
+std::atomic<u64> g_next_stamp{1};
+thread_local u64 t_line_stamp[PPU_HEIGHT];
+
+// The current line's stored result kept anew: its row holds it.
+void stamp_kept_line(GBPpu* ppu, GBContext* ctx)
+{
+    const u64 stamp = g_next_stamp.fetch_add(1, std::memory_order_relaxed);
+    t_line_stamp[ppu->ly] = stamp;
+    note_row(ppu, ctx, stamp);
+}
 
 struct ForgetLineMemo {
     void operator()(LineMemo* table) const
@@ -481,6 +496,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
     MapRunLog log{};
+    note_row(ppu, ctx, 0);
     draw_bg_segment(ppu, ctx, 0, 160, &log);
     const bool under_kept = same && sprite_entries(ppu) > 0 && keep_result(&m->under, line_out(ppu));
     render_sprites_segment(ppu, ctx, 0, 160);
@@ -509,6 +525,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
     m->valid = true;
+    stamp_kept_line(ppu, ctx);
 }
 
 __attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
@@ -536,6 +553,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     const bool under = take_under(*m, ppu, vram, native);
 #endif
     if (!under) return false;
+    note_row(ppu, ctx, 0);
     const LineOut out = line_out(ppu);
     if (m->window_drawn) ppu->win_rendered_line = 1;
     ppu->window_triggered = m->window_triggered;
@@ -544,6 +562,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
     m->indexed = false;
     m->valid = keep_result(&m->result, out);
+    if (m->valid) stamp_kept_line(ppu, ctx);
     return true;
 }
 
@@ -617,6 +636,7 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
+            note_row(ppu, ctx, t_line_stamp[ppu->ly]);
             ++t_line_memo_hits;
             if (owed) *owed = m;
             return;
