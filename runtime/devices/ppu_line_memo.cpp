@@ -373,11 +373,15 @@ PPU_WIDE bool keep_result_wide(LineResult* r, const LineOut& out)
     return _mm256_testz_si256(beyond, beyond);
 }
 
-// The stored line put out if it still matches, in one call.
-PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+// The stored line put out if it still matches, in one call; with `held` (the frame's row holds it
+// already) only the line buffers.
+PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held)
 {
     if (!memo_matches_wide(m, ppu, vram, native)) return false;
-    put_result_wide(m.result, line_out(ppu));
+    if (held)
+        put_line_buffers(m.result, ppu);
+    else
+        put_result_wide(m.result, line_out(ppu));
     return true;
 }
 
@@ -528,10 +532,13 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     stamp_kept_line(ppu, ctx);
 }
 
-__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held)
 {
     if (!memo_matches(m, ppu, vram, native)) return false;
-    put_result(m.result, line_out(ppu));
+    if (held)
+        put_line_buffers(m.result, ppu);
+    else
+        put_result(m.result, line_out(ppu));
     return true;
 }
 
@@ -568,33 +575,41 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
 
 // The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
 // of lines, which picks once) in 256-bit lanes, inline in a caller of that target. With `buffers`
-// false the line buffers may be left for put_line_buffers to fill.
+// false the line buffers may be left for put_line_buffers to fill; with `held` the frame's row
+// holds the line already (its colours and shades) and only the line buffers are put out.
 struct AnyLanes {
-    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool = true, KnownPalettes* = nullptr)
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool, KnownPalettes*, bool held)
     {
 #if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
+        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native, held);
 #endif
-        return take_memo_narrow(m, ppu, vram, native);
+        return take_memo_narrow(m, ppu, vram, native, held);
     }
 };
 #if PPU_HAVE_SHUFFLES
 struct WideLanes {
-    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true,
-                              KnownPalettes* known = nullptr)
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
+                              KnownPalettes* known, bool held)
     {
         if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
-        put_result_wide(m.result, line_out(ppu), buffers);
+        if (!held)
+            put_result_wide(m.result, line_out(ppu), buffers);
+        else if (buffers)
+            put_line_buffers(m.result, ppu);
         return true;
     }
 };
 // WideLanes with the colour row of an indexed line looked up in palette memory (which matched),
 // so that a hit reads 160 bytes of it and not 320.
 struct Lanes512 {
-    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true,
-                             KnownPalettes* known = nullptr)
+    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
+                             KnownPalettes* known, bool held)
     {
         if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
+        if (held) {
+            if (buffers) put_line_buffers(m.result, ppu);
+            return true;
+        }
         const LineOut out = line_out(ppu);
         if (m.indexed)
             put_indexed_512(m.colour_at, ppu->bg_palette_ram, out.color);
@@ -632,11 +647,15 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
     if (m->valid && same_registers(registers, m->registers)) {
-        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known)) {
+        // The frame's row may hold this stored line already (put out by the last frame, and
+        // nothing written over it since).
+        u64& written = rows_of(ppu, ctx).written[ppu->ly];
+        const u64 stamp = t_line_stamp[ppu->ly];
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known, written == stamp)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
-            note_row(ppu, ctx, t_line_stamp[ppu->ly]);
+            written = stamp;
             ++t_line_memo_hits;
             if (owed) *owed = m;
             return;
