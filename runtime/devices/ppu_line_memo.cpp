@@ -111,7 +111,7 @@ thread_local u64 t_palette_set = 0;
 // The stamp of each line's stored result: a number from one counter of the process, taken each
 // time a result is kept, so that it names that content for ever (whichever thread's table kept
 // it), for the frame's rows (see note_row).
-std::atomic<u64> g_next_stamp{1};
+alignas(64) std::atomic<u64> g_next_stamp{1}; // a line of its own: a keep writes it
 thread_local u64 t_line_stamp[PPU_HEIGHT];
 
 // The current line's stored result kept anew: its row holds it.

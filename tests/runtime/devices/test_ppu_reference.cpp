@@ -976,15 +976,18 @@ const ConversionEdge kConversionEdges[] = {
      // The machine's record copied to another place and drawn there for frames of another
      // picture, then the record left behind drawn again, with that picture.
      [](RunningScene& s) {
-         GBPpu* const own = s.m.ppu;
+         struct PutBack { // the machine frees its own record, whatever fails in between
+             PpuMachine& m;
+             GBPpu* own;
+             ~PutBack() { m.ctx->ppu = m.ppu = own; }
+         } back{s.m, s.m.ppu};
          std::vector<u8> space(sizeof(GBPpu));
          GBPpu* const moved = reinterpret_cast<GBPpu*>(space.data());
-         memcpy(static_cast<void*>(moved), own, sizeof(GBPpu));
+         memcpy(static_cast<void*>(moved), back.own, sizeof(GBPpu));
          s.m.ctx->ppu = s.m.ppu = moved;
          change_map_rows(s.m, 0x44);
          s.run_frame();
          s.run_frame();
-         s.m.ctx->ppu = s.m.ppu = own;
      }},
     {"two_machines_taking_turns",
      // Frame by frame with another machine on this thread whose picture differs in two map rows:
