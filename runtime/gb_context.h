@@ -115,6 +115,17 @@ constexpr u32 GB_CPU_HZ = 4194304;
 // The smallest cartridge image: the entry point and the header end at 0x14F.
 constexpr size_t GB_CARTRIDGE_HEADER_END = 0x150;
 
+// What the LCD knows of its frame's rows without reading them back (runtime/devices/ppu.cpp
+// keeps it): the stamp of the stored line each colour row holds and the stamp whose colours each
+// 32-bit row holds (0: unknown). Never saved; trusted only for the record `ppu` and while the
+// LCD's epoch is `epoch` (see ppu_frame_rewritten).
+struct GBLcdRows {
+    const GBPpu* ppu;
+    u64 epoch;
+    u64 written[144];
+    u64 converted[144];
+};
+
 struct GBContext {
     // CPU registers; the byte order makes BC, DE and HL little-endian pairs.
     u8 f, a, c, b, e, d, l, h;
@@ -236,6 +247,7 @@ struct GBContext {
     FILE* entry_trace_file;
     u8 entry_trace_enabled;
     FILE* ppu_trace_file;
+    GBLcdRows lcd_rows;
 };
 
 // I/O register indices into ctx->io (address - 0xFF00).

@@ -453,6 +453,7 @@ static void restore_machine(GBContext* ctx, const BodyLayout& l, const u8* body,
     p += GB_IO_SIZE;
     if (l.ppu) {
         memcpy(ctx->ppu, staged->ppu, sizeof(GBPpu));
+        ppu_frame_rewritten();
         p += l.ppu;
     }
     if (l.audio) {

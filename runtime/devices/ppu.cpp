@@ -211,11 +211,45 @@ void ppu_convert_pixels(const u16* src, u32* dst, u32 count)
     for (; i < count; ++i) dst[i] = argb_of(src[i]);
 }
 
+// Starts at 1: the marks of a context never used (all zero) are not trusted.
+std::atomic<u64> ppu_draw::g_lcd_epoch{1};
+
+void ppu_frame_rewritten() { ppu_draw::g_lcd_epoch.fetch_add(1, std::memory_order_relaxed); }
+
+void ppu_draw::forget_rows(GBLcdRows* rows, const GBPpu* ppu, u64 epoch)
+{
+    rows->ppu = ppu;
+    rows->epoch = epoch;
+    memset(rows->written, 0, sizeof rows->written);
+    memset(rows->converted, 0, sizeof rows->converted);
+}
+
+static_assert(sizeof(GBLcdRows::written) == PPU_HEIGHT * sizeof(u64));
+
 namespace {
 
-void convert_to_rgb(GBPpu* ppu)
+// The whole view converted, but for the rows whose 32-bit pixels are known to hold the colours
+// their colour rows hold now (see rows_of); those converted in runs of consecutive rows. Only the
+// plain view (no margins) is known by rows.
+void convert_to_rgb(GBPpu* ppu, GBContext* ctx)
 {
-    ppu_convert_pixels(ppu->color_framebuffer, ppu->rgb_framebuffer, (u32)ppu->view_width * PPU_HEIGHT);
+    GBLcdRows& rows = ppu_draw::rows_of(ppu, ctx);
+    if (ppu->margin_left || ppu->margin_right || ppu->view_width != 160) {
+        ppu_convert_pixels(ppu->color_framebuffer, ppu->rgb_framebuffer, (u32)ppu->view_width * PPU_HEIGHT);
+        memset(rows.converted, 0, sizeof rows.converted);
+        return;
+    }
+    const auto holds = [&rows](int y) { return rows.written[y] != 0 && rows.written[y] == rows.converted[y]; };
+    for (int y = 0; y < PPU_HEIGHT;) {
+        if (holds(y)) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        for (; y < PPU_HEIGHT && !holds(y); ++y) rows.converted[y] = rows.written[y];
+        ppu_convert_pixels(ppu->color_framebuffer + first * 160, ppu->rgb_framebuffer + first * 160,
+                           (u32)(y - first) * 160);
+    }
 }
 
 // check_stat_interrupt, with its most common case inline: no source enabled and no trace (the
@@ -326,7 +360,7 @@ void enter_vblank(GBPpu* ppu, GBContext* ctx)
     ppu->mode = 1;
     if (!ppu->frame_ready) {
         gb_sgb_apply_to_frame(ctx);
-        convert_to_rgb(ppu);
+        convert_to_rgb(ppu, ctx);
         ppu->frame_ready = 1;
         ctx->frame_done = 1;
     }
@@ -519,6 +553,7 @@ void ppu_reset(GBPpu* ppu, GBContext* ctx)
     memset(ppu->framebuffer, 0, sizeof(ppu->framebuffer));
     fill_u16(ppu->color_framebuffer, kind == PPU_KIND_CGB ? 0x7FFF : 0x67DC, pixels);
     fill_u32(ppu->rgb_framebuffer, kind == PPU_KIND_CGB ? 0xFFFFFFFFu : 0xFFE0F8D0u, pixels);
+    ppu_frame_rewritten();
 
     if (kind == PPU_KIND_CGB) {
         memset(ppu->bg_palette_ram, 0xFF, sizeof(ppu->bg_palette_ram));

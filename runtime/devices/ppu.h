@@ -113,6 +113,12 @@ u32 ppu_cycles_to_hblank(const GBPpu* ppu, const GBContext* ctx, u32 limit);
 void ppu_write_register(GBPpu* ppu, GBContext* ctx, u16 address, u8 value);
 void ppu_clear_frame_ready(GBPpu* ppu);
 u32* ppu_get_framebuffer(GBPpu* ppu);
+// The frame's conversion at VBlank converts only the rows that may have changed since it last
+// converted them, which it knows from the drawing alone (nothing is read back). Any other writer
+// of the frame buffers (a reset, the view margins, a state load, the Super Game Boy's colouring,
+// a tool or test poking them) must call this afterwards: every machine forgets what it knew of
+// its rows, on any thread.
+void ppu_frame_rewritten();
 // `count` 15-bit colours (bit 15 ignored) as opaque 32-bit ARGB pixels, each 5-bit channel c as
 // floor(c x 255 / 31), in the widest lanes switched on; the frame's conversion at VBlank.
 void ppu_convert_pixels(const u16* src, u32* dst, u32 count);

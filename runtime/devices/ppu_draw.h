@@ -3,6 +3,7 @@
 // whole lines (ppu.cpp). No other unit includes it.
 #pragma once
 #include <array>
+#include <atomic>
 
 #include "runtime/devices/ppu.h"
 
@@ -68,6 +69,34 @@ inline LineOut line_out(GBPpu* ppu)
     const int base = ppu->ly * ppu->view_width + ppu->margin_left;
     return {ppu->framebuffer + base, ppu->color_framebuffer + base, ppu->line_bg_color + ppu->margin_left,
             ppu->line_bg_priority + ppu->margin_left};
+}
+
+// The frame's rows as the LCD knows them (GBContext::lcd_rows), so that the conversion at VBlank
+// leaves alone the rows that hold what it last converted. While the marks name the record and the
+// LCD's epoch: written[y] != 0 means colour row y and shade row y hold exactly the stored line of
+// that stamp (a stamp names one content for ever), and converted[y] != 0 that 32-bit row y holds
+// that stamp's colours converted. Every drawing of a row sets its written mark (0 unless a stored
+// line is put out whole), the conversion sets the converted marks of the rows it converts, and
+// every other writer of the buffers moves the epoch on (ppu_frame_rewritten), which drops the
+// marks of every machine the next time they are looked at.
+extern std::atomic<u64> g_lcd_epoch;
+void forget_rows(GBLcdRows* rows, const GBPpu* ppu, u64 epoch);
+
+inline GBLcdRows& rows_of(const GBPpu* ppu, GBContext* ctx)
+{
+    GBLcdRows& rows = ctx->lcd_rows;
+    const u64 epoch = g_lcd_epoch.load(std::memory_order_relaxed);
+    if (rows.ppu != ppu || rows.epoch != epoch) forget_rows(&rows, ppu, epoch);
+    return rows;
+}
+
+// The current line's row as just drawn: the stored line of `stamp`, or (0) anything else.
+inline void note_row(const GBPpu* ppu, GBContext* ctx, u64 stamp)
+{
+    if (!ctx)
+        ppu_frame_rewritten(); // no marks to keep it in
+    else if (ppu->ly < PPU_HEIGHT)
+        rows_of(ppu, ctx).written[ppu->ly] = stamp;
 }
 
 // The map runs a background segment drew (the line memo checks the VRAM they read).

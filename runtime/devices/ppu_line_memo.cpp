@@ -5,6 +5,7 @@
 // no writer of VRAM, OAM, palette memory or the record (bus, DMA, state loads, resets, tools and
 // tests poking memory directly) needs to tell the memo anything, and any machine of the thread
 // may use the table.
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -106,6 +107,20 @@ thread_local u64 t_line_memo_hits = 0;
 // The palettes of the last set made, and its number (0: none yet).
 thread_local u8 t_set_palettes[128];
 thread_local u64 t_palette_set = 0;
+
+// The stamp of each line's stored result: a number from one counter of the process, taken each
+// time a result is kept, so that it names that content for ever (whichever thread's table kept
+// it), for the frame's rows (see note_row).
+alignas(64) std::atomic<u64> g_next_stamp{1}; // a line of its own: a keep writes it
+thread_local u64 t_line_stamp[PPU_HEIGHT];
+
+// The current line's stored result kept anew: its row holds it.
+void stamp_kept_line(GBPpu* ppu, GBContext* ctx)
+{
+    const u64 stamp = g_next_stamp.fetch_add(1, std::memory_order_relaxed);
+    t_line_stamp[ppu->ly] = stamp;
+    note_row(ppu, ctx, stamp);
+}
 
 struct ForgetLineMemo {
     void operator()(LineMemo* table) const
@@ -358,11 +373,15 @@ PPU_WIDE bool keep_result_wide(LineResult* r, const LineOut& out)
     return _mm256_testz_si256(beyond, beyond);
 }
 
-// The stored line put out if it still matches, in one call.
-PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+// The stored line put out if it still matches, in one call; with `held` (the frame's row holds it
+// already) only the line buffers.
+PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held)
 {
     if (!memo_matches_wide(m, ppu, vram, native)) return false;
-    put_result_wide(m.result, line_out(ppu));
+    if (held)
+        put_line_buffers(m.result, ppu);
+    else
+        put_result_wide(m.result, line_out(ppu));
     return true;
 }
 
@@ -481,6 +500,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
     MapRunLog log{};
+    note_row(ppu, ctx, 0);
     draw_bg_segment(ppu, ctx, 0, 160, &log);
     const bool under_kept = same && sprite_entries(ppu) > 0 && keep_result(&m->under, line_out(ppu));
     render_sprites_segment(ppu, ctx, 0, 160);
@@ -509,12 +529,16 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
     m->valid = true;
+    stamp_kept_line(ppu, ctx);
 }
 
-__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held)
 {
     if (!memo_matches(m, ppu, vram, native)) return false;
-    put_result(m.result, line_out(ppu));
+    if (held)
+        put_line_buffers(m.result, ppu);
+    else
+        put_result(m.result, line_out(ppu));
     return true;
 }
 
@@ -536,6 +560,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     const bool under = take_under(*m, ppu, vram, native);
 #endif
     if (!under) return false;
+    note_row(ppu, ctx, 0);
     const LineOut out = line_out(ppu);
     if (m->window_drawn) ppu->win_rendered_line = 1;
     ppu->window_triggered = m->window_triggered;
@@ -544,38 +569,47 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
     m->indexed = false;
     m->valid = keep_result(&m->result, out);
+    if (m->valid) stamp_kept_line(ppu, ctx);
     return true;
 }
 
 // The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
 // of lines, which picks once) in 256-bit lanes, inline in a caller of that target. With `buffers`
-// false the line buffers may be left for put_line_buffers to fill.
+// false the line buffers may be left for put_line_buffers to fill; with `held` the frame's row
+// holds the line already (its colours and shades) and only the line buffers are put out.
 struct AnyLanes {
-    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool = true, KnownPalettes* = nullptr)
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool, KnownPalettes*, bool held)
     {
 #if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native);
+        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native, held);
 #endif
-        return take_memo_narrow(m, ppu, vram, native);
+        return take_memo_narrow(m, ppu, vram, native, held);
     }
 };
 #if PPU_HAVE_SHUFFLES
 struct WideLanes {
-    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true,
-                              KnownPalettes* known = nullptr)
+    PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
+                              KnownPalettes* known, bool held)
     {
         if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
-        put_result_wide(m.result, line_out(ppu), buffers);
+        if (!held)
+            put_result_wide(m.result, line_out(ppu), buffers);
+        else if (buffers)
+            put_line_buffers(m.result, ppu);
         return true;
     }
 };
 // WideLanes with the colour row of an indexed line looked up in palette memory (which matched),
 // so that a hit reads 160 bytes of it and not 320.
 struct Lanes512 {
-    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers = true,
-                             KnownPalettes* known = nullptr)
+    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
+                             KnownPalettes* known, bool held)
     {
         if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
+        if (held) {
+            if (buffers) put_line_buffers(m.result, ppu);
+            return true;
+        }
         const LineOut out = line_out(ppu);
         if (m.indexed)
             put_indexed_512(m.colour_at, ppu->bg_palette_ram, out.color);
@@ -613,10 +647,15 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
     if (m->valid && same_registers(registers, m->registers)) {
-        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known)) {
+        // The frame's row may hold this stored line already (put out by the last frame, and
+        // nothing written over it since).
+        u64& written = rows_of(ppu, ctx).written[ppu->ly];
+        const u64 stamp = t_line_stamp[ppu->ly];
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known, written == stamp)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
+            written = stamp;
             ++t_line_memo_hits;
             if (owed) *owed = m;
             return;

@@ -812,6 +812,9 @@ void blank_margin_span(GBPpu* ppu, int x0, int x1)
     if (x0 < -ppu->margin_left) x0 = -ppu->margin_left;
     if (x1 > 160 + ppu->margin_right) x1 = 160 + ppu->margin_right;
     fill_blank(line_out(ppu), x0, x1, 0x0000);
+    // The drawing blanks only margins; a span over the screen (which has no context to mark its
+    // row in) is a writer from outside.
+    if (x0 < 160 && x1 > 0 && x0 < x1) ppu_frame_rewritten();
 }
 
 namespace {
@@ -884,7 +887,9 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
 
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 {
-    if (line_drawable(ppu)) draw_bg_segment(ppu, ctx, x0, x1, nullptr);
+    if (!line_drawable(ppu)) return;
+    draw_bg_segment(ppu, ctx, x0, x1, nullptr);
+    note_row(ppu, ctx, 0);
 }
 
 namespace {
@@ -992,6 +997,7 @@ void draw_sprite_list(GBPpu* ppu, int kind, int count, int x0, int x1)
 void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 {
     if (!line_drawable(ppu)) return;
+    note_row(ppu, ctx, 0);
     const bool margins = g_gbws_oam_sidecar != 0;
     const int lo_limit = margins ? -ppu->margin_left : 0;
     const int hi_limit = margins ? 160 + ppu->margin_right : 160;
@@ -1080,4 +1086,5 @@ void ppu_set_view_margins(GBPpu* ppu, int left, int right)
     memset(ppu->framebuffer, 0, sizeof(ppu->framebuffer));
     memset(ppu->color_framebuffer, 0, sizeof(ppu->color_framebuffer));
     for (u32& p : ppu->rgb_framebuffer) p = 0xFF000000u;
+    ppu_frame_rewritten();
 }

@@ -333,6 +333,7 @@ void gb_sgb_apply_to_frame(GBContext* ctx)
         break;
     default: colour_frame(sgb, ppu); break;
     }
+    ppu_frame_rewritten();
 }
 
 // ---------------------------------------------------------------------------------------------

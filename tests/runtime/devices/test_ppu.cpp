@@ -481,6 +481,7 @@ TEST(PpuFrame, ArgbConversionExpandsEachChannel)
     m.run_to_line(143);
     while (m.ppu->mode != 0) m.run(1); // the last line is drawn; VBlank comes next
     for (int i = 0; i < 4; ++i) m.ppu->color_framebuffer[m.index(i, 143)] = colors[i];
+    ppu_frame_rewritten(); // written from outside the drawing
     ppu_clear_frame_ready(m.ppu);
     while (m.ppu->mode != 1) m.run(1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(m.ppu->rgb_framebuffer[m.index(i, 143)], argb[i]) << i;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_snapshot.h"
 #include "test_ppu_fixture.h"
 
@@ -293,18 +294,41 @@ const EdgeCase kCases[] = {
          memset(m.ppu->framebuffer, 3, sizeof(m.ppu->framebuffer));
          memset(m.ppu->line_bg_color, 1, sizeof(m.ppu->line_bg_color));
          memset(m.ppu->line_bg_priority, 1, sizeof(m.ppu->line_bg_priority));
+         ppu_frame_rewritten(); // as every writer of the frame from outside tells the LCD
      },
      false},
     {"argb_frame_poked_directly",
-     [](PpuMachine& m) { memset(m.ppu->rgb_framebuffer, 0x33, sizeof(m.ppu->rgb_framebuffer)); }, false},
+     [](PpuMachine& m) {
+         memset(m.ppu->rgb_framebuffer, 0x33, sizeof(m.ppu->rgb_framebuffer));
+         ppu_frame_rewritten();
+     },
+     false},
     {"colour_row_changed_after_drawing",
      [](PpuMachine& m) {
          // Between the last line's drawing and the frame's conversion (as the SGB colouring does):
          // the next frame's lines must still come out whole.
          while (!(m.ppu->ly == 143 && m.ppu->mode == 0)) m.run(4);
          for (int x = 0; x < 160; x += 3) m.ppu->color_framebuffer[m.index(x, 20)] ^= 0x1234;
+         ppu_frame_rewritten();
      },
      true},
+    {"sgb_colouring_for_a_frame",
+     // One finished frame coloured by the Super Game Boy's palettes from its shades (over the
+     // colour rows the drawing put out), then the colouring off: the next frames are drawn as
+     // before it.
+     [](PpuMachine& m) {
+         GBSgb* const sgb = m.ctx->sgb;
+         gb_sgb_set_enabled(sgb, true);
+         gb_sgb_set_display_palettes(sgb, true);
+         for (int p = 0; p < 4; ++p)
+             for (int c = 0; c < 4; ++c) sgb->palettes[p][c] = (u16)(0x0C63 * (p + 1) + c * 0x0421);
+         memset(sgb->attr_map, 2, sizeof sgb->attr_map);
+         sgb->palettes_active = 1;
+         ppu_clear_frame_ready(m.ppu);
+         run_to_vblank(m);
+         sgb->palettes_active = 0;
+     },
+     false},
     {"view_margins_set", [](PpuMachine& m) { ppu_set_view_margins(m.ppu, 8, 24); }, true},
     {"state_loaded",
      [](PpuMachine& m) {
@@ -320,6 +344,24 @@ const EdgeCase kCases[] = {
          gb_context_reset(m.ctx, true);
          m.write(0xFF40, 0x00);
          m.write(0xFF40, kLcdc);
+     },
+     true},
+    {"reset_and_the_scene_built_again",
+     // The frame of white a reset leaves, then the very lines the cache holds drawn again.
+     [](PpuMachine& m) {
+         gb_context_reset(m.ctx, true);
+         build_scene(m);
+     },
+     false},
+    {"state_loaded_over_the_picture_it_left",
+     // Saved on one picture, loaded after a frame of another, and the other one shown again from
+     // the lines the cache holds: the loaded frame's rows are not that picture's.
+     [](PpuMachine& m) {
+         const auto flip = [](PpuMachine& m) {
+             for (int i = 0; i < 0x800; i += 7) m.ctx->vram[0x1800 + i] ^= 0x42;
+         };
+         load_back_after_a_frame(m, flip);
+         flip(m);
      },
      true},
 };

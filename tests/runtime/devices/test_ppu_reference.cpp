@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_snapshot.h"
 #include "test_ppu_fixture.h"
 
@@ -835,6 +836,12 @@ struct RunningScene {
     }
 };
 
+// On to line 143's HBlank: every line of the frame is drawn, and the conversion comes next.
+void run_to_last_hblank(PpuMachine& m)
+{
+    while (!(m.ppu->ly == 143 && m.ppu->mode == 0)) m.run(4);
+}
+
 // Two rows of the tile map changed: some rows of the frame change, the others stay as they were.
 void change_map_rows(PpuMachine& m, u8 bits)
 {
@@ -851,6 +858,16 @@ const ConversionEdge kConversionEdges[] = {
     {"still", [](RunningScene&) {}},
     {"rows_redrawn", [](RunningScene& s) { change_map_rows(s.m, 0x11); }},
     {"sprite_moved", [](RunningScene& s) { s.m.ctx->oam[4 * 2 + 1] = (u8)(s.m.ctx->oam[4 * 2 + 1] + 3); }},
+    {"frame_not_taken_as_rows_and_a_sprite_changed",
+     // A frame the host does not take (not converted) in which two map rows change and a sprite
+     // below them moves: their lines are drawn anew (the sprite's over the stored background), and
+     // the frame after takes them as stored.
+     [](RunningScene& s) {
+         change_map_rows(s.m, 0x33);
+         s.m.ctx->oam[4 * 3 + 1] = (u8)(s.m.ctx->oam[4 * 3 + 1] + 2);
+         while (s.m.ppu->mode == 1) s.m.run(4);
+         while (s.m.ppu->mode != 1) s.m.run(456);
+     }},
     {"scrolled_for_frames",
      // Every row changes for a few frames, then the frames stand still again.
      [](RunningScene& s) {
@@ -860,16 +877,67 @@ const ConversionEdge kConversionEdges[] = {
          }
      }},
     {"colour_rows_changed_after_drawing",
-     // Between the last line's drawing and the conversion (as the SGB colouring writes them), one
-     // pixel of a row at either end of it: the next frame draws them back.
+     // Between the last line's drawing and the conversion, one pixel of a row at either end of it,
+     // by a writer from outside (which tells the LCD): the next frame draws them back.
      [](RunningScene& s) {
-         while (!(s.m.ppu->ly == 143 && s.m.ppu->mode == 0)) s.m.run(4);
+         run_to_last_hblank(s.m);
          s.m.ppu->color_framebuffer[s.m.index(0, 0)] ^= 0x0421;
          s.m.ppu->color_framebuffer[s.m.index(159, 20)] ^= 0x1084;
          s.m.ppu->color_framebuffer[s.m.index(159, 143)] ^= 0x2108;
+         ppu_frame_rewritten();
+     }},
+    {"screen_row_blanked_after_drawing",
+     // The margins' blanking asked for a span of the screen, which it has no machine to mark in.
+     [](RunningScene& s) {
+         run_to_last_hblank(s.m);
+         blank_margin_span(s.m.ppu, 0, 160);
+     }},
+    {"line_drawn_in_pieces",
+     // A scroll written in mid-line and back at its end: line 60 alone is drawn otherwise, in two
+     // pieces, and the next frame draws it whole from the stored line again.
+     [](RunningScene& s) {
+         s.m.run_to_drawing(60);
+         s.m.run(60);
+         s.m.write(0xFF43, 3);
+         while (s.m.ppu->mode != 0) s.m.run(4);
+         s.m.write(0xFF43, 0);
+     }},
+    {"sgb_colouring_for_frames",
+     // Two frames coloured from their shades by the Super Game Boy's palettes, then drawn as the
+     // LCD draws them again.
+     [](RunningScene& s) {
+         GBSgb* const sgb = s.m.ctx->sgb;
+         gb_sgb_set_enabled(sgb, true);
+         gb_sgb_set_display_palettes(sgb, true);
+         for (int p = 0; p < 4; ++p)
+             for (int c = 0; c < 4; ++c) sgb->palettes[p][c] = (u16)(0x1111 * (p + 1) + c * 0x0421);
+         memset(sgb->attr_map, 1, sizeof sgb->attr_map);
+         sgb->palettes_active = 1;
+         s.run_frame();
+         s.run_frame();
+         sgb->palettes_active = 0;
+     }},
+    {"state_loaded_mid_frame",
+     // Saved at line 30 of one picture, loaded at line 30 of another, and the other drawn again
+     // from there: the rows above come from the state, those below from the drawing.
+     [](RunningScene& s) {
+         s.m.run_to_line(30);
+         u8* blob = nullptr;
+         size_t size = 0;
+         ASSERT_TRUE(gb_snapshot_serialize(s.m.ctx, &blob, &size));
+         s.run_frame();
+         change_map_rows(s.m, 0x22);
+         s.run_frame();
+         s.run_frame();
+         s.m.run_to_line(30);
+         const bool loaded = gb_snapshot_deserialize(s.m.ctx, blob, size);
+         free(blob);
+         ASSERT_TRUE(loaded);
+         change_map_rows(s.m, 0x22);
      }},
     {"state_loaded",
-     // Saved on one picture, loaded while another is on the screen, and the other drawn again.
+     // Saved on one picture at VBlank, loaded at VBlank while another is on the screen (every row
+     // known to be converted), and the other drawn again.
      [](RunningScene& s) {
          u8* blob = nullptr;
          size_t size = 0;
@@ -903,6 +971,39 @@ const ConversionEdge kConversionEdges[] = {
          RunningScene other(77);
          SCOPED_TRACE("the other machine");
          for (int f = 0; f < 3 && !::testing::Test::HasFatalFailure(); ++f) other.run_frame();
+     }},
+    {"record_moved_and_back",
+     // The machine's record copied to another place and drawn there for frames of another
+     // picture, then the record left behind drawn again, with that picture.
+     [](RunningScene& s) {
+         struct PutBack { // the machine frees its own record, whatever fails in between
+             PpuMachine& m;
+             GBPpu* own;
+             ~PutBack() { m.ctx->ppu = m.ppu = own; }
+         } back{s.m, s.m.ppu};
+         std::vector<u8> space(sizeof(GBPpu));
+         GBPpu* const moved = reinterpret_cast<GBPpu*>(space.data());
+         memcpy(static_cast<void*>(moved), back.own, sizeof(GBPpu));
+         s.m.ctx->ppu = s.m.ppu = moved;
+         change_map_rows(s.m, 0x44);
+         s.run_frame();
+         s.run_frame();
+     }},
+    {"two_machines_taking_turns",
+     // Frame by frame with another machine on this thread whose picture differs in two map rows:
+     // the lines the two share are taken from the same stored lines, and the others are drawn anew
+     // each frame, until this machine's picture becomes the other's (and takes its stored lines).
+     [](RunningScene& s) {
+         RunningScene other(77);
+         change_map_rows(other.m, 0x11);
+         for (int f = 0; f < 5 && !::testing::Test::HasFatalFailure(); ++f) {
+             {
+                 SCOPED_TRACE("the other machine");
+                 other.run_frame();
+             }
+             if (f == 2) change_map_rows(s.m, 0x11);
+             s.run_frame();
+         }
      }},
 };
 
