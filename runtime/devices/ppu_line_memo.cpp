@@ -648,10 +648,11 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
     if (m->valid && same_registers(registers, m->registers)) {
         // The frame's row may hold this stored line already (put out by the last frame, and
-        // nothing written over it since).
+        // nothing written over it since). A valid entry always has its stamp; the test of 0 keeps
+        // an unmarked row (written 0) from ever passing for one that holds it.
         u64& written = rows_of(ppu, ctx).written[ppu->ly];
         const u64 stamp = t_line_stamp[ppu->ly];
-        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known, written == stamp)) {
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known, stamp != 0 && written == stamp)) {
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
