@@ -104,6 +104,22 @@ bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
 // the step leaves so. The rest is tested: the dispatcher's loop, the hook, the depth, the bank.
 bool gbt_call_in_place(GBContext* ctx, u8 bank);
 
+// gbt_call and, where it took the call at once, gbt_call_in_place in one step, for a call whose
+// target has a routine known at translation time. `how` says what is left to the caller:
+// GBT_CALL_PUSHED, the look and the call's cycles (gbt_call false); GBT_CALL_TAKEN, nothing (the
+// slack handed on, the dispatcher's next pass enters the target); GBT_CALL_IN_PLACE, entering the
+// target's routine with the batch state `slack` and `common` (the dispatch counted and logged).
+// Entered so, the routine gets its first batch's state as an argument: the slack handed on and
+// taken back by its entry's look was the same number (one dispatch and nothing else came
+// between), but that round trip through the machine cost as much as the rest of the step.
+enum : u16 { GBT_CALL_PUSHED = 0, GBT_CALL_TAKEN = 1, GBT_CALL_IN_PLACE = 2 };
+struct GbtCallState {
+    u32 slack;
+    u16 common;
+    u16 how;
+};
+GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack, u8 bank);
+
 // The routines entered in place as calls (gbt_returns_in_place) that have not returned yet on
 // this thread. Each keeps a frame of the host's stack, so beyond GBT_IN_PLACE_DEPTH of them the
 // calls go back to the dispatcher again (which takes the same routines in the same order).
@@ -121,6 +137,25 @@ static inline bool gbt_returns_in_place(GBContext* ctx, void (*routine)(GBContex
     routine(ctx);
     gbt_in_place_depth--;
     return ctx->pc == ret && gbt_dispatch_in_place(ctx, bank);
+}
+
+// The steps after a routine entered in place as a call returned (gbt_returns_in_place's test, then
+// the caller's look at the machine as gbt_enter takes it) in one: `resumed` says that the caller
+// goes on at its return label with the batch state `slack` and `common`.
+struct GbtResume {
+    u32 slack;
+    u16 common;
+    u16 resumed;
+};
+GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank);
+
+// A routine as gbt_call_enter enters it in place, as a call: its body takes the batch state handed
+// to it.
+static inline void gbt_run_in_place(GBContext* ctx, void (*body)(GBContext*, GbtBatchState), GbtCallState call)
+{
+    gbt_in_place_depth++;
+    body(ctx, GbtBatchState{call.slack, call.common});
+    gbt_in_place_depth--;
 }
 
 // gbt_common, out of line, after an access that may have changed the machine or after EI;
