@@ -311,6 +311,23 @@ GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u3
     return GbtCallState{slack - pending - 24, 1, GBT_CALL_IN_PLACE};
 }
 
+GbtCallState gbt_jump_enter(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common, u8 bank)
+{
+    if (__builtin_expect(!transfer_at_once(ctx, pending, n, slack), 0)) {
+        gbt_jump_out(ctx, pending, n, slack, common);
+        return GbtCallState{0, 0, GBT_CALL_TAKEN};
+    }
+    gb_tick_add_quiet(ctx, pending + n);
+    const u32 left = slack - pending - n;
+    // As for a call: not stopped or halted, the target's entry would take the slack left back.
+    if (__builtin_expect(!(ctx->stopped | ctx->halted), 1) && call_in_place(ctx, bank)) {
+        ctx->carried_slack = 0;
+        return GbtCallState{left, 1, GBT_CALL_IN_PLACE};
+    }
+    gb_hand_on_slack(ctx, left);
+    return GbtCallState{0, 0, GBT_CALL_TAKEN};
+}
+
 GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank)
 {
     if (ctx->pc != ret || !dispatch_in_place(ctx, bank))

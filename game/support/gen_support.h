@@ -120,6 +120,16 @@ struct GbtCallState {
 };
 GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack, u8 bank);
 
+// gbt_jump_out for a jump out of the part whose target (pc already) has a routine known at
+// translation time, with the target's entry in place as gbt_call_enter makes it: GBT_CALL_IN_PLACE
+// where the jump was charged at once and the dispatcher's next pass would do nothing but enter
+// that routine (gbt_call_in_place's tests; the dispatch counted and logged), GBT_CALL_TAKEN where
+// the slack is handed on or the transfer was ticked. The routine then runs as a call of the
+// jumping one (gbt_run_in_place), which only returns after it: within GBT_IN_PLACE_DEPTH, as
+// the host's stack must be, even where no call would be made a jump (a loop of jumps between two
+// parts would otherwise nest without end).
+GbtCallState gbt_jump_enter(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common, u8 bank);
+
 // The routines entered in place as calls (gbt_returns_in_place) that have not returned yet on
 // this thread. Each keeps a frame of the host's stack, so beyond GBT_IN_PLACE_DEPTH of them the
 // calls go back to the dispatcher again (which takes the same routines in the same order).

@@ -346,7 +346,23 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
         taken_path.line("goto " + label(target) + ";");
     } else {
         taken_path.pc(target);
-        taken_path.jump_out(taken);
+        // A jump to a routine of the cartridge enters it without the dispatcher as a call taken
+        // at once does (gbt_jump_enter), and leaves when it returns.
+        const int callee = target < 0x8000 ? g->part_at(target) : -1;
+        if (callee >= 0) {
+            const std::string& name = g->layout.parts[callee].name;
+            const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
+            taken_path.line("{");
+            taken_path.line("    const GbtCallState jump_ = gbt_jump_enter(ctx, pending, " + std::to_string(taken) +
+                            ", slack, common, 0x" + hex2(bank) + ");");
+            taken_path.line("    if (jump_.how == GBT_CALL_IN_PLACE) {");
+            taken_path.line("        void " + name + "_with(GBContext*, GbtBatchState);");
+            taken_path.line("        gbt_run_in_place(ctx, " + name + "_with, jump_);");
+            taken_path.line("    }");
+            taken_path.line("}");
+        } else {
+            taken_path.jump_out(taken);
+        }
         taken_path.line("return;");
     }
     if (!conditional) {

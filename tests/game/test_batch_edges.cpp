@@ -757,6 +757,97 @@ TEST(BatchEdges, ACallEnteredInOneStepEndsAsItsSteps)
     EXPECT_EQ(s_hook_calls, 0);
 }
 
+// gbt_jump_enter is gbt_jump_out with the dispatcher's next pass made in place where that pass
+// would do nothing but enter the target's routine. Where it enters, the steps it stands for (the
+// jump out, the dispatcher's test and its look at the entry) must answer alike and leave the
+// machine, the counts and the dispatch log alike, and the routine must get the batch state that
+// its look would take; where it does not, the jump out alone must leave the machine as it does.
+struct JumpEnterCase {
+    const char* name;
+    u32 pending;
+    void (*setup)(GBContext* c); // after the jumping routine's look
+    bool in_place;
+};
+
+TEST(BatchEdges, AJumpEnteredInOneStepEndsAsItsSteps)
+{
+    const u16 bank = 2, target = 0x4000;
+    const u32 n = 16;
+    const JumpEnterCase cases[] = {
+        {"entered in place", 8, nullptr, true},
+        {"with an empty batch", 0, nullptr, true},
+        {"outside the dispatcher's loop", 8, [](GBContext* c) { c->dispatching = 0; }, false},
+        {"a dispatch hook", 8, [](GBContext*) { g_game_dispatch_override_hook = note_address; }, false},
+        {"nested to their limit", 8, [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH; }, false},
+        {"nested below it", 8, [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH - 1; }, true},
+        {"another ROM bank mapped", 8, [](GBContext* c) { c->rom_bank = bank + 1; }, false},
+        {"halted", 8, [](GBContext* c) { c->halted = 1; }, false},
+        {"stopped", 8, [](GBContext* c) { c->stopped = 1; }, false},
+        {"the batch up to the slack", kUpToTheSlack, nullptr, false},
+        {"an OAM DMA on", 8, [](GBContext* c) { c->dma.active = 1; }, false},
+        {"a note of the bus", 8, [](GBContext* c) { c->tick_look_again = 1; }, false},
+    };
+    const RigCart rom = rig_cartridge();
+    const u64 count = gbrt_instruction_count;
+    int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
+    for (const JumpEnterCase& jc : cases) {
+        SCOPED_TRACE(jc.name);
+        GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+        GbtCallState got[2] = {};
+        u64 counted[2] = {};
+        for (int i = 0; i < 2; i++) {
+            GBContext* c = machines[i];
+            ready_to_enter(c, 0xA102, 0x1234);
+            c->rom_bank = bank;
+            c->dispatching = 1;
+            g_game_dispatch_override_hook = nullptr;
+            gb_tick(c, 100);
+            c->stopped = 0;
+            gb_hand_on_slack(c, 64);
+            one_dispatch(c);
+            const GbtBatchState look = gbt_enter(c);
+            ASSERT_EQ(look.slack, 64u);
+            if (jc.setup)
+                jc.setup(c);
+            c->pc = target;
+            const u32 pending = jc.pending == kUpToTheSlack ? (look.slack - 1) & ~3u : jc.pending;
+            gbrt_instruction_count = 0;
+            if (i == 0) {
+                gbt_jump_out(c, pending, n, look.slack, true);
+                got[0].how = GBT_CALL_TAKEN;
+                if (jc.in_place) {
+                    // The dispatcher's pass, with the loop's own tests.
+                    EXPECT_TRUE(!c->stopped && !c->halted && gbt_dispatch_in_place(c, (u8)bank));
+                    const GbtBatchState entered = gbt_enter(c);
+                    got[0] = GbtCallState{entered.slack, (u16)entered.common, GBT_CALL_IN_PLACE};
+                }
+            } else {
+                got[1] = gbt_jump_enter(c, pending, n, look.slack, true, (u8)bank);
+            }
+            counted[i] = gbrt_instruction_count;
+            gbt_in_place_depth = 0;
+            g_game_dispatch_override_hook = hook;
+        }
+        EXPECT_EQ(got[1].how, jc.in_place ? GBT_CALL_IN_PLACE : GBT_CALL_TAKEN);
+        if (jc.in_place) {
+            EXPECT_EQ(got[1].slack, got[0].slack);
+            EXPECT_EQ(got[1].common, got[0].common);
+        }
+        EXPECT_EQ(counted[1], counted[0]);
+        EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+        EXPECT_EQ(machines[0]->carried_slack, machines[1]->carried_slack);
+        if (machines[0]->carried_slack) {
+            EXPECT_EQ(machines[0]->carried_at_cycles, machines[1]->carried_at_cycles);
+            EXPECT_EQ(machines[0]->carried_at_dispatch, machines[1]->carried_at_dispatch);
+        }
+        expect_same_dispatches(machines[0], machines[1]);
+        for (GBContext* c : machines)
+            rig_destroy(c);
+    }
+    gbrt_instruction_count = count;
+    EXPECT_EQ(s_hook_calls, 0);
+}
+
 // A routine's entry as the translator writes it: the look, and the batch it begins.
 #define ROUTINE_ENTRY()                          \
     const GbtBatchState entry_ = gbt_enter(ctx); \
