@@ -291,12 +291,11 @@ __attribute__((noinline)) static GbtCallState call_enter_otherwise(GBContext* ct
     if (pushed) {
         gb_hand_on_slack(ctx, slack - pending - 24);
     } else if (!call_otherwise(ctx, pending, ret, target, slack)) {
-        return GbtCallState{0, 0, GBT_CALL_PUSHED};
+        return GbtCallState{{0, 0}, GBT_CALL_PUSHED};
     }
     if (!call_in_place(ctx, bank))
-        return GbtCallState{0, 0, GBT_CALL_TAKEN};
-    const GbtBatchState look = enter_look(ctx);
-    return GbtCallState{look.slack, (u16)look.common, GBT_CALL_IN_PLACE};
+        return GbtCallState{{0, 0}, GBT_CALL_TAKEN};
+    return GbtCallState{enter_look(ctx), GBT_CALL_IN_PLACE};
 }
 
 GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack, u8 bank)
@@ -308,32 +307,31 @@ GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u3
     if (__builtin_expect(ctx->stopped | ctx->halted, 0) || !call_in_place(ctx, bank))
         return call_enter_otherwise(ctx, pending, ret, target, slack, bank, true);
     ctx->carried_slack = 0;
-    return GbtCallState{slack - pending - 24, 1, GBT_CALL_IN_PLACE};
+    return GbtCallState{{slack - pending - 24, 1}, GBT_CALL_IN_PLACE};
 }
 
 GbtCallState gbt_jump_enter(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common, u8 bank)
 {
     if (__builtin_expect(!transfer_at_once(ctx, pending, n, slack), 0)) {
         gbt_jump_out(ctx, pending, n, slack, common);
-        return GbtCallState{0, 0, GBT_CALL_TAKEN};
+        return GbtCallState{{0, 0}, GBT_CALL_TAKEN};
     }
     gb_tick_add_quiet(ctx, pending + n);
     const u32 left = slack - pending - n;
     // As for a call: not stopped or halted, the target's entry would take the slack left back.
     if (__builtin_expect(!(ctx->stopped | ctx->halted), 1) && call_in_place(ctx, bank)) {
         ctx->carried_slack = 0;
-        return GbtCallState{left, 1, GBT_CALL_IN_PLACE};
+        return GbtCallState{{left, 1}, GBT_CALL_IN_PLACE};
     }
     gb_hand_on_slack(ctx, left);
-    return GbtCallState{0, 0, GBT_CALL_TAKEN};
+    return GbtCallState{{0, 0}, GBT_CALL_TAKEN};
 }
 
 GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank)
 {
     if (ctx->pc != ret || !dispatch_in_place(ctx, bank))
-        return GbtResume{0, 0, 0};
-    const GbtBatchState look = enter_look(ctx);
-    return GbtResume{look.slack, (u16)look.common, 1};
+        return GbtResume{{0, 0}, 0};
+    return GbtResume{enter_look(ctx), 1};
 }
 
 bool gbt_common_call(GBContext* ctx)

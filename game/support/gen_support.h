@@ -108,15 +108,16 @@ bool gbt_call_in_place(GBContext* ctx, u8 bank);
 // target has a routine known at translation time. `how` says what is left to the caller:
 // GBT_CALL_PUSHED, the look and the call's cycles (gbt_call false); GBT_CALL_TAKEN, nothing (the
 // slack handed on, the dispatcher's next pass enters the target); GBT_CALL_IN_PLACE, entering the
-// target's routine with the batch state `slack` and `common` (the dispatch counted and logged).
-// Entered so, the routine gets its first batch's state as an argument: the slack handed on and
-// taken back by its entry's look was the same number (one dispatch and nothing else came
-// between), but that round trip through the machine cost as much as the rest of the step.
-enum : u16 { GBT_CALL_PUSHED = 0, GBT_CALL_TAKEN = 1, GBT_CALL_IN_PLACE = 2 };
+// target's routine with the batch state `entry` (the dispatch counted and logged). Entered so,
+// the routine gets its first batch's state as an argument: the slack handed on and taken back by
+// its entry's look was the same number (one dispatch and nothing else came between), but that
+// round trip through the machine cost as much as the rest of the step. The state comes back in
+// one register as the routine takes it (packed with `how`, it was taken apart and put together
+// again at every call).
+enum : u32 { GBT_CALL_PUSHED = 0, GBT_CALL_TAKEN = 1, GBT_CALL_IN_PLACE = 2 };
 struct GbtCallState {
-    u32 slack;
-    u16 common;
-    u16 how;
+    GbtBatchState entry;
+    u32 how;
 };
 GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack, u8 bank);
 
@@ -151,11 +152,10 @@ static inline bool gbt_returns_in_place(GBContext* ctx, void (*routine)(GBContex
 
 // The steps after a routine entered in place as a call returned (gbt_returns_in_place's test, then
 // the caller's look at the machine as gbt_enter takes it) in one: `resumed` says that the caller
-// goes on at its return label with the batch state `slack` and `common`.
+// goes on at its return label with the batch state `look`.
 struct GbtResume {
-    u32 slack;
-    u16 common;
-    u16 resumed;
+    GbtBatchState look;
+    u32 resumed;
 };
 GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank);
 
@@ -164,7 +164,7 @@ GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank);
 static inline void gbt_run_in_place(GBContext* ctx, void (*body)(GBContext*, GbtBatchState), GbtCallState call)
 {
     gbt_in_place_depth++;
-    body(ctx, GbtBatchState{call.slack, call.common});
+    body(ctx, call.entry);
     gbt_in_place_depth--;
 }
 

@@ -433,13 +433,13 @@ bool emit_instruction(Gen* g, const Instr& in)
                 call.line("        const GbtResume back_ = gbt_resume_in_place(ctx, 0x" + hex4(next) + ", 0x" +
                           hex2(bank) + ");");
                 call.line("        if (back_.resumed) {");
-                call.line("            slack = back_.slack;");
-                call.line("            common = back_.common != 0;");
+                call.line("            slack = back_.look.slack;");
+                call.line("            common = back_.look.common != 0;");
                 call.line("            pending = 0;");
                 call.line("            goto " + label(next) + ";");
                 call.line("        }");
             } else {
-                call.line("        return " + name + "_with(ctx, GbtBatchState{call_.slack, call_.common});");
+                call.line("        return " + name + "_with(ctx, call_.entry);");
             }
             call.line("    }");
             call.line("}");

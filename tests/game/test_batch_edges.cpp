@@ -554,13 +554,13 @@ TEST(BatchEdges, AReturnGoesOnInTheCallerOnlyWhereTheDispatcherWouldEnterItThere
         fused->stopped = 0;
         const u64 counted = gbrt_instruction_count;
         s_callee = rc.callee;
-        gbt_run_in_place(fused, callee_with, GbtCallState{0, 0, GBT_CALL_IN_PLACE});
+        gbt_run_in_place(fused, callee_with, GbtCallState{{0, 0}, GBT_CALL_IN_PLACE});
         const GbtResume back = gbt_resume_in_place(fused, kReturnAddress, (u8)kCallerBank);
         g_game_dispatch_override_hook = hook;
         EXPECT_EQ(back.resumed != 0, rc.resumed) << "in one step";
         if (back.resumed) {
-            EXPECT_EQ(back.slack, look.slack);
-            EXPECT_EQ(back.common, look.common);
+            EXPECT_EQ(back.look.slack, look.slack);
+            EXPECT_EQ(back.look.common, look.common);
         }
         EXPECT_EQ(gbt_in_place_depth, 0u);
         EXPECT_EQ(gbrt_instruction_count - counted, rc.resumed ? 1u : 0u);
@@ -722,11 +722,8 @@ TEST(BatchEdges, ACallEnteredInOneStepEndsAsItsSteps)
                 g.how = !gbt_call(c, pending, ret, target, look.slack) ? GBT_CALL_PUSHED
                         : gbt_call_in_place(c, (u8)bank)                   ? GBT_CALL_IN_PLACE
                                                                            : GBT_CALL_TAKEN;
-                if (g.how == GBT_CALL_IN_PLACE) {
-                    const GbtBatchState entered = gbt_enter(c);
-                    g.slack = entered.slack;
-                    g.common = (u16)entered.common;
-                }
+                if (g.how == GBT_CALL_IN_PLACE)
+                    g.entry = gbt_enter(c);
             } else {
                 got[1] = gbt_call_enter(c, pending, ret, target, look.slack, (u8)bank);
             }
@@ -738,8 +735,8 @@ TEST(BatchEdges, ACallEnteredInOneStepEndsAsItsSteps)
         EXPECT_EQ(got[0].how, cc.how) << "the steps";
         EXPECT_EQ(got[1].how, got[0].how);
         if (got[0].how == GBT_CALL_IN_PLACE) {
-            EXPECT_EQ(got[1].slack, got[0].slack);
-            EXPECT_EQ(got[1].common, got[0].common);
+            EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
+            EXPECT_EQ(got[1].entry.common, got[0].entry.common);
         }
         EXPECT_EQ(counted[1], counted[0]);
         EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
@@ -818,8 +815,7 @@ TEST(BatchEdges, AJumpEnteredInOneStepEndsAsItsSteps)
                 if (jc.in_place) {
                     // The dispatcher's pass, with the loop's own tests.
                     EXPECT_TRUE(!c->stopped && !c->halted && gbt_dispatch_in_place(c, (u8)bank));
-                    const GbtBatchState entered = gbt_enter(c);
-                    got[0] = GbtCallState{entered.slack, (u16)entered.common, GBT_CALL_IN_PLACE};
+                    got[0] = GbtCallState{gbt_enter(c), GBT_CALL_IN_PLACE};
                 }
             } else {
                 got[1] = gbt_jump_enter(c, pending, n, look.slack, true, (u8)bank);
@@ -830,8 +826,8 @@ TEST(BatchEdges, AJumpEnteredInOneStepEndsAsItsSteps)
         }
         EXPECT_EQ(got[1].how, jc.in_place ? GBT_CALL_IN_PLACE : GBT_CALL_TAKEN);
         if (jc.in_place) {
-            EXPECT_EQ(got[1].slack, got[0].slack);
-            EXPECT_EQ(got[1].common, got[0].common);
+            EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
+            EXPECT_EQ(got[1].entry.common, got[0].entry.common);
         }
         EXPECT_EQ(counted[1], counted[0]);
         EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
