@@ -125,19 +125,29 @@ GbtBatchState gbt_batch_end(GBContext* ctx, u32 pending, u32 n, bool common)
     return GbtBatchState{others < through ? others : through, 1};
 }
 
-GbtBatchState gbt_enter(GBContext* ctx)
+// A routine's look at the machine without a slack handed on. Apart from the slack's test, which
+// finds a slack nearly always, it kept that test from running without a frame of its own.
+__attribute__((noinline)) static GbtBatchState fresh_look(GBContext* ctx)
+{
+    ctx->tick_look_again = 0;
+    const bool common = gbt_common(ctx);
+    return GbtBatchState{gbt_slack(ctx, common), common};
+}
+
+static inline __attribute__((always_inline)) GbtBatchState enter_look(GBContext* ctx)
 {
     // The slack handed on by the routine that the dispatcher left just now: every tick since was
     // charged against it, and nothing else came between (the same cycle count, one dispatch).
     const u32 carried = ctx->carried_slack;
     ctx->carried_slack = 0;
-    if (carried && !ctx->tick_look_again && ctx->cycles == ctx->carried_at_cycles &&
-        ctx->dispatch_count == ctx->carried_at_dispatch + 1)
+    if (__builtin_expect(carried && !ctx->tick_look_again && ctx->cycles == ctx->carried_at_cycles &&
+                             ctx->dispatch_count == ctx->carried_at_dispatch + 1,
+                         1))
         return GbtBatchState{carried, 1};
-    ctx->tick_look_again = 0;
-    const bool common = gbt_common(ctx);
-    return GbtBatchState{gbt_slack(ctx, common), common};
+    return fresh_look(ctx);
 }
+
+GbtBatchState gbt_enter(GBContext* ctx) { return enter_look(ctx); }
 
 void gbt_flush_call(GBContext* ctx, u32 pending) { gbt_flush(ctx, pending); }
 
@@ -183,6 +193,31 @@ static inline bool called_at_once(GBContext* ctx, u32 cycles, u16 target, u32 sl
     return true;
 }
 
+// gbt_call's common course: the return address pushed to the game's stack in cartridge RAM, the
+// call's cycles charged with the batch's (true), the slack not handed on yet.
+static inline __attribute__((always_inline)) bool pushed_to_cart_ram(GBContext* ctx, u32 pending, u16 ret, u16 target,
+                                                                     u32 slack)
+{
+    const u32 n = 24;
+    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
+    // fresh look (an EI delay pending would ask for one after it). The game's stack in
+    // cartridge RAM takes its two bytes without a look at the other memories.
+    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
+        const u16 sp = (u16)(ctx->sp - 2);
+        u8* const pair = gb_cart_ram_pair(ctx, sp);
+        if (__builtin_expect(pair && !gb_custom_write_tap, 1)) {
+            ctx->sp = sp;
+            pair[0] = (u8)ret;
+            pair[1] = (u8)(ret >> 8);
+            ctx->eram_dirty = 1;
+            ctx->pc = target;
+            gb_tick_add_quiet(ctx, pending + n);
+            return true;
+        }
+    }
+    return false;
+}
+
 // gbt_call where the return address does not go to cartridge RAM at once: pushed in place to
 // another memory in one step as well, or else the batch charged and the push made.
 __attribute__((noinline)) static bool call_otherwise(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
@@ -208,20 +243,9 @@ __attribute__((noinline)) static bool call_otherwise(GBContext* ctx, u32 pending
 
 bool gbt_call(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack)
 {
-    const u32 n = 24;
-    // Pushed in place, the return address is stored alike at any cycle, and the push asks for no
-    // fresh look (an EI delay pending would ask for one after it). The game's stack in
-    // cartridge RAM takes its two bytes without a look at the other memories.
-    if (__builtin_expect(transfer_at_once(ctx, pending, n, slack) && !ctx->ime_pending, 1)) {
-        const u16 sp = (u16)(ctx->sp - 2);
-        u8* const pair = gb_cart_ram_pair(ctx, sp);
-        if (__builtin_expect(pair && !gb_custom_write_tap, 1)) {
-            ctx->sp = sp;
-            pair[0] = (u8)ret;
-            pair[1] = (u8)(ret >> 8);
-            ctx->eram_dirty = 1;
-            return called_at_once(ctx, pending + n, target, slack);
-        }
+    if (__builtin_expect(pushed_to_cart_ram(ctx, pending, ret, target, slack), 1)) {
+        gb_hand_on_slack(ctx, slack - pending - 24);
+        return true;
     }
     return call_otherwise(ctx, pending, ret, target, slack);
 }
@@ -239,7 +263,7 @@ static inline __attribute__((always_inline)) bool enter_in_place(GBContext* ctx,
     return true;
 }
 
-bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
+static inline __attribute__((always_inline)) bool dispatch_in_place(GBContext* ctx, u8 bank)
 {
     const bool plain = ctx->dispatching && !(ctx->stopped | ctx->halted | ctx->single_step | ctx->halt_bug) &&
                        !g_game_dispatch_override_hook && !gbrt_instruction_limit && !gbrt_trace_enabled &&
@@ -247,11 +271,67 @@ bool gbt_dispatch_in_place(GBContext* ctx, u8 bank)
     return enter_in_place(ctx, bank, plain);
 }
 
-bool gbt_call_in_place(GBContext* ctx, u8 bank)
+static inline __attribute__((always_inline)) bool call_in_place(GBContext* ctx, u8 bank)
 {
     const bool plain =
         ctx->dispatching && !g_game_dispatch_override_hook && gbt_in_place_depth < GBT_IN_PLACE_DEPTH;
     return enter_in_place(ctx, bank, plain);
+}
+
+bool gbt_dispatch_in_place(GBContext* ctx, u8 bank) { return dispatch_in_place(ctx, bank); }
+
+bool gbt_call_in_place(GBContext* ctx, u8 bank) { return call_in_place(ctx, bank); }
+
+// gbt_call_enter past its common course: the call pushed elsewhere or not taken at once, or taken
+// at once where the target is not entered in place or with the machine stopped or halted. Apart,
+// these steps kept the common course from running without a frame of its own.
+__attribute__((noinline)) static GbtCallState call_enter_otherwise(GBContext* ctx, u32 pending, u16 ret, u16 target,
+                                                                   u32 slack, u8 bank, bool pushed)
+{
+    if (pushed) {
+        gb_hand_on_slack(ctx, slack - pending - 24);
+    } else if (!call_otherwise(ctx, pending, ret, target, slack)) {
+        return GbtCallState{{0, 0}, GBT_CALL_PUSHED};
+    }
+    if (!call_in_place(ctx, bank))
+        return GbtCallState{{0, 0}, GBT_CALL_TAKEN};
+    return GbtCallState{enter_look(ctx), GBT_CALL_IN_PLACE};
+}
+
+GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack, u8 bank)
+{
+    if (__builtin_expect(!pushed_to_cart_ram(ctx, pending, ret, target, slack), 0))
+        return call_enter_otherwise(ctx, pending, ret, target, slack, bank, false);
+    // Not stopped or halted (which a routine never calls in, see gbt_call_in_place), the routine's
+    // entry would take the slack left back from the hand-on.
+    if (__builtin_expect(ctx->stopped | ctx->halted, 0) || !call_in_place(ctx, bank))
+        return call_enter_otherwise(ctx, pending, ret, target, slack, bank, true);
+    ctx->carried_slack = 0;
+    return GbtCallState{{slack - pending - 24, 1}, GBT_CALL_IN_PLACE};
+}
+
+GbtCallState gbt_jump_enter(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common, u8 bank)
+{
+    if (__builtin_expect(!transfer_at_once(ctx, pending, n, slack), 0)) {
+        gbt_jump_out(ctx, pending, n, slack, common);
+        return GbtCallState{{0, 0}, GBT_CALL_TAKEN};
+    }
+    gb_tick_add_quiet(ctx, pending + n);
+    const u32 left = slack - pending - n;
+    // As for a call: not stopped or halted, the target's entry would take the slack left back.
+    if (__builtin_expect(!(ctx->stopped | ctx->halted), 1) && call_in_place(ctx, bank)) {
+        ctx->carried_slack = 0;
+        return GbtCallState{{left, 1}, GBT_CALL_IN_PLACE};
+    }
+    gb_hand_on_slack(ctx, left);
+    return GbtCallState{{0, 0}, GBT_CALL_TAKEN};
+}
+
+GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank)
+{
+    if (ctx->pc != ret || !dispatch_in_place(ctx, bank))
+        return GbtResume{{0, 0}, 0};
+    return GbtResume{enter_look(ctx), 1};
 }
 
 bool gbt_common_call(GBContext* ctx)

@@ -104,6 +104,33 @@ bool gbt_dispatch_in_place(GBContext* ctx, u8 bank);
 // the step leaves so. The rest is tested: the dispatcher's loop, the hook, the depth, the bank.
 bool gbt_call_in_place(GBContext* ctx, u8 bank);
 
+// gbt_call and, where it took the call at once, gbt_call_in_place in one step, for a call whose
+// target has a routine known at translation time. `how` says what is left to the caller:
+// GBT_CALL_PUSHED, the look and the call's cycles (gbt_call false); GBT_CALL_TAKEN, nothing (the
+// slack handed on, the dispatcher's next pass enters the target); GBT_CALL_IN_PLACE, entering the
+// target's routine with the batch state `entry` (the dispatch counted and logged). Entered so,
+// the routine gets its first batch's state as an argument: the slack handed on and taken back by
+// its entry's look was the same number (one dispatch and nothing else came between), but that
+// round trip through the machine cost as much as the rest of the step. The state comes back in
+// one register as the routine takes it (packed with `how`, it was taken apart and put together
+// again at every call).
+enum : u32 { GBT_CALL_PUSHED = 0, GBT_CALL_TAKEN = 1, GBT_CALL_IN_PLACE = 2 };
+struct GbtCallState {
+    GbtBatchState entry;
+    u32 how;
+};
+GbtCallState gbt_call_enter(GBContext* ctx, u32 pending, u16 ret, u16 target, u32 slack, u8 bank);
+
+// gbt_jump_out for a jump out of the part whose target (pc already) has a routine known at
+// translation time, with the target's entry in place as gbt_call_enter makes it: GBT_CALL_IN_PLACE
+// where the jump was charged at once and the dispatcher's next pass would do nothing but enter
+// that routine (gbt_call_in_place's tests; the dispatch counted and logged), GBT_CALL_TAKEN where
+// the slack is handed on or the transfer was ticked. The routine then runs as a call of the
+// jumping one (gbt_run_in_place), which only returns after it: within GBT_IN_PLACE_DEPTH, as
+// the host's stack must be, even where no call would be made a jump (a loop of jumps between two
+// parts would otherwise nest without end).
+GbtCallState gbt_jump_enter(GBContext* ctx, u32 pending, u32 n, u32 slack, bool common, u8 bank);
+
 // The routines entered in place as calls (gbt_returns_in_place) that have not returned yet on
 // this thread. Each keeps a frame of the host's stack, so beyond GBT_IN_PLACE_DEPTH of them the
 // calls go back to the dispatcher again (which takes the same routines in the same order).
@@ -121,6 +148,24 @@ static inline bool gbt_returns_in_place(GBContext* ctx, void (*routine)(GBContex
     routine(ctx);
     gbt_in_place_depth--;
     return ctx->pc == ret && gbt_dispatch_in_place(ctx, bank);
+}
+
+// The steps after a routine entered in place as a call returned (gbt_returns_in_place's test, then
+// the caller's look at the machine as gbt_enter takes it) in one: `resumed` says that the caller
+// goes on at its return label with the batch state `look`.
+struct GbtResume {
+    GbtBatchState look;
+    u32 resumed;
+};
+GbtResume gbt_resume_in_place(GBContext* ctx, u16 ret, u8 bank);
+
+// A routine as gbt_call_enter enters it in place, as a call: its body takes the batch state handed
+// to it.
+static inline void gbt_run_in_place(GBContext* ctx, void (*body)(GBContext*, GbtBatchState), GbtCallState call)
+{
+    gbt_in_place_depth++;
+    body(ctx, call.entry);
+    gbt_in_place_depth--;
 }
 
 // gbt_common, out of line, after an access that may have changed the machine or after EI;

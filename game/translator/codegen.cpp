@@ -346,7 +346,23 @@ void emit_jump(Gen* g, const Instr& in, u16 next, u16 target, int cc)
         taken_path.line("goto " + label(target) + ";");
     } else {
         taken_path.pc(target);
-        taken_path.jump_out(taken);
+        // A jump to a routine of the cartridge enters it without the dispatcher as a call taken
+        // at once does (gbt_jump_enter), and leaves when it returns.
+        const int callee = target < 0x8000 ? g->part_at(target) : -1;
+        if (callee >= 0) {
+            const std::string& name = g->layout.parts[callee].name;
+            const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
+            taken_path.line("{");
+            taken_path.line("    const GbtCallState jump_ = gbt_jump_enter(ctx, pending, " + std::to_string(taken) +
+                            ", slack, common, 0x" + hex2(bank) + ");");
+            taken_path.line("    if (jump_.how == GBT_CALL_IN_PLACE) {");
+            taken_path.line("        void " + name + "_with(GBContext*, GbtBatchState);");
+            taken_path.line("        gbt_run_in_place(ctx, " + name + "_with, jump_);");
+            taken_path.line("    }");
+            taken_path.line("}");
+        } else {
+            taken_path.jump_out(taken);
+        }
         taken_path.line("return;");
     }
     if (!conditional) {
@@ -392,14 +408,9 @@ bool emit_instruction(Gen* g, const Instr& in)
         bool conditional = op != 0xCD;
         Gen call{g->prog, g->layout, g->part_index, g->retest, g->pc_behind, ""};
         call.catch_up_pc(in.addr);
-        call.line("if (!gbt_call(ctx, pending, 0x" + hex4(next) + ", 0x" + hex4(w) + ", slack)) {");
-        call.line("    slack -= pending;");
-        call.changed("    ");
-        call.line("    ctx->pc = 0x" + hex4(w) + ";");
-        call.line("    gbt_jump_out(ctx, 0, 24, slack, common);");
         // Taken at once, a call to a routine of the cartridge enters it without the dispatcher
         // when its next pass would do only that (a routine of this bank in the switchable area
-        // only while this bank is mapped).
+        // only while this bank is mapped), handing it the batch's state (gbt_call_enter).
         // Where the return address leads back into this part, the routine is entered as a call,
         // and a return to that address goes on at its label when the dispatcher's next pass would
         // again do only that.
@@ -407,20 +418,39 @@ bool emit_instruction(Gen* g, const Instr& in)
         if (callee >= 0) {
             const std::string& name = g->layout.parts[callee].name;
             const u8 bank = (u8)g->prog.bodies[g->part().body].bank;
-            call.line("} else if (gbt_call_in_place(ctx, 0x" + hex2(bank) + ")) {");
-            call.line("    void " + name + "(GBContext*);");
+            call.line("{");
+            call.line("    const GbtCallState call_ = gbt_call_enter(ctx, pending, 0x" + hex4(next) + ", 0x" +
+                      hex4(w) + ", slack, 0x" + hex2(bank) + ");");
+            call.line("    if (call_.how == GBT_CALL_PUSHED) {");
+            call.line("        slack -= pending;");
+            call.changed("        ");
+            call.line("        ctx->pc = 0x" + hex4(w) + ";");
+            call.line("        gbt_jump_out(ctx, 0, 24, slack, common);");
+            call.line("    } else if (call_.how == GBT_CALL_IN_PLACE) {");
+            call.line("        void " + name + "_with(GBContext*, GbtBatchState);");
             if (next < 0x8000 && g->own(next)) {
-                call.line("    if (gbt_returns_in_place(ctx, " + name + ", 0x" + hex4(next) + ", 0x" + hex2(bank) +
-                          ")) {");
-                call.line("        GBT_NEXT_BATCH(gbt_enter(ctx));");
-                call.line("        pending = 0;");
-                call.line("        goto " + label(next) + ";");
-                call.line("    }");
+                call.line("        gbt_run_in_place(ctx, " + name + "_with, call_);");
+                call.line("        const GbtResume back_ = gbt_resume_in_place(ctx, 0x" + hex4(next) + ", 0x" +
+                          hex2(bank) + ");");
+                call.line("        if (back_.resumed) {");
+                call.line("            slack = back_.look.slack;");
+                call.line("            common = back_.look.common != 0;");
+                call.line("            pending = 0;");
+                call.line("            goto " + label(next) + ";");
+                call.line("        }");
             } else {
-                call.line("    return " + name + "(ctx);");
+                call.line("        return " + name + "_with(ctx, call_.entry);");
             }
+            call.line("    }");
+            call.line("}");
+        } else {
+            call.line("if (!gbt_call(ctx, pending, 0x" + hex4(next) + ", 0x" + hex4(w) + ", slack)) {");
+            call.line("    slack -= pending;");
+            call.changed("    ");
+            call.line("    ctx->pc = 0x" + hex4(w) + ";");
+            call.line("    gbt_jump_out(ctx, 0, 24, slack, common);");
+            call.line("}");
         }
-        call.line("}");
         call.line("return;");
         if (!conditional) {
             g->out += call.out;
@@ -832,8 +862,9 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
     Gen g{prog, layout, part_index, false, false, ""};
     const Instr& first = prog.instrs[body.instrs[part.first]];
     g.out += part_comment(prog, layout, part_index, source_root);
-    g.out += "void " + part.name + "(GBContext* ctx)\n{\n";
-    g.out += "    const GbtBatchState entry_ = gbt_enter(ctx);\n";
+    // The body takes its first batch's state from its caller: the dispatcher's entry (the
+    // function of the part's name) looks at the machine, a call entered in place hands its own on.
+    g.out += "void " + part.name + "_with(GBContext* ctx, GbtBatchState entry_)\n{\n";
     g.out += "    bool common = entry_.common != 0;\n    u32 pending = 0, slack = entry_.slack;\n";
     g.out += "    (void)common;\n    (void)pending;\n    (void)slack;\n";
     // The body's first part resumes at every instruction of the body: the others' addresses
@@ -898,6 +929,7 @@ std::string codegen_part(const Program& prog, const CodeLayout& layout, int part
             g.line("GBT_LEAVE();");
     }
     g.out += "}\n";
+    g.out += "void " + part.name + "(GBContext* ctx) { " + part.name + "_with(ctx, gbt_enter(ctx)); }\n";
     return g.out;
 }
 

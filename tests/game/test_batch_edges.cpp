@@ -455,6 +455,21 @@ void returns(GBContext* c)
     c->pc = kReturnAddress;
 }
 
+// A case's callee in the form that gbt_run_in_place enters.
+void (*s_callee)(GBContext* c) = nullptr;
+void callee_with(GBContext* c, GbtBatchState) { s_callee(c); }
+
+// Two machines counted and logged the same dispatches.
+void expect_same_dispatches(const GBContext* a, const GBContext* b)
+{
+    ASSERT_EQ(a->dispatch_count, b->dispatch_count);
+    if (a->dispatch_count == 0)
+        return;
+    const GBDispatchTraceEntry& x = a->dispatch_history[(a->dispatch_count - 1) % GB_DISPATCH_HISTORY];
+    const GBDispatchTraceEntry& y = b->dispatch_history[(b->dispatch_count - 1) % GB_DISPATCH_HISTORY];
+    EXPECT_EQ(memcmp(&x, &y, sizeof x), 0);
+}
+
 TEST(BatchEdges, AReturnGoesOnInTheCallerOnlyWhereTheDispatcherWouldEnterItThere)
 {
     const ReturnCase cases[] = {
@@ -485,6 +500,17 @@ TEST(BatchEdges, AReturnGoesOnInTheCallerOnlyWhereTheDispatcherWouldEnterItThere
              g_game_dispatch_override_hook = note_address;
          },
          false},
+        {"returned handing on its slack", [](GBContext* c) {
+             returns(c);
+             gb_hand_on_slack(c, 12);
+         },
+         true},
+        {"returned handing on its slack, then noted by the bus", [](GBContext* c) {
+             returns(c);
+             gb_hand_on_slack(c, 12);
+             c->tick_look_again = 1;
+         },
+         true},
     };
     const RigCart rom = rig_cartridge();
     const u64 count = gbrt_instruction_count;
@@ -502,6 +528,7 @@ TEST(BatchEdges, AReturnGoesOnInTheCallerOnlyWhereTheDispatcherWouldEnterItThere
         s_depth_inside = 0;
         const u64 before = c->dispatch_count;
         const bool resumed = gbt_returns_in_place(c, rc.callee, kReturnAddress, (u8)kCallerBank);
+        const GbtBatchState look = resumed ? gbt_enter(c) : GbtBatchState{0, 0};
         g_game_dispatch_override_hook = hook;
         EXPECT_EQ(resumed, rc.resumed);
         EXPECT_EQ(gbt_in_place_depth, 0u);
@@ -515,6 +542,31 @@ TEST(BatchEdges, AReturnGoesOnInTheCallerOnlyWhereTheDispatcherWouldEnterItThere
             EXPECT_EQ(e.cycles, c->cycles);
             EXPECT_EQ(e.sp, c->sp);
         }
+        // The same call run in place as the translator writes it, its return's steps in one
+        // (gbt_resume_in_place): the same answer, the same batch state for the caller, the same
+        // machine, counts and log.
+        GBContext* fused = rig_machine(rom);
+        g_game_dispatch_override_hook = nullptr;
+        fused->stopped = 0;
+        fused->rom_bank = kCallerBank;
+        fused->dispatching = 1;
+        gb_tick(fused, 100);
+        fused->stopped = 0;
+        const u64 counted = gbrt_instruction_count;
+        s_callee = rc.callee;
+        gbt_run_in_place(fused, callee_with, GbtCallState{{0, 0}, GBT_CALL_IN_PLACE});
+        const GbtResume back = gbt_resume_in_place(fused, kReturnAddress, (u8)kCallerBank);
+        g_game_dispatch_override_hook = hook;
+        EXPECT_EQ(back.resumed != 0, rc.resumed) << "in one step";
+        if (back.resumed) {
+            EXPECT_EQ(back.look.slack, look.slack);
+            EXPECT_EQ(back.look.common, look.common);
+        }
+        EXPECT_EQ(gbt_in_place_depth, 0u);
+        EXPECT_EQ(gbrt_instruction_count - counted, rc.resumed ? 1u : 0u);
+        EXPECT_EQ(rig_compare(c, fused), "");
+        expect_same_dispatches(c, fused);
+        rig_destroy(fused);
         rig_destroy(c);
     }
     gbrt_instruction_count = count;
@@ -596,6 +648,200 @@ void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
     c->sp = sp;
     gb_write8(c, sp, (u8)return_to);
     gb_write8(c, (u16)(sp + 1), (u8)(return_to >> 8));
+}
+
+// gbt_call_enter is gbt_call, gbt_call_in_place where that call was taken at once, and the look
+// of the routine then entered in place, in one step. At each edge of those steps it must answer
+// as they do, hand the routine the batch state that its look would take, and leave the machine,
+// the slack handed on, the counts and the dispatch log as they leave them.
+constexpr u32 kUpToTheSlack = ~0u; // a batch that leaves the call no room in the slack
+struct CallEnterCase {
+    const char* name;
+    u16 sp;
+    u32 pending;
+    void (*setup)(GBContext* c); // after the calling routine's look
+    u16 how;
+};
+
+TEST(BatchEdges, ACallEnteredInOneStepEndsAsItsSteps)
+{
+    const u16 bank = 2, target = 0x4000, ret = 0x4BCD;
+    const CallEnterCase cases[] = {
+        {"entered in place", 0xA102, 8, nullptr, GBT_CALL_IN_PLACE},
+        {"with an empty batch", 0xA102, 0, nullptr, GBT_CALL_IN_PLACE},
+        {"outside the dispatcher's loop", 0xA102, 8, [](GBContext* c) { c->dispatching = 0; }, GBT_CALL_TAKEN},
+        {"a dispatch hook", 0xA102, 8, [](GBContext*) { g_game_dispatch_override_hook = note_address; },
+         GBT_CALL_TAKEN},
+        {"nested to their limit", 0xA102, 8, [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH; },
+         GBT_CALL_TAKEN},
+        {"nested below it", 0xA102, 8, [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH - 1; },
+         GBT_CALL_IN_PLACE},
+        {"another ROM bank mapped", 0xA102, 8, [](GBContext* c) { c->rom_bank = bank + 1; }, GBT_CALL_TAKEN},
+        {"halted", 0xA102, 8, [](GBContext* c) { c->halted = 1; }, GBT_CALL_IN_PLACE},
+        {"HRAM stack", 0xFFF0, 8, nullptr, GBT_CALL_IN_PLACE},
+        {"HRAM stack outside the dispatcher's loop", 0xFFF0, 8, [](GBContext* c) { c->dispatching = 0; },
+         GBT_CALL_TAKEN},
+        {"VRAM stack", 0x9002, 8, nullptr, GBT_CALL_PUSHED},
+        {"stack across cartridge RAM and work RAM", 0xC001, 8, nullptr, GBT_CALL_IN_PLACE},
+        {"the batch up to the slack", 0xA102, kUpToTheSlack, nullptr, GBT_CALL_PUSHED},
+        {"an EI pending", 0xA102, 8, [](GBContext* c) { c->ime_pending = 2; }, GBT_CALL_PUSHED},
+        {"a note of the bus", 0xA102, 8, [](GBContext* c) { c->tick_look_again = 1; }, GBT_CALL_PUSHED},
+        {"a write tap", 0xA102, 8, [](GBContext*) { gb_custom_write_tap = note_transfer_write; }, GBT_CALL_PUSHED},
+    };
+    const RigCart rom = rig_cartridge();
+    const u64 count = gbrt_instruction_count;
+    int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
+    for (const CallEnterCase& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+        GbtCallState got[2] = {};
+        u64 counted[2] = {};
+        for (int i = 0; i < 2; i++) {
+            GBContext* c = machines[i];
+            s_transfer_taps.clear();
+            ready_to_enter(c, cc.sp, 0x1234);
+            c->rom_bank = bank;
+            c->dispatching = 1;
+            g_game_dispatch_override_hook = nullptr;
+            gb_tick(c, 100);
+            c->stopped = 0;
+            // The calling routine entered with a slack handed on, below the machine's own: the
+            // routine the call enters takes what is left of that one.
+            gb_hand_on_slack(c, 64);
+            one_dispatch(c);
+            const GbtBatchState look = gbt_enter(c);
+            ASSERT_EQ(look.slack, 64u);
+            if (cc.setup)
+                cc.setup(c);
+            c->pc = 0x4001;
+            const u32 pending = cc.pending == kUpToTheSlack ? (look.slack - 1) & ~3u : cc.pending;
+            gbrt_instruction_count = 0;
+            if (i == 0) {
+                // The steps as the translator wrote them before they were one.
+                GbtCallState& g = got[0];
+                g.how = !gbt_call(c, pending, ret, target, look.slack) ? GBT_CALL_PUSHED
+                        : gbt_call_in_place(c, (u8)bank)                   ? GBT_CALL_IN_PLACE
+                                                                           : GBT_CALL_TAKEN;
+                if (g.how == GBT_CALL_IN_PLACE)
+                    g.entry = gbt_enter(c);
+            } else {
+                got[1] = gbt_call_enter(c, pending, ret, target, look.slack, (u8)bank);
+            }
+            counted[i] = gbrt_instruction_count;
+            end_hooked_run();
+            gbt_in_place_depth = 0;
+            g_game_dispatch_override_hook = hook;
+        }
+        EXPECT_EQ(got[0].how, cc.how) << "the steps";
+        EXPECT_EQ(got[1].how, got[0].how);
+        if (got[0].how == GBT_CALL_IN_PLACE) {
+            EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
+            EXPECT_EQ(got[1].entry.common, got[0].entry.common);
+        }
+        EXPECT_EQ(counted[1], counted[0]);
+        EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+        EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
+        EXPECT_EQ(machines[0]->carried_slack, machines[1]->carried_slack);
+        if (machines[0]->carried_slack) {
+            EXPECT_EQ(machines[0]->carried_at_cycles, machines[1]->carried_at_cycles);
+            EXPECT_EQ(machines[0]->carried_at_dispatch, machines[1]->carried_at_dispatch);
+        }
+        expect_same_dispatches(machines[0], machines[1]);
+        for (GBContext* c : machines)
+            rig_destroy(c);
+    }
+    gbrt_instruction_count = count;
+    EXPECT_EQ(s_hook_calls, 0);
+}
+
+// gbt_jump_enter is gbt_jump_out with the dispatcher's next pass made in place where that pass
+// would do nothing but enter the target's routine. Where it enters, the steps it stands for (the
+// jump out, the dispatcher's test and its look at the entry) must answer alike and leave the
+// machine, the counts and the dispatch log alike, and the routine must get the batch state that
+// its look would take; where it does not, the jump out alone must leave the machine as it does.
+struct JumpEnterCase {
+    const char* name;
+    u32 pending;
+    void (*setup)(GBContext* c); // after the jumping routine's look
+    bool in_place;
+};
+
+TEST(BatchEdges, AJumpEnteredInOneStepEndsAsItsSteps)
+{
+    const u16 bank = 2, target = 0x4000;
+    const u32 n = 16;
+    const JumpEnterCase cases[] = {
+        {"entered in place", 8, nullptr, true},
+        {"with an empty batch", 0, nullptr, true},
+        {"outside the dispatcher's loop", 8, [](GBContext* c) { c->dispatching = 0; }, false},
+        {"a dispatch hook", 8, [](GBContext*) { g_game_dispatch_override_hook = note_address; }, false},
+        {"nested to their limit", 8, [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH; }, false},
+        {"nested below it", 8, [](GBContext*) { gbt_in_place_depth = GBT_IN_PLACE_DEPTH - 1; }, true},
+        {"another ROM bank mapped", 8, [](GBContext* c) { c->rom_bank = bank + 1; }, false},
+        {"halted", 8, [](GBContext* c) { c->halted = 1; }, false},
+        {"stopped", 8, [](GBContext* c) { c->stopped = 1; }, false},
+        {"the batch up to the slack", kUpToTheSlack, nullptr, false},
+        {"an OAM DMA on", 8, [](GBContext* c) { c->dma.active = 1; }, false},
+        {"a note of the bus", 8, [](GBContext* c) { c->tick_look_again = 1; }, false},
+    };
+    const RigCart rom = rig_cartridge();
+    const u64 count = gbrt_instruction_count;
+    int (*const hook)(GBContext*, u16) = g_game_dispatch_override_hook;
+    for (const JumpEnterCase& jc : cases) {
+        SCOPED_TRACE(jc.name);
+        GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+        GbtCallState got[2] = {};
+        u64 counted[2] = {};
+        for (int i = 0; i < 2; i++) {
+            GBContext* c = machines[i];
+            ready_to_enter(c, 0xA102, 0x1234);
+            c->rom_bank = bank;
+            c->dispatching = 1;
+            g_game_dispatch_override_hook = nullptr;
+            gb_tick(c, 100);
+            c->stopped = 0;
+            gb_hand_on_slack(c, 64);
+            one_dispatch(c);
+            const GbtBatchState look = gbt_enter(c);
+            ASSERT_EQ(look.slack, 64u);
+            if (jc.setup)
+                jc.setup(c);
+            c->pc = target;
+            const u32 pending = jc.pending == kUpToTheSlack ? (look.slack - 1) & ~3u : jc.pending;
+            gbrt_instruction_count = 0;
+            if (i == 0) {
+                gbt_jump_out(c, pending, n, look.slack, true);
+                got[0].how = GBT_CALL_TAKEN;
+                if (jc.in_place) {
+                    // The dispatcher's pass, with the loop's own tests.
+                    EXPECT_TRUE(!c->stopped && !c->halted && gbt_dispatch_in_place(c, (u8)bank));
+                    got[0] = GbtCallState{gbt_enter(c), GBT_CALL_IN_PLACE};
+                }
+            } else {
+                got[1] = gbt_jump_enter(c, pending, n, look.slack, true, (u8)bank);
+            }
+            counted[i] = gbrt_instruction_count;
+            gbt_in_place_depth = 0;
+            g_game_dispatch_override_hook = hook;
+        }
+        EXPECT_EQ(got[1].how, jc.in_place ? GBT_CALL_IN_PLACE : GBT_CALL_TAKEN);
+        if (jc.in_place) {
+            EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
+            EXPECT_EQ(got[1].entry.common, got[0].entry.common);
+        }
+        EXPECT_EQ(counted[1], counted[0]);
+        EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+        EXPECT_EQ(machines[0]->carried_slack, machines[1]->carried_slack);
+        if (machines[0]->carried_slack) {
+            EXPECT_EQ(machines[0]->carried_at_cycles, machines[1]->carried_at_cycles);
+            EXPECT_EQ(machines[0]->carried_at_dispatch, machines[1]->carried_at_dispatch);
+        }
+        expect_same_dispatches(machines[0], machines[1]);
+        for (GBContext* c : machines)
+            rig_destroy(c);
+    }
+    gbrt_instruction_count = count;
+    EXPECT_EQ(s_hook_calls, 0);
 }
 
 // A routine's entry as the translator writes it: the look, and the batch it begins.

@@ -45,7 +45,7 @@ size_t count(const std::string& text, const std::string& what)
 // The text of one generated function, from its signature to the next one.
 std::string function_text(const std::string& unit, const std::string& name)
 {
-    size_t a = unit.find("void " + name + "(GBContext* ctx)\n{");
+    size_t a = unit.find("void " + name + "_with(GBContext* ctx, GbtBatchState entry_)\n{");
     if (a == std::string::npos)
         return "";
     size_t b = unit.find("\n}\n", a);
@@ -73,7 +73,7 @@ TEST(TranslatorOutputs, RoutinesGoToTheUnitOfTheirBankAndAddressWindow)
         std::string unit = outputs_code_unit(p, layout, c.bank, c.unit, 16);
         if (*c.holds) {
             EXPECT_NE(unit.find(c.holds), std::string::npos) << c.bank << "/" << c.unit << "\n" << unit;
-            EXPECT_EQ(count(unit, "(GBContext* ctx)\n{"), 1u) << unit;
+            EXPECT_EQ(count(unit, "(GBContext* ctx, GbtBatchState entry_)\n{"), 1u) << unit;
         } else {
             EXPECT_EQ(unit.find("GBContext"), std::string::npos) << c.bank << "/" << c.unit << "\n" << unit;
         }
@@ -211,7 +211,8 @@ TEST(TranslatorOutputs, BlocksNameTheirSourceLineAndInstruction)
     CodeLayout layout = codegen_layout(p, 256);
     std::string body = codegen_part(p, layout, 0, "/src/tree");
     // (assemble_ok puts a line in front)
-    for (const char* line : {"// The body declared at game/bank00/a.s:4; entries func_0100\nvoid body_0100(GBContext* ctx)",
+    for (const char* line : {"// The body declared at game/bank00/a.s:4; entries func_0100\n"
+                             "void body_0100_with(GBContext* ctx, GbtBatchState entry_)",
                              "L_0100: GBT_COVER(0); // game/bank00/a.s:6: ld a, [value]\n",
                              "L_0103: GBT_COVER(1); // game/bank00/a.s:8: dec a\n",
                              "L_0104: GBT_COVER(2); // game/bank00/a.s:9: jr nz, .loop\n",
@@ -221,7 +222,7 @@ TEST(TranslatorOutputs, BlocksNameTheirSourceLineAndInstruction)
     EXPECT_EQ(body.find("/src/tree"), std::string::npos) << body;
     std::string inside = codegen_part(p, layout, 1, "/src/tree");
     for (const char* line : {"// A decoding from 00:0107 inside the instruction at 00:0106, declared at game/bank00/a.s:13; "
-                             "entries func_0107\nvoid body_0107(GBContext* ctx)",
+                             "entries func_0107\nvoid body_0107_with(GBContext* ctx, GbtBatchState entry_)",
                              "L_0107: GBT_COVER(4); // game/bank00/a.s:10: ld a, $3c (inside ld b, $3E)\n"})
         EXPECT_NE(inside.find(line), std::string::npos) << line << "\n" << inside;
     // A later part of a long body says from where it goes on.
@@ -249,14 +250,17 @@ TEST(TranslatorOutputs, OneUnitForEachSourceThatHoldsCode)
     EXPECT_EQ(outputs_source_unit_name("/abs/tests/game/opcodes.s"), "code_game_opcodes.cpp");
     std::string unit = outputs_source_unit(p, layout, 0);
     EXPECT_NE(unit.find("from game/bank01/two_banks.s"), std::string::npos) << unit;
-    for (const char* part : {"void body_01_4000(GBContext* ctx)\n{", "void body_02_4000(GBContext* ctx)\n{",
+    for (const char* part : {"void body_01_4000_with(GBContext* ctx, GbtBatchState entry_)\n{",
+                             "void body_02_4000_with(GBContext* ctx, GbtBatchState entry_)\n{",
+                             "}\nvoid body_02_4000(GBContext* ctx) { body_02_4000_with(ctx, gbt_enter(ctx)); }\n",
                              "void func_02_4000(GBContext* ctx) { body_02_4000(ctx); }",
                              "#define GBT_COVERAGE_HITS tambro_coverage_01\n",
                              "#undef GBT_COVERAGE_HITS\n#define GBT_COVERAGE_HITS tambro_coverage_02\n"})
         EXPECT_NE(unit.find(part), std::string::npos) << part << "\n" << unit;
     EXPECT_EQ(unit.find("body_02_5000"), std::string::npos) << "another source's routine";
     EXPECT_EQ(outputs_source_unit(p, layout, 1), "") << "data only";
-    EXPECT_NE(outputs_source_unit(p, layout, 2).find("void body_02_5000(GBContext* ctx)\n{"), std::string::npos);
+    EXPECT_NE(outputs_source_unit(p, layout, 2).find("void body_02_5000_with(GBContext* ctx, GbtBatchState entry_)\n{"),
+              std::string::npos);
 
     OutputOptions opt;
     opt.source_units = true;
