@@ -650,6 +650,21 @@ void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
     gb_write8(c, (u16)(sp + 1), (u8)(return_to >> 8));
 }
 
+// A machine about to make a call or jump in a routine of ROM bank `bank` that was entered with a
+// slack of 64 handed on (below the machine's own): the look that routine's entry took.
+GbtBatchState entered_with_a_handed_on_slack(GBContext* c, u16 sp, u16 bank)
+{
+    ready_to_enter(c, sp, 0x1234);
+    c->rom_bank = bank;
+    c->dispatching = 1;
+    g_game_dispatch_override_hook = nullptr;
+    gb_tick(c, 100);
+    c->stopped = 0;
+    gb_hand_on_slack(c, 64);
+    one_dispatch(c);
+    return gbt_enter(c);
+}
+
 // gbt_call_enter is gbt_call, gbt_call_in_place where that call was taken at once, and the look
 // of the routine then entered in place, in one step. At each edge of those steps it must answer
 // as they do, hand the routine the batch state that its look would take, and leave the machine,
@@ -699,17 +714,8 @@ TEST(BatchEdges, ACallEnteredInOneStepEndsAsItsSteps)
         for (int i = 0; i < 2; i++) {
             GBContext* c = machines[i];
             s_transfer_taps.clear();
-            ready_to_enter(c, cc.sp, 0x1234);
-            c->rom_bank = bank;
-            c->dispatching = 1;
-            g_game_dispatch_override_hook = nullptr;
-            gb_tick(c, 100);
-            c->stopped = 0;
-            // The calling routine entered with a slack handed on, below the machine's own: the
-            // routine the call enters takes what is left of that one.
-            gb_hand_on_slack(c, 64);
-            one_dispatch(c);
-            const GbtBatchState look = gbt_enter(c);
+            // The routine the call enters takes what is left of the caller's handed-on slack.
+            const GbtBatchState look = entered_with_a_handed_on_slack(c, cc.sp, bank);
             ASSERT_EQ(look.slack, 64u);
             if (cc.setup)
                 cc.setup(c);
@@ -794,15 +800,7 @@ TEST(BatchEdges, AJumpEnteredInOneStepEndsAsItsSteps)
         u64 counted[2] = {};
         for (int i = 0; i < 2; i++) {
             GBContext* c = machines[i];
-            ready_to_enter(c, 0xA102, 0x1234);
-            c->rom_bank = bank;
-            c->dispatching = 1;
-            g_game_dispatch_override_hook = nullptr;
-            gb_tick(c, 100);
-            c->stopped = 0;
-            gb_hand_on_slack(c, 64);
-            one_dispatch(c);
-            const GbtBatchState look = gbt_enter(c);
+            const GbtBatchState look = entered_with_a_handed_on_slack(c, 0xA102, bank);
             ASSERT_EQ(look.slack, 64u);
             if (jc.setup)
                 jc.setup(c);
