@@ -650,6 +650,26 @@ void ready_to_enter(GBContext* c, u16 sp, u16 return_to)
     gb_write8(c, (u16)(sp + 1), (u8)(return_to >> 8));
 }
 
+// The separate steps (machine 0) and the one step (machine 1) ended alike: the batch state handed
+// to the routine where it was `entered`, the instructions counted, the whole machine, the slack
+// handed on and the dispatch log.
+void expect_same_ends(const GbtCallState got[2], bool entered, const u64 counted[2], GBContext* const machines[2])
+{
+    if (entered) {
+        EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
+        EXPECT_EQ(got[1].entry.common, got[0].entry.common);
+    }
+    EXPECT_EQ(counted[1], counted[0]);
+    EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
+    EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
+    EXPECT_EQ(machines[0]->carried_slack, machines[1]->carried_slack);
+    if (machines[0]->carried_slack) {
+        EXPECT_EQ(machines[0]->carried_at_cycles, machines[1]->carried_at_cycles);
+        EXPECT_EQ(machines[0]->carried_at_dispatch, machines[1]->carried_at_dispatch);
+    }
+    expect_same_dispatches(machines[0], machines[1]);
+}
+
 // A machine about to make a call or jump in a routine of ROM bank `bank` that was entered with a
 // slack of 64 handed on (below the machine's own): the look that routine's entry took.
 GbtBatchState entered_with_a_handed_on_slack(GBContext* c, u16 sp, u16 bank)
@@ -740,19 +760,7 @@ TEST(BatchEdges, ACallEnteredInOneStepEndsAsItsSteps)
         }
         EXPECT_EQ(got[0].how, cc.how) << "the steps";
         EXPECT_EQ(got[1].how, got[0].how);
-        if (got[0].how == GBT_CALL_IN_PLACE) {
-            EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
-            EXPECT_EQ(got[1].entry.common, got[0].entry.common);
-        }
-        EXPECT_EQ(counted[1], counted[0]);
-        EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
-        EXPECT_EQ(machines[0]->eram_dirty, machines[1]->eram_dirty);
-        EXPECT_EQ(machines[0]->carried_slack, machines[1]->carried_slack);
-        if (machines[0]->carried_slack) {
-            EXPECT_EQ(machines[0]->carried_at_cycles, machines[1]->carried_at_cycles);
-            EXPECT_EQ(machines[0]->carried_at_dispatch, machines[1]->carried_at_dispatch);
-        }
-        expect_same_dispatches(machines[0], machines[1]);
+        expect_same_ends(got, got[0].how == GBT_CALL_IN_PLACE, counted, machines);
         for (GBContext* c : machines)
             rig_destroy(c);
     }
@@ -823,18 +831,7 @@ TEST(BatchEdges, AJumpEnteredInOneStepEndsAsItsSteps)
             g_game_dispatch_override_hook = hook;
         }
         EXPECT_EQ(got[1].how, jc.in_place ? GBT_CALL_IN_PLACE : GBT_CALL_TAKEN);
-        if (jc.in_place) {
-            EXPECT_EQ(got[1].entry.slack, got[0].entry.slack);
-            EXPECT_EQ(got[1].entry.common, got[0].entry.common);
-        }
-        EXPECT_EQ(counted[1], counted[0]);
-        EXPECT_EQ(rig_compare(machines[0], machines[1]), "");
-        EXPECT_EQ(machines[0]->carried_slack, machines[1]->carried_slack);
-        if (machines[0]->carried_slack) {
-            EXPECT_EQ(machines[0]->carried_at_cycles, machines[1]->carried_at_cycles);
-            EXPECT_EQ(machines[0]->carried_at_dispatch, machines[1]->carried_at_dispatch);
-        }
-        expect_same_dispatches(machines[0], machines[1]);
+        expect_same_ends(got, jc.in_place, counted, machines);
         for (GBContext* c : machines)
             rig_destroy(c);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/devices/ppu.h"
+#include "runtime/devices/sgb.h"
 #include "runtime/gb_bus.h"
 #include "runtime/gb_context.h"
 
@@ -56,6 +57,20 @@ struct PpuMachine {
     {
         write(0xFF40, 0x00);
         write(0xFF40, (u8)(lcdc | 0x80));
+    }
+
+    // The Super Game Boy's colouring on, from its palette `p` colour `c` = step x (p + 1) + c x
+    // 0x0421 and every cell of the attribute map on palette `palette`: each frame from now on is
+    // coloured from its shades at VBlank, until `ctx->sgb->palettes_active` goes back to 0.
+    void colour_by_sgb(u16 step, u8 palette)
+    {
+        GBSgb* const sgb = ctx->sgb;
+        gb_sgb_set_enabled(sgb, true);
+        gb_sgb_set_display_palettes(sgb, true);
+        for (int p = 0; p < 4; ++p)
+            for (int c = 0; c < 4; ++c) sgb->palettes[p][c] = (u16)(step * (p + 1) + c * 0x0421);
+        memset(sgb->attr_map, palette, sizeof sgb->attr_map);
+        sgb->palettes_active = 1;
     }
 
     int index(int x, int y) const { return y * ppu->view_width + ppu->margin_left + x; }

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/devices/sgb.h"
 #include "runtime/gb_snapshot.h"
 #include "test_ppu_fixture.h"
 
@@ -317,16 +316,10 @@ const EdgeCase kCases[] = {
      // colour rows the drawing put out), then the colouring off: the next frames are drawn as
      // before it.
      [](PpuMachine& m) {
-         GBSgb* const sgb = m.ctx->sgb;
-         gb_sgb_set_enabled(sgb, true);
-         gb_sgb_set_display_palettes(sgb, true);
-         for (int p = 0; p < 4; ++p)
-             for (int c = 0; c < 4; ++c) sgb->palettes[p][c] = (u16)(0x0C63 * (p + 1) + c * 0x0421);
-         memset(sgb->attr_map, 2, sizeof sgb->attr_map);
-         sgb->palettes_active = 1;
+         m.colour_by_sgb(0x0C63, 2);
          ppu_clear_frame_ready(m.ppu);
          run_to_vblank(m);
-         sgb->palettes_active = 0;
+         m.ctx->sgb->palettes_active = 0;
      },
      false},
     {"view_margins_set", [](PpuMachine& m) { ppu_set_view_margins(m.ppu, 8, 24); }, true},

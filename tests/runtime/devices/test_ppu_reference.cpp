@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/devices/sgb.h"
 #include "runtime/gb_snapshot.h"
 #include "test_ppu_fixture.h"
 
@@ -842,6 +841,18 @@ void run_to_last_hblank(PpuMachine& m)
     while (!(m.ppu->ly == 143 && m.ppu->mode == 0)) m.run(4);
 }
 
+// The machine's state saved now and loaded back after `meanwhile`.
+void load_back_after(RunningScene& s, void (*meanwhile)(RunningScene& s))
+{
+    u8* blob = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(gb_snapshot_serialize(s.m.ctx, &blob, &size));
+    meanwhile(s);
+    const bool loaded = gb_snapshot_deserialize(s.m.ctx, blob, size);
+    free(blob);
+    ASSERT_TRUE(loaded);
+}
+
 // Two rows of the tile map changed: some rows of the frame change, the others stay as they were.
 void change_map_rows(PpuMachine& m, u8 bits)
 {
@@ -906,48 +917,34 @@ const ConversionEdge kConversionEdges[] = {
      // Two frames coloured from their shades by the Super Game Boy's palettes, then drawn as the
      // LCD draws them again.
      [](RunningScene& s) {
-         GBSgb* const sgb = s.m.ctx->sgb;
-         gb_sgb_set_enabled(sgb, true);
-         gb_sgb_set_display_palettes(sgb, true);
-         for (int p = 0; p < 4; ++p)
-             for (int c = 0; c < 4; ++c) sgb->palettes[p][c] = (u16)(0x1111 * (p + 1) + c * 0x0421);
-         memset(sgb->attr_map, 1, sizeof sgb->attr_map);
-         sgb->palettes_active = 1;
+         s.m.colour_by_sgb(0x1111, 1);
          s.run_frame();
          s.run_frame();
-         sgb->palettes_active = 0;
+         s.m.ctx->sgb->palettes_active = 0;
      }},
     {"state_loaded_mid_frame",
      // Saved at line 30 of one picture, loaded at line 30 of another, and the other drawn again
      // from there: the rows above come from the state, those below from the drawing.
      [](RunningScene& s) {
          s.m.run_to_line(30);
-         u8* blob = nullptr;
-         size_t size = 0;
-         ASSERT_TRUE(gb_snapshot_serialize(s.m.ctx, &blob, &size));
-         s.run_frame();
-         change_map_rows(s.m, 0x22);
-         s.run_frame();
-         s.run_frame();
-         s.m.run_to_line(30);
-         const bool loaded = gb_snapshot_deserialize(s.m.ctx, blob, size);
-         free(blob);
-         ASSERT_TRUE(loaded);
+         load_back_after(s, [](RunningScene& s) {
+             s.run_frame();
+             change_map_rows(s.m, 0x22);
+             s.run_frame();
+             s.run_frame();
+             s.m.run_to_line(30);
+         });
          change_map_rows(s.m, 0x22);
      }},
     {"state_loaded",
      // Saved on one picture at VBlank, loaded at VBlank while another is on the screen (every row
      // known to be converted), and the other drawn again.
      [](RunningScene& s) {
-         u8* blob = nullptr;
-         size_t size = 0;
-         ASSERT_TRUE(gb_snapshot_serialize(s.m.ctx, &blob, &size));
-         change_map_rows(s.m, 0x22);
-         s.run_frame();
-         s.run_frame();
-         const bool loaded = gb_snapshot_deserialize(s.m.ctx, blob, size);
-         free(blob);
-         ASSERT_TRUE(loaded);
+         load_back_after(s, [](RunningScene& s) {
+             change_map_rows(s.m, 0x22);
+             s.run_frame();
+             s.run_frame();
+         });
          change_map_rows(s.m, 0x22);
      }},
     {"reset",
