@@ -48,6 +48,7 @@ struct LineReads {
     int rows;
     u16 row_at[2];
     int words;
+    u64 seen; // a glimpse (see Glimpse) whose VRAM and palette memory these reads and `palettes` match
     alignas(32) u8 row_bytes[2][64]; // the map row, then its attributes (native CGB only)
     u16 word_at[MEMO_MAX_WORDS];     // where each tile row is
     u16 word[MEMO_MAX_WORDS];        // and its two bytes, little-endian
@@ -95,14 +96,34 @@ struct alignas(64) ppu_draw::LineMemo {
     alignas(32) LineResult under; // the background and window alone
 };
 static_assert(offsetof(LineMemo, registers) == 16 && offsetof(LineMemo, reads) == 32 &&
+              offsetof(LineMemo, reads.seen) == 48 && offsetof(LineMemo, reads.row_bytes) == 64 &&
               offsetof(LineMemo, colour_at) == 384 && offsetof(LineMemo, result) == 544 &&
               offsetof(LineMemo, palettes) == 1024 && sizeof(LineMemo) == 1792);
 
 namespace {
 
+// A copy of all of VRAM and palette memory as a stretch of whole lines began, and its number.
+// Nothing a stretch's lines read changes while they are drawn (a write would have drawn them
+// first), except VRAM under HBlank DMA. So a line whose reads matched at a glimpse, or were
+// taken at one, still matches at any later glimpse of the same number: one comparison of the
+// whole block at the stretch's start stands for every line's own look at the bytes it read.
+// Glimpses are told apart by content alone, so no writer has to say what it wrote, and any
+// machine of the thread may use them.
+struct Glimpse {
+    alignas(64) u8 vram[GB_VRAM_SIZE];
+    u8 palettes[128];
+    u64 number; // 0: none taken yet
+};
+
+struct MemoTable {
+    LineMemo lines[PPU_HEIGHT];
+    Glimpse glimpse;
+};
+
 // The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
 // needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
 thread_local LineMemo* t_line_memo = nullptr;
+thread_local Glimpse* t_glimpse = nullptr;
 thread_local u64 t_line_memo_hits = 0;
 // The palettes of the last set made, and its number (0: none yet).
 thread_local u8 t_set_palettes[128];
@@ -123,19 +144,37 @@ void stamp_kept_line(GBPpu* ppu, GBContext* ctx)
 }
 
 struct ForgetLineMemo {
-    void operator()(LineMemo* table) const
+    void operator()(MemoTable* table) const
     {
         t_line_memo = nullptr;
-        delete[] table;
+        t_glimpse = nullptr;
+        delete table;
     }
 };
-thread_local std::unique_ptr<LineMemo[], ForgetLineMemo> t_line_memo_owner;
+thread_local std::unique_ptr<MemoTable, ForgetLineMemo> t_line_memo_owner;
 
 __attribute__((noinline)) LineMemo* make_line_memo()
 {
-    t_line_memo_owner.reset(new (std::nothrow) LineMemo[PPU_HEIGHT]());
-    t_line_memo = t_line_memo_owner.get();
+    t_line_memo_owner.reset(new (std::nothrow) MemoTable());
+    MemoTable* table = t_line_memo_owner.get();
+    t_line_memo = table ? table->lines : nullptr;
+    t_glimpse = table ? &table->glimpse : nullptr;
     return t_line_memo;
+}
+
+// The number of the glimpse of now, taken anew when VRAM or palette memory differ from the last.
+// Below this many lines, a stretch's lines compare their own reads for less than the glimpse costs.
+enum { GLIMPSE_LINES = 16 };
+
+__attribute__((noinline)) u64 glimpse_now(const u8* vram, const GBPpu* ppu)
+{
+    Glimpse* g = t_glimpse;
+    if (g->number && memcmp(g->vram, vram, GB_VRAM_SIZE) == 0 &&
+        memcmp(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes)) == 0)
+        return g->number;
+    memcpy(g->vram, vram, GB_VRAM_SIZE);
+    memcpy(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes));
+    return ++g->number;
 }
 
 int sprite_entries(const GBPpu* ppu)
@@ -189,14 +228,16 @@ void take_inputs(LineMemo* m, const LineRegisters& registers, const GBPpu* ppu)
 u16 vram_word(const u8* vram, int offset) { return (u16)(vram[offset] | (vram[offset + 1] << 8)); }
 
 // Whether the memo's inputs and VRAM bytes are those of now (the registers already agree), the
-// sprite list left out unless `with_sprites`.
-bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, bool with_sprites = true)
+// sprite list left out unless `with_sprites`, the palettes and VRAM bytes with `seen` (they match
+// the glimpse of now).
+bool memo_matches(const LineMemo& m, const GBPpu* ppu, const u8* vram, bool native, bool with_sprites = true,
+                  bool seen = false)
 {
     const int sprites = memo_sprite_count(m);
-    if (memcmp(m.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0 ||
-        (with_sprites &&
-         memcmp(m.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0))
+    if (with_sprites && memcmp(m.sprites, ppu->scanline_sprite_list, (size_t)sprites * sizeof(GBPpuSprite)) != 0)
         return false;
+    if (seen) return true;
+    if (memcmp(m.palettes, ppu->bg_palette_ram, sprites ? 128 : 64) != 0) return false;
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
         if (memcmp(vram + r.row_at[i], r.row_bytes[i], 32) != 0) return false;
@@ -265,19 +306,37 @@ PPU_WIDE inline __m256i differ32(const u8* a, const u8* b)
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
+// The bits in which the first `sprites` entries of the memo's sprite list and the line's differ.
+PPU_WIDE inline __m128i sprite_list_differ(const LineMemo& m, const GBPpu* ppu, int sprites)
+{
+    __m128i listed = _mm_setzero_si128();
+    for (int i = 0; i < sprites; ++i)
+        listed = _mm_or_si128(listed,
+                              _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.sprites[i].bytes)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
+    return listed;
+}
+
 // memo_matches in 256-bit lanes, the tile rows loaded one by one into the lanes of a 128-bit
 // register, eight at a time (the last four in half of it): on some processors a gather of eight
 // takes longer than the eight loads. The differences are gathered into one register and tested
 // once, so that no comparison waits for the one before.
 // With `known`, the palettes of a line whose set it names (for lines with sprites, or without)
-// are taken as matching, and a line that matches has its set named there.
+// are taken as matching, and a line that matches has its set named there. With `seen`, only the
+// sprite list is compared.
 PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const LineMemo& m, const GBPpu* ppu,
                                                                        const u8* vram, bool native,
                                                                        bool with_sprites = true,
-                                                                       KnownPalettes* known = nullptr)
+                                                                       KnownPalettes* known = nullptr,
+                                                                       bool seen = false)
 {
     const u8* palettes = ppu->bg_palette_ram;
     const int sprites = memo_sprite_count(m);
+    if (seen) {
+        if (!with_sprites || !sprites) return true;
+        const __m128i listed = sprite_list_differ(m, ppu, sprites);
+        return _mm_testz_si128(listed, listed);
+    }
     const bool palettes_known = known && m.palette_set == (sprites ? known->all : known->background);
     __m256i differ = _mm256_setzero_si256();
     if (!palettes_known) {
@@ -287,14 +346,7 @@ PPU_WIDE inline __attribute__((always_inline)) bool memo_matches_wide(const Line
             differ = _mm256_or_si256(differ, differ32(m.palettes + 96, palettes + 96));
         }
     }
-    if (with_sprites) {
-        __m128i listed = _mm_setzero_si128();
-        for (int i = 0; i < sprites; ++i)
-            listed = _mm_or_si128(
-                listed, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.sprites[i].bytes)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppu->scanline_sprite_list[i].bytes))));
-        differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(listed));
-    }
+    if (with_sprites) differ = _mm256_or_si256(differ, _mm256_zextsi128_si256(sprite_list_differ(m, ppu, sprites)));
     const LineReads& r = m.reads;
     for (int i = 0; i < r.rows; ++i) {
         differ = _mm256_or_si256(differ, differ32(vram + r.row_at[i], r.row_bytes[i]));
@@ -375,9 +427,9 @@ PPU_WIDE bool keep_result_wide(LineResult* r, const LineOut& out)
 
 // The stored line put out if it still matches, in one call; with `held` (the frame's row holds it
 // already) only the line buffers.
-PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held)
+PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held, bool seen)
 {
-    if (!memo_matches_wide(m, ppu, vram, native)) return false;
+    if (!memo_matches_wide(m, ppu, vram, native, true, nullptr, seen)) return false;
     if (held)
         put_line_buffers(m.result, ppu);
     else
@@ -385,10 +437,11 @@ PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool
     return true;
 }
 
-// The stored background and window put out if all but the sprite list still matches.
-PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+// The stored background and window put out if all but the sprite list still matches (as it does
+// with `seen`).
+PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool seen)
 {
-    if (!memo_matches_wide(m, ppu, vram, native, false)) return false;
+    if (!seen && !memo_matches_wide(m, ppu, vram, native, false)) return false;
     put_result_wide(m.under, line_out(ppu));
     return true;
 }
@@ -490,8 +543,10 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
 
 namespace {
 
-// The line drawn, and kept in `m` (when there is one) if its registers are those it keeps.
-__attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMemo* m, const LineRegisters& registers)
+// The line drawn, and kept in `m` (when there is one) if its registers are those it keeps, its
+// reads taken at `glimpse` (0: at none).
+__attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMemo* m, const LineRegisters& registers,
+                                             u64 glimpse = 0)
 {
     const u8* vram = vram_of(ctx);
     const bool native = ppu_render_kind(ctx) == PPU_KIND_CGB;
@@ -518,6 +573,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     const LineOut out = line_out(ppu);
     take_inputs(m, registers, ppu);
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
+    m->reads.seen = glimpse;
     if (!keep_result(&m->result, out)) return;
 #if PPU_HAVE_SHUFFLES
     // A line without sprites matches whatever the sprite palettes hold, so its colours are looked
@@ -532,9 +588,10 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     stamp_kept_line(ppu, ctx);
 }
 
-__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held)
+__attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool held,
+                                                bool seen)
 {
-    if (!memo_matches(m, ppu, vram, native)) return false;
+    if (!memo_matches(m, ppu, vram, native, true, seen)) return false;
     if (held)
         put_line_buffers(m.result, ppu);
     else
@@ -542,22 +599,24 @@ __attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, c
     return true;
 }
 
-bool take_under(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native)
+bool take_under(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool seen)
 {
-    if (!memo_matches(m, ppu, vram, native, false)) return false;
+    if (!seen && !memo_matches(m, ppu, vram, native, false)) return false;
     put_result(m.under, line_out(ppu));
     return true;
 }
 
 // Sprites that changed over a line whose background and window did not (a cursor moving): the
 // line is the stored background with the sprites drawn over it, and the memo keeps the new list
-// and result. False when more than the sprite list differs.
-__attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext* ctx, const u8* vram, bool native)
+// and result. False when more than the sprite list differs. `seen` as for the stored line's match.
+__attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext* ctx, const u8* vram, bool native,
+                                              bool seen)
 {
 #if PPU_HAVE_SHUFFLES
-    const bool under = g_ppu_wide_lanes ? take_under_wide(*m, ppu, vram, native) : take_under(*m, ppu, vram, native);
+    const bool under = g_ppu_wide_lanes ? take_under_wide(*m, ppu, vram, native, seen)
+                                        : take_under(*m, ppu, vram, native, seen);
 #else
-    const bool under = take_under(*m, ppu, vram, native);
+    const bool under = take_under(*m, ppu, vram, native, seen);
 #endif
     if (!under) return false;
     note_row(ppu, ctx, 0);
@@ -576,22 +635,24 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
 // The stored line put out if it still matches: in the lanes the switch picks, or (for a stretch
 // of lines, which picks once) in 256-bit lanes, inline in a caller of that target. With `buffers`
 // false the line buffers may be left for put_line_buffers to fill; with `held` the frame's row
-// holds the line already (its colours and shades) and only the line buffers are put out.
+// holds the line already (its colours and shades) and only the line buffers are put out; with
+// `seen` the palettes and VRAM bytes match (see Glimpse) and only the sprite list is compared.
 struct AnyLanes {
-    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool, KnownPalettes*, bool held)
+    static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool, KnownPalettes*, bool held,
+                     bool seen)
     {
 #if PPU_HAVE_SHUFFLES
-        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native, held);
+        if (g_ppu_wide_lanes) return take_memo_wide(m, ppu, vram, native, held, seen);
 #endif
-        return take_memo_narrow(m, ppu, vram, native, held);
+        return take_memo_narrow(m, ppu, vram, native, held, seen);
     }
 };
 #if PPU_HAVE_SHUFFLES
 struct WideLanes {
     PPU_WIDE static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
-                              KnownPalettes* known, bool held)
+                              KnownPalettes* known, bool held, bool seen)
     {
-        if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
+        if (!memo_matches_wide(m, ppu, vram, native, true, known, seen)) return false;
         if (!held)
             put_result_wide(m.result, line_out(ppu), buffers);
         else if (buffers)
@@ -603,9 +664,9 @@ struct WideLanes {
 // so that a hit reads 160 bytes of it and not 320.
 struct Lanes512 {
     PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
-                             KnownPalettes* known, bool held)
+                             KnownPalettes* known, bool held, bool seen)
     {
-        if (!memo_matches_wide(m, ppu, vram, native, true, known)) return false;
+        if (!memo_matches_wide(m, ppu, vram, native, true, known, seen)) return false;
         if (held) {
             if (buffers) put_line_buffers(m.result, ppu);
             return true;
@@ -637,11 +698,11 @@ inline void settle_line_buffers(const LineMemo** owed, GBPpu* ppu)
 // not null). With `owed`, a stored line taken leaves the line buffers (which only the drawing
 // and redrawing of a line read, and which each line overwrites in full) owed by it there, and
 // whatever is owed is put out before any other way of drawing. `known` (a stretch's) goes to
-// the match.
+// the match; `glimpse` is the number of the glimpse that VRAM and palette memory match (0: none).
 template <class Lanes>
 inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                          const LineMemo** owed = nullptr,
-                                                         KnownPalettes* known = nullptr)
+                                                         KnownPalettes* known = nullptr, u64 glimpse = 0)
 {
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = &run.table[ppu->ly];
@@ -652,7 +713,9 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
         // an unmarked row (written 0) from ever passing for one that holds it.
         u64& written = rows_of(ppu, ctx).written[ppu->ly];
         const u64 stamp = t_line_stamp[ppu->ly];
-        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known, stamp != 0 && written == stamp)) {
+        const bool seen = glimpse && m->reads.seen == glimpse;
+        if (Lanes::take(*m, ppu, run.vram, run.native, !owed, known, stamp != 0 && written == stamp, seen)) {
+            if (glimpse) m->reads.seen = glimpse;
             if (m->window_drawn) ppu->win_rendered_line = 1;
             ppu->window_triggered = m->window_triggered;
             ppu->render_x = 160;
@@ -662,10 +725,13 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
             return;
         }
         settle_line_buffers(owed, ppu);
-        if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native)) return;
+        if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native, seen)) {
+            if (glimpse) m->reads.seen = glimpse;
+            return;
+        }
     }
     settle_line_buffers(owed, ppu);
-    draw_and_keep(ppu, ctx, m, registers);
+    draw_and_keep(ppu, ctx, m, registers, glimpse);
 }
 
 WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table)
@@ -711,9 +777,12 @@ template <class Lanes>
 inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                       const u64* entries, int count)
 {
-    // A stretch of stored lines fills the line buffers once, from the last of them.
+    // A stretch of stored lines fills the line buffers once, from the last of them. A long one
+    // takes a glimpse of VRAM and palette memory, which holds for all its lines unless HBlank DMA
+    // (armed before the stretch, if at all) writes VRAM between them.
     const LineMemo* owed = nullptr;
     KnownPalettes known{0, 0};
+    const u64 glimpse = count >= GLIMPSE_LINES && !ctx->hdma.hblank_mode ? glimpse_now(run.vram, ppu) : 0;
     for (int i = 0; i < count; ++i) {
         begin_drawing(ppu);
         if (entries) {
@@ -725,7 +794,7 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        draw_line_in<Lanes>(run, ppu, ctx, &owed, &known);
+        draw_line_in<Lanes>(run, ppu, ctx, &owed, &known, glimpse);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);

@@ -133,6 +133,19 @@ const EdgeCase kCases[] = {
          m.ctx->vram[0x2000 + 0x1800 + 10 * 32 + 10] ^= 0x48;
      },
      true},
+    {"tile_data_changed_for_some_lines_then_back",
+     [](PpuMachine& m) {
+         // The lines between are drawn from the changed byte in short stretches, and kept so;
+         // the frames after show VRAM as it was before, to which those kept lines no longer
+         // belong.
+         const u16 at = (u16)(0x8000 + tile_at(m, 7 * 32 + 4) * 16 + 2 * ((55 + 5) & 7));
+         const u8 was = m.ctx->vram[at - 0x8000];
+         m.run_to_line(50);
+         m.write(at, (u8)~was);
+         for (int i = 0; i < 3; ++i) m.run(456 * 4);
+         m.write(at, was);
+     },
+     true},
     {"general_purpose_dma",
      [](PpuMachine& m) {
          for (int i = 0; i < 256; ++i) m.ctx->wram[i] = (u8)(i * 7);
@@ -144,6 +157,14 @@ const EdgeCase kCases[] = {
      [](PpuMachine& m) {
          for (int i = 0; i < 1024; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
          set_hdma(m, 0xC000, 0x9800);
+         m.write(0xFF55, 0x80 | 0x3F);
+     },
+     true},
+    {"hblank_dma_over_tile_data",
+     // Each line's HBlank writes one more tile's row pairs; the lines below show them all new.
+     [](PpuMachine& m) {
+         for (int i = 0; i < 1024; ++i) m.ctx->wram[i] = (u8)(i * 29 + 7);
+         set_hdma(m, 0xC000, 0x8000);
          m.write(0xFF55, 0x80 | 0x3F);
      },
      true},
@@ -215,6 +236,11 @@ const EdgeCase kCases[] = {
          }
      },
      false},
+    {"sprite_palette_memory_alone",
+     [](PpuMachine& m) {
+         for (int i = 0; i < 32; ++i) m.set_cgb_color(true, i / 4, i % 4, (u16)(0x7FFF - i * 0x0421));
+     },
+     true},
     {"palette_memory_poked_directly",
      [](PpuMachine& m) {
          for (int i = 0; i < 64; i += 9) m.ppu->bg_palette_ram[i] ^= 0x55;
@@ -380,9 +406,11 @@ struct Schedule {
 };
 const Schedule kStill = {kFrames, kChangeAt, nullptr};
 // Catch-ups of many lines, which run stretches of whole lines: seven lines, so that every frame
-// has its stretches on the same lines (22 of them), and nine lines and a few cycles, so that they
-// start and end at another place each frame.
-constexpr u32 kManyLines[] = {456 * 7, 456 * 9 + 5};
+// has its stretches on the same lines (22 of them), nine lines and a few cycles, so that they
+// start and end at another place each frame, and thirty-seven, so that a stretch is long enough
+// to compare VRAM and palette memory as a whole, once for all its lines (and the fourth ends in
+// VBlank, so that no frame goes by unseen).
+constexpr u32 kManyLines[] = {456 * 7, 456 * 9 + 5, 456 * 37};
 
 Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule& schedule, int kind, bool cached,
                   bool wide)
