@@ -634,14 +634,16 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         // The lines before the last take their sprite lists (as their drawing would, at its start)
         // from OAM entries found for all of them at once: every line sees the same OAM and sprite
         // height.
+        // A stretch done as the last time needs no entries.
         u64 entries[PPU_HEIGHT];
         const bool found = g_ppu_one_oam_search && ctx->oam && lines > 1;
-        if (found)
+        const ppu_draw::WholeLines run = ppu_draw::whole_lines_from(ppu, ctx, (int)lines);
+        const bool replayed = run.table && found && ppu_draw::replay_lines(run, ppu, ctx, (int)lines - 1);
+        if (found && !replayed)
             ppu_oam_line_masks(ctx->oam, ly, (int)lines - 1, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8, entries);
         const u64* next = entries;
-        const ppu_draw::WholeLines run = ppu_draw::whole_lines_from(ppu, ctx);
         if (run.table && lines > 1) {
-            ppu_draw::draw_lines_of(run, ppu, ctx, found ? entries : nullptr, (int)lines - 1);
+            if (!replayed) ppu_draw::draw_lines_of(run, ppu, ctx, found ? entries : nullptr, (int)lines - 1);
             ly = ppu->ly;
             lines = 1;
         }

@@ -125,12 +125,20 @@ struct WholeLines {
     u64 low, high;   // the line registers as the memo compares them, those three left zero
     const u8* vram;
     bool native;
+    u64 glimpse; // the memo's copy of VRAM and palette memory that the stretch's lines see (0: none)
 };
 
-// The stretch's part of the lines from the current one on, its registers latched. The table is
-// null where a line needs more than its whole drawing through the memo (margins, the trace, the
-// memo off or not to be had).
-WholeLines whole_lines_from(const GBPpu* ppu, const GBContext* ctx);
+// The stretch's part of the `lines` lines from the current one on, its registers latched. The
+// table is null where a line needs more than its whole drawing through the memo (margins, the
+// trace, the memo off or not to be had).
+WholeLines whole_lines_from(const GBPpu* ppu, const GBContext* ctx, int lines);
+
+// The `count` lines that draw_lines_of would draw with the OAM entries of each line found, done
+// as the same stretch of lines did them the last time, if everything they read and every row
+// they left is as it was then; false (nothing done) otherwise. What the drawing of the line after
+// them begins or ends by overwriting (the mode, the dot, the line's window mark, its sprite list's
+// count, the line buffers) is left as it was: that line must be drawn next.
+bool replay_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx, int count);
 
 // ppu_render_scanline of a line of the stretch (whose table is not null), at dot 0.
 void draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx);

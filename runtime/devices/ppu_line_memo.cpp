@@ -15,6 +15,7 @@
 #endif
 
 #include "runtime/devices/ppu_draw.h"
+#include "runtime/gb_bus.h"
 #include "runtime/gb_dma.h"
 
 using namespace ppu_draw;
@@ -115,15 +116,39 @@ struct Glimpse {
     u64 number; // 0: none taken yet
 };
 
+// A stretch of whole lines that were all stored lines, as replay_lines does it again: what it was
+// drawn from (with the glimpse and OAM, all that its lines and their sprite lists read), the
+// stored line each row took (by stamp), and what it left in the record that the next line's
+// drawing does not overwrite.
+struct StretchRecord {
+    u8 ly, count; // count 0: no record
+    bool native;
+    u8 opri;
+    u8 window_line, window_triggered; // at the start
+    u64 low, high;
+    u64 glimpse;
+    u8 oam[GB_OAM_SIZE];
+    u64 stamps[PPU_HEIGHT]; // of the lines from `ly` on
+    // The window's counter and trigger, and the sprite list's first `listed` entries (the most
+    // any line listed), as the lines left them.
+    u8 window_line_after, window_triggered_after;
+    int listed;
+    GBPpuSprite sprites[10];
+};
+
+enum { STRETCH_RECORDS = 4 }; // a frame has one stretch or a few
+
 struct MemoTable {
     LineMemo lines[PPU_HEIGHT];
     Glimpse glimpse;
+    StretchRecord records[STRETCH_RECORDS];
+    int next_record;
 };
 
 // The table is owned by t_line_memo_owner; every line reads it through the plain pointer, which
 // needs no guard of the thread's first use (and is cleared as the thread's owner lets go).
 thread_local LineMemo* t_line_memo = nullptr;
-thread_local Glimpse* t_glimpse = nullptr;
+thread_local MemoTable* t_memo_table = nullptr;
 thread_local u64 t_line_memo_hits = 0;
 // The palettes of the last set made, and its number (0: none yet).
 thread_local u8 t_set_palettes[128];
@@ -147,7 +172,7 @@ struct ForgetLineMemo {
     void operator()(MemoTable* table) const
     {
         t_line_memo = nullptr;
-        t_glimpse = nullptr;
+        t_memo_table = nullptr;
         delete table;
     }
 };
@@ -158,7 +183,7 @@ __attribute__((noinline)) LineMemo* make_line_memo()
     t_line_memo_owner.reset(new (std::nothrow) MemoTable());
     MemoTable* table = t_line_memo_owner.get();
     t_line_memo = table ? table->lines : nullptr;
-    t_glimpse = table ? &table->glimpse : nullptr;
+    t_memo_table = table;
     return t_line_memo;
 }
 
@@ -168,7 +193,7 @@ enum { GLIMPSE_LINES = 16 };
 
 __attribute__((noinline)) u64 glimpse_now(const u8* vram, const GBPpu* ppu)
 {
-    Glimpse* g = t_glimpse;
+    Glimpse* g = &t_memo_table->glimpse;
     if (g->number && memcmp(g->vram, vram, GB_VRAM_SIZE) == 0 &&
         memcmp(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes)) == 0)
         return g->number;
@@ -698,12 +723,13 @@ inline void settle_line_buffers(const LineMemo** owed, GBPpu* ppu)
 // not null). With `owed`, a stored line taken leaves the line buffers (which only the drawing
 // and redrawing of a line read, and which each line overwrites in full) owed by it there, and
 // whatever is owed is put out before any other way of drawing. `known` (a stretch's) goes to
-// the match; `glimpse` is the number of the glimpse that VRAM and palette memory match (0: none).
+// the match. True when the stored line was taken as it is.
 template <class Lanes>
-inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+inline __attribute__((always_inline)) bool draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                          const LineMemo** owed = nullptr,
-                                                         KnownPalettes* known = nullptr, u64 glimpse = 0)
+                                                         KnownPalettes* known = nullptr)
 {
+    const u64 glimpse = run.glimpse;
     if (!ppu->sprite_list_built) ppu_build_sprite_list(ppu, ctx);
     LineMemo* m = &run.table[ppu->ly];
     const LineRegisters registers = line_registers({run.low, run.high}, ppu);
@@ -722,23 +748,24 @@ inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, G
             written = stamp;
             ++t_line_memo_hits;
             if (owed) *owed = m;
-            return;
+            return true;
         }
         settle_line_buffers(owed, ppu);
         if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native, seen)) {
             if (glimpse) m->reads.seen = glimpse;
-            return;
+            return false;
         }
     }
     settle_line_buffers(owed, ppu);
     draw_and_keep(ppu, ctx, m, registers, glimpse);
+    return false;
 }
 
-WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table)
+WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table, u64 glimpse = 0)
 {
     const int kind = ppu_render_kind(ctx);
     const LineRegisters fixed = take_fixed_registers(ppu, kind, ctx->vram != nullptr);
-    return {table, fixed.low, fixed.high, vram_of(ctx), kind == PPU_KIND_CGB};
+    return {table, fixed.low, fixed.high, vram_of(ctx), kind == PPU_KIND_CGB, glimpse};
 }
 
 } // namespace
@@ -756,13 +783,16 @@ void ppu_draw::draw_whole_line(GBPpu* ppu, GBContext* ctx)
     draw_line_in<AnyLanes>(lines_from(ppu, ctx, table), ppu, ctx);
 }
 
-WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx)
+WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx, int lines)
 {
     const bool plain = g_ppu_line_cache && ppu->margin_left == 0 && ppu->margin_right == 0 && ppu->view_width == 160 &&
                        !ctx->ppu_trace_file;
     LineMemo* table = plain ? t_line_memo : nullptr;
     if (plain && !table) table = make_line_memo();
-    return lines_from(ppu, ctx, table);
+    // A long stretch takes a glimpse of VRAM and palette memory, which holds for all its lines
+    // unless HBlank DMA (armed before the stretch, if at all) writes VRAM between them.
+    const bool glimpsed = table && lines > GLIMPSE_LINES && !ctx->hdma.hblank_mode;
+    return lines_from(ppu, ctx, table, glimpsed ? glimpse_now(vram_of(ctx), ppu) : 0);
 }
 
 void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
@@ -773,33 +803,105 @@ void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 
 namespace {
 
+// What a stretch's lines start from besides the stretch's own registers.
+struct StretchStart {
+    u8 ly, window_line, window_triggered;
+};
+
+StretchStart stretch_start(const GBPpu* ppu) { return {ppu->ly, ppu->window_line, ppu->window_triggered}; }
+
+// Whether `r` is of a stretch drawn from the same inputs as this one's (the sprites' X from OAM).
+bool same_stretch(const StretchRecord& r, const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, int count)
+{
+    const StretchStart start = stretch_start(ppu);
+    return r.count == count && r.ly == start.ly && r.window_line == start.window_line &&
+           r.window_triggered == start.window_triggered && r.glimpse == run.glimpse && r.low == run.low &&
+           r.high == run.high && r.native == run.native && r.opri == ppu->opri &&
+           memcmp(r.oam, ctx->oam, GB_OAM_SIZE) == 0;
+}
+
+// A stretch whose lines all took their stored lines, just drawn from `start` on, kept for
+// replay_lines (over the record of the same lines, else the oldest).
+void keep_stretch(const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, const StretchStart& start, int count,
+                  int listed)
+{
+    if (g_gbws_oam_sidecar) return; // the sprites' X is not all in OAM
+    MemoTable* table = t_memo_table;
+    StretchRecord* same_lines = nullptr;
+    for (StretchRecord& each : table->records)
+        if (each.ly == start.ly && each.count == count) same_lines = &each;
+    if (!same_lines) {
+        same_lines = &table->records[table->next_record];
+        table->next_record = (table->next_record + 1) % STRETCH_RECORDS;
+    }
+    StretchRecord& r = *same_lines;
+    r.ly = start.ly;
+    r.count = (u8)count;
+    r.native = run.native;
+    r.opri = ppu->opri;
+    r.window_line = start.window_line;
+    r.window_triggered = start.window_triggered;
+    r.low = run.low;
+    r.high = run.high;
+    r.glimpse = run.glimpse;
+    memcpy(r.oam, ctx->oam, GB_OAM_SIZE);
+    memcpy(r.stamps, t_line_stamp + start.ly, (size_t)count * sizeof(u64));
+    r.window_line_after = ppu->window_line;
+    r.window_triggered_after = ppu->window_triggered;
+    r.listed = listed;
+    memcpy(r.sprites, ppu->scanline_sprite_list, (size_t)listed * sizeof(GBPpuSprite));
+}
+
+} // namespace
+
+bool ppu_draw::replay_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx, int count)
+{
+    if (!run.glimpse || g_gbws_oam_sidecar) return false;
+    const StretchRecord* r = nullptr;
+    for (const StretchRecord& each : t_memo_table->records)
+        if (same_stretch(each, run, ppu, ctx, count)) r = &each;
+    if (!r) return false;
+    // Each row still holds the stored line it took (a stamp names one content).
+    if (memcmp(rows_of(ppu, ctx).written + r->ly, r->stamps, (size_t)count * sizeof(u64)) != 0) return false;
+    ppu->window_line = r->window_line_after;
+    ppu->window_triggered = r->window_triggered_after;
+    memcpy(ppu->scanline_sprite_list, r->sprites, (size_t)r->listed * sizeof(GBPpuSprite));
+    ppu->ly = (u8)(r->ly + count);
+    t_line_memo_hits += (u64)count;
+    return true;
+}
+
+namespace {
+
 template <class Lanes>
 inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                       const u64* entries, int count)
 {
-    // A stretch of stored lines fills the line buffers once, from the last of them. A long one
-    // takes a glimpse of VRAM and palette memory, which holds for all its lines unless HBlank DMA
-    // (armed before the stretch, if at all) writes VRAM between them.
+    // A stretch of stored lines fills the line buffers once, from the last of them.
     const LineMemo* owed = nullptr;
     KnownPalettes known{0, 0};
-    const u64 glimpse = count >= GLIMPSE_LINES && !ctx->hdma.hblank_mode ? glimpse_now(run.vram, ppu) : 0;
+    const StretchStart start = stretch_start(ppu);
+    bool taken = true;
+    int listed = 0;
     for (int i = 0; i < count; ++i) {
         begin_drawing(ppu);
         if (entries) {
             // A line without sprites needs no look at OAM.
             if (entries[i]) {
                 ppu_list_line_sprites(ppu, ctx, entries[i]);
+                if (ppu->scanline_sprite_list_count > listed) listed = ppu->scanline_sprite_list_count;
             } else {
                 ppu->sprite_list_built = 1;
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        draw_line_in<Lanes>(run, ppu, ctx, &owed, &known, glimpse);
+        taken &= draw_line_in<Lanes>(run, ppu, ctx, &owed, &known);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);
     }
     settle_line_buffers(&owed, ppu);
+    if (taken && entries && run.glimpse) keep_stretch(run, ppu, ctx, start, count, listed);
 }
 
 #if PPU_HAVE_SHUFFLES

@@ -3,6 +3,8 @@
 // whole record compared with the same run drawn without the cache.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
@@ -18,7 +20,8 @@ constexpr int kFrames = 6;
 constexpr int kChangeAt = 2; // the change is made just before this frame
 
 // Random tiles, maps and attributes, every palette, a window over the lower half and sprites
-// that pile up on some lines; the LCD is switched on at line 0.
+// that pile up on some lines (and a few lower down, which list over what those lines left in
+// the record's sprite list); the LCD is switched on at line 0.
 void build_scene(PpuMachine& m)
 {
     std::mt19937 rng(2024);
@@ -34,15 +37,63 @@ void build_scene(PpuMachine& m)
     m.hide_all_sprites();
     for (int i = 0; i < 14; ++i)
         m.set_sprite(i, 16 + 50 + (i % 3) * 4, 8 + i * 11, (int)(rng() & 0xFF), (int)(rng() & 0xFF));
+    for (int i = 14; i < 17; ++i) m.set_sprite(i, 16 + 120, 8 + i * 7, (int)(rng() & 0xFF), (int)(rng() & 0xFF));
     m.write(0xFF40, kLcdc);
 }
 
+// The LCD record as a number, but for the 32-bit frame (which only VBlank writes, and whose
+// whole record the frames compare): four lanes of eight bytes at a time.
+u64 record_hash(const PpuMachine& m)
+{
+    const u8* record = reinterpret_cast<const u8*>(m.ppu);
+    const size_t skip_from = offsetof(GBPpu, rgb_framebuffer), skip_to = skip_from + sizeof(m.ppu->rgb_framebuffer);
+    u64 lanes[4] = {0xCBF29CE484222325ull, 1, 2, 3};
+    size_t i = 0;
+    for (; i + 32 <= sizeof(GBPpu); i += 32) {
+        if (i >= skip_from && i + 32 <= skip_to) continue;
+        for (int k = 0; k < 4; ++k) {
+            u64 word;
+            memcpy(&word, record + i + 8 * k, 8);
+            lanes[k] = (lanes[k] ^ word) * 0x100000001B3ull;
+            lanes[k] ^= lanes[k] >> 29;
+        }
+    }
+    u64 hash = lanes[0] ^ lanes[1] * 3 ^ lanes[2] * 5 ^ lanes[3] * 7;
+    for (; i < sizeof(GBPpu); ++i) hash = (hash ^ record[i]) * 0x100000001B3ull;
+    return hash;
+}
+
 // Run on to the start of the next VBlank, in catch-ups of `step` cycles (a step of many lines
-// runs stretches of whole lines, which the memo draws from what the lines share).
-void run_to_vblank(PpuMachine& m, u32 step = 4)
+// runs stretches of whole lines, which the memo draws from what the lines share). With `notes`,
+// the record after each catch-up of many lines: however a stretch is done, it leaves the record
+// as in mid-frame a saved state would find it.
+void run_to_vblank(PpuMachine& m, u32 step = 4, std::vector<u64>* notes = nullptr)
 {
     while (m.ppu->mode == 1) m.run(4);
-    while (m.ppu->mode != 1) m.run(step);
+    while (m.ppu->mode != 1) {
+        m.run(step);
+        if (notes && step >= 456) notes->push_back(record_hash(m));
+    }
+}
+
+// Catch-ups of thirty-seven lines: stretches long enough for the memo to compare VRAM and palette
+// memory as a whole, once for all their lines, and to keep a record of each stretch whose lines
+// were all stored lines (the fourth ends in VBlank, so that no frame goes by unseen).
+constexpr u32 kLongCatchUp = 456 * 37;
+
+// Frames that leave a record of each of their stretches, before a change.
+void run_still_frames(PpuMachine& m)
+{
+    for (int f = 0; f < 3; ++f) run_to_vblank(m, kLongCatchUp);
+}
+
+// From VBlank to the OAM scan of `line`, line 0 excluded, in catch-ups of many lines that start
+// where those of kLongCatchUp start.
+void run_on_to(PpuMachine& m, int line)
+{
+    while (m.ppu->mode == 1) m.run(4);
+    while (m.ppu->ly + 37 <= line) m.run(kLongCatchUp);
+    if (m.ppu->ly < line) m.run(456u * (u32)(line - m.ppu->ly));
 }
 
 void set_hdma(PpuMachine& m, u16 src, u16 dst)
@@ -263,6 +314,31 @@ const EdgeCase kCases[] = {
          m.write(0xFF43, 3);
      },
      true},
+    {"background_scrolled", [](PpuMachine& m) { m.write(0xFF43, 11); }, true},
+    {"background_scrolled_down", [](PpuMachine& m) { m.write(0xFF42, 21); }, true},
+    {"background_scrolled_after_still_frames",
+     [](PpuMachine& m) {
+         run_still_frames(m);
+         m.write(0xFF43, 11);
+     },
+     true},
+    {"window_moved_after_still_frames",
+     [](PpuMachine& m) {
+         run_still_frames(m);
+         m.write(0xFF4B, 60);
+     },
+     true},
+    {"window_paused_before_a_kept_stretch",
+     // Off over lines 104-110, after its trigger at line 100: the stretch from line 111 starts
+     // with the window's counter behind the one it had in the frames before.
+     [](PpuMachine& m) {
+         run_still_frames(m);
+         run_on_to(m, 104);
+         m.write(0xFF40, kLcdc & ~0x20);
+         run_on_to(m, 111);
+         m.write(0xFF40, kLcdc);
+     },
+     true},
     {"window_moved",
      [](PpuMachine& m) {
          m.write(0xFF4A, 30);
@@ -393,6 +469,7 @@ const KindName kKinds[] = {{"dmg", KIND_DMG}, {"compat", KIND_COMPAT}, {"cgb", K
 
 struct Frames {
     std::vector<std::vector<u8>> frames; // the whole record at each VBlank
+    std::vector<u64> notes;              // and after each catch-up of many lines (see run_to_vblank)
     u64 hits_after_change = 0;
 };
 
@@ -407,10 +484,8 @@ struct Schedule {
 const Schedule kStill = {kFrames, kChangeAt, nullptr};
 // Catch-ups of many lines, which run stretches of whole lines: seven lines, so that every frame
 // has its stretches on the same lines (22 of them), nine lines and a few cycles, so that they
-// start and end at another place each frame, and thirty-seven, so that a stretch is long enough
-// to compare VRAM and palette memory as a whole, once for all its lines (and the fourth ends in
-// VBlank, so that no frame goes by unseen).
-constexpr u32 kManyLines[] = {456 * 7, 456 * 9 + 5, 456 * 37};
+// start and end at another place each frame, and the long ones.
+constexpr u32 kManyLines[] = {456 * 7, 456 * 9 + 5, kLongCatchUp};
 
 Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule& schedule, int kind, bool cached,
                   bool wide)
@@ -428,7 +503,7 @@ Frames run_frames(const std::function<void(PpuMachine&)>& change, const Schedule
             hits_at_change = ppu_line_cache_hits();
             change(m);
         }
-        run_to_vblank(m, schedule.catch_up);
+        run_to_vblank(m, schedule.catch_up, &run.notes);
         const u8* record = reinterpret_cast<const u8*>(m.ppu);
         run.frames.emplace_back(record, record + sizeof(GBPpu));
     }
@@ -444,9 +519,13 @@ Frames run_case(const EdgeCase& c, int kind, bool cached, bool wide = false, con
     return run_frames(c.change, schedule, kind, cached, wide);
 }
 
-// Every frame's whole record as drawn without the cache.
+// Every frame's whole record as drawn without the cache, and so after every catch-up noted.
 void expect_frames_as_drawn(const Frames& drawn, const Frames& cached, bool wide)
 {
+    ASSERT_EQ(drawn.notes.size(), cached.notes.size());
+    for (size_t i = 0; i < drawn.notes.size(); ++i)
+        ASSERT_EQ(drawn.notes[i], cached.notes[i]) << (wide ? "wide" : "plain") << " comparisons, record after catch-up "
+                                                   << i;
     ASSERT_EQ(drawn.frames.size(), cached.frames.size());
     for (size_t f = 0; f < drawn.frames.size(); ++f) {
         const std::vector<u8>& a = drawn.frames[f];
@@ -714,8 +793,9 @@ void change_tile_data(PpuMachine& m)
     for (int cell = 0; cell < 4 * 32; cell += 3) m.ctx->vram[tile_at(m, cell) * 16 + (cell & 15)] ^= 0x5A;
 }
 
-// Both machines' records at each of their VBlanks, in turn.
-Frames run_two_machines(int kind, bool cached, bool wide)
+// Both machines' records at each of their VBlanks, in turn, their frames run in catch-ups of
+// `step` cycles.
+Frames run_two_machines_in(int kind, bool cached, bool wide, u32 step)
 {
     const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
     g_ppu_line_cache = cached;
@@ -728,7 +808,7 @@ Frames run_two_machines(int kind, bool cached, bool wide)
     const u64 hits_before = ppu_line_cache_hits();
     for (int f = 0; f < kFrames; ++f)
         for (PpuMachine* m : {&first, &second}) {
-            run_to_vblank(*m);
+            run_to_vblank(*m, step, &run.notes);
             const u8* record = reinterpret_cast<const u8*>(m->ppu);
             run.frames.emplace_back(record, record + sizeof(GBPpu));
         }
@@ -736,6 +816,14 @@ Frames run_two_machines(int kind, bool cached, bool wide)
     g_ppu_line_cache = saved;
     g_ppu_wide_lanes = saved_wide;
     return run;
+}
+
+Frames run_two_machines(int kind, bool cached, bool wide) { return run_two_machines_in(kind, cached, wide, 4); }
+
+// In catch-ups of many lines: each machine's stretches come after the other's same stretches.
+Frames run_two_machines_in_long_catch_ups(int kind, bool cached, bool wide)
+{
+    return run_two_machines_in(kind, cached, wide, kLongCatchUp);
 }
 
 // The edge scene on a new thread (the switches are read there as this thread set them).
@@ -753,6 +841,7 @@ struct SharingCase {
 };
 const SharingCase kSharingCases[] = {
     {"two_machines_taking_turns", run_two_machines},
+    {"two_machines_taking_turns_in_long_catch_ups", run_two_machines_in_long_catch_ups},
     {"machine_on_its_own_thread", run_on_own_thread},
 };
 
