@@ -221,7 +221,7 @@ void ppu_draw::forget_rows(GBLcdRows* rows, const GBPpu* ppu, u64 epoch)
     rows->ppu = ppu;
     rows->epoch = epoch;
     memset(rows->written, 0, sizeof rows->written);
-    memset(rows->converted, 0, sizeof rows->converted);
+    memset(rows->converted, 0xFF, sizeof rows->converted);
 }
 
 static_assert(sizeof(GBLcdRows::written) == PPU_HEIGHT * sizeof(u64));
@@ -230,23 +230,32 @@ namespace {
 
 // The whole view converted, but for the rows whose 32-bit pixels are known to hold the colours
 // their colour rows hold now (see rows_of); those converted in runs of consecutive rows. Only the
-// plain view (no margins) is known by rows.
+// plain view (no margins) is known by rows. A converted mark never names a row written otherwise
+// than by a stored line (0), so that a row holds when its two marks are equal.
 void convert_to_rgb(GBPpu* ppu, GBContext* ctx)
 {
     GBLcdRows& rows = ppu_draw::rows_of(ppu, ctx);
     if (ppu->margin_left || ppu->margin_right || ppu->view_width != 160) {
         ppu_convert_pixels(ppu->color_framebuffer, ppu->rgb_framebuffer, (u32)ppu->view_width * PPU_HEIGHT);
-        memset(rows.converted, 0, sizeof rows.converted);
+        memset(rows.converted, 0xFF, sizeof rows.converted);
         return;
     }
-    const auto holds = [&rows](int y) { return rows.written[y] != 0 && rows.written[y] == rows.converted[y]; };
+    static_assert(PPU_HEIGHT % 4 == 0);
+    const auto holds = [&rows](int y) { return rows.written[y] == rows.converted[y]; };
     for (int y = 0; y < PPU_HEIGHT;) {
+        // Most rows hold: four at a time.
+        if (y % 4 == 0 && ((rows.written[y] ^ rows.converted[y]) | (rows.written[y + 1] ^ rows.converted[y + 1]) |
+                           (rows.written[y + 2] ^ rows.converted[y + 2]) |
+                           (rows.written[y + 3] ^ rows.converted[y + 3])) == 0) {
+            y += 4;
+            continue;
+        }
         if (holds(y)) {
             ++y;
             continue;
         }
         const int first = y;
-        for (; y < PPU_HEIGHT && !holds(y); ++y) rows.converted[y] = rows.written[y];
+        for (; y < PPU_HEIGHT && !holds(y); ++y) rows.converted[y] = rows.written[y] ? rows.written[y] : ~0ull;
         ppu_convert_pixels(ppu->color_framebuffer + first * 160, ppu->rgb_framebuffer + first * 160,
                            (u32)(y - first) * 160);
     }

@@ -74,8 +74,8 @@ inline LineOut line_out(GBPpu* ppu)
 // The frame's rows as the LCD knows them (GBContext::lcd_rows), so that the conversion at VBlank
 // leaves alone the rows that hold what it last converted. While the marks name the record and the
 // LCD's epoch: written[y] != 0 means colour row y and shade row y hold exactly the stored line of
-// that stamp (a stamp names one content for ever), and converted[y] != 0 that 32-bit row y holds
-// that stamp's colours converted. Every drawing of a row sets its written mark (0 unless a stored
+// that stamp (a stamp names one content for ever), and converted[y] that 32-bit row y holds that
+// stamp's colours converted (all ones: no stamp's). Every drawing of a row sets its written mark (0 unless a stored
 // line is put out whole), the conversion sets the converted marks of the rows it converts, and
 // every other writer of the buffers moves the epoch on (ppu_frame_rewritten), which drops the
 // marks of every machine the next time they are looked at.

@@ -6,6 +6,7 @@
 // tests poking memory directly) needs to tell the memo anything, and any machine of the thread
 // may use the table.
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -116,27 +117,28 @@ struct Glimpse {
     u64 number; // 0: none taken yet
 };
 
-// A stretch of whole lines that were all stored lines, as replay_lines does it again: what it was
-// drawn from (with the glimpse and OAM, all that its lines and their sprite lists read), the
-// stored line each row took (by stamp), and what it left in the record that the next line's
-// drawing does not overwrite.
+// A stretch of whole lines whose rows all took a stored line (taken, or drawn and kept), as
+// replay_lines (or, line by line, the next drawing of the stretch) does it again: what it was drawn from (with the glimpse and OAM,
+// all that its lines and their sprite lists read), and what it left in the record that the next
+// line's drawing does not overwrite.
 struct StretchRecord {
     u8 ly, count; // count 0: no record
     bool native;
     u8 opri;
-    u8 window_line, window_triggered; // at the start
     u64 low, high;
     u64 glimpse;
     u8 oam[GB_OAM_SIZE];
-    u64 stamps[PPU_HEIGHT]; // of the lines from `ly` on
-    // The window's counter and trigger, and the sprite list's first `listed` entries (the most
-    // any line listed), as the lines left them.
-    u8 window_line_after, window_triggered_after;
+    // Of each line from `ly` on: its OAM entries, the stored line its row took (by stamp), and the
+    // window's counter and trigger as it began (the last pair: as the last line left them).
+    u64 entries[PPU_HEIGHT];
+    u64 stamps[PPU_HEIGHT];
+    u8 window_line[PPU_HEIGHT + 1], window_triggered[PPU_HEIGHT + 1];
+    // The sprite list's first `listed` entries (the most any line listed), as the lines left them.
     int listed;
     GBPpuSprite sprites[10];
 };
 
-enum { STRETCH_RECORDS = 4 }; // a frame has one stretch or a few
+enum { STRETCH_RECORDS = 8 }; // a frame has one stretch or a few, which may start on other lines each frame
 
 struct MemoTable {
     LineMemo lines[PPU_HEIGHT];
@@ -156,7 +158,8 @@ thread_local u64 t_palette_set = 0;
 
 // The stamp of each line's stored result: a number from one counter of the process, taken each
 // time a result is kept, so that it names that content for ever (whichever thread's table kept
-// it), for the frame's rows (see note_row).
+// it), for the frame's rows (see note_row); 0 while the line's entry is not valid. So a line
+// whose stamp is one seen before holds, valid, the very entry it held then.
 alignas(64) std::atomic<u64> g_next_stamp{1}; // a line of its own: a keep writes it
 thread_local u64 t_line_stamp[PPU_HEIGHT];
 
@@ -166,6 +169,13 @@ void stamp_kept_line(GBPpu* ppu, GBContext* ctx)
     const u64 stamp = g_next_stamp.fetch_add(1, std::memory_order_relaxed);
     t_line_stamp[ppu->ly] = stamp;
     note_row(ppu, ctx, stamp);
+}
+
+// The current line's entry no longer valid.
+void drop_line(LineMemo* m, const GBPpu* ppu)
+{
+    m->valid = false;
+    t_line_stamp[ppu->ly] = 0;
 }
 
 struct ForgetLineMemo {
@@ -588,7 +598,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     const bool window_drawn = ppu->win_rendered_line != 0;
     ppu->win_rendered_line = (u8)(window_before | ppu->win_rendered_line);
     if (!m) return;
-    m->valid = false;
+    drop_line(m, ppu);
     if (!same) {
         // A line whose registers change from frame to frame (a scroll) is not worth keeping
         // until they stay put for a frame.
@@ -652,8 +662,10 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     ppu->render_x = 160;
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
     m->indexed = false;
-    m->valid = keep_result(&m->result, out);
-    if (m->valid) stamp_kept_line(ppu, ctx);
+    if (keep_result(&m->result, out))
+        stamp_kept_line(ppu, ctx);
+    else
+        drop_line(m, ppu);
     return true;
 }
 
@@ -723,9 +735,9 @@ inline void settle_line_buffers(const LineMemo** owed, GBPpu* ppu)
 // not null). With `owed`, a stored line taken leaves the line buffers (which only the drawing
 // and redrawing of a line read, and which each line overwrites in full) owed by it there, and
 // whatever is owed is put out before any other way of drawing. `known` (a stretch's) goes to
-// the match. True when the stored line was taken as it is.
+// the match.
 template <class Lanes>
-inline __attribute__((always_inline)) bool draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
+inline __attribute__((always_inline)) void draw_line_in(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                          const LineMemo** owed = nullptr,
                                                          KnownPalettes* known = nullptr)
 {
@@ -748,17 +760,16 @@ inline __attribute__((always_inline)) bool draw_line_in(const WholeLines& run, G
             written = stamp;
             ++t_line_memo_hits;
             if (owed) *owed = m;
-            return true;
+            return;
         }
         settle_line_buffers(owed, ppu);
         if (m->under_kept && redraw_sprites(m, ppu, ctx, run.vram, run.native, seen)) {
             if (glimpse) m->reads.seen = glimpse;
-            return false;
+            return;
         }
     }
     settle_line_buffers(owed, ppu);
     draw_and_keep(ppu, ctx, m, registers, glimpse);
-    return false;
 }
 
 WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table, u64 glimpse = 0)
@@ -803,68 +814,127 @@ void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 
 namespace {
 
-// What a stretch's lines start from besides the stretch's own registers.
-struct StretchStart {
-    u8 ly, window_line, window_triggered;
-};
-
-StretchStart stretch_start(const GBPpu* ppu) { return {ppu->ly, ppu->window_line, ppu->window_triggered}; }
-
-// Whether `r` is of a stretch drawn from the same inputs as this one's (the sprites' X from OAM).
-bool same_stretch(const StretchRecord& r, const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, int count)
+// The record of a stretch of these lines drawn under the same registers and glimpse, if any.
+const StretchRecord* stretch_like(const WholeLines& run, const GBPpu* ppu, int count)
 {
-    const StretchStart start = stretch_start(ppu);
-    return r.count == count && r.ly == start.ly && r.window_line == start.window_line &&
-           r.window_triggered == start.window_triggered && r.glimpse == run.glimpse && r.low == run.low &&
-           r.high == run.high && r.native == run.native && r.opri == ppu->opri &&
-           memcmp(r.oam, ctx->oam, GB_OAM_SIZE) == 0;
+    if (!run.glimpse || g_gbws_oam_sidecar) return nullptr; // (the sprites' X is not all in OAM)
+    for (const StretchRecord& r : t_memo_table->records)
+        if (r.count == count && r.ly == ppu->ly && r.glimpse == run.glimpse && r.low == run.low &&
+            r.high == run.high && r.native == run.native && r.opri == ppu->opri)
+            return &r;
+    return nullptr;
 }
 
-// A stretch whose lines all took their stored lines, just drawn from `start` on, kept for
-// replay_lines (over the record of the same lines, else the oldest).
-void keep_stretch(const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, const StretchStart& start, int count,
-                  int listed)
+// The window's counter and trigger as each line of a stretch began, then as the last left them.
+struct WindowSteps {
+    u8 line[PPU_HEIGHT + 1], triggered[PPU_HEIGHT + 1];
+};
+
+// A stretch just drawn, kept for the next drawing of the same lines (over their record, else the
+// oldest) if each of its rows holds a stored line.
+void keep_stretch(const WholeLines& run, const GBPpu* ppu, GBContext* ctx, int count, const u64* entries,
+                  const WindowSteps& window, int listed)
 {
-    if (g_gbws_oam_sidecar) return; // the sprites' X is not all in OAM
+    if (g_gbws_oam_sidecar) return;
     MemoTable* table = t_memo_table;
+    const int first = ppu->ly - count;
+    const u64* stamps = rows_of(ppu, ctx).written + first;
+    for (int i = 0; i < count; ++i)
+        if (!stamps[i]) return;
     StretchRecord* same_lines = nullptr;
     for (StretchRecord& each : table->records)
-        if (each.ly == start.ly && each.count == count) same_lines = &each;
+        if (each.ly == first && each.count == count) same_lines = &each;
     if (!same_lines) {
         same_lines = &table->records[table->next_record];
         table->next_record = (table->next_record + 1) % STRETCH_RECORDS;
     }
     StretchRecord& r = *same_lines;
-    r.ly = start.ly;
+    r.ly = (u8)first;
     r.count = (u8)count;
     r.native = run.native;
     r.opri = ppu->opri;
-    r.window_line = start.window_line;
-    r.window_triggered = start.window_triggered;
     r.low = run.low;
     r.high = run.high;
     r.glimpse = run.glimpse;
     memcpy(r.oam, ctx->oam, GB_OAM_SIZE);
-    memcpy(r.stamps, t_line_stamp + start.ly, (size_t)count * sizeof(u64));
-    r.window_line_after = ppu->window_line;
-    r.window_triggered_after = ppu->window_triggered;
+    memcpy(r.entries, entries, (size_t)count * sizeof(u64));
+    memcpy(r.stamps, stamps, (size_t)count * sizeof(u64));
+    memcpy(r.window_line, window.line, (size_t)count + 1);
+    memcpy(r.window_triggered, window.triggered, (size_t)count + 1);
     r.listed = listed;
     memcpy(r.sprites, ppu->scanline_sprite_list, (size_t)listed * sizeof(GBPpuSprite));
+}
+
+// Whether the OAM entries in `entries` hold what they held in `was`.
+__attribute__((noinline)) bool same_entries(const StretchRecord& was, const u8* oam, u64 entries)
+{
+    u32 differ = 0;
+    for (; entries; entries &= entries - 1) {
+        const int i = std::countr_zero(entries);
+        u32 then, now;
+        memcpy(&then, was.oam + i * 4, 4);
+        memcpy(&now, oam + i * 4, 4);
+        differ |= then ^ now;
+    }
+    return differ == 0;
+}
+
+// Whether line `i` of the stretch of `was` is as it was then, but for the window: its OAM entries
+// (`entries`) are those it had and hold what they held (so that its sprite list is the one its
+// stored line was drawn with), and its row and its entry still hold the stored line it took (the
+// entry, for its sprite list and the line buffers it may be owed).
+inline __attribute__((always_inline)) bool line_as_recorded(const StretchRecord& was, int i, const GBLcdRows& rows,
+                                                             const u8* oam, u64 entries)
+{
+    const int ly = was.ly + i;
+    const u64 stamp = was.stamps[i];
+    return entries == was.entries[i] && rows.written[ly] == stamp && t_line_stamp[ly] == stamp &&
+           (!entries || same_entries(was, oam, entries));
+}
+
+// The end of the lines from `i` on (before `count`) that show no sprite, then and now, and are
+// otherwise as line_as_recorded has them.
+inline __attribute__((always_inline)) int recorded_run_end(const StretchRecord& was, int i, int count,
+                                                           const GBLcdRows& rows, const u64* entries)
+{
+    const u64* written = rows.written + was.ly;
+    const u64* stamps = t_line_stamp + was.ly;
+    for (; i < count; ++i)
+        if ((entries[i] | was.entries[i]) != 0 || written[i] != was.stamps[i] || stamps[i] != was.stamps[i]) break;
+    return i;
+}
+
+// Lines `i` to `end` (excluded) of the stretch of `was` done as they were then, from the entry
+// `m` of the last: as listing their sprites and draw_line_in's taking of their stored lines,
+// which their rows hold already, would leave the record.
+inline __attribute__((always_inline)) void take_recorded_lines(const StretchRecord& was, int i, int end,
+                                                                const LineMemo& m, GBPpu* ppu)
+{
+    const int sprites = memo_sprite_count(m);
+    ppu->mode = 3;
+    ppu->render_x = 160;
+    ppu->sprite_list_built = 1;
+    ppu->scanline_sprite_list_count = sprites;
+    if (sprites) memcpy(ppu->scanline_sprite_list, m.sprites, (size_t)sprites * sizeof(GBPpuSprite));
+    ppu->win_rendered_line = was.window_line[end] != was.window_line[end - 1];
+    ppu->window_line = was.window_line[end];
+    ppu->window_triggered = was.window_triggered[end];
+    ppu->ly = (u8)(was.ly + end);
+    t_line_memo_hits += (u64)(end - i);
 }
 
 } // namespace
 
 bool ppu_draw::replay_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx, int count)
 {
-    if (!run.glimpse || g_gbws_oam_sidecar) return false;
-    const StretchRecord* r = nullptr;
-    for (const StretchRecord& each : t_memo_table->records)
-        if (same_stretch(each, run, ppu, ctx, count)) r = &each;
-    if (!r) return false;
+    const StretchRecord* r = stretch_like(run, ppu, count);
+    if (!r || r->window_line[0] != ppu->window_line || r->window_triggered[0] != ppu->window_triggered ||
+        memcmp(r->oam, ctx->oam, GB_OAM_SIZE) != 0)
+        return false;
     // Each row still holds the stored line it took (a stamp names one content).
     if (memcmp(rows_of(ppu, ctx).written + r->ly, r->stamps, (size_t)count * sizeof(u64)) != 0) return false;
-    ppu->window_line = r->window_line_after;
-    ppu->window_triggered = r->window_triggered_after;
+    ppu->window_line = r->window_line[count];
+    ppu->window_triggered = r->window_triggered[count];
     memcpy(ppu->scanline_sprite_list, r->sprites, (size_t)r->listed * sizeof(GBPpuSprite));
     ppu->ly = (u8)(r->ly + count);
     t_line_memo_hits += (u64)count;
@@ -877,13 +947,31 @@ template <class Lanes>
 inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx,
                                                       const u64* entries, int count)
 {
-    // A stretch of stored lines fills the line buffers once, from the last of them.
+    // A stretch of stored lines fills the line buffers once, from the last of them. The lines
+    // that are as a record of the same stretch has them (another frame's, whose OAM differed)
+    // are done from it.
     const LineMemo* owed = nullptr;
     KnownPalettes known{0, 0};
-    const StretchStart start = stretch_start(ppu);
-    bool taken = true;
+    const StretchRecord* was = entries ? stretch_like(run, ppu, count) : nullptr;
+    const GBLcdRows& rows = rows_of(ppu, ctx);
+    WindowSteps window;
     int listed = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count;) {
+        window.line[i] = ppu->window_line;
+        window.triggered[i] = ppu->window_triggered;
+        if (was && ppu->window_line == was->window_line[i] && ppu->window_triggered == was->window_triggered[i]) {
+            int end = recorded_run_end(*was, i, count, rows, entries);
+            if (end == i && line_as_recorded(*was, i, rows, ctx->oam, entries[i])) end = i + 1;
+            if (end > i) {
+                memcpy(window.line + i + 1, was->window_line + i + 1, (size_t)(end - i - 1));
+                memcpy(window.triggered + i + 1, was->window_triggered + i + 1, (size_t)(end - i - 1));
+                owed = &run.table[was->ly + end - 1];
+                take_recorded_lines(*was, i, end, *owed, ppu);
+                if (ppu->scanline_sprite_list_count > listed) listed = ppu->scanline_sprite_list_count;
+                i = end;
+                continue;
+            }
+        }
         begin_drawing(ppu);
         if (entries) {
             // A line without sprites needs no look at OAM.
@@ -895,13 +983,16 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
                 ppu->scanline_sprite_list_count = 0;
             }
         }
-        taken &= draw_line_in<Lanes>(run, ppu, ctx, &owed, &known);
+        draw_line_in<Lanes>(run, ppu, ctx, &owed, &known);
         if (ppu->win_rendered_line) ppu->window_line = (u8)(ppu->window_line + 1);
         if (ctx->hdma.hblank_mode) gbrt_hdma_hblank(ctx);
         ppu->ly = (u8)(ppu->ly + 1);
+        ++i;
     }
     settle_line_buffers(&owed, ppu);
-    if (taken && entries && run.glimpse) keep_stretch(run, ppu, ctx, start, count, listed);
+    window.line[count] = ppu->window_line;
+    window.triggered[count] = ppu->window_triggered;
+    if (entries && run.glimpse) keep_stretch(run, ppu, ctx, count, entries, window, listed);
 }
 
 #if PPU_HAVE_SHUFFLES
