@@ -232,6 +232,10 @@ const EdgeCase kCases[] = {
          m.ctx->oam[4 * 5 + 2] ^= 0x01;
      },
      true},
+    {"sprite_moved_down_off_its_lines",
+     // One of the lower sprites: its first lines keep the other two, unchanged.
+     [](PpuMachine& m) { m.ctx->oam[14 * 4] = (u8)(m.ctx->oam[14 * 4] + 5); },
+     true},
     {"sprites_moved_over_changed_tiles",
      [](PpuMachine& m) {
          // The sprites' lines differ in their sprite lists and in a tile row they show: the
