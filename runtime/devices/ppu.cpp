@@ -648,7 +648,7 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         const bool found = g_ppu_one_oam_search && ctx->oam && lines > 1;
         const ppu_draw::WholeLines run = ppu_draw::whole_lines_from(ppu, ctx, (int)lines);
         const bool replayed = run.table && found && ppu_draw::replay_lines(run, ppu, ctx, (int)lines - 1);
-        if (found && !replayed)
+        if (found && !replayed && !ppu_draw::recorded_entries(run, ppu, ctx, (int)lines - 1, entries))
             ppu_oam_line_masks(ctx->oam, ly, (int)lines - 1, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8, entries);
         const u64* next = entries;
         if (run.table && lines > 1) {

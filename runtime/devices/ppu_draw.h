@@ -140,6 +140,11 @@ WholeLines whole_lines_from(const GBPpu* ppu, const GBContext* ctx, int lines);
 // count, the line buffers) is left as it was: that line must be drawn next.
 bool replay_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx, int count);
 
+// The OAM entries of each of the `count` lines from the current one on, as ppu_oam_line_masks
+// finds them, worked out from those of the last drawing of the same stretch of lines (the entries
+// whose Y changed moved); false (nothing written) where there is no such drawing to go by.
+bool recorded_entries(const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, int count, u64* entries);
+
 // ppu_render_scanline of a line of the stretch (whose table is not null), at dot 0.
 void draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx);
 

@@ -925,6 +925,38 @@ inline __attribute__((always_inline)) void take_recorded_lines(const StretchReco
 
 } // namespace
 
+namespace {
+
+// Entry `e` taken out of the lines it covers, with its Y byte `y`, of the `count` lines from
+// `first` on (the lines ppu_oam_line_masks gives it: LY + 16 - Y, as a byte, below `height`),
+// or put into them.
+void cover_lines(u64* entries, int first, int count, int e, u8 y, int height, bool in)
+{
+    const u64 bit = 1ull << e;
+    for (int d = 0; d < height; ++d) {
+        const int i = ((y - 16 + d) & 0xFF) - first;
+        if (i < 0 || i >= count) continue;
+        entries[i] = in ? entries[i] | bit : entries[i] & ~bit;
+    }
+}
+
+} // namespace
+
+bool ppu_draw::recorded_entries(const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, int count, u64* entries)
+{
+    const StretchRecord* r = run.table ? stretch_like(run, ppu, count) : nullptr;
+    if (!r) return false;
+    memcpy(entries, r->entries, (size_t)count * sizeof(u64));
+    const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8; // as the record's (in `high`)
+    for (int e = 0; e < 40; ++e) {
+        const u8 was = r->oam[e * 4], now = ctx->oam[e * 4];
+        if (was == now) continue;
+        cover_lines(entries, r->ly, count, e, was, height, false);
+        cover_lines(entries, r->ly, count, e, now, height, true);
+    }
+    return true;
+}
+
 bool ppu_draw::replay_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx, int count)
 {
     const StretchRecord* r = stretch_like(run, ppu, count);

@@ -236,6 +236,13 @@ const EdgeCase kCases[] = {
      // One of the lower sprites: its first lines keep the other two, unchanged.
      [](PpuMachine& m) { m.ctx->oam[14 * 4] = (u8)(m.ctx->oam[14 * 4] + 5); },
      true},
+    {"tall_sprite_moved_down_off_its_lines",
+     [](PpuMachine& m) {
+         m.write(0xFF40, kLcdc | 0x04);
+         run_still_frames(m);
+         m.ctx->oam[14 * 4] = (u8)(m.ctx->oam[14 * 4] + 11);
+     },
+     true},
     {"sprites_moved_over_changed_tiles",
      [](PpuMachine& m) {
          // The sprites' lines differ in their sprite lists and in a tile row they show: the
