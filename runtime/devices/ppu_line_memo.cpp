@@ -201,10 +201,35 @@ __attribute__((noinline)) LineMemo* make_line_memo()
 // Below this many lines, a stretch's lines compare their own reads for less than the glimpse costs.
 enum { GLIMPSE_LINES = 16 };
 
+#if PPU_HAVE_SHUFFLES
+// Whether the `bytes` (a multiple of 512) at `a` and `b` are the same: the differences of each
+// 512 gathered into one register, tested once.
+PPU_WIDE bool same_bytes_wide(const u8* a, const u8* b, size_t bytes)
+{
+    for (size_t at = 0; at < bytes; at += 512) {
+        __m256i differ = _mm256_setzero_si256();
+        for (size_t i = at; i < at + 512; i += 32)
+            differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
+        if (!_mm256_testz_si256(differ, differ)) return false;
+    }
+    return true;
+}
+#endif
+
+bool same_vram(const u8* a, const u8* b)
+{
+    static_assert(GB_VRAM_SIZE % 512 == 0);
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_wide_lanes) return same_bytes_wide(a, b, GB_VRAM_SIZE);
+#endif
+    return memcmp(a, b, GB_VRAM_SIZE) == 0;
+}
+
 __attribute__((noinline)) u64 glimpse_now(const u8* vram, const GBPpu* ppu)
 {
     Glimpse* g = &t_memo_table->glimpse;
-    if (g->number && memcmp(g->vram, vram, GB_VRAM_SIZE) == 0 &&
+    if (g->number && same_vram(g->vram, vram) &&
         memcmp(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes)) == 0)
         return g->number;
     memcpy(g->vram, vram, GB_VRAM_SIZE);
