@@ -104,6 +104,14 @@ void set_hdma(PpuMachine& m, u16 src, u16 dst)
     m.write(0xFF54, (u8)dst);
 }
 
+// HBlank DMA armed for 64 blocks to `dst`, from WRAM filled with i * step + first.
+void arm_hblank_dma(PpuMachine& m, u16 dst, int step, int first)
+{
+    for (int i = 0; i < 1024; ++i) m.ctx->wram[i] = (u8)(i * step + first);
+    set_hdma(m, 0xC000, dst);
+    m.write(0xFF55, 0x80 | 0x3F);
+}
+
 // The tile shown at map 0x9800 cell `cell`.
 int tile_at(PpuMachine& m, int cell) { return m.ctx->vram[0x1800 + cell]; }
 
@@ -204,21 +212,9 @@ const EdgeCase kCases[] = {
          m.write(0xFF55, 0x0F);
      },
      true},
-    {"hblank_dma_during_the_frame",
-     [](PpuMachine& m) {
-         for (int i = 0; i < 1024; ++i) m.ctx->wram[i] = (u8)(i * 13 + 1);
-         set_hdma(m, 0xC000, 0x9800);
-         m.write(0xFF55, 0x80 | 0x3F);
-     },
-     true},
-    {"hblank_dma_over_tile_data",
-     // Each line's HBlank writes one more tile's row pairs; the lines below show them all new.
-     [](PpuMachine& m) {
-         for (int i = 0; i < 1024; ++i) m.ctx->wram[i] = (u8)(i * 29 + 7);
-         set_hdma(m, 0xC000, 0x8000);
-         m.write(0xFF55, 0x80 | 0x3F);
-     },
-     true},
+    {"hblank_dma_during_the_frame", [](PpuMachine& m) { arm_hblank_dma(m, 0x9800, 13, 1); }, true},
+    // Each line's HBlank writes one more tile of tiles 0-63; the lines below show them all new.
+    {"hblank_dma_over_tile_data", [](PpuMachine& m) { arm_hblank_dma(m, 0x8000, 29, 7); }, true},
     {"oam_dma",
      [](PpuMachine& m) {
          for (int i = 0; i < 160; ++i) m.ctx->wram[0x100 + i] = m.ctx->oam[i];
