@@ -114,7 +114,8 @@ namespace {
 struct Glimpse {
     alignas(64) u8 vram[GB_VRAM_SIZE];
     u8 palettes[128];
-    u64 number; // 0: none taken yet
+    u64 number;   // 0: none taken yet
+    u32 changing; // the stretches in a row that found VRAM or palette memory changed (see glimpse_now)
 };
 
 // A stretch of whole lines whose rows all took a stored line (taken, or drawn and kept), as
@@ -197,7 +198,8 @@ __attribute__((noinline)) LineMemo* make_line_memo()
     return t_line_memo;
 }
 
-// The number of the glimpse of now, taken anew when VRAM or palette memory differ from the last.
+// The number of the glimpse of now, taken anew when VRAM or palette memory differ from the last;
+// 0 (none) while they keep changing.
 // Below this many lines, a stretch's lines compare their own reads for less than the glimpse costs.
 enum { GLIMPSE_LINES = 16 };
 
@@ -226,12 +228,21 @@ bool same_vram(const u8* a, const u8* b)
     return memcmp(a, b, GB_VRAM_SIZE) == 0;
 }
 
+// A screen that writes VRAM between one stretch and the next, stretch after stretch, is not worth
+// a look and a copy at each: after GLIMPSE_TRIES in a row, only every GLIMPSE_EVERY-th stretch
+// looks.
+enum { GLIMPSE_TRIES = 2, GLIMPSE_EVERY = 16 };
+
 __attribute__((noinline)) u64 glimpse_now(const u8* vram, const GBPpu* ppu)
 {
     Glimpse* g = &t_memo_table->glimpse;
+    if (g->changing >= GLIMPSE_TRIES && ++g->changing % GLIMPSE_EVERY != 0) return 0;
     if (g->number && same_vram(g->vram, vram) &&
-        memcmp(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes)) == 0)
+        memcmp(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes)) == 0) {
+        g->changing = 0;
         return g->number;
+    }
+    if (g->changing < GLIMPSE_TRIES) ++g->changing;
     memcpy(g->vram, vram, GB_VRAM_SIZE);
     memcpy(g->palettes, ppu->bg_palette_ram, sizeof(g->palettes));
     return ++g->number;
