@@ -116,9 +116,9 @@ constexpr u32 GB_CPU_HZ = 4194304;
 constexpr size_t GB_CARTRIDGE_HEADER_END = 0x150;
 
 // What the LCD knows of its frame's rows without reading them back (runtime/devices/ppu.cpp
-// keeps it): the stamp of the stored line each colour row holds and the stamp whose colours each
-// 32-bit row holds (0: unknown). Never saved; trusted only for the record `ppu` and while the
-// LCD's epoch is `epoch` (see ppu_frame_rewritten).
+// keeps it): the stamp of the stored line each colour row holds (0: none) and the stamp whose
+// colours each 32-bit row holds (all ones: none). Never saved; trusted only for the record `ppu`
+// and while the LCD's epoch is `epoch` (see ppu_frame_rewritten).
 struct GBLcdRows {
     const GBPpu* ppu;
     u64 epoch;

@@ -642,12 +642,12 @@ void run_whole_lines(GBPpu* ppu, GBContext* ctx)
         latch_registers(ppu);
         // The lines before the last take their sprite lists (as their drawing would, at its start)
         // from OAM entries found for all of them at once: every line sees the same OAM and sprite
-        // height.
-        // A stretch done as the last time needs no entries.
+        // height. A stretch done again as the last time needs none, and one with a record takes
+        // them from it.
         u64 entries[PPU_HEIGHT];
         const bool found = g_ppu_one_oam_search && ctx->oam && lines > 1;
         const ppu_draw::WholeLines run = ppu_draw::whole_lines_from(ppu, ctx, (int)lines);
-        const bool replayed = run.table && found && ppu_draw::replay_lines(run, ppu, ctx, (int)lines - 1);
+        const bool replayed = found && ppu_draw::replay_lines(run, ppu, ctx, (int)lines - 1);
         if (found && !replayed && !ppu_draw::recorded_entries(run, ppu, ctx, (int)lines - 1, entries))
             ppu_oam_line_masks(ctx->oam, ly, (int)lines - 1, (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8, entries);
         const u64* next = entries;

@@ -75,10 +75,10 @@ inline LineOut line_out(GBPpu* ppu)
 // leaves alone the rows that hold what it last converted. While the marks name the record and the
 // LCD's epoch: written[y] != 0 means colour row y and shade row y hold exactly the stored line of
 // that stamp (a stamp names one content for ever), and converted[y] that 32-bit row y holds that
-// stamp's colours converted (all ones: no stamp's). Every drawing of a row sets its written mark (0 unless a stored
-// line is put out whole), the conversion sets the converted marks of the rows it converts, and
-// every other writer of the buffers moves the epoch on (ppu_frame_rewritten), which drops the
-// marks of every machine the next time they are looked at.
+// stamp's colours converted (all ones: no stamp's). Every drawing of a row sets its written mark
+// (0 unless a stored line is put out whole), the conversion sets the converted marks of the rows
+// it converts, and every other writer of the buffers moves the epoch on (ppu_frame_rewritten),
+// which drops the marks of every machine the next time they are looked at.
 extern std::atomic<u64> g_lcd_epoch;
 void forget_rows(GBLcdRows* rows, const GBPpu* ppu, u64 epoch);
 
@@ -120,12 +120,14 @@ void draw_whole_line(GBPpu* ppu, GBContext* ctx);
 // of it changes (its registers, the sprite height, the kind of drawing, the memo's table): worked
 // out once for the stretch. Each line adds its sprite count and the window's counter and trigger.
 struct LineMemo;
+struct StretchRecord;
 struct WholeLines {
     LineMemo* table; // null: the lines are drawn by ppu_render_scanline
     u64 low, high;   // the line registers as the memo compares them, those three left zero
     const u8* vram;
     bool native;
     u64 glimpse; // the memo's copy of VRAM and palette memory that the stretch's lines see (0: none)
+    const StretchRecord* record; // of its lines but the last, drawn under that glimpse (null: none)
 };
 
 // The stretch's part of the `lines` lines from the current one on, its registers latched. The

@@ -102,27 +102,11 @@ static_assert(offsetof(LineMemo, registers) == 16 && offsetof(LineMemo, reads) =
               offsetof(LineMemo, colour_at) == 384 && offsetof(LineMemo, result) == 544 &&
               offsetof(LineMemo, palettes) == 1024 && sizeof(LineMemo) == 1792);
 
-namespace {
-
-// A copy of all of VRAM and palette memory as a stretch of whole lines began, and its number.
-// Nothing a stretch's lines read changes while they are drawn (a write would have drawn them
-// first), except VRAM under HBlank DMA. So a line whose reads matched at a glimpse, or were
-// taken at one, still matches at any later glimpse of the same number: one comparison of the
-// whole block at the stretch's start stands for every line's own look at the bytes it read.
-// Glimpses are told apart by content alone, so no writer has to say what it wrote, and any
-// machine of the thread may use them.
-struct Glimpse {
-    alignas(64) u8 vram[GB_VRAM_SIZE];
-    u8 palettes[128];
-    u64 number;   // 0: none taken yet
-    u32 changing; // the stretches in a row that found VRAM or palette memory changed (see glimpse_now)
-};
-
 // A stretch of whole lines whose rows all took a stored line (taken, or drawn and kept), as
-// replay_lines (or, line by line, the next drawing of the stretch) does it again: what it was drawn from (with the glimpse and OAM,
-// all that its lines and their sprite lists read), and what it left in the record that the next
-// line's drawing does not overwrite.
-struct StretchRecord {
+// replay_lines (or, line by line, the next drawing of the stretch) does it again: what it was
+// drawn from (with the glimpse and OAM, all that its lines and their sprite lists read), and what
+// it left in the record that the next line's drawing does not overwrite.
+struct ppu_draw::StretchRecord {
     u8 ly, count; // count 0: no record
     bool native;
     u8 opri;
@@ -137,6 +121,22 @@ struct StretchRecord {
     // The sprite list's first `listed` entries (the most any line listed), as the lines left them.
     int listed;
     GBPpuSprite sprites[10];
+};
+
+namespace {
+
+// A copy of all of VRAM and palette memory as a stretch of whole lines began, and its number.
+// Nothing a stretch's lines read changes while they are drawn (a write would have drawn them
+// first), except VRAM under HBlank DMA. So a line whose reads matched at a glimpse, or were
+// taken at one, still matches at any later glimpse of the same number: one comparison of the
+// whole block at the stretch's start stands for every line's own look at the bytes it read.
+// Glimpses are told apart by content alone, so no writer has to say what it wrote, and any
+// machine of the thread may use them.
+struct Glimpse {
+    alignas(64) u8 vram[GB_VRAM_SIZE];
+    u8 palettes[128];
+    u64 number;   // 0: none taken yet
+    u32 changing; // the stretches in a row that found VRAM or palette memory changed (see glimpse_now)
 };
 
 enum { STRETCH_RECORDS = 8 }; // a frame has one stretch or a few, which may start on other lines each frame
@@ -198,8 +198,6 @@ __attribute__((noinline)) LineMemo* make_line_memo()
     return t_line_memo;
 }
 
-// The number of the glimpse of now, taken anew when VRAM or palette memory differ from the last;
-// 0 (none) while they keep changing.
 // Below this many lines, a stretch's lines compare their own reads for less than the glimpse costs.
 enum { GLIMPSE_LINES = 16 };
 
@@ -233,6 +231,8 @@ bool same_vram(const u8* a, const u8* b)
 // looks.
 enum { GLIMPSE_TRIES = 2, GLIMPSE_EVERY = 16 };
 
+// The number of the glimpse of now, taken anew when VRAM or palette memory differ from the last;
+// 0 (none) while they keep changing.
 __attribute__((noinline)) u64 glimpse_now(const u8* vram, const GBPpu* ppu)
 {
     Glimpse* g = &t_memo_table->glimpse;
@@ -512,7 +512,7 @@ PPU_WIDE bool take_memo_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool
 // with `seen`).
 PPU_WIDE bool take_under_wide(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool seen)
 {
-    if (!seen && !memo_matches_wide(m, ppu, vram, native, false)) return false;
+    if (!memo_matches_wide(m, ppu, vram, native, false, nullptr, seen)) return false;
     put_result_wide(m.under, line_out(ppu));
     return true;
 }
@@ -672,7 +672,7 @@ __attribute__((noinline)) bool take_memo_narrow(const LineMemo& m, GBPpu* ppu, c
 
 bool take_under(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool seen)
 {
-    if (!seen && !memo_matches(m, ppu, vram, native, false)) return false;
+    if (!memo_matches(m, ppu, vram, native, false, seen)) return false;
     put_result(m.under, line_out(ppu));
     return true;
 }
@@ -812,7 +812,19 @@ WholeLines lines_from(const GBPpu* ppu, const GBContext* ctx, LineMemo* table, u
 {
     const int kind = ppu_render_kind(ctx);
     const LineRegisters fixed = take_fixed_registers(ppu, kind, ctx->vram != nullptr);
-    return {table, fixed.low, fixed.high, vram_of(ctx), kind == PPU_KIND_CGB, glimpse};
+    return {table, fixed.low, fixed.high, vram_of(ctx), kind == PPU_KIND_CGB, glimpse, nullptr};
+}
+
+// The record of the `count` lines from the current one on drawn under the same registers and
+// glimpse, if any.
+const StretchRecord* stretch_like(const WholeLines& run, const GBPpu* ppu, int count)
+{
+    if (!run.glimpse || g_gbws_oam_sidecar) return nullptr; // (the sprites' X is not all in OAM)
+    for (const StretchRecord& r : t_memo_table->records)
+        if (r.count == count && r.ly == ppu->ly && r.glimpse == run.glimpse && r.low == run.low &&
+            r.high == run.high && r.native == run.native && r.opri == ppu->opri)
+            return &r;
+    return nullptr;
 }
 
 } // namespace
@@ -839,7 +851,9 @@ WholeLines ppu_draw::whole_lines_from(const GBPpu* ppu, const GBContext* ctx, in
     // A long stretch takes a glimpse of VRAM and palette memory, which holds for all its lines
     // unless HBlank DMA (armed before the stretch, if at all) writes VRAM between them.
     const bool glimpsed = table && lines > GLIMPSE_LINES && !ctx->hdma.hblank_mode;
-    return lines_from(ppu, ctx, table, glimpsed ? glimpse_now(vram_of(ctx), ppu) : 0);
+    WholeLines run = lines_from(ppu, ctx, table, glimpsed ? glimpse_now(vram_of(ctx), ppu) : 0);
+    run.record = stretch_like(run, ppu, lines - 1);
+    return run;
 }
 
 void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
@@ -849,17 +863,6 @@ void ppu_draw::draw_line_of(const WholeLines& run, GBPpu* ppu, GBContext* ctx)
 }
 
 namespace {
-
-// The record of a stretch of these lines drawn under the same registers and glimpse, if any.
-const StretchRecord* stretch_like(const WholeLines& run, const GBPpu* ppu, int count)
-{
-    if (!run.glimpse || g_gbws_oam_sidecar) return nullptr; // (the sprites' X is not all in OAM)
-    for (const StretchRecord& r : t_memo_table->records)
-        if (r.count == count && r.ly == ppu->ly && r.glimpse == run.glimpse && r.low == run.low &&
-            r.high == run.high && r.native == run.native && r.opri == ppu->opri)
-            return &r;
-    return nullptr;
-}
 
 // The window's counter and trigger as each line of a stretch began, then as the last left them.
 struct WindowSteps {
@@ -928,8 +931,9 @@ inline __attribute__((always_inline)) bool line_as_recorded(const StretchRecord&
            (!entries || same_entries(was, oam, entries));
 }
 
+
 // The end of the lines from `i` on (before `count`) that show no sprite, then and now, and are
-// otherwise as line_as_recorded has them.
+// otherwise as line_as_recorded has them: a tight loop over the stretch's long runs.
 inline __attribute__((always_inline)) int recorded_run_end(const StretchRecord& was, int i, int count,
                                                            const GBLcdRows& rows, const u64* entries)
 {
@@ -959,10 +963,6 @@ inline __attribute__((always_inline)) void take_recorded_lines(const StretchReco
     t_line_memo_hits += (u64)(end - i);
 }
 
-} // namespace
-
-namespace {
-
 // Entry `e` taken out of the lines it covers, with its Y byte `y`, of the `count` lines from
 // `first` on (the lines ppu_oam_line_masks gives it: LY + 16 - Y, as a byte, below `height`),
 // or put into them.
@@ -980,8 +980,8 @@ void cover_lines(u64* entries, int first, int count, int e, u8 y, int height, bo
 
 bool ppu_draw::recorded_entries(const WholeLines& run, const GBPpu* ppu, const GBContext* ctx, int count, u64* entries)
 {
-    const StretchRecord* r = run.table ? stretch_like(run, ppu, count) : nullptr;
-    if (!r) return false;
+    const StretchRecord* r = run.record;
+    if (!r || r->count != count) return false;
     memcpy(entries, r->entries, (size_t)count * sizeof(u64));
     const int height = (ppu->latched_lcdc & LCDC_OBJ_TALL) ? 16 : 8; // as the record's (in `high`)
     for (int e = 0; e < 40; ++e) {
@@ -995,8 +995,8 @@ bool ppu_draw::recorded_entries(const WholeLines& run, const GBPpu* ppu, const G
 
 bool ppu_draw::replay_lines(const WholeLines& run, GBPpu* ppu, GBContext* ctx, int count)
 {
-    const StretchRecord* r = stretch_like(run, ppu, count);
-    if (!r || r->window_line[0] != ppu->window_line || r->window_triggered[0] != ppu->window_triggered ||
+    const StretchRecord* r = run.record;
+    if (!r || r->count != count || r->window_line[0] != ppu->window_line || r->window_triggered[0] != ppu->window_triggered ||
         memcmp(r->oam, ctx->oam, GB_OAM_SIZE) != 0)
         return false;
     // Each row still holds the stored line it took (a stamp names one content).
@@ -1020,7 +1020,7 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
     // are done from it.
     const LineMemo* owed = nullptr;
     KnownPalettes known{0, 0};
-    const StretchRecord* was = entries ? stretch_like(run, ppu, count) : nullptr;
+    const StretchRecord* was = entries && run.record && run.record->count == count ? run.record : nullptr;
     const GBLcdRows& rows = rows_of(ppu, ctx);
     WindowSteps window;
     int listed = 0;
@@ -1028,6 +1028,7 @@ inline __attribute__((always_inline)) void run_lines(const WholeLines& run, GBPp
         window.line[i] = ppu->window_line;
         window.triggered[i] = ppu->window_triggered;
         if (was && ppu->window_line == was->window_line[i] && ppu->window_triggered == was->window_triggered[i]) {
+            // A run of lines without sprites as recorded, else a line with sprites as recorded.
             int end = recorded_run_end(*was, i, count, rows, entries);
             if (end == i && line_as_recorded(*was, i, rows, ctx->oam, entries[i])) end = i + 1;
             if (end > i) {
