@@ -193,6 +193,9 @@ extern bool g_ppu_whole_lines;
 extern bool g_ppu_one_oam_search;
 // Lines this thread has taken from the line cache so far (for tests and benchmarks).
 u64 ppu_line_cache_hits();
+// Map cells this thread has drawn into its kept map rows so far, which a scrolling screen takes
+// its lines from (for tests and benchmarks).
+u64 ppu_map_cells_drawn();
 
 // Drawing pieces of a line; columns may be negative (left margin) or beyond 159 (right margin).
 void render_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1);

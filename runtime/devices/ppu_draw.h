@@ -71,6 +71,25 @@ inline LineOut line_out(GBPpu* ppu)
             ppu->line_bg_priority + ppu->margin_left};
 }
 
+// How colour numbers of background tiles become shades and colours for one run of columns:
+// entry [palette * 4 + colour number]; outside native CGB mode only palette 0 (its first four
+// entries) is set.
+struct BgPalette {
+    int native;
+    u8 shade[32];
+    u16 color[32];
+};
+
+// Columns [x0, x1) drawn from a tile map: column x0 shows map dot `px` (advancing and wrapping at
+// 256), the map row is dot `py`.
+void draw_map_dots(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
+                   int x1, int px, int py);
+
+// draw_map_dots through the thread's kept map rows (ppu_map_rows.cpp), VRAM and palette memory
+// as at the line memo's `glimpse` (0: none known).
+void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
+                  int x1, int px, int py, u64 glimpse);
+
 // The frame's rows as the LCD knows them (GBContext::lcd_rows), so that the conversion at VBlank
 // leaves alone the rows that hold what it last converted. While the marks name the record and the
 // LCD's epoch: written[y] != 0 means colour row y and shade row y hold exactly the stored line of
@@ -99,8 +118,10 @@ inline void note_row(const GBPpu* ppu, GBContext* ctx, u64 stamp)
         rows_of(ppu, ctx).written[ppu->ly] = stamp;
 }
 
-// The map runs a background segment drew (the line memo checks the VRAM they read).
+// The map runs a background segment drew (the line memo checks the VRAM they read), and the
+// glimpse of VRAM and palette memory it is drawn at (0: none known).
 struct MapRunLog {
+    u64 glimpse;
     int count;
     struct {
         int map_offset;

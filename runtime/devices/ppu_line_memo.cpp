@@ -626,6 +626,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     const u8 window_before = ppu->win_rendered_line;
     ppu->win_rendered_line = 0;
     MapRunLog log{};
+    log.glimpse = glimpse;
     note_row(ppu, ctx, 0);
     draw_bg_segment(ppu, ctx, 0, 160, &log);
     const bool under_kept = same && sprite_entries(ppu) > 0 && keep_result(&m->under, line_out(ppu));

@@ -89,14 +89,6 @@ constexpr std::array<u8, 256> make_identity()
 // [0]: as stored, [1]: mirrored (X flip).
 constexpr std::array<u8, 256> kMirror[2] = {make_identity(), kBitReverse};
 
-// How colour numbers of background tiles become shades and colours for one run of columns:
-// entry [palette * 4 + colour number]; outside native CGB mode only palette 0 is used.
-struct BgPalette {
-    int native;
-    u8 shade[32];
-    u16 color[32];
-};
-
 // Native CGB mode: the shade of a colour number is the number itself, in every palette.
 constexpr std::array<u8, 32> make_native_shades()
 {
@@ -476,8 +468,10 @@ PPU_SHUFFLES void put_map_row(const LineOut line, const MapRow r, int fine_x, in
 }
 #endif
 
-void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
-                  int x1, int px, int py)
+} // namespace
+
+void ppu_draw::draw_map_dots(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
+                             int x0, int x1, int px, int py)
 {
 #if PPU_HAVE_SHUFFLES
     if (g_ppu_byte_shuffles) {
@@ -508,6 +502,8 @@ void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, in
 #endif
     draw_map_run_portable(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
 }
+
+namespace {
 
 // A margin column: the game may supply the tile (or blank the column) before the map is used.
 void draw_margin_bg_column(GBPpu* ppu, GBContext* ctx, const LineOut& out, const BgPalette& pal, bool bg_blank,
@@ -866,13 +862,14 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
 
     const BgPalette pal = make_bg_palette(kind, ppu->bgp, ppu->bg_palette_ram);
     const u8* vram = vram_of(ctx);
+    const u64 glimpse = log ? log->glimpse : 0;
     if (s0 < win_start) {
         if (bg_blank) {
             fill_blank(out, s0, win_start, BLANK_COLOR);
         } else {
             const int map = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
             const int px = (ppu->scx + s0) & 255, py = (ppu->scy + ppu->ly) & 255;
-            draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, px, py);
+            draw_map_run(out, pal, vram, lcdc, native, map, s0, win_start, px, py, glimpse);
             note_run(log, map, px, py, win_start - s0);
         }
     }
@@ -880,7 +877,7 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
         ppu->win_rendered_line = 1;
         const int map = (lcdc & LCDC_WIN_MAP) ? 0x1C00 : 0x1800;
         const int px = win_start - ppu->wx + 7;
-        draw_map_run(out, pal, vram, lcdc, native, map, win_start, s1, px, ppu->window_line);
+        draw_map_run(out, pal, vram, lcdc, native, map, win_start, s1, px, ppu->window_line, glimpse);
         note_run(log, map, px, ppu->window_line, s1 - win_start);
     }
 }

@@ -723,6 +723,20 @@ const ScrollCase kScrollCases[] = {
          for (int i = 0; i < 64; i += 5) m.ppu->bg_palette_ram[i] ^= 0x39;
      },
      SHOWS_ALL},
+    {"tile_data_in_the_second_bank",
+     [](PpuMachine& m) {
+         // A tile that a cell on screen takes from bank 1, rewritten there.
+         int cell = cell_ahead(m, 30, 0);
+         for (int column = 0; column < 20; ++column) {
+             cell = cell_ahead(m, 30, column);
+             if (m.ctx->vram[0x2000 + 0x1800 + cell] & 0x08) break;
+         }
+         const int tile = tile_at(m, cell);
+         m.write(0xFF4F, 1);
+         for (int i = 0; i < 16; ++i) m.write((u16)(0x8000 + tile * 16 + i), (u8)(0xA5 ^ (i * 29)));
+         m.write(0xFF4F, 0);
+     },
+     SHOWS_CGB},
     {"monochrome_palette", [](PpuMachine& m) { m.write(0xFF47, 0x93); }, SHOWS_ALL},
     {"tile_data_area", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x10); }, SHOWS_ALL},
     {"background_map", [](PpuMachine& m) { m.write(0xFF40, kLcdc | 0x08); }, SHOWS_ALL},
@@ -777,6 +791,64 @@ TEST_P(LineCacheScroll, EveryScrolledFrameInWholeLinesAsDrawnWithoutTheCache)
             expect_frames_as_drawn(drawn, cached, wide);
         }
     }
+}
+
+// Shades that change under the same colours: in compatibility mode a colour number's colour is
+// the palette word of its shade, so with two words alike, a BGP that swaps their shades leaves
+// every colour as it was and changes the shades alone.
+void scroll_with_two_words_alike(PpuMachine& m, int frame)
+{
+    if (frame == 0) memcpy(m.ppu->bg_palette_ram + 2, m.ppu->bg_palette_ram + 4, 2);
+    scroll_for_frame(m, frame);
+}
+
+TEST(LineCacheScrollShades, ShadesSwappedUnderTheSameColoursAsDrawnWithoutTheCache)
+{
+    const Schedule schedule = {kScrollFrames, kScrollChangeAt, scroll_with_two_words_alike};
+    const auto swap = [](PpuMachine& m) { m.write(0xFF47, 0xD8); };
+    const Frames drawn = run_frames(swap, schedule, KIND_COMPAT, false, false);
+    const Frames unchanged = run_frames([](PpuMachine&) {}, schedule, KIND_COMPAT, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(drawn.frames, unchanged.frames) << "the swap must show in the shades";
+    for (const bool wide : {false, true}) {
+        const Frames cached = run_frames(swap, schedule, KIND_COMPAT, true, wide);
+        ASSERT_FALSE(HasFatalFailure());
+        expect_frames_as_drawn(drawn, cached, wide);
+    }
+}
+
+// A scroll over a map that does not change draws each cell of it once: the second time over the
+// same scroll, every line (whose registers differ from the frame before, so that no stored line
+// serves it) takes its background and window from the map rows the first time kept. Each run is
+// on a thread of its own, whose map rows hold nothing yet.
+TEST(LineCacheScrollRows, ASecondScrollOverTheSameMapDrawsNoCellAgain)
+{
+    const bool saved_wide = g_ppu_wide_lanes;
+    for (const KindName& k : kKinds)
+        for (const bool wide : {false, true})
+            for (const u8 lcdc : {kLcdc, (u8)(kLcdc ^ 0x10)}) { // unsigned tile numbers, then signed ones
+                SCOPED_TRACE(std::string(k.name) + (wide ? ", wide" : "") + (lcdc & 0x10 ? "" : ", signed tiles"));
+                g_ppu_wide_lanes = wide && saved_wide;
+                u64 first = 0, second = 0;
+                std::thread([&] {
+                    PpuMachine m(k.kind);
+                    build_scene(m);
+                    m.write(0xFF40, lcdc);
+                    for (int f = 0; f < kScrollFrames; ++f) {
+                        scroll_for_frame(m, f);
+                        run_to_vblank(m);
+                    }
+                    first = ppu_map_cells_drawn();
+                    for (int f = 0; f < kScrollFrames; ++f) {
+                        scroll_for_frame(m, f);
+                        run_to_vblank(m, f % 2 ? kLongCatchUp : 4);
+                    }
+                    second = ppu_map_cells_drawn() - first;
+                }).join();
+                g_ppu_wide_lanes = saved_wide;
+                EXPECT_GT(first, 0u);
+                EXPECT_EQ(second, 0u);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheScroll,
