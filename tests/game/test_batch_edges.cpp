@@ -7,9 +7,12 @@
 // running it must agree with the others at every mark and in its final state.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "diagnostics/state_hash.h"
@@ -163,6 +166,29 @@ std::string first_difference(const std::vector<Mark>& a, const std::vector<Mark>
     if (a.size() != b.size())
         return std::to_string(a.size()) + " marks against " + std::to_string(b.size());
     return "";
+}
+
+// The long tests run as shards, one a case of their table (or a case and a register), so that
+// ctest spreads them over the cores: one test of hundreds of cases held up the end of the run.
+// A shard is named after its case, in the letters, digits and underscores gtest takes.
+std::string shard_name(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p; p++) {
+        if (isalnum((unsigned char)*p))
+            out += *p;
+        else if (*p != '\'' && !out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    return out;
+}
+
+template <auto cases>
+std::string case_shard_name(const ::testing::TestParamInfo<size_t>& info)
+{
+    return shard_name(cases()[info.param].name);
 }
 
 TEST(BatchEdges, EveryWayAgreesAtEveryMarkAndAtTheEnd)
@@ -879,9 +905,9 @@ void transfer_as_generated(GBContext* ctx, TransferKind kind, u32 batch, void (*
     }
 }
 
-TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
+std::span<const TransferCase> transfer_cases()
 {
-    const TransferCase cases[] = {
+    static const TransferCase cases[] = {
         {"cartridge RAM stack", 0xA102, nullptr, nullptr},
         {"stack across cartridge RAM and work RAM", 0xC001, nullptr, nullptr},
         {"return's stack across cartridge RAM and work RAM", 0xBFFF, nullptr, nullptr},
@@ -944,36 +970,45 @@ TEST(BatchEdges, TransfersOutOfTheRoutineEndAsTickByTick)
         {"the slice's budget used up", 0xA102, budget_used_up, nullptr},
         {"the slice's budget running out within the batch", 0xA102, budget_runs_out, nullptr},
     };
+    return cases;
+}
+
+class TransfersOutOfTheRoutine : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(TransfersOutOfTheRoutine, EndAsTickByTick)
+{
+    const TransferCase& tc = transfer_cases()[GetParam()];
     const struct {
         TransferKind kind;
         const char* name;
     } kinds[] = {{CALL, "call"},  {JUMP_OUT, "jump out of the part"}, {JP_HL, "JP HL"},
                  {RET, "return"}, {RETI, "RETI"},                   {RET_CONDITIONAL, "conditional return"}};
     const RigCart rom = rig_cartridge();
-    for (const TransferCase& tc : cases) {
-        for (const auto& k : kinds) {
-            for (u32 batch : {0u, 12u}) {
-                SCOPED_TRACE(std::string(tc.name) + ", " + k.name + ", batch of " + std::to_string(batch));
-                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
-                std::vector<std::string> taps[2];
-                for (int i = 0; i < 2; i++) {
-                    GBContext* c = machines[i];
-                    ready_to_enter(c, tc.sp, 0x4BCD);
-                    c->h = 0x45;
-                    c->l = 0x67;
-                    s_transfer_taps.clear();
-                    if (tc.setup)
-                        tc.setup(c);
-                    gbrt_tick_step_by_step = i == 1;
-                    c->tick_look_again = 0;
-                    transfer_as_generated(c, k.kind, batch, tc.after_look);
-                    taps[i] = end_hooked_run();
-                }
-                expect_alike_and_free(machines, taps);
+    for (const auto& k : kinds) {
+        for (u32 batch : {0u, 12u}) {
+            SCOPED_TRACE(std::string(tc.name) + ", " + k.name + ", batch of " + std::to_string(batch));
+            GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+            std::vector<std::string> taps[2];
+            for (int i = 0; i < 2; i++) {
+                GBContext* c = machines[i];
+                ready_to_enter(c, tc.sp, 0x4BCD);
+                c->h = 0x45;
+                c->l = 0x67;
+                s_transfer_taps.clear();
+                if (tc.setup)
+                    tc.setup(c);
+                gbrt_tick_step_by_step = i == 1;
+                c->tick_look_again = 0;
+                transfer_as_generated(c, k.kind, batch, tc.after_look);
+                taps[i] = end_hooked_run();
             }
+            expect_alike_and_free(machines, taps);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchEdges, TransfersOutOfTheRoutine, ::testing::Range<size_t>(0, transfer_cases().size()),
+                         case_shard_name<transfer_cases>);
 
 
 // A batch goes on through a memory access that touches its byte alone whatever the cycle, and is
@@ -1105,9 +1140,9 @@ void access_both_ways(const RigCart& rom, const AccessCase& ac, u16 address, Acc
     }
 }
 
-TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
+std::span<const AccessCase> access_cases()
 {
-    const AccessCase cases[] = {
+    static const AccessCase cases[] = {
         {"plain", nullptr},
         {"cartridge RAM disabled", [](GBContext* c) { gb_write8(c, 0x0000, 0x00); }},
         {"bus taps",
@@ -1148,34 +1183,43 @@ TEST(BatchEdges, AccessesInPlaceLetTheBatchGoOnAsTickByTick)
              c->boot_rom_mapped = 1;
          }},
     };
+    return cases;
+}
+
+class AccessesInPlace : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(AccessesInPlace, LetTheBatchGoOnAsTickByTick)
+{
+    const AccessCase& ac = access_cases()[GetParam()];
     const u16 addresses[] = {0x0000, 0x1FFF, 0x2000, 0x3000, 0x3FFF, 0x4000, 0x7FFF, 0x8000,
                              0x9FFF, 0xA000, 0xBFFF, 0xC000, 0xCFFF, 0xD000, 0xDFFF, 0xE000,
                              0xFE00, 0xFF0F, 0xFF44, 0xFF7F, 0xFF80, 0xFFFE, 0xFFFF};
     const RigCart rom = rig_cartridge();
-    for (const AccessCase& ac : cases) {
-        for (u16 address : addresses) {
-            for (AccessKind kind : {READ, WRITE, PUSH, POP, MODIFY}) {
-                static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from ",
-                                                   ", increment at "};
-                SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
-                GBContext* machines[2];
-                std::vector<std::string> taps[2];
-                access_both_ways(rom, ac, address, kind, true, machines, taps);
-                expect_alike_and_free(machines, taps);
-            }
+    for (u16 address : addresses) {
+        for (AccessKind kind : {READ, WRITE, PUSH, POP, MODIFY}) {
+            static const char* const KIND[] = {", read at ", ", write at ", ", push to ", ", pop from ",
+                                               ", increment at "};
+            SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address));
+            GBContext* machines[2];
+            std::vector<std::string> taps[2];
+            access_both_ways(rom, ac, address, kind, true, machines, taps);
+            expect_alike_and_free(machines, taps);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchEdges, AccessesInPlace, ::testing::Range<size_t>(0, access_cases().size()),
+                         case_shard_name<access_cases>);
 
 // The joypad register and its neighbours, read, written and incremented in place or through the
 // bus (the register itself at its constant address and at one known only at run time): with
 // buttons held on the lines selected or not, the machine's own joypad bytes, a Super
 // Game Boy receiving packets or taking two players' reads in turn, the bus's hooks, an OAM DMA,
 // the slice's budget and double speed, as one tick per instruction leaves the machine.
-TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
+std::span<const AccessCase> joypad_cases()
 {
     static u8 own_joypad[2] = {0xF6, 0xFA};
-    const AccessCase cases[] = {
+    static const AccessCase cases[] = {
         {"no button held", nullptr},
         {"buttons held, their lines selected",
          [](GBContext* c) {
@@ -1212,33 +1256,42 @@ TEST(BatchEdges, JoypadRegisterInPlaceAsTickByTick)
         {"the slice's budget running out within the batch", budget_runs_out},
         {"double speed", [](GBContext* c) { c->cgb_double_speed = 1; }},
     };
+    return cases;
+}
+
+class JoypadRegister : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(JoypadRegister, InPlaceAsTickByTick)
+{
+    const AccessCase& ac = joypad_cases()[GetParam()];
     const RigCart rom = rig_cartridge();
-    for (const AccessCase& ac : cases) {
-        for (u16 address : {0xFEFF, 0xFF00, 0xFF01}) {
-            for (AccessKind kind : {READ, WRITE, MODIFY}) {
-                for (bool joypad_form : {false, true}) {
-                    if (joypad_form && (address != 0xFF00 || kind == MODIFY))
-                        continue;
-                    static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
-                    SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address) +
-                                 (joypad_form ? " (its constant address)" : ""));
-                    GBContext* machines[2];
-                    std::vector<std::string> taps[2];
-                    access_both_ways(rom, ac, address, kind, false, machines, taps, joypad_form);
-                    g_joypad_dpad = g_joypad_buttons = 0xFF;
-                    const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
-                    EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
-                    EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
-                    EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
-                    EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
-                    for (GBContext* c : machines)
-                        c->joypad = nullptr;
-                    expect_alike_and_free(machines, taps);
-                }
+    for (u16 address : {0xFEFF, 0xFF00, 0xFF01}) {
+        for (AccessKind kind : {READ, WRITE, MODIFY}) {
+            for (bool joypad_form : {false, true}) {
+                if (joypad_form && (address != 0xFF00 || kind == MODIFY))
+                    continue;
+                static const char* const KIND[] = {", read at ", ", write at ", "", "", ", increment at "};
+                SCOPED_TRACE(std::string(ac.name) + KIND[kind] + std::to_string(address) +
+                             (joypad_form ? " (its constant address)" : ""));
+                GBContext* machines[2];
+                std::vector<std::string> taps[2];
+                access_both_ways(rom, ac, address, kind, false, machines, taps, joypad_form);
+                g_joypad_dpad = g_joypad_buttons = 0xFF;
+                const GBSgb* const sgb[2] = {machines[0]->sgb, machines[1]->sgb};
+                EXPECT_EQ(sgb[0]->current_player, sgb[1]->current_player);
+                EXPECT_EQ(sgb[0]->line_state, sgb[1]->line_state) << "the packets' lines";
+                EXPECT_EQ(sgb[0]->receiving, sgb[1]->receiving);
+                EXPECT_EQ(sgb[0]->bit_count, sgb[1]->bit_count);
+                for (GBContext* c : machines)
+                    c->joypad = nullptr;
+                expect_alike_and_free(machines, taps);
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchEdges, JoypadRegister, ::testing::Range<size_t>(0, joypad_cases().size()),
+                         case_shard_name<joypad_cases>);
 
 // The LCD register `address` changes its byte (the LCD caught up) within the next line's length.
 u32 cycles_to_change(GBContext* c, u16 address)
@@ -1255,14 +1308,15 @@ u32 cycles_to_change(GBContext* c, u16 address)
 // VBlank's start, STAT's mode edges, LY=LYC with its interrupt pending, with the LCD off, in double
 // speed and with a read tap, from phases before, at and after the edge, as one tick per
 // instruction leaves the machine (the byte read included).
-TEST(BatchEdges, LcdRegisterReadsAsTickByTick)
+struct LcdCase {
+    const char* name;
+    void (*setup)(GBContext* c); // before the edge is looked for
+    u16 edge_of;                 // the register whose change the phases are taken from
+};
+
+std::span<const LcdCase> lcd_cases()
 {
-    struct LcdCase {
-        const char* name;
-        void (*setup)(GBContext* c); // before the edge is looked for
-        u16 edge_of;                 // the register whose change the phases are taken from
-    };
-    const LcdCase cases[] = {
+    static const LcdCase cases[] = {
         {"a line's change", nullptr, 0xFF44},
         {"STAT's mode edges", nullptr, 0xFF41},
         {"VBlank's start",
@@ -1284,42 +1338,60 @@ TEST(BatchEdges, LcdRegisterReadsAsTickByTick)
         {"the LCD off", [](GBContext* c) { gb_write8(c, 0xFF40, (u8)(gb_read8(c, 0xFF40) & 0x7F)); }, 0xFF44},
         {"a read tap", [](GBContext*) { gb_custom_read_tap = note_transfer_read; }, 0xFF44},
     };
+    return cases;
+}
+
+const u16 kLcdRegistersRead[] = {0xFF40, 0xFF41, 0xFF44, 0xFF45, 0xFF4B};
+
+// A shard a case and a register read: with its five registers, a case took more than a tenth
+// of the whole.
+class LcdRegisterReads : public ::testing::TestWithParam<std::tuple<size_t, u16>> {};
+
+TEST_P(LcdRegisterReads, AsTickByTick)
+{
+    const LcdCase& lc = lcd_cases()[std::get<0>(GetParam())];
+    const u16 address = std::get<1>(GetParam());
     const RigCart rom = rig_cartridge();
-    for (const LcdCase& lc : cases) {
-        for (u16 address : {0xFF40, 0xFF41, 0xFF44, 0xFF45, 0xFF4B}) {
-            for (u32 before = 0; before <= 44; before += 4) {
-                SCOPED_TRACE(std::string(lc.name) + ", read at " + std::to_string(address) + ", " +
-                             std::to_string(before) + " cycles before the edge");
-                GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
-                std::vector<std::string> taps[2];
-                for (int i = 0; i < 2; i++) {
-                    GBContext* c = machines[i];
-                    ready_to_enter(c, 0xC100, 0x4500);
-                    s_transfer_taps.clear();
-                    if (lc.setup)
-                        lc.setup(c);
-                    // From one edge to the next of its kind (a line later), less `before` and the
-                    // batch's 12 cycles ahead of the read (twice as many CPU cycles in double speed).
-                    const u32 shift = c->cgb_double_speed != 0;
-                    cycles_to_change(c, lc.edge_of);
-                    const u32 next = c->cycles + 456 - (12 >> shift);
-                    while ((i32)(next - before - c->cycles) > 0)
-                        gb_tick(c, 4);
-                    gbrt_tick_step_by_step = i == 1;
-                    c->tick_look_again = 0;
-                    const bool ime = c->ime;
-                    c->ime = 0;
-                    gb_write8(c, 0xFF0F, 0x00);
-                    c->ime = ime;
-                    access_as_generated(c, address, LCD_READ, nullptr);
-                    taps[i] = end_hooked_run();
-                }
-                EXPECT_EQ(machines[0]->b, machines[1]->b) << "the byte read";
-                expect_alike_and_free(machines, taps);
-            }
+    for (u32 before = 0; before <= 44; before += 4) {
+        SCOPED_TRACE(std::string(lc.name) + ", read at " + std::to_string(address) + ", " +
+                     std::to_string(before) + " cycles before the edge");
+        GBContext* machines[2] = {rig_machine(rom), rig_machine(rom)};
+        std::vector<std::string> taps[2];
+        for (int i = 0; i < 2; i++) {
+            GBContext* c = machines[i];
+            ready_to_enter(c, 0xC100, 0x4500);
+            s_transfer_taps.clear();
+            if (lc.setup)
+                lc.setup(c);
+            // From one edge to the next of its kind (a line later), less `before` and the
+            // batch's 12 cycles ahead of the read (twice as many CPU cycles in double speed).
+            const u32 shift = c->cgb_double_speed != 0;
+            cycles_to_change(c, lc.edge_of);
+            const u32 next = c->cycles + 456 - (12 >> shift);
+            while ((i32)(next - before - c->cycles) > 0)
+                gb_tick(c, 4);
+            gbrt_tick_step_by_step = i == 1;
+            c->tick_look_again = 0;
+            const bool ime = c->ime;
+            c->ime = 0;
+            gb_write8(c, 0xFF0F, 0x00);
+            c->ime = ime;
+            access_as_generated(c, address, LCD_READ, nullptr);
+            taps[i] = end_hooked_run();
         }
+        EXPECT_EQ(machines[0]->b, machines[1]->b) << "the byte read";
+        expect_alike_and_free(machines, taps);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchEdges, LcdRegisterReads,
+                         ::testing::Combine(::testing::Range<size_t>(0, lcd_cases().size()),
+                                            ::testing::ValuesIn(kLcdRegistersRead)),
+                         [](const ::testing::TestParamInfo<LcdRegisterReads::ParamType>& info) {
+                             char reg[16];
+                             snprintf(reg, sizeof reg, "_read_at_%04X", std::get<1>(info.param));
+                             return shard_name(lcd_cases()[std::get<0>(info.param)].name) + reg;
+                         });
 
 // A routine as the translator writes it that keeps rewriting HBlank DMA's source block in place:
 // each block copied shows the bytes as they stood at the HBlank's own catch-up, so a catch-up
