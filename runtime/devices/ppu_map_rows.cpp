@@ -26,12 +26,18 @@ namespace {
 
 enum { ROW_DOTS = 256 + 160 };
 
+// A row whose runs keep finding it drawn under another palette (a fade, a palette cycle) is not
+// worth drawing into and copying out of: from the CHURN_TRIES-th such run in a row on, its runs
+// are drawn straight into the line, until one finds the palette it was drawn under.
+enum { CHURN_TRIES = 2 };
+
 struct KeptRow {
     u32 drawn; // the cells whose dots below are kept (bit c for cell c)
     // The cells known to have been drawn from what VRAM held at the line memo's glimpse `seen`
     // (see its Glimpse): at that glimpse they need no look at their bytes.
     u32 seen_cells;
     u64 seen;
+    u32 churn; // the runs in a row that found another palette (see CHURN_TRIES)
     // What they were drawn under: the kind of drawing, LCDC's tile data bit, the drawer (byte
     // shuffles, wide lanes) and the palette (native CGB: all 32 colours; else the first four
     // colours and shades).
@@ -72,15 +78,15 @@ __attribute__((noinline)) KeptRows* make_kept_rows()
 
 u8 drawer_now() { return (u8)(g_ppu_byte_shuffles | g_ppu_wide_lanes << 1); }
 
-// Whether the row's dots were drawn under this palette, kind, tile data and drawer; if not, the
-// row is set to them with no cell kept.
-void settle_drawing(KeptRow* row, const BgPalette& pal, bool native, bool unsigned_tiles)
+// Whether the row's dots were drawn under this palette, kind, tile data and drawer; if not (true),
+// the row is set to them with no cell kept.
+bool unsettled(KeptRow* row, const BgPalette& pal, bool native, bool unsigned_tiles)
 {
     const u8 drawer = drawer_now();
     const size_t colors = native ? sizeof(row->colors) : 4 * sizeof(u16);
     if (row->native == native && row->unsigned_tiles == unsigned_tiles && row->drawer == drawer &&
         memcmp(row->colors, pal.color, colors) == 0 && (native || memcmp(row->shades, pal.shade, 4) == 0))
-        return;
+        return false;
     row->drawn = 0;
     row->seen_cells = 0;
     row->native = native;
@@ -88,7 +94,9 @@ void settle_drawing(KeptRow* row, const BgPalette& pal, bool native, bool unsign
     row->drawer = drawer;
     memcpy(row->colors, pal.color, colors);
     memcpy(row->shades, pal.shade, 4);
+    return true;
 }
+
 
 // The cells (bit c for cell c) in which the 32 bytes at `a` and `b` differ.
 u32 differing_cells(const u8* a, const u8* b)
@@ -243,22 +251,28 @@ void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u
         return;
     }
     KeptRow* row = &rows->rows[map_offset == 0x1C00][py & 255];
-    settle_drawing(row, pal, native != 0, (lcdc & LCDC_TILE_DATA) != 0);
+    if (!unsettled(row, pal, native != 0, (lcdc & LCDC_TILE_DATA) != 0)) {
+        row->churn = 0;
+    } else if (++row->churn >= CHURN_TRIES) {
+        draw_map_dots(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
+        return;
+    }
     const int from = px & 255, dots = x1 - x0;
     const u32 needed = cells_of(from, dots);
     const u8* map = vram + map_offset + ((py >> 3) & 31) * 32;
     const bool at_seen = glimpse && row->seen == glimpse;
     const u32 check = needed & ~(at_seen ? row->seen_cells : 0);
+    u32 stale = 0;
     if (check) {
         u32 differ = differing_cells(row->map, map);
         if (native) differ |= differing_cells(row->attr, map + 0x2000);
-        u32 stale = check & (~row->drawn | differ);
+        stale = check & (~row->drawn | differ);
         stale |= changed_words(*row, vram, map, check & ~stale, py & 7);
-        if (stale) {
-            draw_cells(row, stale, pal, vram, map, lcdc, native != 0, map_offset, py);
-            // Drawn from what VRAM holds now, which is the glimpse `seen` only at it.
-            if (!at_seen) row->seen_cells &= ~stale;
-        }
+    }
+    if (stale) {
+        draw_cells(row, stale, pal, vram, map, lcdc, native != 0, map_offset, py);
+        // Drawn from what VRAM holds now, which is the glimpse `seen` only at it.
+        if (!at_seen) row->seen_cells &= ~stale;
     }
     if (glimpse) {
         if (!at_seen) row->seen_cells = 0;

@@ -851,6 +851,59 @@ TEST(LineCacheScrollRows, ASecondScrollOverTheSameMapDrawsNoCellAgain)
             }
 }
 
+// A palette that changes every frame under a scroll (a fade, a palette cycle): the rows start over
+// at every frame, so after a frame or two they are drawn straight into the lines; every frame as
+// drawn without the cache. Once the palette stays put, the rows are drawn into again (a row's first
+// run after it settled finds it kept under the last palette, its next fills it): a third scroll over
+// the same map draws no cell.
+void scroll_under_a_changing_palette(PpuMachine& m, int frame)
+{
+    for (int i = 0; i < 64; i += 7) m.ppu->bg_palette_ram[i] = (u8)(m.ppu->bg_palette_ram[i] + 1 + frame);
+    m.write(0xFF47, (u8)(0xE4 + 0x11 * frame));
+    scroll_for_frame(m, frame % kScrollFrames);
+}
+
+TEST(LineCacheScrollRows, APaletteChangedEveryFrameIsNotDrawnIntoTheRowsEveryFrame)
+{
+    constexpr int kFrames = 18;
+    const Schedule schedule = {kFrames, kFrames, scroll_under_a_changing_palette};
+    const auto nothing = [](PpuMachine&) {};
+    for (const KindName& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const Frames drawn = run_frames(nothing, schedule, k.kind, false, false);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const bool wide : {false, true}) {
+            const Frames cached = run_frames(nothing, schedule, k.kind, true, wide);
+            ASSERT_FALSE(HasFatalFailure());
+            expect_frames_as_drawn(drawn, cached, wide);
+        }
+        u64 early = 0, late = 0, settled = 0;
+        std::thread([&] {
+            PpuMachine m(k.kind);
+            build_scene(m);
+            for (int f = 0; f < kFrames; ++f) {
+                const u64 before = ppu_map_cells_drawn();
+                scroll_under_a_changing_palette(m, f);
+                run_to_vblank(m);
+                const u64 cells = ppu_map_cells_drawn() - before;
+                if (f < 2) early += cells;
+                if (f >= kFrames - 8) late += cells;
+            }
+            for (int pass = 0; pass < 3; ++pass) {
+                const u64 before = ppu_map_cells_drawn();
+                for (int f = 0; f < kScrollFrames; ++f) {
+                    scroll_for_frame(m, f);
+                    run_to_vblank(m);
+                }
+                settled = ppu_map_cells_drawn() - before;
+            }
+        }).join();
+        EXPECT_GT(early, 0u);
+        EXPECT_LT(late, early) << "the last eight frames drew fewer cells into the rows than the first two";
+        EXPECT_EQ(settled, 0u) << "the third scroll under a settled palette draws no cell";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheScroll,
                          ::testing::Combine(::testing::ValuesIn(kScrollCases), ::testing::ValuesIn(kKinds)),
                          [](const auto& info) { return case_name(info); });
