@@ -118,10 +118,12 @@ inline void note_row(const GBPpu* ppu, GBContext* ctx, u64 stamp)
         rows_of(ppu, ctx).written[ppu->ly] = stamp;
 }
 
-// The map runs a background segment drew (the line memo checks the VRAM they read), and the
-// glimpse of VRAM and palette memory it is drawn at (0: none known).
+// The map runs a background segment drew (the line memo checks the VRAM they read); how it draws
+// them: through the kept map rows (`scrolled`: a line scrolled since its last drawing) or as they
+// are, and the glimpse of VRAM and palette memory it is drawn at (0: none known).
 struct MapRunLog {
     u64 glimpse;
+    bool scrolled;
     int count;
     struct {
         int map_offset;

@@ -281,6 +281,13 @@ bool same_registers(const LineRegisters& a, const LineRegisters& b)
     return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
 }
 
+// Whether the registers differ in the scroll and the sprite count alone.
+bool scrolled_alone(const LineRegisters& a, const LineRegisters& b)
+{
+    const u64 scroll_and_sprites = 0x00FF0000FFFF0000ull; // SCY, SCX; the sprite count
+    return (((a.low ^ b.low) & ~scroll_and_sprites) | (a.high ^ b.high)) == 0;
+}
+
 int memo_sprite_count(const LineMemo& m) { return (int)(u8)(m.registers.low >> 48); }
 
 void take_inputs(LineMemo* m, const LineRegisters& registers, const GBPpu* ppu)
@@ -627,6 +634,10 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     ppu->win_rendered_line = 0;
     MapRunLog log{};
     log.glimpse = glimpse;
+    // A line scrolled since its last drawing takes its map runs from the kept map rows. Any other
+    // is drawn as it is: drawn under the registers it had, it is the memo's to keep; under others,
+    // it is likely of a new screen, drawn once.
+    log.scrolled = m && !same && scrolled_alone(registers, m->registers);
     note_row(ppu, ctx, 0);
     draw_bg_segment(ppu, ctx, 0, 160, &log);
     const bool under_kept = same && sprite_entries(ppu) > 0 && keep_result(&m->under, line_out(ppu));

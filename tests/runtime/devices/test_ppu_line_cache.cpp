@@ -818,9 +818,10 @@ TEST(LineCacheScrollShades, ShadesSwappedUnderTheSameColoursAsDrawnWithoutTheCac
 }
 
 // A scroll over a map that does not change draws each cell of it once: the second time over the
-// same scroll, every line (whose registers differ from the frame before, so that no stored line
-// serves it) takes its background and window from the map rows the first time kept. Each run is
-// on a thread of its own, whose map rows hold nothing yet.
+// same scroll, every line (whose registers differ from the frame before in the scroll alone, so
+// that no stored line serves it) takes its background and window from the map rows the first
+// time kept. (The first time begins at the last frame's scroll, so that its first frame is
+// scrolled too.) Each run is on a thread of its own, whose map rows hold nothing yet.
 TEST(LineCacheScrollRows, ASecondScrollOverTheSameMapDrawsNoCellAgain)
 {
     const bool saved_wide = g_ppu_wide_lanes;
@@ -834,8 +835,8 @@ TEST(LineCacheScrollRows, ASecondScrollOverTheSameMapDrawsNoCellAgain)
                     PpuMachine m(k.kind);
                     build_scene(m);
                     m.write(0xFF40, lcdc);
-                    for (int f = 0; f < kScrollFrames; ++f) {
-                        scroll_for_frame(m, f);
+                    for (int f = -1; f < kScrollFrames; ++f) {
+                        scroll_for_frame(m, f < 0 ? kScrollFrames - 1 : f);
                         run_to_vblank(m);
                     }
                     first = ppu_map_cells_drawn();
@@ -851,15 +852,16 @@ TEST(LineCacheScrollRows, ASecondScrollOverTheSameMapDrawsNoCellAgain)
             }
 }
 
-// A palette that changes every frame under a scroll (a fade, a palette cycle): the rows start over
-// at every frame, so after a frame or two they are drawn straight into the lines; every frame as
+// Palette memory that changes every frame under a scroll (a fade, a palette cycle; BGP, which
+// the line memo compares, would keep the lines from the rows): the rows start over at every frame
+// (but in DMG form, which shows palette memory nowhere), so after a frame or two they are drawn
+// straight into the lines; every frame as
 // drawn without the cache. Once the palette stays put, the rows are drawn into again (a row's first
 // run after it settled finds it kept under the last palette, its next fills it): a third scroll over
 // the same map draws no cell.
 void scroll_under_a_changing_palette(PpuMachine& m, int frame)
 {
     for (int i = 0; i < 64; i += 7) m.ppu->bg_palette_ram[i] = (u8)(m.ppu->bg_palette_ram[i] + 1 + frame);
-    m.write(0xFF47, (u8)(0xE4 + 0x11 * frame));
     scroll_for_frame(m, frame % kScrollFrames);
 }
 
