@@ -8,6 +8,7 @@
 // loads, tools and tests poking memory directly) needs to tell the rows anything, and any machine
 // of the thread may use them.
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -69,10 +70,15 @@ struct ForgetKeptRows {
 };
 thread_local std::unique_ptr<KeptRows, ForgetKeptRows> t_kept_rows_owner;
 
+// A table with no cell kept. Only what a row is looked up by is cleared: its dots and tile rows
+// are read for drawn cells alone, and clearing all of them would cost more than a frame's drawing.
 __attribute__((noinline)) KeptRows* make_kept_rows()
 {
-    t_kept_rows_owner.reset(new (std::nothrow) KeptRows());
+    t_kept_rows_owner.reset(new (std::nothrow) KeptRows);
     t_kept_rows = t_kept_rows_owner.get();
+    if (t_kept_rows)
+        for (auto& map : t_kept_rows->rows)
+            for (KeptRow& row : map) memset(&row, 0, offsetof(KeptRow, word));
     return t_kept_rows;
 }
 

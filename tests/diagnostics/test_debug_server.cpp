@@ -81,8 +81,12 @@ protected:
         ctx = marked_machine();
         ASSERT_NE(ctx, nullptr);
         gb_debug_server_set_context(ctx);
-        port = debug_free_port();
-        ASSERT_EQ(gb_debug_server_init(port), 1);
+        // A port free when looked at may be taken by a test running beside before the server
+        // binds it: then another is tried.
+        bool listening = false;
+        for (int tries = 0; tries < 20 && !listening; tries++)
+            listening = gb_debug_server_init(port = debug_free_port()) == 1;
+        ASSERT_TRUE(listening);
         connect_client(&client);
     }
     void TearDown() override
