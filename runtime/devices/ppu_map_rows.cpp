@@ -103,7 +103,6 @@ bool unsettled(KeptRow* row, const BgPalette& pal, bool native, bool unsigned_ti
     return true;
 }
 
-
 // The cells (bit c for cell c) in which the 32 bytes at `a` and `b` differ.
 u32 differing_cells(const u8* a, const u8* b)
 {
