@@ -80,6 +80,14 @@ struct BgPalette {
     u16 color[32];
 };
 
+// Where in VRAM the tile row that a map cell shows on dot row `fine_y` lies: signed tile numbers
+// around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute (0 outside native CGB).
+inline int tile_row_offset(bool unsigned_tiles, u8 tile, u8 attr, int fine_y)
+{
+    const int offset = unsigned_tiles ? tile * 16 : 0x1000 + (i8)tile * 16;
+    return offset + (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
+}
+
 // Columns [x0, x1) drawn from a tile map: column x0 shows map dot `px` (advancing and wrapping at
 // 256), the map row is dot `py`.
 void draw_map_dots(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,

@@ -578,13 +578,12 @@ bool keep_result(LineResult* r, const LineOut& out)
     return keep_result_narrow(r, out);
 }
 
-// The tile rows are found as the drawing finds them: tile number and attributes from the map,
-// signed numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
+// The tile rows are found as the drawing finds them (tile_row_offset), from the map's tile numbers
+// and attributes.
 void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, bool native)
 {
     // Counted in locals, which the stores into the lists cannot be taken to change.
     int rows = 0, words = 0;
-    const int tile_base = (lcdc & LCDC_TILE_DATA) ? 0 : 0x1000;
     for (int k = 0; k < log.count; ++k) {
         const int row = log.run[k].map_offset + ((log.run[k].py >> 3) & 31) * 32;
         const int fine_y = log.run[k].py & 7;
@@ -600,8 +599,7 @@ void note_reads(LineReads* r, const MapRunLog& log, const u8* vram, u8 lcdc, boo
             const int cell = row + (((px >> 3) + i) & 31);
             const u8 tile = vram[cell];
             const u8 attr = native ? vram[0x2000 + cell] : 0;
-            int offset = tile_base + ((lcdc & LCDC_TILE_DATA) ? tile : (i8)tile) * 16;
-            offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
+            const int offset = tile_row_offset(lcdc & LCDC_TILE_DATA, tile, attr, fine_y);
             if (offset == last) continue;
             last = offset;
             r->word_at[words] = (u16)offset;

@@ -122,12 +122,10 @@ u32 differing_cells(const u8* a, const u8* b)
 #endif
 }
 
-// The two bytes of the tile row a cell shows on dot row `fine_y`, as the drawing finds them:
-// signed tile numbers around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute.
+// The two bytes of the tile row a cell shows on dot row `fine_y`.
 u16 tile_row_word(const u8* vram, u8 tile, u8 attr, bool unsigned_tiles, int fine_y)
 {
-    int offset = unsigned_tiles ? tile * 16 : 0x1000 + (i8)tile * 16;
-    offset += (fine_y ^ ((attr & ATTR_YFLIP) ? 7 : 0)) * 2 + ((attr & ATTR_BANK) << 10);
+    const int offset = tile_row_offset(unsigned_tiles, tile, attr, fine_y);
     return (u16)(vram[offset] | vram[offset + 1] << 8);
 }
 

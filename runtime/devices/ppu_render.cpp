@@ -134,9 +134,7 @@ struct TileRow {
 // Attributes vary from tile to tile, so the flips and the bank are applied without branches.
 TileRow fetch_tile_row(const u8* vram, u8 lcdc, u8 tile, u8 attr, int fine_y)
 {
-    fine_y ^= (attr & ATTR_YFLIP) ? 7 : 0;
-    int offset = (lcdc & LCDC_TILE_DATA) ? tile * 16 : 0x1000 + (i8)tile * 16;
-    offset += fine_y * 2 + ((attr & ATTR_BANK) << 10);
+    const int offset = tile_row_offset(lcdc & LCDC_TILE_DATA, tile, attr, fine_y);
     const u8* mirror = kMirror[(attr >> 5) & 1].data();
     return TileRow{mirror[vram[offset]], mirror[vram[offset + 1]], attr};
 }
@@ -815,13 +813,6 @@ void blank_margin_span(GBPpu* ppu, int x0, int x1)
 
 namespace {
 
-// draw_map_dots in draw_map_run's form.
-void draw_map_dots_at(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
-                      int x1, int px, int py, u64)
-{
-    draw_map_dots(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
-}
-
 void note_run(MapRunLog* log, int map_offset, int px, int py, int dots)
 {
     if (log && log->count < 2) log->run[log->count++] = {map_offset, px, py, dots};
@@ -869,15 +860,20 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
 
     const BgPalette pal = make_bg_palette(kind, ppu->bgp, ppu->bg_palette_ram);
     const u8* vram = vram_of(ctx);
-    const u64 glimpse = log ? log->glimpse : 0;
-    const auto draw_run = log && log->scrolled ? draw_map_run : draw_map_dots_at;
+    // A scrolled line's runs come from the kept map rows (see draw_and_keep).
+    const auto draw_run = [&](int map, int from, int to, int px, int py) {
+        if (log && log->scrolled)
+            draw_map_run(out, pal, vram, lcdc, native, map, from, to, px, py, log->glimpse);
+        else
+            draw_map_dots(out, pal, vram, lcdc, native, map, from, to, px, py);
+    };
     if (s0 < win_start) {
         if (bg_blank) {
             fill_blank(out, s0, win_start, BLANK_COLOR);
         } else {
             const int map = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
             const int px = (ppu->scx + s0) & 255, py = (ppu->scy + ppu->ly) & 255;
-            draw_run(out, pal, vram, lcdc, native, map, s0, win_start, px, py, glimpse);
+            draw_run(map, s0, win_start, px, py);
             note_run(log, map, px, py, win_start - s0);
         }
     }
@@ -885,7 +881,7 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
         ppu->win_rendered_line = 1;
         const int map = (lcdc & LCDC_WIN_MAP) ? 0x1C00 : 0x1800;
         const int px = win_start - ppu->wx + 7;
-        draw_run(out, pal, vram, lcdc, native, map, win_start, s1, px, ppu->window_line, glimpse);
+        draw_run(map, win_start, s1, px, ppu->window_line);
         note_run(log, map, px, ppu->window_line, s1 - win_start);
     }
 }
