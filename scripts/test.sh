@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Both trees take a few GB: a full disk shows in the log before the first compiler error.
+df -h . "${TMPDIR:-/tmp}" || true
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 # The optimised tree's tests run while the sanitizer tree builds (the longest of them, the
@@ -17,6 +19,7 @@ trap 'kill "$release_pid" 2>/dev/null || true; rm -f "$release_log"' EXIT
 # The sanitizer tree also records which instruction starts of the game code the tests run.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBRO_SANITIZE=ON -DTAMBRO_GAME_COVERAGE=ON
 cmake --build build-asan -j "$jobs"
+du -sh build build-asan || true
 release_status=0
 wait "$release_pid" || release_status=$?
 cat "$release_log"
