@@ -14,10 +14,11 @@ step_done() {
   echo "== $1: $((SECONDS - step_start)) s"
   step_start=$SECONDS
 }
-# ctest's lines end in the test's time: "... Passed   12.34 sec".
+# ctest's lines end in the test's time: "... Passed   12.34 sec". (The last step reads all of its
+# input: a reader that stopped early would end the script with sort's broken pipe.)
 slowest_ten() {
   echo "== The ten slowest tests of $1"
-  awk '/Test +#[0-9]+:/ && / sec$/ { print $(NF - 1), $4 }' "$2" | sort -rn | head -n 10
+  awk '/Test +#[0-9]+:/ && / sec$/ { print $(NF - 1), $4 }' "$2" | sort -rn | awk 'NR <= 10'
 }
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
