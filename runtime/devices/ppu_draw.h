@@ -1,9 +1,10 @@
 // The line drawing's inside, shared by the drawing itself (ppu_render.cpp), the line memo that
-// keeps whole lines from frame to frame (ppu_line_memo.cpp) and the controller's stretches of
-// whole lines (ppu.cpp). No other unit includes it.
+// keeps whole lines from frame to frame (ppu_line_memo.cpp), the kept map rows (ppu_map_rows.cpp)
+// and the controller's stretches of whole lines (ppu.cpp). No other unit includes it.
 #pragma once
 #include <array>
 #include <atomic>
+#include <cstring>
 
 #include "runtime/devices/ppu.h"
 
@@ -80,6 +81,39 @@ struct BgPalette {
     u16 color[32];
 };
 
+// Entry `entry` of palette `palette` in palette memory (little-endian words, in entry order).
+inline u16 palette_word(const u8* ram, int palette, int entry)
+{
+    const u8* p = ram + palette * 8 + entry * 2;
+    return (u16)(p[0] | (p[1] << 8));
+}
+
+// Native CGB mode: the shade of a colour number is the number itself, in every palette.
+constexpr std::array<u8, 32> make_native_shades()
+{
+    std::array<u8, 32> t{};
+    for (int i = 0; i < 32; ++i) t[i] = (u8)(i & 3);
+    return t;
+}
+inline constexpr std::array<u8, 32> kNativeShades = make_native_shades();
+
+inline BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
+{
+    BgPalette p;
+    p.native = kind == PPU_KIND_CGB;
+    if (p.native) {
+        memcpy(p.color, palette_ram, sizeof(p.color));
+        memcpy(p.shade, kNativeShades.data(), sizeof(p.shade));
+        return p;
+    }
+    for (int c = 0; c < 4; ++c) {
+        const u8 shade = (bgp >> (2 * c)) & 3;
+        p.shade[c] = shade;
+        p.color[c] = kind == PPU_KIND_DMG ? dmg_palette_rgb555[shade] : palette_word(palette_ram, 0, shade);
+    }
+    return p;
+}
+
 // Where in VRAM the tile row that a map cell shows on dot row `fine_y` lies: signed tile numbers
 // around 0x9000 unless LCDC bit 4, the row Y-flipped and banked by attribute (0 outside native CGB).
 inline int tile_row_offset(bool unsigned_tiles, u8 tile, u8 attr, int fine_y)
@@ -97,6 +131,13 @@ void draw_map_dots(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, i
 // as at the line memo's `glimpse` (0: none known).
 void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
                   int x1, int px, int py, u64 glimpse);
+
+// A scrolled line's background and window on columns 0-159 (as draw_bg_segment(ppu, ctx, 0, 160)
+// draws them) through the kept map rows, VRAM and palette memory as at `glimpse`, where they are
+// one run of the background: the LCD on, the background shown and no window on the line. False
+// otherwise, with nothing drawn: draw_bg_segment then draws the line (the window may have been
+// started on it, as that one starts it too).
+bool draw_scrolled_line(GBPpu* ppu, GBContext* ctx, u64 glimpse);
 
 // The frame's rows as the LCD knows them (GBContext::lcd_rows), so that the conversion at VBlank
 // leaves alone the rows that hold what it last converted. While the marks name the record and the

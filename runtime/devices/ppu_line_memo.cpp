@@ -637,7 +637,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     // it is likely of a new screen, drawn once.
     log.scrolled = m && !same && scrolled_alone(registers, m->registers);
     note_row(ppu, ctx, 0);
-    draw_bg_segment(ppu, ctx, 0, 160, &log);
+    if (!(log.scrolled && draw_scrolled_line(ppu, ctx, glimpse))) draw_bg_segment(ppu, ctx, 0, 160, &log);
     const bool under_kept = same && sprite_entries(ppu) > 0 && keep_result(&m->under, line_out(ppu));
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;

@@ -84,22 +84,39 @@ __attribute__((noinline)) KeptRows* make_kept_rows()
 
 u8 drawer_now() { return (u8)(g_ppu_byte_shuffles | g_ppu_wide_lanes << 1); }
 
-// Whether the row's dots were drawn under this palette, kind, tile data and drawer; if not (true),
+// Whether the 64 bytes at `a` and `b` are alike (the compiler's own form of the comparison takes
+// eight words one after the other).
+bool same_64_bytes(const void* a, const void* b)
+{
+#if defined(__SSE2__)
+    const auto* p = static_cast<const __m128i*>(a);
+    const auto* q = static_cast<const __m128i*>(b);
+    __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(p), _mm_loadu_si128(q));
+    for (int i = 1; i < 4; ++i) same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(p + i), _mm_loadu_si128(q + i)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    return memcmp(a, b, 64) == 0;
+#endif
+}
+
+// Whether the row's dots were drawn under these colours (native CGB: the 32 words of palette
+// memory; else the first four colours and `shades`), kind, tile data and drawer; if not (true),
 // the row is set to them with no cell kept.
-bool unsettled(KeptRow* row, const BgPalette& pal, bool native, bool unsigned_tiles)
+bool unsettled(KeptRow* row, bool native, bool unsigned_tiles, const void* colors, const u8* shades)
 {
     const u8 drawer = drawer_now();
-    const size_t colors = native ? sizeof(row->colors) : 4 * sizeof(u16);
+    const size_t size = native ? sizeof(row->colors) : 4 * sizeof(u16);
     if (row->native == native && row->unsigned_tiles == unsigned_tiles && row->drawer == drawer &&
-        memcmp(row->colors, pal.color, colors) == 0 && (native || memcmp(row->shades, pal.shade, 4) == 0))
+        (native ? same_64_bytes(row->colors, colors)
+                : memcmp(row->colors, colors, size) == 0 && memcmp(row->shades, shades, 4) == 0))
         return false;
     row->drawn = 0;
     row->seen_cells = 0;
     row->native = native;
     row->unsigned_tiles = unsigned_tiles;
     row->drawer = drawer;
-    memcpy(row->colors, pal.color, colors);
-    memcpy(row->shades, pal.shade, 4);
+    memcpy(row->colors, colors, size);
+    memcpy(row->shades, native ? kNativeShades.data() : shades, 4);
     return true;
 }
 
@@ -241,26 +258,41 @@ void put_dots(const KeptRow& row, const LineOut& out, int x, int from, int count
 
 } // namespace
 
-void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
-                            int x0, int x1, int px, int py, u64 glimpse)
+namespace {
+
+// The thread's table, made on first use; null where the line cache is off or the table could not
+// be had.
+KeptRows* kept_rows()
 {
-    KeptRows* rows = nullptr;
-    if (g_ppu_line_cache && x0 < x1 && x1 - x0 <= 160 && (map_offset == 0x1800 || map_offset == 0x1C00)) {
-        rows = t_kept_rows;
-        if (!rows) rows = make_kept_rows();
-    }
-    if (!rows) {
-        draw_map_dots(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
-        return;
-    }
-    KeptRow* row = &rows->rows[map_offset == 0x1C00][py & 255];
-    if (!unsettled(row, pal, native != 0, (lcdc & LCDC_TILE_DATA) != 0)) {
+    if (!g_ppu_line_cache) return nullptr;
+    return t_kept_rows ? t_kept_rows : make_kept_rows();
+}
+
+// Out of line: a palette made in the scrolled line's own frame is copied about the whole of it.
+__attribute__((noinline)) void make_palette(BgPalette* pal, int kind, const GBPpu* ppu)
+{
+    *pal = make_bg_palette(kind, ppu->bgp, ppu->bg_palette_ram);
+}
+
+KeptRow* row_of(KeptRows* rows, int map_offset, int py) { return &rows->rows[map_offset == 0x1C00][py & 255]; }
+
+// Columns [x0, x0 + dots) (dots at most 160) drawn through `row`, the row of dot `py` of the map
+// at `map_offset`, column x0 showing map dot `px`. `settled`: the row was drawn under the palette,
+// kind and tile data it is drawn under now (else unsettled just started it over); `palette()`
+// gives the palette, wanted only where cells are drawn.
+template <class Palette>
+inline __attribute__((always_inline)) void run_through_row(KeptRow* row, bool settled, const Palette& palette,
+                                                           LineOut out, const u8* vram, u8 lcdc, bool native,
+                                                           int map_offset, int x0, int dots, int px, int py,
+                                                           u64 glimpse)
+{
+    if (settled) {
         row->churn = 0;
     } else if (++row->churn >= CHURN_TRIES) {
-        draw_map_dots(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
+        draw_map_dots(out, palette(), vram, lcdc, native, map_offset, x0, x0 + dots, px, py);
         return;
     }
-    const int from = px & 255, dots = x1 - x0;
+    const int from = px & 255;
     const u32 needed = cells_of(from, dots);
     const u8* map = vram + map_offset + ((py >> 3) & 31) * 32;
     const bool at_seen = glimpse && row->seen == glimpse;
@@ -273,7 +305,7 @@ void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u
         stale |= changed_words(*row, vram, map, check & ~stale, py & 7);
     }
     if (stale) {
-        draw_cells(row, stale, pal, vram, map, lcdc, native != 0, map_offset, py);
+        draw_cells(row, stale, palette(), vram, map, lcdc, native, map_offset, py);
         // Drawn from what VRAM holds now, which is the glimpse `seen` only at it.
         if (!at_seen) row->seen_cells &= ~stale;
     }
@@ -283,6 +315,54 @@ void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u
         row->seen_cells |= needed;
     }
     put_dots(*row, out, x0, from, dots);
+}
+
+} // namespace
+
+void ppu_draw::draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset,
+                            int x0, int x1, int px, int py, u64 glimpse)
+{
+    KeptRows* rows = x0 < x1 && x1 - x0 <= 160 && (map_offset == 0x1800 || map_offset == 0x1C00) ? kept_rows() : nullptr;
+    if (!rows) {
+        draw_map_dots(out, pal, vram, lcdc, native, map_offset, x0, x1, px, py);
+        return;
+    }
+    KeptRow* row = row_of(rows, map_offset, py);
+    const bool settled = !unsettled(row, native != 0, (lcdc & LCDC_TILE_DATA) != 0, pal.color, pal.shade);
+    run_through_row(row, settled, [&]() -> const BgPalette& { return pal; }, out, vram, lcdc, native != 0, map_offset,
+                    x0, x1 - x0, px, py, glimpse);
+}
+
+bool ppu_draw::draw_scrolled_line(GBPpu* ppu, GBContext* ctx, u64 glimpse)
+{
+    const u8 lcdc = ppu->lcdc;
+    const int kind = ppu_render_kind(ctx);
+    const bool native = kind == PPU_KIND_CGB;
+    if (!(lcdc & LCDC_ON) || !((lcdc & LCDC_BG_ON) || native)) return false;
+    // The window starts on this line as draw_bg_segment starts it; shown, it is that one's to draw.
+    if ((lcdc & LCDC_WIN_ON) && ppu->wx < 167) {
+        if (!ppu->window_triggered && ppu->wy == ppu->ly) ppu->window_triggered = 1;
+        if (ppu->window_triggered) return false;
+    }
+    KeptRows* rows = kept_rows();
+    if (!rows) return false;
+    const int map_offset = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
+    const int py = (ppu->scy + ppu->ly) & 255;
+    KeptRow* row = row_of(rows, map_offset, py);
+    // Native CGB rows are keyed by palette memory itself: the palette is made only to draw cells.
+    BgPalette pal;
+    bool made = false;
+    const auto palette = [&]() -> const BgPalette& {
+        if (!made) make_palette(&pal, kind, ppu);
+        made = true;
+        return pal;
+    };
+    const bool unsigned_tiles = (lcdc & LCDC_TILE_DATA) != 0;
+    const bool settled = native ? !unsettled(row, true, unsigned_tiles, ppu->bg_palette_ram, nullptr)
+                                : !unsettled(row, false, unsigned_tiles, palette().color, palette().shade);
+    run_through_row(row, settled, palette, line_out(ppu), vram_of(ctx), lcdc, native, map_offset, 0, 160, ppu->scx,
+                    py, glimpse);
+    return true;
 }
 
 u64 ppu_map_cells_drawn() { return t_cells_drawn; }

@@ -62,12 +62,6 @@ namespace {
 
 const u16 BLANK_COLOR = 0x67DC; // what an unlit or blanked DMG-style background shows
 
-u16 palette_word(const u8* ram, int palette, int entry)
-{
-    const u8* p = ram + palette * 8 + entry * 2;
-    return (u16)(p[0] | (p[1] << 8));
-}
-
 constexpr std::array<u8, 256> make_bit_reverse()
 {
     std::array<u8, 256> t{};
@@ -88,33 +82,6 @@ constexpr std::array<u8, 256> make_identity()
 }
 // [0]: as stored, [1]: mirrored (X flip).
 constexpr std::array<u8, 256> kMirror[2] = {make_identity(), kBitReverse};
-
-// Native CGB mode: the shade of a colour number is the number itself, in every palette.
-constexpr std::array<u8, 32> make_native_shades()
-{
-    std::array<u8, 32> t{};
-    for (int i = 0; i < 32; ++i) t[i] = (u8)(i & 3);
-    return t;
-}
-constexpr std::array<u8, 32> kNativeShades = make_native_shades();
-
-BgPalette make_bg_palette(int kind, u8 bgp, const u8* palette_ram)
-{
-    BgPalette p;
-    p.native = kind == PPU_KIND_CGB;
-    if (p.native) {
-        // Palette memory holds the 32 colours as little-endian words in entry order.
-        memcpy(p.color, palette_ram, sizeof(p.color));
-        memcpy(p.shade, kNativeShades.data(), sizeof(p.shade));
-        return p;
-    }
-    for (int c = 0; c < 4; ++c) {
-        const u8 shade = (bgp >> (2 * c)) & 3;
-        p.shade[c] = shade;
-        p.color[c] = kind == PPU_KIND_DMG ? dmg_palette_rgb555[shade] : palette_word(palette_ram, 0, shade);
-    }
-    return p;
-}
 
 void fill_blank(const LineOut& out, int x0, int x1, u16 color)
 {

@@ -737,7 +737,18 @@ const ScrollCase kScrollCases[] = {
          m.write(0xFF4F, 0);
      },
      SHOWS_CGB},
+    {"last_palette_poked_directly",
+     [](PpuMachine& m) {
+         // Palette 7 alone, the last 16 bytes of the 64 a native row is kept under.
+         for (int i = 56; i < 64; i += 3) m.ppu->bg_palette_ram[i] ^= 0x39;
+     },
+     SHOWS_CGB},
     {"monochrome_palette", [](PpuMachine& m) { m.write(0xFF47, 0x93); }, SHOWS_ALL},
+    // Blank in DMG form; in native CGB only the sprites' priority over the background changes.
+    {"background_off", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x01); }, SHOWS_ALL & ~SHOWS_CGB},
+    // The window's one column at the screen's right edge.
+    {"window_at_the_right_edge", [](PpuMachine& m) { m.write(0xFF4B, 166); }, SHOWS_ALL},
+    {"view_margins", [](PpuMachine& m) { ppu_set_view_margins(m.ppu, 8, 24); }, SHOWS_ALL},
     {"tile_data_area", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x10); }, SHOWS_ALL},
     {"background_map", [](PpuMachine& m) { m.write(0xFF40, kLcdc | 0x08); }, SHOWS_ALL},
     {"window_off", [](PpuMachine& m) { m.write(0xFF40, kLcdc & ~0x20); }, SHOWS_ALL},
@@ -835,6 +846,7 @@ TEST(LineCacheScrollRows, ASecondScrollOverTheSameMapDrawsNoCellAgain)
                     PpuMachine m(k.kind);
                     build_scene(m);
                     m.write(0xFF40, lcdc);
+                    m.write(0xFF47, 0x93); // shades that are not the colour numbers
                     for (int f = -1; f < kScrollFrames; ++f) {
                         scroll_for_frame(m, f < 0 ? kScrollFrames - 1 : f);
                         run_to_vblank(m);
