@@ -102,7 +102,8 @@ bool same_64_bytes(const void* a, const void* b)
 // Whether the row's dots were drawn under these colours (native CGB: the 32 words of palette
 // memory; else the first four colours and `shades`), kind, tile data and drawer; if not (true),
 // the row is set to them with no cell kept.
-bool unsettled(KeptRow* row, bool native, bool unsigned_tiles, const void* colors, const u8* shades)
+inline __attribute__((always_inline)) bool unsettled(KeptRow* row, bool native, bool unsigned_tiles, const void* colors,
+                                                     const u8* shades)
 {
     const u8 drawer = drawer_now();
     const size_t size = native ? sizeof(row->colors) : 4 * sizeof(u16);
