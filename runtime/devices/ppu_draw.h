@@ -132,11 +132,20 @@ void draw_map_dots(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, i
 void draw_map_run(LineOut out, const BgPalette& pal, const u8* vram, u8 lcdc, int native, int map_offset, int x0,
                   int x1, int px, int py, u64 glimpse);
 
+// Whether the window shows on the current line; it starts (its trigger set) on the line WY while
+// it is enabled and on screen.
+inline bool window_shown(GBPpu* ppu, u8 lcdc, bool native)
+{
+    const bool window = (lcdc & LCDC_WIN_ON) && ppu->wx < 167 && ((lcdc & LCDC_BG_ON) || native);
+    if (window && !ppu->window_triggered && ppu->wy == ppu->ly) ppu->window_triggered = 1;
+    return window && ppu->window_triggered;
+}
+
 // A scrolled line's background and window on columns 0-159 (as draw_bg_segment(ppu, ctx, 0, 160)
 // draws them) through the kept map rows, VRAM and palette memory as at `glimpse`, where they are
 // one run of the background: the LCD on, the background shown and no window on the line. False
-// otherwise, with nothing drawn: draw_bg_segment then draws the line (the window may have been
-// started on it, as that one starts it too).
+// otherwise, with nothing drawn but the window started (window_shown): draw_bg_segment then draws
+// the line.
 bool draw_scrolled_line(GBPpu* ppu, GBContext* ctx, u64 glimpse);
 
 // The frame's rows as the LCD knows them (GBContext::lcd_rows), so that the conversion at VBlank

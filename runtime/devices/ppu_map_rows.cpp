@@ -340,11 +340,7 @@ bool ppu_draw::draw_scrolled_line(GBPpu* ppu, GBContext* ctx, u64 glimpse)
     const int kind = ppu_render_kind(ctx);
     const bool native = kind == PPU_KIND_CGB;
     if (!(lcdc & LCDC_ON) || !((lcdc & LCDC_BG_ON) || native)) return false;
-    // The window starts on this line as draw_bg_segment starts it; shown, it is that one's to draw.
-    if ((lcdc & LCDC_WIN_ON) && ppu->wx < 167) {
-        if (!ppu->window_triggered && ppu->wy == ppu->ly) ppu->window_triggered = 1;
-        if (ppu->window_triggered) return false;
-    }
+    if (window_shown(ppu, lcdc, native)) return false; // draw_bg_segment's to draw
     KeptRows* rows = kept_rows();
     if (!rows) return false;
     const int map_offset = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;

@@ -798,9 +798,7 @@ void ppu_draw::draw_bg_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1, MapRu
     const u8 lcdc = ppu->lcdc;
     const LineOut out = line_out(ppu);
 
-    bool window = (lcdc & LCDC_WIN_ON) && ppu->wx < 167 && ((lcdc & LCDC_BG_ON) || native);
-    if (window && !ppu->window_triggered && ppu->wy == ppu->ly) ppu->window_triggered = 1;
-    window = window && ppu->window_triggered;
+    const bool window = window_shown(ppu, lcdc, native);
 
     if (!(lcdc & LCDC_ON)) {
         fill_blank(out, x0, x1, BLANK_COLOR);
