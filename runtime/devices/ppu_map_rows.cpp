@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #if defined(__SSE2__)
@@ -216,8 +217,10 @@ PPU_WIDE u32 changed_words_wide(const KeptRow& row, const u8* vram, const u8* ma
 // A whole line's 160 dots from `from` on into the line, in 256-bit lanes.
 PPU_WIDE void put_line_wide(const KeptRow& row, const LineOut& out, int x, int from)
 {
+    // The line's own pointer: a store through out.color would have the compiler read it anew.
+    u16* const color = out.color + x;
     for (int i = 0; i < 160; i += 16)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.color + x + i),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(color + i),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.color + from + i)));
     const u8* in[3] = {row.shade + from, row.bg_color + from, row.bg_priority + from};
     u8* to[3] = {out.shade + x, out.bg_color + x, out.bg_priority + x};
@@ -267,6 +270,24 @@ KeptRows* kept_rows()
 {
     if (!g_ppu_line_cache) return nullptr;
     return t_kept_rows ? t_kept_rows : make_kept_rows();
+}
+
+// The next line of a scrolled stretch most likely shows the next dot row, at the same column: its
+// kept row is fetched while this line is drawn (the rows lie far apart, beyond what the processor
+// fetches ahead of itself). The prefetches are written out inline: the compiler takes a function
+// that holds nothing else for one without effect, and drops its calls.
+inline __attribute__((always_inline)) void prefetch_next(const KeptRow* row, int px)
+{
+    const int from = px & 255;
+    const u8* const head = reinterpret_cast<const u8*>(row);
+    for (int i = 0; i < (int)offsetof(KeptRow, color); i += 64) __builtin_prefetch(head + i, 0, 3);
+    const u8* const colors = reinterpret_cast<const u8*>(row->color + from);
+    for (int i = 0; i < 160 * 2; i += 64) __builtin_prefetch(colors + i, 0, 3);
+    __builtin_prefetch(colors + 160 * 2 - 1, 0, 3);
+    for (const u8* bytes : {row->shade + from, row->bg_color + from, row->bg_priority + from}) {
+        for (int i = 0; i < 160; i += 64) __builtin_prefetch(bytes + i, 0, 3);
+        __builtin_prefetch(bytes + 159, 0, 3);
+    }
 }
 
 // Out of line: a palette made in the scrolled line's own frame is copied about the whole of it.
@@ -346,6 +367,7 @@ bool ppu_draw::draw_scrolled_line(GBPpu* ppu, GBContext* ctx, u64 glimpse)
     const int map_offset = (lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
     const int py = (ppu->scy + ppu->ly) & 255;
     KeptRow* row = row_of(rows, map_offset, py);
+    prefetch_next(row_of(rows, map_offset, py + 1), ppu->scx);
     // Native CGB rows are keyed by palette memory itself: the palette is made only to draw cells.
     BgPalette pal;
     bool made = false;
