@@ -82,12 +82,17 @@ struct KnownPalettes {
 // KnownPalettes), the sprite list (which most lines do not have), and what sprites are drawn over.
 // The blocks compared and copied in 256-bit lanes start on 32-byte bounds, `colour_at` on a cache
 // line's.
+// Where a stored line's colours are in palette memory is looked for at its first hit that puts
+// them out, not as it is kept: most lines kept anew each frame (a moving sprite) are never taken,
+// and most that are taken find their row holding them already.
+enum Indexing : u8 { COLOURS_NOT_LOOKED_FOR, COLOURS_INDEXED, COLOURS_NOT_ALL_FOUND };
+
 struct alignas(64) ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
     u8 window_triggered; // after the drawing
     bool under_kept;     // a line with sprites: `under` holds what they are drawn over
-    bool indexed;        // `colour_at` holds where each colour of `result` is in palette memory
+    u8 indexed;          // whether `colour_at` holds where each colour of `result` is (see Indexing)
     u64 palette_set;     // lines of the same set hold the same `palettes`
     LineRegisters registers;
     LineReads reads;
@@ -656,12 +661,7 @@ __attribute__((noinline)) void draw_and_keep(GBPpu* ppu, GBContext* ctx, LineMem
     note_reads(&m->reads, log, vram, ppu->lcdc, native);
     m->reads.seen = glimpse;
     if (!keep_result(&m->result, out)) return;
-#if PPU_HAVE_SHUFFLES
-    // A line without sprites matches whatever the sprite palettes hold, so its colours are looked
-    // for in the background's alone.
-    m->indexed = g_ppu_wide_lanes && g_ppu_512_lanes &&
-                 index_colours_512(m->colour_at, m->result.color, m->palettes, sprite_entries(ppu) ? 64 : 32);
-#endif
+    m->indexed = COLOURS_NOT_LOOKED_FOR;
     m->under_kept = under_kept;
     m->window_drawn = window_drawn;
     m->window_triggered = ppu->window_triggered;
@@ -707,7 +707,7 @@ __attribute__((noinline)) bool redraw_sprites(LineMemo* m, GBPpu* ppu, GBContext
     render_sprites_segment(ppu, ctx, 0, 160);
     ppu->render_x = 160;
     memcpy(m->sprites, ppu->scanline_sprite_list, (size_t)sprite_entries(ppu) * sizeof(GBPpuSprite));
-    m->indexed = false;
+    m->indexed = COLOURS_NOT_LOOKED_FOR;
     if (keep_result(&m->result, out))
         stamp_kept_line(ppu, ctx);
     else
@@ -746,7 +746,7 @@ struct WideLanes {
 // WideLanes with the colour row of an indexed line looked up in palette memory (which matched),
 // so that a hit reads 160 bytes of it and not 320.
 struct Lanes512 {
-    PPU_512 static bool take(const LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
+    PPU_512 static bool take(LineMemo& m, GBPpu* ppu, const u8* vram, bool native, bool buffers,
                              KnownPalettes* known, bool held, bool seen)
     {
         if (!memo_matches_wide(m, ppu, vram, native, true, known, seen)) return false;
@@ -754,8 +754,14 @@ struct Lanes512 {
             if (buffers) put_line_buffers(m.result, ppu);
             return true;
         }
+        // A line without sprites matches whatever the sprite palettes hold, so its colours are
+        // looked for in the background's alone.
+        if (m.indexed == COLOURS_NOT_LOOKED_FOR)
+            m.indexed = index_colours_512(m.colour_at, m.result.color, m.palettes, memo_sprite_count(m) ? 64 : 32)
+                            ? COLOURS_INDEXED
+                            : COLOURS_NOT_ALL_FOUND;
         const LineOut out = line_out(ppu);
-        if (m.indexed)
+        if (m.indexed == COLOURS_INDEXED)
             put_indexed_512(m.colour_at, ppu->bg_palette_ram, out.color);
         else
             copy_wide(out.color, m.result.color, sizeof(m.result.color));
