@@ -73,6 +73,11 @@ struct KnownPalettes {
     u64 all, background;
 };
 
+// Where a stored line's colours are in palette memory is looked for at its first hit that puts
+// them out, not as it is kept: most lines kept anew each frame (a moving sprite) are never taken,
+// and most that are taken find their row holding them already.
+enum Indexing : u8 { COLOURS_NOT_LOOKED_FOR, COLOURS_INDEXED, COLOURS_NOT_ALL_FOUND };
+
 } // namespace
 
 // Laid out in the order a match reads it, so that taking a stored line reads one block from its
@@ -82,11 +87,6 @@ struct KnownPalettes {
 // KnownPalettes), the sprite list (which most lines do not have), and what sprites are drawn over.
 // The blocks compared and copied in 256-bit lanes start on 32-byte bounds, `colour_at` on a cache
 // line's.
-// Where a stored line's colours are in palette memory is looked for at its first hit that puts
-// them out, not as it is kept: most lines kept anew each frame (a moving sprite) are never taken,
-// and most that are taken find their row holding them already.
-enum Indexing : u8 { COLOURS_NOT_LOOKED_FOR, COLOURS_INDEXED, COLOURS_NOT_ALL_FOUND };
-
 struct alignas(64) ppu_draw::LineMemo {
     bool valid;
     u8 window_drawn;
