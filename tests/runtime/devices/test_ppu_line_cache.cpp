@@ -939,9 +939,22 @@ void change_tile_data(PpuMachine& m)
     for (int cell = 0; cell < 4 * 32; cell += 3) m.ctx->vram[tile_at(m, cell) * 16 + (cell & 15)] ^= 0x5A;
 }
 
+// A sprite over the lines where the scene's sprites pile up, a column further right each frame.
+void move_a_sprite(PpuMachine& m, int frame) { m.set_sprite(0, 16 + 52, 8 + 3 * frame, 0x21, 0x03); }
+
+// Sprite palette memory the background's every other frame, and every colour of it another in
+// between: a line without sprites matches whatever the sprite palettes hold, so its colours must
+// be found in the background's.
+void swap_sprite_palettes(PpuMachine& m, int frame)
+{
+    for (int i = 0; i < 64; ++i) m.ppu->obj_palette_ram[i] = (u8)(m.ppu->bg_palette_ram[i] ^ (frame & 1 ? 0x21 : 0));
+}
+
 // Both machines' records at each of their VBlanks, in turn, their frames run in catch-ups of
-// `step` cycles.
-Frames run_two_machines_in(int kind, bool cached, bool wide, u32 step)
+// `step` cycles. The second's scene is `second_scene` (if any) of the first's; `before_frame`
+// (if any) runs on each before each of its frames.
+Frames run_two_machines_in(int kind, bool cached, bool wide, u32 step, void (*second_scene)(PpuMachine&),
+                           void (*before_frame)(PpuMachine&, int) = nullptr)
 {
     const bool saved = g_ppu_line_cache, saved_wide = g_ppu_wide_lanes;
     g_ppu_line_cache = cached;
@@ -950,10 +963,11 @@ Frames run_two_machines_in(int kind, bool cached, bool wide, u32 step)
     PpuMachine first(kind), second(kind);
     build_scene(first);
     build_scene(second);
-    change_tile_data(second);
+    if (second_scene) second_scene(second);
     const u64 hits_before = ppu_line_cache_hits();
     for (int f = 0; f < kFrames; ++f)
         for (PpuMachine* m : {&first, &second}) {
+            if (before_frame) before_frame(*m, f);
             run_to_vblank(*m, step, &run.notes);
             const u8* record = reinterpret_cast<const u8*>(m->ppu);
             run.frames.emplace_back(record, record + sizeof(GBPpu));
@@ -964,12 +978,28 @@ Frames run_two_machines_in(int kind, bool cached, bool wide, u32 step)
     return run;
 }
 
-Frames run_two_machines(int kind, bool cached, bool wide) { return run_two_machines_in(kind, cached, wide, 4); }
+Frames run_two_machines(int kind, bool cached, bool wide)
+{
+    return run_two_machines_in(kind, cached, wide, 4, change_tile_data);
+}
 
 // In catch-ups of many lines: each machine's stretches come after the other's same stretches.
 Frames run_two_machines_in_long_catch_ups(int kind, bool cached, bool wide)
 {
-    return run_two_machines_in(kind, cached, wide, kLongCatchUp);
+    return run_two_machines_in(kind, cached, wide, kLongCatchUp, change_tile_data);
+}
+
+// The same scene on both, with a sprite that moves, in catch-ups of many lines: each machine
+// draws the moved sprite over the kept background, then the other takes that line from the memo
+// into a row that held the line as it was before the move.
+Frames run_two_machines_with_a_moving_sprite(int kind, bool cached, bool wide)
+{
+    return run_two_machines_in(kind, cached, wide, kLongCatchUp, nullptr, move_a_sprite);
+}
+
+Frames run_two_machines_under_swapped_sprite_palettes(int kind, bool cached, bool wide)
+{
+    return run_two_machines_in(kind, cached, wide, kLongCatchUp, nullptr, swap_sprite_palettes);
 }
 
 // The edge scene on a new thread (the switches are read there as this thread set them).
@@ -988,6 +1018,8 @@ struct SharingCase {
 const SharingCase kSharingCases[] = {
     {"two_machines_taking_turns", run_two_machines},
     {"two_machines_taking_turns_in_long_catch_ups", run_two_machines_in_long_catch_ups},
+    {"two_machines_taking_turns_with_a_moving_sprite", run_two_machines_with_a_moving_sprite},
+    {"two_machines_taking_turns_under_swapped_sprite_palettes", run_two_machines_under_swapped_sprite_palettes},
     {"machine_on_its_own_thread", run_on_own_thread},
 };
 
