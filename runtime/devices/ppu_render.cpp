@@ -905,76 +905,215 @@ const SpriteColors* sprite_colors(SpritePalettes* cache, const GBPpu* ppu, int k
     return &cache->slot[index];
 }
 
+// What the sprites of one call share. Each column is decided by the first sprite (in list order)
+// with an opaque dot there: bit x + 48 of `claimed` is set once one has; a byte array, so that the
+// bits of any eight columns are one 16-bit load.
+struct SpriteLine {
+    GBPpu* ppu;
+    LineOut out;
+    int kind;
+    bool master_priority;
+    u8 claimed[(PPU_MAX_MARGIN + 160 + PPU_MAX_MARGIN) / 8 + 2];
+    SpritePalettes palettes;
+};
+
+inline __attribute__((always_inline)) void begin_sprite_line(SpriteLine* line, GBPpu* ppu, int kind)
+{
+    line->ppu = ppu;
+    line->out = line_out(ppu);
+    line->kind = kind;
+    line->master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
+    memset(line->claimed, 0, sizeof(line->claimed));
+    line->palettes.filled = 0;
+}
+
+// The columns of the sprite's eight dots inside [x0, x1), as [*from, *to); false when none is.
+inline __attribute__((always_inline)) bool sprite_span(const SpriteEntry& e, int x0, int x1, int* from, int* to)
+{
+    const i64 left = e.left;
+    *from = (int)(left > x0 ? left : x0);
+    *to = (int)(left + 8 < x1 ? left + 8 : x1);
+    return *from < *to;
+}
+
+// Takes the columns of `opaque` (bit j for column x + j) for the sprite and returns those no
+// earlier sprite took: the sprite's to draw or to lose against the background.
+inline __attribute__((always_inline)) unsigned claim_columns(u8* claimed, int x, unsigned opaque)
+{
+    const int bit = x + PPU_MAX_MARGIN;
+    u16 taken;
+    memcpy(&taken, claimed + (bit >> 3), 2);
+    const unsigned fresh = opaque & ~((unsigned)taken >> (bit & 7));
+    taken = (u16)(taken | (opaque << (bit & 7)));
+    memcpy(claimed + (bit >> 3), &taken, 2);
+    return fresh;
+}
+
+// A sprite's dots in columns [from, to) one by one, wherever they are (the margins too).
+template <bool Native>
+inline __attribute__((always_inline)) void put_sprite_dots(SpriteLine* line, const SpriteEntry& e, int from, int to)
+{
+    const bool mirrored = e.attr & ATTR_XFLIP;
+    // Opaque dots of the range, bit j for column from + j.
+    const int first = from - e.left;
+    const u8 either = (u8)(e.lo | e.hi);
+    const unsigned row = mirrored ? either : kBitReverse[either];
+    const unsigned opaque = (row >> first) & ((1u << (to - from)) - 1);
+    if (!opaque) return;
+    const unsigned fresh = claim_columns(line->claimed, from, opaque);
+    if (!fresh) return;
+    // Colour numbers of the row's dots, byte j for dot j.
+    const u64 numbers = (kSpreadRows[mirrored][e.lo] | kSpreadRows[mirrored][e.hi] << 1) >> (8 * first);
+    const SpriteColors* area_colors[2];
+    area_colors[0] = sprite_colors(&line->palettes, line->ppu, line->kind, e.palette, 0);
+    area_colors[1] = (from < 0 || to > 160) ? sprite_colors(&line->palettes, line->ppu, line->kind, e.palette, 1)
+                                            : area_colors[0];
+    const LineOut out = line->out;
+    for (unsigned todo = fresh; todo; todo &= todo - 1) {
+        const int j = std::countr_zero(todo);
+        const int x = from + j;
+        const bool bg_opaque = out.bg_color[x] != 0;
+        const bool bg_wins = Native ? bg_opaque && line->master_priority && (out.bg_priority[x] || e.behind)
+                                    : bg_opaque && e.behind;
+        if (bg_wins) continue;
+        const int c = (int)(numbers >> (8 * j)) & 3;
+        const SpriteColors* colors = area_colors[(unsigned)x >= 160 ? 1 : 0];
+        out.shade[x] = colors->shades[c];
+        out.color[x] = colors->colors[c];
+    }
+}
+
 template <bool Native>
 void draw_sprite_list(GBPpu* ppu, int kind, int count, int x0, int x1)
 {
-    const bool master_priority = (ppu->latched_lcdc & LCDC_BG_ON) != 0;
-    const LineOut out = line_out(ppu);
-    // Each column is decided by the first sprite (in list order) with an opaque dot there:
-    // bit x + 48 of `claimed` is set once one has; a byte array, so that the bits of any eight
-    // columns are one 16-bit load.
-    u8 claimed[(PPU_MAX_MARGIN + 160 + PPU_MAX_MARGIN) / 8 + 2] = {};
-    SpritePalettes palettes;
-    palettes.filled = 0;
-
+    SpriteLine line;
+    begin_sprite_line(&line, ppu, kind);
     for (int i = 0; i < count; ++i) {
         const SpriteEntry e = load_sprite(&ppu->scanline_sprite_list[i]);
-        const i64 left = e.left;
-        const int from = (int)(left > x0 ? left : x0);
-        const int to = (int)(left + 8 < x1 ? left + 8 : x1);
-        if (from >= to) continue;
-        const bool mirrored = e.attr & ATTR_XFLIP;
-        // Opaque dots of the range (bit j for column from + j); those no earlier sprite took
-        // are this sprite's to draw or to lose against the background.
-        const int first = from - (int)left;
-        const u8 either = (u8)(e.lo | e.hi);
-        const unsigned row = mirrored ? either : kBitReverse[either];
-        const unsigned opaque = (row >> first) & ((1u << (to - from)) - 1);
-        if (!opaque) continue;
-        const int bit = from + PPU_MAX_MARGIN;
-        u16 taken;
-        memcpy(&taken, claimed + (bit >> 3), 2);
-        const unsigned fresh = opaque & ~((unsigned)taken >> (bit & 7));
-        taken = (u16)(taken | (opaque << (bit & 7)));
-        memcpy(claimed + (bit >> 3), &taken, 2);
-        if (!fresh) continue;
-        // Colour numbers of the row's dots, byte j for dot j.
-        const u64 numbers = (kSpreadRows[mirrored][e.lo] | kSpreadRows[mirrored][e.hi] << 1) >> (8 * first);
-        const SpriteColors* area_colors[2];
-        area_colors[0] = sprite_colors(&palettes, ppu, kind, e.palette, 0);
-        area_colors[1] = (from < 0 || to > 160) ? sprite_colors(&palettes, ppu, kind, e.palette, 1) : area_colors[0];
-        for (unsigned todo = fresh; todo; todo &= todo - 1) {
-            const int j = std::countr_zero(todo);
-            const int x = from + j;
-            const bool bg_opaque = out.bg_color[x] != 0;
-            const bool bg_wins = Native ? bg_opaque && master_priority && (out.bg_priority[x] || e.behind)
-                                        : bg_opaque && e.behind;
-            if (bg_wins) continue;
-            const int c = (int)(numbers >> (8 * j)) & 3;
-            const SpriteColors* colors = area_colors[(unsigned)x >= 160 ? 1 : 0];
-            out.shade[x] = colors->shades[c];
-            out.color[x] = colors->colors[c];
-        }
+        int from, to;
+        if (sprite_span(e, x0, x1, &from, &to)) put_sprite_dots<Native>(&line, e, from, to);
     }
 }
+
+#if PPU_HAVE_SHUFFLES
+// Bit j set where byte j of the eight is not zero: the load's upper eight bytes are zero, so the
+// complement of the zero bytes' mask has nothing set from bit 8 to bit 15 (and a caller keeps
+// only bits 0-7).
+inline unsigned nonzero_bytes(const u8* bytes)
+{
+    return ~(unsigned)_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), _mm_setzero_si128()));
+}
+
+// The shades of colour numbers 0-3 under each palette register value, one a byte.
+constexpr std::array<u32, 256> make_register_shades()
+{
+    std::array<u32, 256> t{};
+    for (u32 r = 0; r < 256; ++r)
+        for (u32 n = 0; n < 4; ++n) t[r] |= ((r >> (2 * n)) & 3) << (8 * n);
+    return t;
+}
+constexpr std::array<u32, 256> kRegisterShades = make_register_shades();
+
+// A sprite whose eight columns from `left` are all on the screen, its dots in [from, to) decided
+// at once in byte lanes: each column's lane reads the line buffers and the row's pixels there
+// (those outside [from, to) too, all of them inside the line) and writes back the shade and
+// colour it had unless the sprite draws it. The screen's palettes are looked up in place: the
+// four colours of a palette in memory, or the DMG's, are the table of one byte shuffle, and
+// outside native CGB the shades of a palette register another.
+template <bool Native>
+PPU_SHUFFLES inline __attribute__((always_inline)) void put_sprite_lanes(SpriteLine* line, const SpriteEntry& e,
+                                                                         int from, int to)
+{
+    const int left = e.left;
+    const bool mirrored = e.attr & ATTR_XFLIP;
+    // Bit j for column left + j.
+    const u8 either = (u8)(e.lo | e.hi);
+    const unsigned row = mirrored ? either : kBitReverse[either];
+    const unsigned opaque = row & (((1u << (to - from)) - 1) << (from - left));
+    if (!opaque) return;
+    const unsigned fresh = claim_columns(line->claimed, left, opaque);
+    if (!fresh) return;
+    const LineOut out = line->out;
+    const unsigned bg_opaque = nonzero_bytes(out.bg_color + left);
+    unsigned bg_wins;
+    if (Native)
+        bg_wins = line->master_priority ? bg_opaque & (e.behind ? ~0u : nonzero_bytes(out.bg_priority + left)) : 0u;
+    else
+        bg_wins = e.behind ? bg_opaque : 0u;
+    const unsigned drawn = fresh & ~bg_wins;
+    if (!drawn) return;
+    // Colour numbers, byte j for column left + j; a byte lane is all ones where the sprite draws.
+    const __m128i n =
+        _mm_cvtsi64_si128((long long)(kSpreadRows[mirrored][e.lo] | kSpreadRows[mirrored][e.hi] << 1));
+    const __m128i dot_bits = _mm_set1_epi64x((long long)0x8040201008040201ull);
+    const __m128i take = _mm_cmpeq_epi8(_mm_and_si128(_mm_set1_epi8((char)drawn), dot_bits), dot_bits);
+    // Native CGB: the shade is the colour number, and picks the palette's colour; otherwise the
+    // register's shade picks it (from palette memory in compatibility mode).
+    const GBPpu* ppu = line->ppu;
+    __m128i shades = n;
+    if (!Native)
+        shades = _mm_shuffle_epi8(_mm_cvtsi32_si128((int)kRegisterShades[e.palette == 1 ? ppu->obp1 : ppu->obp0]), n);
+    const u8* table = !Native && line->kind == PPU_KIND_DMG ? reinterpret_cast<const u8*>(dmg_palette_rgb555)
+                                                            : ppu->obj_palette_ram + (e.palette & 7) * 8;
+    const __m128i twice = _mm_add_epi8(shades, shades);
+    const __m128i new_colors = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table)),
+                                                _mm_unpacklo_epi8(twice, _mm_add_epi8(twice, _mm_set1_epi8(1))));
+    u8* shade = out.shade + left;
+    u16* color = out.color + left;
+    const __m128i old_shades = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shade));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(shade),
+                     _mm_or_si128(_mm_and_si128(take, shades), _mm_andnot_si128(take, old_shades)));
+    const __m128i take_words = _mm_unpacklo_epi8(take, take);
+    const __m128i old_colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(color),
+                     _mm_or_si128(_mm_and_si128(take_words, new_colors), _mm_andnot_si128(take_words, old_colors)));
+}
+
+// draw_sprite_list with the sprites that lie wholly on the screen (most of them) in lanes.
+template <bool Native>
+PPU_SHUFFLES void draw_sprite_list_lanes(GBPpu* ppu, int kind, int count, int x0, int x1)
+{
+    SpriteLine line;
+    begin_sprite_line(&line, ppu, kind);
+    for (int i = 0; i < count; ++i) {
+        const SpriteEntry e = load_sprite(&ppu->scanline_sprite_list[i]);
+        int from, to;
+        if (!sprite_span(e, x0, x1, &from, &to)) continue;
+        if ((unsigned)e.left <= 160 - 8)
+            put_sprite_lanes<Native>(&line, e, from, to);
+        else
+            put_sprite_dots<Native>(&line, e, from, to);
+    }
+}
+#endif
 
 } // namespace
 
 void render_sprites_segment(GBPpu* ppu, GBContext* ctx, int x0, int x1)
 {
-    if (!line_drawable(ppu)) return;
-    note_row(ppu, ctx, 0);
+    // Most lines have no sprite, and leave before anything else is looked at: with nothing drawn,
+    // the row's mark stands as the background's drawing left it.
+    int count = ppu->scanline_sprite_list_count;
+    if (count <= 0 || !(ppu->lcdc & LCDC_OBJ_ON) || !line_drawable(ppu)) return;
+    if (count > 10) count = 10;
     const bool margins = g_gbws_oam_sidecar != 0;
     const int lo_limit = margins ? -ppu->margin_left : 0;
     const int hi_limit = margins ? 160 + ppu->margin_right : 160;
     if (x0 < lo_limit) x0 = lo_limit;
     if (x1 > hi_limit) x1 = hi_limit;
-    if (x0 >= x1 || !(ppu->lcdc & LCDC_OBJ_ON)) return;
-
-    int count = ppu->scanline_sprite_list_count;
-    if (count > 10) count = 10;
-    if (count <= 0) return;
+    if (x0 >= x1) return;
+    note_row(ppu, ctx, 0);
     const int kind = ppu_render_kind(ctx);
+#if PPU_HAVE_SHUFFLES
+    if (g_ppu_byte_shuffles) {
+        if (kind == PPU_KIND_CGB)
+            draw_sprite_list_lanes<true>(ppu, kind, count, x0, x1);
+        else
+            draw_sprite_list_lanes<false>(ppu, kind, count, x0, x1);
+        return;
+    }
+#endif
     if (kind == PPU_KIND_CGB)
         draw_sprite_list<true>(ppu, kind, count, x0, x1);
     else
