@@ -5,6 +5,7 @@
 // their one-line definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -507,7 +508,8 @@ TEST_P(ReferenceDrawing, SpriteListForEveryLineNumber)
 
 // Hand-made sprite lists, as a loaded record may hold them: the colours worked out for one
 // palette must not leak into another sprite's dots (another palette, the same palette in the
-// margins, or a palette byte above 7 that shares its low bits with another).
+// margins, or a palette byte above 7 that shares its low bits with another), nor a sprite across
+// an edge of the screen take the screen's colours beyond it.
 TEST_P(ReferenceDrawing, SpritePalettesWithinOneLine)
 {
     struct Sprite {
@@ -535,6 +537,11 @@ TEST_P(ReferenceDrawing, SpritePalettesWithinOneLine)
           {20, 3, 0x00, 0xFF, 0xFF, 1}, {158, 4, 0x00, 0xFF, 0xFF, 0}, {-3, 5, 0x00, 0xFF, 0x00, 0},
           {161, 6, 0x20, 0x00, 0xFF, 0}, {2, 7, 0x00, 0xFF, 0xFF, 0}, {154, 5, 0x00, 0xFF, 0xFF, 0},
           {100, 6, 0x00, 0xFF, 0xFF, 0}}},
+        {"sprites on each side of the screen's edges",
+         {{153, 2, 0x00, 0xFF, 0xFF, 0}, {152, 3, 0x20, 0xFF, 0x0F, 0}, {-1, 4, 0x00, 0xFF, 0xFF, 0},
+          {0, 5, 0x20, 0x0F, 0xFF, 0}, {159, 6, 0x00, 0xFF, 0xFF, 0}, {-7, 1, 0x20, 0xFF, 0xFF, 0},
+          {145, 0, 0x00, 0xFF, 0x00, 1}, {8, 9, 0x00, 0xFF, 0xFF, 0}, {-8, 7, 0x00, 0xFF, 0xFF, 0},
+          {1, 1, 0x20, 0xFF, 0xFF, 0}}},
     };
     struct Range {
         int x0, x1;
@@ -578,6 +585,58 @@ TEST_P(ReferenceDrawing, SpritePalettesWithinOneLine)
             ref.sprites_segment(range.x0, range.x1);
             ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
                 << row.name << ", columns " << range.x0 << "-" << range.x1 << ": " << first_difference(m.ppu, ref.p);
+        }
+    }
+}
+
+// Lines crowded with sprites, as busy screens have them: forty entries on the line (ten drawn),
+// bunched so that they overlap, most wholly on the screen and some across its edges or (with the
+// extended-view positions) in the margins; flipped or not, behind the background or not, with any
+// palette, both heights, the background's master priority on or off. Each line is drawn whole or
+// in pieces (a register, palette or VRAM byte changing between them).
+TEST_P(ReferenceDrawing, CrowdedLinesWholeAndInPieces)
+{
+    ExtendedViewOff off;
+    PpuMachine m(GetParam().kind);
+    auto ref_record = std::make_unique<GBPpu>();
+    Ref ref{ref_record.get(), m.ctx};
+    Scene s(555u + (u32)GetParam().kind);
+    for (int scene = 0; scene < 30; ++scene) {
+        const int left = s.chance(60) ? 0 : s.below(49), right = s.chance(60) ? 0 : s.below(49);
+        ppu_set_view_margins(m.ppu, left, right);
+        randomize_memory(s, m.ctx, m.ppu);
+        for (int line = 0; line < 60; ++line) {
+            const int ly = s.chance(20) ? 143 : s.below(144);
+            randomize_line(s, m.ctx, m.ppu, ly);
+            m.ppu->lcdc |= 0x82;
+            const u8 master = s.chance(70) ? 0x01 : 0x00, tall = s.chance(30) ? 0x04 : 0x00;
+            m.ppu->latched_lcdc = (u8)((m.ppu->lcdc & ~0x05) | master | tall);
+            g_gbws_oam_sidecar = s.chance(15);
+            const int height = (m.ppu->latched_lcdc & 0x04) ? 16 : 8;
+            const int bunch = 8 + s.below(153);
+            for (int i = 0; i < 40; ++i) {
+                u8* o = m.ctx->oam + i * 4;
+                o[0] = (u8)(ly + 16 - s.below(height));
+                const int x = s.chance(85) ? bunch + s.below(25) - 12 : s.below(176);
+                o[1] = (u8)std::min(std::max(x, 0), 175);
+                o[3] = s.byte();
+                g_gbws_oam_x16[i] = (u16)(s.chance(80) ? o[1] : s.below(280) - 60);
+            }
+            memcpy(ref.p, m.ppu, sizeof(GBPpu));
+            int x = 0;
+            if (s.chance(50)) {
+                while (x < 160) {
+                    x += 1 + s.below(s.chance(50) ? 9 : 40);
+                    render_segment(m.ppu, m.ctx, x);
+                    ref.segment(x);
+                    change_between_segments(s, m.ctx, m.ppu, ref.p);
+                }
+            }
+            ppu_render_scanline(m.ppu, m.ctx);
+            ref.scanline();
+            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
+                << "scene " << scene << " line " << line << " (LY " << ly << ", margins " << left << "/" << right
+                << "): " << first_difference(m.ppu, ref.p);
         }
     }
 }
