@@ -419,19 +419,61 @@ protected:
     const bool saved_wide_ = g_ppu_wide_lanes;
 };
 
+// A machine and the reference drawing over its context, with the random source of a test.
+struct BothDrawings {
+    ExtendedViewOff off;
+    PpuMachine m;
+    std::unique_ptr<GBPpu> ref_record;
+    Ref ref;
+    Scene s;
+    BothDrawings(int kind, u32 seed)
+        : m(kind), ref_record(std::make_unique<GBPpu>()), ref{ref_record.get(), m.ctx}, s(seed)
+    {
+    }
+};
+
+struct Margins {
+    int left, right;
+};
+
+// A new scene: view margins (each side none at `plain` percent) and random memory.
+Margins begin_scene(BothDrawings& d, int plain)
+{
+    const int left = d.s.chance(plain) ? 0 : d.s.below(49);
+    const int right = d.s.chance(plain) ? 0 : d.s.below(49);
+    ppu_set_view_margins(d.m.ppu, left, right);
+    randomize_memory(d.s, d.m.ctx, d.m.ppu);
+    return {left, right};
+}
+
+// The current line drawn by both up to column x, then a register, palette or VRAM byte changed in
+// both.
+void segment_both(PpuMachine& m, Ref& ref, Scene& s, int x)
+{
+    render_segment(m.ppu, m.ctx, x);
+    ref.segment(x);
+    change_between_segments(s, m.ctx, m.ppu, ref.p);
+}
+
+// The rest of the current line with its margins drawn by both; whether their records agree.
+::testing::AssertionResult line_ends_alike(PpuMachine& m, Ref& ref)
+{
+    ppu_render_scanline(m.ppu, m.ctx);
+    ref.scanline();
+    if (memcmp(m.ppu, ref.p, sizeof(GBPpu)) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << first_difference(m.ppu, ref.p);
+}
+
 // Whole lines in random segments (a register, palette or VRAM byte changing between them),
 // then the end of the line with its margins.
 TEST_P(ReferenceDrawing, LinesInSegmentsMatchColumnByColumnDrawing)
 {
-    ExtendedViewOff off;
-    PpuMachine m(GetParam().kind);
-    auto ref_record = std::make_unique<GBPpu>();
-    Ref ref{ref_record.get(), m.ctx};
-    Scene s(1234u + (u32)GetParam().kind);
+    BothDrawings d(GetParam().kind, 1234u + (u32)GetParam().kind);
+    PpuMachine& m = d.m;
+    Ref& ref = d.ref;
+    Scene& s = d.s;
     for (int scene = 0; scene < 40; ++scene) {
-        const int left = s.chance(50) ? 0 : s.below(49), right = s.chance(50) ? 0 : s.below(49);
-        ppu_set_view_margins(m.ppu, left, right);
-        randomize_memory(s, m.ctx, m.ppu);
+        const Margins margins = begin_scene(d, 50);
         for (int line = 0; line < 60; ++line) {
             const int ly = s.chance(10) ? 0 : s.below(144);
             randomize_line(s, m.ctx, m.ppu, ly);
@@ -439,15 +481,10 @@ TEST_P(ReferenceDrawing, LinesInSegmentsMatchColumnByColumnDrawing)
             int x = 0;
             while (x < 160 && s.chance(70)) {
                 x += 1 + s.below(s.chance(50) ? 12 : 60);
-                render_segment(m.ppu, m.ctx, x);
-                ref.segment(x);
-                change_between_segments(s, m.ctx, m.ppu, ref.p);
+                segment_both(m, ref, s, x);
             }
-            ppu_render_scanline(m.ppu, m.ctx);
-            ref.scanline();
-            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
-                << "scene " << scene << " line " << line << " (LY " << ly << ", margins " << left << "/" << right
-                << "): " << first_difference(m.ppu, ref.p);
+            ASSERT_TRUE(line_ends_alike(m, ref))
+                << "scene " << scene << " line " << line << " (LY " << ly << ", margins " << margins.left << "/" << margins.right << ")";
         }
     }
 }
@@ -596,15 +633,12 @@ TEST_P(ReferenceDrawing, SpritePalettesWithinOneLine)
 // in pieces (a register, palette or VRAM byte changing between them).
 TEST_P(ReferenceDrawing, CrowdedLinesWholeAndInPieces)
 {
-    ExtendedViewOff off;
-    PpuMachine m(GetParam().kind);
-    auto ref_record = std::make_unique<GBPpu>();
-    Ref ref{ref_record.get(), m.ctx};
-    Scene s(555u + (u32)GetParam().kind);
+    BothDrawings d(GetParam().kind, 555u + (u32)GetParam().kind);
+    PpuMachine& m = d.m;
+    Ref& ref = d.ref;
+    Scene& s = d.s;
     for (int scene = 0; scene < 30; ++scene) {
-        const int left = s.chance(60) ? 0 : s.below(49), right = s.chance(60) ? 0 : s.below(49);
-        ppu_set_view_margins(m.ppu, left, right);
-        randomize_memory(s, m.ctx, m.ppu);
+        const Margins margins = begin_scene(d, 60);
         for (int line = 0; line < 60; ++line) {
             const int ly = s.chance(20) ? 143 : s.below(144);
             randomize_line(s, m.ctx, m.ppu, ly);
@@ -627,16 +661,11 @@ TEST_P(ReferenceDrawing, CrowdedLinesWholeAndInPieces)
             if (s.chance(50)) {
                 while (x < 160) {
                     x += 1 + s.below(s.chance(50) ? 9 : 40);
-                    render_segment(m.ppu, m.ctx, x);
-                    ref.segment(x);
-                    change_between_segments(s, m.ctx, m.ppu, ref.p);
+                    segment_both(m, ref, s, x);
                 }
             }
-            ppu_render_scanline(m.ppu, m.ctx);
-            ref.scanline();
-            ASSERT_EQ(memcmp(m.ppu, ref.p, sizeof(GBPpu)), 0)
-                << "scene " << scene << " line " << line << " (LY " << ly << ", margins " << left << "/" << right
-                << "): " << first_difference(m.ppu, ref.p);
+            ASSERT_TRUE(line_ends_alike(m, ref))
+                << "scene " << scene << " line " << line << " (LY " << ly << ", margins " << margins.left << "/" << margins.right << ")";
         }
     }
 }
